@@ -113,6 +113,11 @@ QuorAppBase::QuorAppBase()
 QuorAppBase::~QuorAppBase()
 {
     Shutdown();
+    // The cursor thread reads the display and the window: it ends before either goes, also when
+    // the shutdown came before this destructor or is only requested (from another thread).
+    mShutdown = true;
+    if (mCursorThread.joinable())
+        mCursorThread.join();
 
     // Hardware-acceleration confirmation, when 3-D drawing was switched during this run.
     bool asked = false;
@@ -184,8 +189,6 @@ QuorAppBase::~QuorAppBase()
     WaitForLoadingThread();
     if (mLoadingThread.joinable())
         mLoadingThread.join();
-    if (mCursorThread.joinable())
-        mCursorThread.join();
     for (CursorHandle* cursor : {&mHandCursor, &mDraggingCursor}) {
         if (*cursor)
             plat::DestroyCursor(*cursor);

@@ -455,6 +455,8 @@ void QuorAppBase::StartCursorThread()
 {
     if (mCursorThreadRunning)
         return;
+    if (mCursorThread.joinable())
+        mCursorThread.join(); // one that has ended
     plat::SetThreadPriority(1);
     mCursorThreadRunning = true;
     mCursorThread = std::thread([this] { CursorThreadProc(); });

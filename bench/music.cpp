@@ -1,13 +1,15 @@
 // Music: a 60 s Ogg Vorbis song decoded through the music engine (whole, as a sample, and as a
-// stream played through the mix), beside the Vorbis decoder's own ov_read loop on the same
-// bytes; and the whole mix of 32 effect voices and two Vorbis songs, in multiples of real time.
+// stream played through the mix), beside Tremor's own ov_read loop and, as the reference, the
+// floating-point decoder's (libvorbisfile) on the same bytes; and the whole mix of 32 effect
+// voices and two Vorbis songs, in multiples of real time.
 #include "bench/BenchScratch.h"
 #include "bench/BenchVoices.h"
 #include "platform/Audio.h"
 #include "platform/Music.h"
 
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisfile.h>
+#include <dlfcn.h>
+#include <tremor/ivorbisfile.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -48,16 +50,18 @@ size_t ReadMem(void* out, size_t size, size_t count, void* source)
 {
     auto* r = static_cast<MemoryReader*>(source);
     size_t n = std::min(size * count, r->bytes->size() - r->pos);
-    std::memcpy(out, r->bytes->data() + r->pos, n);
+    if (n > 0)
+        std::memcpy(out, r->bytes->data() + r->pos, n);
     r->pos += n;
     return size == 0 ? 0 : n / size;
 }
 
-// The reference: ov_read alone over the bytes in memory.
-void BM_VorbisOvRead(benchmark::State& state)
+// Tremor's ov_read alone over the bytes in memory (the decoder the program uses).
+void BM_TremorOvRead(benchmark::State& state)
 {
     const std::vector<uint8_t>& song = Song();
     std::vector<char> pcm(16384);
+    long total = 0;
     for (auto _ : state) {
         MemoryReader reader{&song};
         OggVorbis_File vf;
@@ -65,15 +69,68 @@ void BM_VorbisOvRead(benchmark::State& state)
         if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) < 0)
             std::abort();
         int section = 0;
-        long total = 0;
-        for (long n; (n = ov_read(&vf, pcm.data(), int(pcm.size()), 0, 2, 1, &section)) != 0;)
+        total = 0;
+        for (long n; (n = ov_read(&vf, pcm.data(), int(pcm.size()), &section)) != 0;)
             total += std::max(n, 0L);
         ov_clear(&vf);
         benchmark::DoNotOptimize(total);
     }
+    state.counters["frames"] = double(total / 4);
     state.SetItemsProcessed(state.iterations() * kSongFrames);
 }
-BENCHMARK(BM_VorbisOvRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TremorOvRead)->Unit(benchmark::kMillisecond);
+
+// The reference, libvorbisfile (floating point), loaded at run time: its names are Tremor's, so
+// the program cannot link it. Loaded privately, its own calls stay inside it and libvorbis.
+struct Vorbisfile {
+    struct Callbacks {
+        size_t (*read)(void*, size_t, size_t, void*);
+        int (*seek)(void*, int64_t, int);
+        int (*close)(void*);
+        long (*tell)(void*);
+    };
+    int (*open)(void* source, void* file, const char* initial, long bytes, Callbacks callbacks) = nullptr;
+    long (*read)(void* file, char* out, int bytes, int bigEndian, int word, int sgned, int* section) = nullptr;
+    int (*clear)(void* file) = nullptr;
+
+    Vorbisfile()
+    {
+        void* lib = dlopen("libvorbisfile.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr)
+            return;
+        open = reinterpret_cast<decltype(open)>(dlsym(lib, "ov_open_callbacks"));
+        read = reinterpret_cast<decltype(read)>(dlsym(lib, "ov_read"));
+        clear = reinterpret_cast<decltype(clear)>(dlsym(lib, "ov_clear"));
+    }
+    bool Loaded() const { return open != nullptr && read != nullptr && clear != nullptr; }
+};
+
+void BM_VorbisfileOvRead(benchmark::State& state)
+{
+    static const Vorbisfile lib;
+    if (!lib.Loaded()) {
+        state.SkipWithError("libvorbisfile.so.3 cannot be loaded");
+        return;
+    }
+    const std::vector<uint8_t>& song = Song();
+    std::vector<char> pcm(16384);
+    alignas(16) static unsigned char file[8192]; // its OggVorbis_File, larger than it needs
+    long total = 0;
+    for (auto _ : state) {
+        MemoryReader reader{&song};
+        if (lib.open(&reader, file, nullptr, 0, {ReadMem, nullptr, nullptr, nullptr}) < 0)
+            std::abort();
+        int section = 0;
+        total = 0;
+        for (long n; (n = lib.read(file, pcm.data(), int(pcm.size()), 0, 2, 1, &section)) != 0;)
+            total += std::max(n, 0L);
+        lib.clear(file);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["frames"] = double(total / 4);
+    state.SetItemsProcessed(state.iterations() * kSongFrames);
+}
+BENCHMARK(BM_VorbisfileOvRead)->Unit(benchmark::kMillisecond);
 
 // The engine decoding the whole song into memory (copying the bytes in, as a load does).
 void BM_VorbisEngineSample(benchmark::State& state)

@@ -568,7 +568,9 @@ __attribute__((no_sanitize_address, no_sanitize_undefined))
 #endif
 void CrashWriteToNull()
 {
-    char* volatile target = nullptr;
+    // Both the pointer and the store are volatile: a compiler that sees a plain store through
+    // a pointer it may assume non-null is free to drop it.
+    volatile char* volatile target = nullptr;
     *target = 0;
 }
 

@@ -1,13 +1,13 @@
-// The music engine: decoders for Ogg Vorbis (libvorbisfile), MP3 (mpg123), WAV and tracker modules
-// (libopenmpt), samples decoded whole into memory, a decoder thread that keeps each playing channel about half a second ahead, and
-// the mix, which only copies decoded frames.
+// The music engine: decoders for Ogg Vorbis (Tremor, the integer decoder), MP3 (mpg123), WAV and
+// tracker modules (libxmp), samples decoded whole into memory, a decoder thread that keeps each
+// playing channel about half a second ahead, and the mix, which only copies decoded frames.
 #include "platform/Music.h"
 
 #include "platform/Audio.h"
 
-#include <libopenmpt/libopenmpt.h>
 #include <mpg123.h>
-#include <vorbis/vorbisfile.h>
+#include <tremor/ivorbisfile.h>
+#include <xmp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +52,8 @@ struct MemoryFile {
     size_t Read(void* out, size_t count)
     {
         size_t n = std::min(count, bytes.size() - pos);
+        if (n == 0)
+            return 0; // an empty file has no bytes to copy from
         std::memcpy(out, bytes.data() + pos, n);
         pos += n;
         return n;
@@ -110,7 +112,8 @@ public:
         long got = 0;
         while (got < want) {
             int section = 0;
-            long n = ov_read(&mVorbis, reinterpret_cast<char*>(out) + got, int(want - got), 0, 2, 1, &section);
+            // 16-bit signed samples in the machine's byte order.
+            long n = ov_read(&mVorbis, reinterpret_cast<char*>(out) + got, int(want - got), &section);
             if (n == OV_HOLE)
                 continue;
             if (n < 0)
@@ -292,37 +295,103 @@ private:
     uint64_t mPos = 0;
 };
 
-// A tracker module, rendered by the library at the mix rate in stereo.
+// A tracker module, rendered by the library at the mix rate in stereo, one replay frame at a time.
 class ModuleDecoder : public Decoder {
 public:
     ~ModuleDecoder() override
     {
-        if (mModule != nullptr)
-            openmpt_module_destroy(mModule);
+        if (mContext == nullptr)
+            return;
+        if (mPlaying)
+            xmp_end_player(mContext);
+        if (mLoaded)
+            xmp_release_module(mContext);
+        xmp_free_context(mContext);
     }
     bool Open(const std::vector<uint8_t>& bytes)
     {
-        mModule = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr);
         rate = kMixRate;
         channels = 2;
-        return mModule != nullptr;
+        if (bytes.empty() || bytes.size() > size_t(0x7FFFFFFF))
+            return false;
+        mContext = xmp_create_context();
+        if (mContext == nullptr)
+            return false;
+        mLoaded = xmp_load_module_from_memory(mContext, bytes.data(), long(bytes.size())) == 0;
+        if (!mLoaded)
+            return false;
+        mPlaying = xmp_start_player(mContext, int(kMixRate), 0) == 0;
+        return mPlaying;
     }
     long Read(int16_t* out, uint32_t frames) override
     {
-        return long(openmpt_module_read_interleaved_stereo(mModule, int32_t(kMixRate), frames, out));
+        uint32_t done = 0;
+        while (done < frames) {
+            if (mHave == mUsed && !NextFrame())
+                break;
+            uint32_t n = std::min(frames - done, mHave - mUsed);
+            std::memcpy(out + size_t(done) * 2, mFrame.data() + size_t(mUsed) * 2, size_t(n) * 2 * sizeof(int16_t));
+            mUsed += n;
+            done += n;
+        }
+        return long(done);
     }
     // Modules seek by order: the frame is the order number.
     bool Seek(uint64_t order) override
     {
-        openmpt_module_set_position_order_row(mModule, int32_t(order), 0);
+        mHave = mUsed = 0;
+        mEnded = false;
+        // An order the module does not have leaves it where it is, as a position past the end of
+        // a song would.
+        if (order <= uint64_t(INT32_MAX))
+            xmp_set_position(mContext, int(order));
+        xmp_frame_info info;
+        xmp_get_frame_info(mContext, &info);
+        mLoops = info.loop_count;
         return true;
     }
-    void SetLoop(bool loop) override { openmpt_module_set_repeat_count(mModule, loop ? -1 : 0); }
-    uint64_t Order() const { return uint64_t(std::max(0, openmpt_module_get_current_order(mModule))); }
+    void SetLoop(bool loop) override { mLoop = loop; }
+    uint64_t Order() const
+    {
+        xmp_frame_info info;
+        xmp_get_frame_info(mContext, &info);
+        return uint64_t(std::max(0, info.pos));
+    }
 
 private:
-    openmpt_module* mModule = nullptr;
+    // Plays the next replay frame into mFrame; false at the end of a song that does not loop.
+    bool NextFrame()
+    {
+        if (mEnded || xmp_play_frame(mContext) != 0) {
+            mEnded = true;
+            return false;
+        }
+        xmp_frame_info info;
+        xmp_get_frame_info(mContext, &info);
+        if (info.loop_count > mLoops) {
+            // The song came back to its start: on only when looping.
+            mLoops = info.loop_count;
+            if (!mLoop) {
+                mEnded = true;
+                return false;
+            }
+        }
+        const size_t samples = size_t(std::max(info.buffer_size, 0)) / sizeof(int16_t);
+        mFrame.assign(static_cast<const int16_t*>(info.buffer), static_cast<const int16_t*>(info.buffer) + samples);
+        mHave = uint32_t(samples / 2);
+        mUsed = 0;
+        return true;
+    }
+
+    xmp_context mContext = nullptr;
+    bool mLoaded = false;
+    bool mPlaying = false;
+    bool mLoop = false;
+    bool mEnded = false;
+    int mLoops = 0;              // the library's loop count when last seen
+    std::vector<int16_t> mFrame; // the current replay frame, stereo
+    uint32_t mHave = 0;          // its frames
+    uint32_t mUsed = 0;          // of them already read
 };
 
 // A song decoded whole into memory.
@@ -373,6 +442,8 @@ private:
 // The decoder of a stream file, told apart by its first bytes; null when it cannot be decoded.
 std::unique_ptr<Decoder> OpenStreamDecoder(std::vector<uint8_t> bytes)
 {
+    if (bytes.empty())
+        return nullptr;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         auto d = std::make_unique<VorbisDecoder>(std::move(bytes));
         return d->Open() ? std::move(d) : nullptr;

@@ -1,6 +1,8 @@
 // Reading descriptor files: the command splitter, the tokeniser, defines and conversions.
 #include "resources/DescParser.h"
 
+#include <algorithm>
+
 #include "app/Common.h"
 #include "resources/PakInterface.h"
 
@@ -249,12 +251,32 @@ bool DescParser::LoadDescriptor(const std::string& fileName) {
     return !failed;
 }
 
+namespace {
+
+// Levels of lists in a value: 0 for a word, 1 for a list of words.
+int ListDepth(const DataElement* element) {
+    if (!element->mIsList) return 0;
+    int deepest = 0;
+    for (const DataElement* e : static_cast<const ListDataElement*>(element)->mElementVector)
+        deepest = std::max(deepest, ListDepth(e));
+    return deepest + 1;
+}
+
+} // namespace
+
 bool DescParser::DereferenceList(const ListDataElement* src, ListDataElement* dest) {
+    return DereferenceList(src, dest, 1);
+}
+
+// depth: the level of dest, 1 for the outermost list. A define's list put in place of its name
+// adds its own levels, so defines built on defines cannot nest without bound.
+bool DescParser::DereferenceList(const ListDataElement* src, ListDataElement* dest, int depth) {
     for (const DataElement* e : src->mElementVector) {
         if (e->mIsList) {
+            if (depth >= MAX_LIST_DEPTH) return Error("List Nesting Too Deep");
             ListDataElement* sub = new ListDataElement();
             dest->mElementVector.push_back(sub);
-            if (!DereferenceList(static_cast<const ListDataElement*>(e), sub)) return false;
+            if (!DereferenceList(static_cast<const ListDataElement*>(e), sub, depth + 1)) return false;
             continue;
         }
         const std::string& word = static_cast<const SingleDataElement*>(e)->mString;
@@ -265,6 +287,7 @@ bool DescParser::DereferenceList(const ListDataElement* src, ListDataElement* de
         } else {
             DataElement* define = GetDefine(word);
             if (!define) return Error("Unable to Dereference \"" + word + "\"");
+            if (depth + ListDepth(define) > MAX_LIST_DEPTH) return Error("List Nesting Too Deep");
             dest->mElementVector.push_back(define->Duplicate());
         }
     }

@@ -51,8 +51,9 @@ using DoubleVector = std::vector<double>;
 class DescParser {
 public:
     enum { CMDSEP_SEMICOLON = 1 };
-    // Lists may nest this deep; deeper nesting is an error, not unbounded recursion.
-    static constexpr int MAX_LIST_DEPTH = 64;
+    // Lists may nest this deep, also where a define's list is put in place of its name; deeper
+    // nesting is an error ("List Nesting Too Deep"), not unbounded recursion.
+    static constexpr int MAX_LIST_DEPTH = 200;
 
     int mCmdSep = CMDSEP_SEMICOLON;
     std::string mError;
@@ -87,6 +88,8 @@ public:
     bool DataToDoubleVector(const DataElement* source, DoubleVector* out);
 
 private:
+    bool DereferenceList(const ListDataElement* src, ListDataElement* dest, int depth);
+
     int mListDepth = 0;
 };
 

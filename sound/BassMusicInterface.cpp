@@ -62,7 +62,9 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& fileName)
     // Archive first, then the disk; a module is made from the bytes read.
     std::vector<uint8_t> bytes;
     if (!ReadWholePakFile(fileName, bytes))
-        return false;
+        return RefuseMusicFile(fileName, "cannot be read");
+    if (bytes.empty())
+        return RefuseMusicFile(fileName, "is empty");
     Song song;
     if (stream) {
         song.stream = mLibrary->CreateStream(std::move(bytes), 0);
@@ -71,7 +73,7 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& fileName)
         song.module = mLibrary->LoadModule(std::move(bytes), flags);
     }
     if (song.Channel() == 0)
-        return false;
+        return RefuseMusicFile(fileName, "cannot be decoded");
     // A loaded id keeps its song; the new one is not kept.
     if (!mSongs.emplace(id, song).second)
         FreeSong(song);

@@ -138,9 +138,13 @@ uint32_t FModMusicInterface::LoadCachedSample(const std::string& name)
         }
     }
     if (!ReadWholePakFile(source, bytes))
-        return 0;
+        return RefuseMusicFile(source, "cannot be read");
+    if (bytes.empty())
+        return RefuseMusicFile(source, "is empty");
     uint32_t sample = mLibrary->LoadSample(std::move(bytes));
-    if (sample == 0 || cachePath.empty())
+    if (sample == 0)
+        return RefuseMusicFile(source, "cannot be decoded");
+    if (cachePath.empty())
         return sample;
     // A cache that cannot be written costs only the decoding next time.
     std::vector<uint8_t> wave = SampleWave(*mLibrary, sample);
@@ -169,10 +173,12 @@ bool FModMusicInterface::LoadMusic(int id, const std::string& fileName)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholePakFile(fileName, bytes))
-        return false;
+        return RefuseMusicFile(fileName, "cannot be read");
+    if (bytes.empty())
+        return RefuseMusicFile(fileName, "is empty");
     uint32_t module = mLibrary->LoadModule(std::move(bytes), 0);
     if (module == 0)
-        return false;
+        return RefuseMusicFile(fileName, "cannot be decoded");
     Song song;
     song.module = module;
     if (!mSongs.emplace(id, song).second)

@@ -1,11 +1,11 @@
-// DecodeMp3 (mpg123), DecodeOgg (libvorbisfile), DecodeAu (our own): compressed sounds into buffers.
+// DecodeMp3 (mpg123), DecodeOgg (Tremor), DecodeAu (our own): compressed sounds into buffers.
 #include "sound/SoundDecoders.h"
 
 #include "sound/DSoundManager.h"
 #include "sound/SoundFileRead.h"
 
 #include <mpg123.h>
-#include <vorbis/vorbisfile.h>
+#include <tremor/ivorbisfile.h>
 
 #include <cstring>
 #include <memory>
@@ -24,7 +24,7 @@ bool RatePlayable(long rate)
     return rate >= 100 && rate <= 100000;
 }
 
-// ---- libvorbisfile's callbacks over the archive-aware file functions
+// ---- Tremor's callbacks over the archive-aware file functions
 
 size_t OggRead(void* ptr, size_t size, size_t count, void* source)
 {
@@ -164,7 +164,8 @@ bool DecodeOgg(DSoundManager& manager, int id, const std::string& fileName)
         int bitstream = 0;
         while (remaining > 0) {
             int want = remaining > 0x10000 ? 0x10000 : int(remaining);
-            long read = ov_read(&vorbis, position, want, 0, 2, 1, &bitstream);
+            // 16-bit signed samples in the machine's byte order.
+            long read = ov_read(&vorbis, position, want, &bitstream);
             if (read < 1)
                 break;
             remaining -= uint32_t(read);

@@ -1,7 +1,9 @@
 // Small readers over the archive-aware file functions shared by the sound file readers: a
-// closer for an opened file, whole-byte reads and little- and big-endian numbers.
+// closer for an opened file, whole-byte reads and little- and big-endian numbers, and the
+// music players' report of a refused file.
 #pragma once
 
+#include "platform/Sys.h"
 #include "resources/PakInterface.h"
 
 #include <cstddef>
@@ -87,6 +89,13 @@ inline bool ReadWholePakFile(const std::string& fileName, std::vector<uint8_t>& 
         return false;
     bytes.resize(size_t(length));
     return length == 0 || ReadBytes(file, bytes.data(), bytes.size());
+}
+
+// A music file a player refuses: false, with the file and the reason on the debugger output.
+inline bool RefuseMusicFile(const std::string& fileName, const char* reason)
+{
+    plat::DebugOutput(("Music file \"" + fileName + "\" " + reason + "\n").c_str());
+    return false;
 }
 
 } // namespace Quor

@@ -9,9 +9,12 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev
-  libvorbis-dev libogg-dev
-  libopenjp2-7-dev libmpg123-dev libopenmpt-dev
+  libvorbisidec-dev libogg-dev libxmp-dev
+  libopenjp2-7-dev libmpg123-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
+  # the Vorbis encoder of the content tool and the tests (its libvorbisfile is the benchmarks'
+  # reference decoder, loaded at run time)
+  libvorbis-dev
   # side-by-side references for benchmarks
   libpixman-1-dev libexpat1-dev libgif-dev
   # headless window tests

@@ -438,6 +438,46 @@ TEST_F(AppWindow, CursorThreadPollsThroughScreenSwitches)
     mApp->mDdInterface->SetCursorImage(nullptr);
 }
 
+namespace {
+
+// The display notes whether the cursor thread still ran when it was deleted.
+class WatchedDisplay : public DDInterface {
+public:
+    WatchedDisplay(WindowApp* app, bool* threadRan) : DDInterface(app), mApp(app), mThreadRan(threadRan) {}
+    ~WatchedDisplay() override { *mThreadRan = mApp->mCursorThreadRunning; }
+
+private:
+    WindowApp* mApp;
+    bool* mThreadRan;
+};
+
+} // namespace
+
+// At exit the cursor thread has ended before the display it reads is deleted, whether the
+// shutdown came before the application's end or comes with it.
+TEST_F(AppWindow, CursorThreadEndsBeforeTheDisplayGoes)
+{
+    for (bool shutDownFirst : {true, false}) {
+        SCOPED_TRACE(shutDownFirst);
+        TearDown();
+        SetUp();
+        bool threadRan = true;
+        mApp->mDdInterface = new WatchedDisplay(mApp.get(), &threadRan);
+        mApp->MakeWindow();
+        std::vector<uint32_t> px(4, 0xFFFFFFFF);
+        MemoryImage cursor(nullptr);
+        cursor.SetBits(px.data(), 2, 2);
+        mApp->mDdInterface->SetCursorImage(&cursor);
+        mApp->StartCursorThread();
+        mApp->mDdInterface->mCursorX = -9999;
+        ASSERT_TRUE(quortest::Eventually([&] { return mApp->mDdInterface->mCursorX != -9999; }));
+        if (shutDownFirst)
+            mApp->mShutdown = true;
+        mApp.reset();
+        EXPECT_FALSE(threadRan);
+    }
+}
+
 // As a screen saver the first three distinct mouse positions are taken, the fourth ends it.
 TEST_F(AppWindow, ScreenSaverEndsOnTheFourthMouseMove)
 {

@@ -119,18 +119,50 @@ TEST(DescParser, TokenisesWordsAndLists) {
         EXPECT_EQ(ok, c.ok) << c.text;
         EXPECT_EQ(ok ? p.DataElementToString(&list) : p.mError, c.parsed) << c.text;
     }
-    // Nesting is bounded: one level deeper than allowed is an error, not a deep recursion.
+}
+
+// Lists nest 200 deep; deeper nesting, written out or built by putting defined lists inside
+// each other, is refused with its error instead of running the parser out of stack.
+TEST(DescParser, BoundsListNesting) {
+    auto nested = [](int depth, const std::string& inner) {
+        return std::string(size_t(depth), '(') + inner + std::string(size_t(depth), ')');
+    };
+    {
+        RecordingParser p;
+        ListDataElement list;
+        EXPECT_TRUE(p.ParseToList(nested(200, "7"), &list, false, nullptr)) << p.mError;
+        EXPECT_EQ(p.DataElementToString(&list), "(" + nested(200, "7") + ")");
+        ListDataElement copy;
+        EXPECT_TRUE(p.DataToList(list.mElementVector[0], &copy)) << p.mError;
+    }
+    for (const std::string& text : {nested(201, ""), nested(100000, "x"), std::string(100000, '('),
+                                    "Cmd " + nested(100000, "")}) {
+        RecordingParser p;
+        ListDataElement list;
+        EXPECT_FALSE(p.ParseToList(text, &list, false, nullptr)) << text.size();
+        EXPECT_EQ(p.mError, "List Nesting Too Deep") << text.size();
+    }
+    // A defined list put in place of its name counts with its own levels.
     RecordingParser p;
-    std::string deep(DescParser::MAX_LIST_DEPTH, '(');
-    deep += std::string(DescParser::MAX_LIST_DEPTH, ')');
-    ListDataElement list;
-    EXPECT_TRUE(p.ParseToList(deep, &list, false, nullptr)) << p.mError;
-    std::string tooDeep = "(" + deep + ")";
-    ListDataElement list2;
-    EXPECT_FALSE(p.ParseToList(tooDeep, &list2, false, nullptr));
+    EXPECT_TRUE(p.ParseDescriptorLine("Define A " + nested(150, "x")));
+    ListDataElement deep = p.Parse(nested(50, "A"));
+    ListDataElement resolved;
+    EXPECT_TRUE(p.DataToList(deep.mElementVector[0], &resolved)) << p.mError;
+    ListDataElement deeper = p.Parse(nested(51, "A"));
+    ListDataElement refused;
+    EXPECT_FALSE(p.DataToList(deeper.mElementVector[0], &refused));
     EXPECT_EQ(p.mError, "List Nesting Too Deep");
-    ListDataElement list3;
-    EXPECT_FALSE(p.ParseToList(std::string(100000, '('), &list3, false, nullptr));
+    p.mError.clear();
+    StringVector words;
+    EXPECT_FALSE(p.DataToStringVector(deeper.mElementVector[0], &words));
+    EXPECT_EQ(p.mError, "List Nesting Too Deep");
+    // A file of 100,000 nested lists stops at its command with the same error.
+    quortest::TempDir dir;
+    quortest::WriteFile(dir.File("deep.txt"), "Ok 1;\nCmd " + nested(100000, "") + ";\nNever 2;");
+    RecordingParser f;
+    EXPECT_FALSE(f.LoadDescriptor(dir.File("deep.txt")));
+    EXPECT_EQ(f.mErrorWhere, "List Nesting Too Deep at line 2");
+    EXPECT_EQ(f.mCommands, std::vector<std::string>{"(Ok, 1)"});
 }
 
 TEST(DescParser, ExecutesOneCommandLine) {

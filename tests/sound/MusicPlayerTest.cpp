@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Music.h"
+#include "platform/Sys.h"
 #include "resources/PakInterface.h"
 #include "sound/BassMusicInterface.h"
 #include "sound/FModMusicInterface.h"
@@ -353,6 +354,67 @@ TEST_F(MusicEngineTest, SongsFoundOnlyInTheArchivePlay)
     }
     // The sample song's cache went to the disk.
     EXPECT_TRUE(std::filesystem::exists(mDir.File("data/cached/music/tone.wav")));
+}
+
+// A module played once ends and stays silent; played looping it starts again after its last
+// order. Two orders of 64 rows at 50 rows a second last 2.56 s.
+TEST_F(MusicEngineTest, ModulePlaysOnceOrLoops)
+{
+    WriteFile(mDir.File("song.mod"), TrackerModule(2));
+    ASSERT_TRUE(mPlayer.LoadMusic(0, "song.mod"));
+    const size_t second = 44100 * 2;
+    mPlayer.PlayMusic(0, 0, true);
+    auto once = RenderSong(mAudio, Engine(), Channel(0), 4 * 44100);
+    EXPECT_GT(Rms(once, 0, 2 * second), 1000.0);
+    EXPECT_EQ(Rms(once, 3 * second, once.size()), 0.0);
+    EXPECT_FALSE(mPlayer.IsPlaying(0));
+
+    mPlayer.PlayMusic(0, 0, false);
+    auto looped = RenderSong(mAudio, Engine(), Channel(0), 3 * 44100);
+    for (size_t w = 0; w + second / 2 <= looped.size(); w += second / 2)
+        EXPECT_GT(Rms(looped, w, w + second / 2), 1000.0) << "half second " << w / (second / 2);
+    EXPECT_TRUE(mPlayer.IsPlaying(0));
+    EXPECT_EQ(Engine()->ChannelGetPosition(Channel(0)), 0u); // in its first order again
+}
+
+namespace {
+std::string gMusicDebugLines;
+void KeepMusicDebugLine(const char* text) { gMusicDebugLines += text; }
+} // namespace
+
+// Empty song files of every kind are refused by both players, each with its file and the reason,
+// and the engine refuses empty bytes of every kind without reading from them.
+TEST_F(MusicEngineTest, EmptyFilesAreRefusedWithTheirReason)
+{
+    ScopedAppDataFolder data(mDir.File("data") + "/");
+    FModMusicInterface fmod(mAudio.Get());
+    gMusicDebugLines.clear();
+    plat::SetDebugOutputSink(KeepMusicDebugLine);
+    for (const char* name : {"empty.ogg", "empty.mp3", "empty.wav", "empty.mod"}) {
+        WriteFile(mDir.File(name), std::string());
+        EXPECT_FALSE(mPlayer.LoadMusic(0, name)) << name;
+    }
+    EXPECT_FALSE(fmod.LoadMusic(0, "empty.mod"));
+    EXPECT_FALSE(fmod.LoadSampleMusic(1, "empty", false));
+    plat::SetDebugOutputSink(nullptr);
+    auto lines = [&](const std::string& name) {
+        std::string line = "Music file \"" + name + "\" is empty\n";
+        int n = 0;
+        for (size_t at = gMusicDebugLines.find(line); at != std::string::npos; at = gMusicDebugLines.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(lines("empty.ogg"), 2) << gMusicDebugLines;
+    EXPECT_EQ(lines("empty.mp3"), 1) << gMusicDebugLines;
+    EXPECT_EQ(lines("empty.wav"), 1) << gMusicDebugLines;
+    EXPECT_EQ(lines("empty.mod"), 2) << gMusicDebugLines;
+    EXPECT_TRUE(mPlayer.Songs().empty());
+    EXPECT_TRUE(fmod.Songs().empty());
+    EXPECT_FALSE(std::filesystem::exists(mDir.File("data/cached/empty.wav")));
+
+    EXPECT_EQ(Engine()->CreateStream({}, 0), 0u);
+    EXPECT_EQ(Engine()->LoadModule({}, 0), 0u);
+    EXPECT_EQ(Engine()->LoadSample({}), 0u);
 }
 
 TEST(MusicDisk, LoopingSongThroughTheDiskDriverIsNeverSilent)
