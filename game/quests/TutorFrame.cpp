@@ -28,6 +28,24 @@ namespace {
 
 constexpr const char* kScriptFile = "properties/DataTutor.xml";
 constexpr int kMenuImage = 20001;  // steps with this picture offer the menu and skip buttons
+// The blockers and the frame's buttons lie above every control of the game screen, also above
+// those a screen adds while the step shows (a screen opened by the step's own event, a reward's
+// OK after its fade): only the open rectangle lets clicks through to them.
+constexpr int kTutorLayer = 1000;
+
+// Script coordinates go through 64 bits: a sum of two script values cannot overflow there, and
+// a place far off the screen is held where drawing and hit tests still add offsets safely.
+constexpr int64_t kFar = int64_t(1) << 20;
+
+int Held(int64_t value)
+{
+    return int(std::clamp<int64_t>(value, -kFar, kFar));
+}
+
+int64_t Sum(int64_t a, int64_t b)
+{
+    return a + b;
+}
 
 void Log(const char* format, int value)
 {
@@ -55,6 +73,7 @@ ButtonWidget* MakeButton(int id, ButtonListener* listener, Image* normal, Image*
     if (normal)
         button->Resize(0, 0, normal->GetWidth(), normal->GetHeight());
     button->mDoFinger = true;
+    button->mZOrder = kTutorLayer;
     return button;
 }
 
@@ -208,22 +227,49 @@ void TutorFrame::AddButton(ButtonWidget* button)
     AddControl(button);
 }
 
+Rect TutorFrame::OpenRect(const TutorStep& step) const
+{
+    const int64_t width = mOwner->mWidth;
+    const int64_t height = mOwner->mHeight;
+    if (step.W <= 0)
+        return Rect(0, 0, 0, 0);
+    // The open rectangle as far as it lies on the screen.
+    const int64_t left = std::clamp<int64_t>(step.X, 0, width);
+    const int64_t top = std::clamp<int64_t>(step.Y, 0, height);
+    const int64_t right = std::clamp<int64_t>(Sum(step.X, step.W), left, width);
+    const int64_t bottom = std::clamp<int64_t>(Sum(step.Y, step.H), top, height);
+    return Rect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
 void TutorFrame::BuildBlockers(const TutorStep& step)
 {
     const int width = mOwner->mWidth;
     const int height = mOwner->mHeight;
     std::vector<Rect> areas;
-    if (step.W <= 0)
+    if (step.W <= 0) {
         areas = {Rect(0, 0, width, height)};
-    else
-        areas = {Rect(0, 0, width, step.Y), Rect(0, step.Y + step.H, width, height - step.H - step.Y),
-                 Rect(0, step.Y, step.X, step.H), Rect(step.X + step.W, step.Y, width - step.X - step.W, step.H)};
+    } else {
+        const Rect open = OpenRect(step);
+        const int right = open.mX + open.mWidth;
+        const int bottom = open.mY + open.mHeight;
+        areas = {Rect(0, 0, width, open.mY), Rect(0, bottom, width, height - bottom), Rect(0, open.mY, open.mX, open.mHeight),
+                 Rect(right, open.mY, width - right, open.mHeight)};
+    }
     for (const Rect& area : areas) {
         auto* blocker = new Widget();
+        blocker->mZOrder = kTutorLayer;
         blocker->Resize(area.mX, area.mY, area.mWidth, area.mHeight);
         mOwner->AddWidget(blocker);
         mBlockers.push_back(blocker);
     }
+}
+
+void TutorFrame::PlaceOnScreen(ButtonWidget* button, int64_t x, int64_t y)
+{
+    // A step button stays wholly on the screen, whatever the script's anchor.
+    const int64_t maxX = std::max<int64_t>(0, int64_t(mOwner->mWidth) - button->mWidth);
+    const int64_t maxY = std::max<int64_t>(0, int64_t(mOwner->mHeight) - button->mHeight);
+    button->Move(int(std::clamp<int64_t>(x, 0, maxX)), int(std::clamp<int64_t>(y, 0, maxY)));
 }
 
 void TutorFrame::ShowStep()
@@ -242,12 +288,12 @@ void TutorFrame::ShowStep()
         AddButton(mCatcher);
         mCatcherState = 0;
     } else if (step->Type == 2) {
-        mNext->Move(step->ImgX + 40, step->ImgY + 216);
+        PlaceOnScreen(mNext, Sum(step->ImgX, 40), Sum(step->ImgY, 216));
         AddButton(mNext);
     }
     if (step->Img == kMenuImage) {
         if (step->Id < 1000) {
-            mSkip->Move(step->ImgX + 180, step->ImgY + 216);
+            PlaceOnScreen(mSkip, Sum(step->ImgX, 180), Sum(step->ImgY, 216));
             AddButton(mSkip);
             mSkipShown = true;
         }
@@ -351,7 +397,7 @@ void TutorFrame::Draw(Graphics* g)
     g->SetColor(shade);
     g->SetColorizeImages(true);
     if (Image* picture = TutorStepImage(step->Img))
-        g->DrawImage(picture, step->ImgX, step->ImgY);
+        g->DrawImage(picture, Held(step->ImgX), Held(step->ImgY));
     mEffects.DrawAll(g);
     if (step->Type > 0)
         DrawStepText(g, *step);
@@ -383,18 +429,24 @@ void TutorFrame::DrawPointer(Graphics* g, const TutorStep& step)
 {
     if (step.W <= 0)
         return;
-    const int width = mOwner->mWidth;
-    const int height = mOwner->mHeight;
+    const int64_t width = mOwner->mWidth;
+    const int64_t height = mOwner->mHeight;
     const int time = mOwner->mApp->mUpdateCount;
-    auto draw = [&](Image* arrow, int x, int y) { g->DrawImageAnim(arrow, x, y, time); };
-    if (TU_AL && step.X + step.W + TU_AL->GetWidth() <= width)
-        draw(TU_AL, step.X + step.W, step.Y + (step.H - TU_AL->GetHeight()) / 2);
-    else if (TU_AD && step.Y - TU_AD->GetHeight() >= 0)
-        draw(TU_AD, step.X + (step.W - TU_AD->GetWidth() / 2) / 2, step.Y - TU_AD->GetHeight());
-    else if (TU_AR && step.X - TU_AR->GetWidth() >= 0)
-        draw(TU_AR, step.X - TU_AR->GetWidth() / 2, step.Y + (step.H - TU_AR->GetHeight()) / 2);
-    else if (TU_AU && step.Y + step.H + TU_AU->GetHeight() <= height)
-        draw(TU_AU, step.X + (step.W - TU_AU->GetWidth() / 2) / 2, step.Y + step.H);
+    auto draw = [&](Image* arrow, int64_t x, int64_t y) { g->DrawImageAnim(arrow, Held(x), Held(y), time); };
+    const int64_t x = step.X;
+    const int64_t y = step.Y;
+    const int64_t w = step.W;
+    const int64_t h = step.H;
+    auto wide = [](Image* image) { return int64_t(image->GetWidth()); };
+    auto high = [](Image* image) { return int64_t(image->GetHeight()); };
+    if (TU_AL && x + w + wide(TU_AL) <= width)
+        draw(TU_AL, x + w, y + (h - high(TU_AL)) / 2);
+    else if (TU_AD && y - high(TU_AD) >= 0)
+        draw(TU_AD, x + (w - wide(TU_AD) / 2) / 2, y - high(TU_AD));
+    else if (TU_AR && x - wide(TU_AR) >= 0)
+        draw(TU_AR, x - wide(TU_AR) / 2, y + (h - high(TU_AR)) / 2);
+    else if (TU_AU && y + h + high(TU_AU) <= height)
+        draw(TU_AU, x + (w - wide(TU_AU) / 2) / 2, y + h);
 }
 
 void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
@@ -407,10 +459,11 @@ void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
         at.Translate(button->mX, button->mY);
         button->DrawContent(&at, false);
     }
-    int y = step.ImgY + 35;
+    const int x = Held(Sum(step.ImgX, 40));
+    int y = Held(Sum(step.ImgY, 35));
     for (const TutorTextRun& run : CutTutorText(step.Des, mOwner->mProfile->name)) {
         g->SetFont(run.kind == 2 ? FONT_S16_L : FONT_S14);
-        y += WriteFromBaseline(g, run.text, step.ImgX + 40, y, 324, 20);
+        y = Held(Sum(y, WriteFromBaseline(g, run.text, x, y, 324, 20)));
     }
 }
 

@@ -7,8 +7,10 @@
 
 #include "game/shell/EffectList.h"
 #include "game/world/GamePanel.h"
+#include "graphics/Rect.h"
 #include "widgets/ButtonListener.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +88,8 @@ public:
     void ReadTutorScript(XMLParser& parser);
     // Runs a step's action; true when it took over the flow.
     bool RunTutorAction(int code);
+    // The step's clickable rectangle as far as it lies on the screen; empty for none.
+    Rect OpenRect(const TutorStep& step) const;
     // Whether the frame has ended and only waits to be freed.
     bool IsClosed() const { return mClosed; }
 
@@ -110,6 +114,8 @@ private:
     void LoadTutorScript();
     void BuildBlockers(const TutorStep& step);
     void AddButton(ButtonWidget* button);
+    // Moves a step button to the anchor, held wholly on the screen.
+    void PlaceOnScreen(ButtonWidget* button, int64_t x, int64_t y);
     void DrawPointer(Graphics* g, const TutorStep& step);
     void DrawStepText(Graphics* g, const TutorStep& step);
     void AddStoryEffect(int key, Image* image, int kind, std::vector<std::pair<double, double>> keys);

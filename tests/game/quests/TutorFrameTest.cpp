@@ -128,6 +128,55 @@ TEST_F(TutorFrameTest, OnlyTheRectangleIsClickable)
     phase->RemoveWidget(&outside);
 }
 
+// Rectangles and anchors off the screen or at the int limits: the blockers cover the screen but
+// for the part of the rectangle on it, the step buttons stay on the screen, and the step draws
+// (sums are taken in 64 bits: the sanitizers find no overflow).
+TEST_F(TutorFrameTest, OffScreenAndOverflowingPlacesAreClippedToTheScreen)
+{
+    const std::string max = "2147483647";
+    const std::string min = "-2147483648";
+    const std::string box = "Img=\"20001\" ";
+    struct Case {
+        std::string attrs;
+        Rect open;  // what stays clickable
+    };
+    const Case cases[] = {
+        {"X=\"" + max + "\" Y=\"100\" W=\"" + max + "\" H=\"50\" ImgX=\"" + max + "\" ImgY=\"" + max + "\"", Rect(1024, 100, 0, 50)},
+        {"X=\"1000\" Y=\"700\" W=\"100\" H=\"100\" ImgX=\"" + min + "\" ImgY=\"" + min + "\"", Rect(1000, 700, 24, 68)},
+        {"X=\"" + min + "\" Y=\"" + min + "\" W=\"" + max + "\" H=\"" + max + "\" ImgX=\"-50\" ImgY=\"900\"", Rect(0, 0, 0, 0)},
+        {"X=\"-20\" Y=\"-30\" W=\"60\" H=\"70\" ImgX=\"600\" ImgY=\"10\"", Rect(0, 0, 40, 40)},
+    };
+    std::vector<std::string> steps;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        steps.push_back(StepXml(i, i + 1, 2, 55502, box + cases[i].attrs));
+    steps.push_back(StepXml(int(std::size(cases)), -999, 1, 1));
+    WriteScript(Script(steps));
+    TutorFrame* frame = Enter(0);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(frame->mStepId, i);
+        const TutorStep& step = frame->mSteps.at(i);
+        EXPECT_EQ(frame->OpenRect(step), cases[i].open);
+        // The blockers and the open part tile the screen.
+        int64_t covered = int64_t(cases[i].open.mWidth) * cases[i].open.mHeight;
+        for (Widget* blocker : frame->mBlockers) {
+            const Rect r = blocker->GetRect();
+            EXPECT_GE(r.mWidth, 0);
+            EXPECT_GE(r.mHeight, 0);
+            covered += int64_t(r.mWidth) * r.mHeight;
+        }
+        EXPECT_EQ(covered, 1024 * 768);
+        for (ButtonWidget* button : {frame->mNext, frame->mSkip}) {
+            const Rect r = button->GetRect();
+            EXPECT_TRUE(r.mX >= 0 && r.mY >= 0 && r.mX + r.mWidth <= 1024 && r.mY + r.mHeight <= 768)
+                << r.mX << "," << r.mY;
+        }
+        DrawCalls(frame);
+        frame->ButtonDepress(TutorFrame::EVENT_NEXT);
+    }
+    EXPECT_EQ(frame->mStepId, int(std::size(cases)));
+}
+
 TEST_F(TutorFrameTest, MenuAndSkipButtonsComeWithTheBoxPicture)
 {
     const std::string box = "Img=\"20001\" ImgX=\"610\" ImgY=\"10\"";
