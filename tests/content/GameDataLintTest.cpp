@@ -92,8 +92,14 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "tutor", "<Tutor Id=\"4\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"46\" Next=\"47\"", "<Tutor Id=\"46\" Next=\"147\"", "tutor", "<Tutor Id=\"46\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"610\"", "<Tutor Id=\"613\"", "tutor", "Action=\"608\""},
-        {"properties/DataTutor.xml", "<Tutor Id=\"39\" Next=\"40\" Type=\"2\" Pass=\"55502\"",
-         "<Tutor Id=\"39\" Next=\"40\" Type=\"2\" Pass=\"10001\"", "tutor", "<Tutor Id=\"39\""},
+        {"properties/DataTutor.xml", "<Tutor Id=\"39\" Next=\"40\" Type=\"1\" Pass=\"999\"",
+         "<Tutor Id=\"39\" Next=\"40\" Type=\"1\" Pass=\"10001\"", "tutor", "<Tutor Id=\"39\""},
+        // a place the text asks for outside the open rectangle, a rectangle beyond the screen
+        {"properties/DataTutor.xml", "X=\"60\" Y=\"330\" W=\"160\" H=\"140\"", "X=\"60\" Y=\"330\" W=\"150\" H=\"140\"",
+         "tutor-place", "W=\"150\""},
+        {"properties/DataTutor.xml", "Pass=\"55502\" Des=\"In the cellar you sell the dinnerware in your stock.\" Time=\"0\" X=\"0\" Y=\"0\" W=\"0\"",
+         "Pass=\"55502\" Des=\"In the cellar you sell the dinnerware in your stock.\" Time=\"0\" X=\"1000\" Y=\"0\" W=\"30\"",
+         "tutor-place", "X=\"1000\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"0\"", "<Tutor Id=\"1000\"", "tutor", ""},
         // the traps: a tutorial that never ends, one that ends through action 99999, a
         // tutorial-step reward while the tutorial can still run
@@ -116,6 +122,7 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         fs::create_directories(content);
         fs::copy(fs::path(CONTENT_SOURCE_DIR) / "properties", content / "properties");
         fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "series.tsv", content / "series.tsv");
+        fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "resources.tsv", content / "resources.tsv");
         ASSERT_EQ(Joined(mkcontent::LintGameData(content.string(), kNames)), "");
 
         const fs::path path = content / fault.file;

@@ -2,7 +2,10 @@
 #include "tools/mkcontent/GameData.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -214,6 +217,7 @@ public:
         Effects();
         Tuning();
         Tutorial();
+        TutorialPlaces();
         Slots();
         TalkTargets();
         Rewards();
@@ -470,6 +474,70 @@ private:
             return (s.first == 0 || seen.count(s.first)) && s.second.next == kTutorEnd;
         });
         if (!ends) Report(file, 0, "tutor-end", "no step reached from step 0 ends the tutorial with Next -999");
+    }
+
+    // A step whose text names a place of the country screen ("%cellar&") and passes on that
+    // place's button must leave the button open. The script is followed from step 0 along Next
+    // (the first branch of a mini-game's result), in the country the player stands in: England
+    // first, then the country whose name a step names and whose world-map button passes it.
+    // The buttons' places come from DataCountryMap.xml, their sizes from resources.tsv; without
+    // that table only the screen's edges are checked.
+    void TutorialPlaces() {
+        const std::string file = "DataTutor.xml";
+        constexpr int64_t kScreenW = 1024, kScreenH = 768;
+        const char* const places[] = {"cellar", "supplier", "mission house", "travel office", "factory"};
+        const char* const pictures[] = {"CELLAR", "SUPPLIER", "MISSION", "TRAVEL", "FACTORY"};
+        std::map<std::string, std::pair<int, int>> sizes;
+        try {
+            const Table table = Table::Load(mDir + "/resources.tsv");
+            for (const Table::Row& row : table.Rows())
+                sizes[table.Cell(row, "id")] = {table.Int(row, "width", 0), table.Int(row, "height", 0)};
+        } catch (const ContentError&) {
+        }
+        std::map<int, std::string> countryNames;
+        std::map<std::pair<int, int>, std::pair<int, int>> placeAt;  // (country, place) -> x, y
+        int country = -1;
+        for (const XmlItem& e : mFiles["DataCountryMap.xml"].items) {
+            if (e.isText || e.section != "DataCountryMap") continue;
+            if (e.value == "CountryMap") {
+                country = e.Int("Id");
+                if (const std::string* name = e.Find("Name")) countryNames[country] = *name;
+            } else if (e.value == "Pos" && country >= 0) {
+                placeAt[{country, e.Int("Type")}] = {e.Int("x"), e.Int("y")};
+            }
+        }
+        std::map<int, const XmlItem*> steps;
+        for (const XmlItem* e : Tags(file, "DataTutor", "Tutor")) steps.emplace(e->Int("Id"), e);
+        country = 0;
+        std::set<int> seen;
+        for (int id = 0; steps.count(id) && seen.insert(id).second;) {
+            const XmlItem& e = *steps[id];
+            const int64_t x = e.Int("X"), y = e.Int("Y"), w = e.Int("W"), h = e.Int("H");
+            if (w > 0 && (x < 0 || y < 0 || x + w > kScreenW || y + h > kScreenH))
+                Report(file, e.line, "tutor-place", "step " + std::to_string(id) + "'s open rectangle reaches beyond the 1024 x 768 screen");
+            const std::string* des = e.Find("Des");
+            const int pass = e.Int("Pass");
+            for (size_t at = des ? des->find('%') : std::string::npos; at != std::string::npos; at = des->find('%', at + 1)) {
+                const size_t end = des->find('&', at);
+                if (end == std::string::npos) break;
+                std::string named = des->substr(at + 1, end - at - 1);
+                for (const auto& [c, name] : countryNames)
+                    if (named == name && pass == c) country = c;
+                std::transform(named.begin(), named.end(), named.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+                if (pass < 0 || pass >= int(std::size(places)) || named != places[pass]) continue;
+                const auto where = placeAt.find({country, pass});
+                const auto size = sizes.find("GC" + std::to_string(country) + "_BTN_" + pictures[pass]);
+                if (where == placeAt.end() || size == sizes.end()) continue;
+                const int64_t bx = where->second.first, by = where->second.second;
+                const int64_t bw = size->second.first, bh = size->second.second;
+                if (w <= 0 || bx < x || by < y || bx + bw > x + w || by + bh > y + h)
+                    Report(file, e.line, "tutor-place", "step " + std::to_string(id) + " asks for the " + places[pass] + ", whose button at (" +
+                                                            std::to_string(bx) + ", " + std::to_string(by) + ", " + std::to_string(bw) + ", " +
+                                                            std::to_string(bh) + ") lies outside its open rectangle");
+            }
+            const int action = e.Int("Action");
+            id = action == 608 ? 609 : action == 702 ? 709 : e.Int("Next");
+        }
     }
 
     void Slots() {

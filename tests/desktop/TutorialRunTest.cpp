@@ -1,0 +1,241 @@
+// The whole tutorial of the sample content, from a new player's first game to its end, played by
+// a player who does what each text says (TutorialWalker) on the real screens, headless, while the
+// game records a demo. Every step's named control must lie inside the step's open rectangle and
+// be reachable there; the tutorial must end (step -999) and be saved so when the player leaves
+// for the main menu.
+// A walk recorded once is kept with its facts (tests/data/desktop/tutorial/walk.dmo and
+// walk.txt): played back without a display, the demo meets the same steps with the same money,
+// stock and quests, and leaves the same save. QUOR_UPDATE_GOLDEN=1 stores a new recording.
+#include "app/QuorAppBase.h"
+#include "game/quests/TutorFrame.h"
+#include "game/shell/PlayerProfile.h"
+#include "game/world/GamePhase.h"
+#include "platform/Window.h"
+#include "resources/PakInterface.h"
+#include "tests/desktop/DemoPlayback.h"
+#include "tests/desktop/GameOnX.h"
+#include "tests/desktop/TutorialWalker.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef GAME_TOOL
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xdesk;
+
+const std::string kDemo = "desktop/tutorial/walk.dmo";
+const std::string kFacts = "desktop/tutorial/walk.txt";
+
+bool Updating()
+{
+    return std::getenv("QUOR_UPDATE_GOLDEN") != nullptr;
+}
+
+// Time passes only when the loop sleeps: the walk runs as fast as the machine goes.
+class LoopClock : public Quor::AppClock {
+public:
+    std::atomic<uint32_t> mNow{1000};
+    uint32_t GetTime() override { return mNow; }
+    uint32_t GetTickCount() override { return mNow; }
+    void Sleep(uint32_t ms) override { mNow += ms; }
+};
+
+// The game on the archive beside the program under test, recording a demo as the command line's
+// -record would, with the data and settings folders below `home`; nothing is drawn.
+class RecordingGame : public Quor::GameApp {
+public:
+    RecordingGame(const std::string& demo, const std::string& home) : mDemo(demo)
+    {
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        SetClock(&mClockNow);
+        mCmdLineParsed = false;
+        mOnlyAllowOneCopyToRun = false;
+        mChangeDirTo = GameFolder();
+        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
+    }
+    void ParseCommandLine() override
+    {
+        mCmdLineParsed = true;
+        mRecordingDemo = true;
+        mDemoFileName = mDemo;
+    }
+    bool Redraw() override
+    {
+        mHasPendingDraw = false;
+        return true;
+    }
+    void Popup(const std::string& text) override { std::fprintf(stderr, "walk popup: %s\n", text.c_str()); }
+    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
+    {
+        std::fprintf(stderr, "walk box: %s: %s\n", caption.c_str(), text.c_str());
+        return 1;
+    }
+    void UpdateFrames() override
+    {
+        GameApp::UpdateFrames();
+        if (mOnUpdate)
+            mOnUpdate(*this);
+    }
+    std::function<void(Quor::GameApp&)> mOnUpdate;
+    LoopClock mClockNow;
+
+private:
+    std::string mDemo;
+};
+
+// What the game holds when a step shows: one line, "step <id> money <$> stock <product:r1:r2:n ...>
+// materials <id:n ...> quests <id:finished:targets ...>".
+std::string Facts(Quor::GameApp& game, int step)
+{
+    const Quor::PlayerProfile& p = game.GetCurrentProfile();
+    std::ostringstream s;
+    s << "step " << step << " money " << p.money << " stock";
+    for (const Quor::StockItem& item : p.stock)
+        s << ' ' << item.productId << ':' << item.rating1 << ':' << item.rating2 << ':' << item.quantity;
+    s << " materials";
+    for (const auto& [id, count] : p.materials)
+        if (count != 0)
+            s << ' ' << id << ':' << count;
+    s << " quests";
+    for (const auto& [id, quest] : p.quests) {
+        s << ' ' << id << ':' << int(quest.finished) << ':';
+        for (const auto& [target, done] : quest.targets)
+            s << int(done);
+    }
+    return s.str();
+}
+
+// The step on the screen now, or -1000 when no tutorial frame shows one.
+int ShownStep(Quor::GameApp& game)
+{
+    auto* phase = dynamic_cast<Quor::GamePhase*>(game.screens[Quor::SCREEN_GAME]);
+    auto* frame = phase ? dynamic_cast<Quor::TutorFrame*>(phase->mPanels[Quor::PANEL_TUTOR]) : nullptr;
+    return frame && !frame->IsClosed() ? frame->mStepId : -1000;
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& word)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.rfind(word + " ", 0) == 0)
+            out.push_back(line.substr(word.size() + 1));
+    return out;
+}
+
+// A new player at the tutorial's first step, written below `home`.
+void NewGame(const std::string& home)
+{
+    fs::create_directories(home + "/config");
+    Quor::PlayerProfile player = NewPlayer("Ada");
+    player.tutorialStep = 0;
+    WriteProfiles(home, player);
+}
+
+// The walk in a child process: the walker's findings, the facts at every step and the save's
+// tutorial step go to `report`, one line each.
+int Walk(const std::string& demo, const std::string& report)
+{
+    return RunInChild([&] {
+        quortest::TempDir home;
+        NewGame(home.Path().string());
+        std::ofstream out(report, std::ios::trunc);
+        {
+            auto* game = new RecordingGame(demo, home.Path().string());
+            game->Init();
+            const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
+            auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
+                Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
+            };
+            TutorialWalker walker(*game, send);
+            int shown = -1000;
+            bool closing = false;
+            game->mOnUpdate = [&](Quor::GameApp& g) {
+                // The headless window is never given the focus: the walker's player gives it.
+                if (g.mUpdateCount == 1)
+                    send(plat::WM_ACTIVATEAPP, 1, 0, 0);
+                if (const int step = ShownStep(g); step != shown && step != -1000) {
+                    shown = step;
+                    out << "facts " << Facts(g, step) << '\n';
+                }
+                if (!closing && (!walker.Act() || g.mUpdateCount > 300000)) {
+                    closing = true;
+                    send(plat::WM_CLOSE, 0, 0, 0);
+                }
+            };
+            game->Start();
+            for (const TutorialWalker::Found& f : walker.mSteps)
+                out << "named " << f.step << ' ' << f.what << " at " << f.control.mX << ' ' << f.control.mY << ' '
+                    << f.control.mWidth << ' ' << f.control.mHeight << '\n';
+            for (const std::string& problem : walker.mProblems)
+                out << "problem " << problem << '\n';
+            out << "end " << game->mUpdateCount << '\n';
+            out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
+            delete game;  // writes the demo
+        }
+        Quor::PlayerProfile saved;
+        out << "saved " << (ReadSlot0(home.Path().string(), saved) ? saved.tutorialStep : 1) << '\n';
+        return 0;
+    }, 900s);
+}
+
+} // namespace
+
+// Every step of the sample script, walked on its real screen: the control its text names lies in
+// its open rectangle and passes the step; the walk ends with the tutorial over and saved.
+TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
+{
+    quortest::TempDir dir;
+    const std::string demo = dir.File("walk.dmo");
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(demo, report), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+
+    // Every step of the script was met, but for the branches of a mini-game's result not taken.
+    std::set<int> met;
+    for (const std::string& line : Starting(lines, "facts"))
+        met.insert(std::stoi(line.substr(5)));
+    const std::set<int> branches{609, 610, 611, 709, 710, 711};
+    std::ifstream script(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataTutor.xml");
+    std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    for (size_t at = text.find("<Tutor Id=\""); at != std::string::npos; at = text.find("<Tutor Id=\"", at + 1)) {
+        const int id = std::stoi(text.substr(at + 11));
+        if (!branches.count(id)) {
+            EXPECT_TRUE(met.count(id)) << "step " << id << " was not met";
+        }
+    }
+    if (HasFailure())
+        std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
+    if (Updating()) {
+        fs::copy_file(demo, quortest::DataFile(kDemo), fs::copy_options::overwrite_existing);
+        std::ofstream facts(quortest::DataFile(kFacts), std::ios::trunc);
+        for (const std::string& line : Starting(lines, "facts"))
+            facts << line << '\n';
+    }
+}
+
+#endif

@@ -1,0 +1,475 @@
+#include "tests/desktop/TutorialWalker.h"
+
+#include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgGlazeProd.h"
+#include "game/minigames/MgGlazeSrc.h"
+#include "game/minigames/MgPuzzle.h"
+#include "game/minigames/MgPuzzlePiece.h"
+#include "game/minigames/MgUi.h"
+#include "game/minigames/MgWine.h"
+#include "game/minigames/MgWinePiece.h"
+#include "game/quests/TutorFrame.h"
+#include "game/shell/Award.h"
+#include "game/shell/GameApp.h"
+#include "game/world/BpSelect.h"
+#include "game/world/Factory.h"
+#include "game/world/GamePhase.h"
+#include "game/world/Mission.h"
+#include "game/quests/MissionReward.h"
+#include "game/world/GetReward.h"
+#include "game/world/TradePanel.h"
+#include "platform/Window.h"
+#include "widgets/ButtonWidget.h"
+#include "widgets/EditWidget.h"
+#include "widgets/WidgetManager.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+namespace xdesk {
+
+using namespace Quor;
+
+namespace {
+
+// Updates between two messages, and looks a control must stand still before it is used.
+constexpr int kPace = 6;
+constexpr int kStill = 10;
+// Updates a new step is given to come in (its fade, a screen sliding) before anything is used.
+constexpr int kSettle = 30;
+
+void Buttons(WidgetContainer* root, std::vector<ButtonWidget*>& out)
+{
+    for (Widget* child : root->mWidgets) {
+        if (auto* button = dynamic_cast<ButtonWidget*>(child))
+            out.push_back(button);
+        Buttons(child, out);
+    }
+}
+
+bool Inside(const Rect& inner, const Rect& outer)
+{
+    return inner.mWidth > 0 && inner.mHeight > 0 && inner.mX >= outer.mX && inner.mY >= outer.mY &&
+           inner.mX + inner.mWidth <= outer.mX + outer.mWidth && inner.mY + inner.mHeight <= outer.mY + outer.mHeight;
+}
+
+std::string Text(const Rect& r)
+{
+    std::ostringstream s;
+    s << "(" << r.mX << ", " << r.mY << ", " << r.mWidth << ", " << r.mHeight << ")";
+    return s.str();
+}
+
+Rect ScreenRect(const Widget* widget)
+{
+    int x = widget->mX;
+    int y = widget->mY;
+    for (const WidgetContainer* up = widget->mParent; up != nullptr; up = up->mParent)
+        if (auto* parent = dynamic_cast<const Widget*>(up)) {
+            x += parent->mX;
+            y += parent->mY;
+        }
+    return Rect(x, y, widget->mWidth, widget->mHeight);
+}
+
+// Production Machine: in the lowest row in reach, a misplaced piece and the one holding its
+// material.
+std::pair<MgWinePiece*, MgWinePiece*> MachinePair(MgWine& game)
+{
+    std::map<int, std::map<int, MgWinePiece*>> rows;
+    for (auto& [id, piece] : game.mPieces)
+        rows[piece->mRow][piece->mColumn] = piece;
+    for (auto& [r, row] : rows) {
+        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
+            const MgWinePiece* p = entry.second;
+            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
+        });
+        if (!reachable)
+            continue;
+        for (auto& [column, piece] : row)
+            for (auto& [other, holder] : row)
+                if (piece->mMaterial != column && holder->mMaterial == column)
+                    return {piece, holder};
+    }
+    return {nullptr, nullptr};
+}
+
+// Refine Shaping: a misplaced tile and the one on its home cell.
+std::pair<MgPuzzlePiece*, MgPuzzlePiece*> ShapingPair(MgPuzzle& game)
+{
+    for (auto& [id, a] : game.mPieces) {
+        if (a->mCell == a->mHome || a->mLocked)
+            continue;
+        for (auto& [other, b] : game.mPieces)
+            if (b->mSet == a->mSet && b->mCell == a->mHome)
+                return {a, b};
+    }
+    return {nullptr, nullptr};
+}
+
+// Glaze Selection: the covered bowl of a required glaze the product still lacks, else any covered
+// bowl that may be opened.
+MgGlazeSrc* GlazeBowl(MgGlaze& game)
+{
+    if (game.mProduct == nullptr || game.mBlocker->mParent != nullptr)
+        return nullptr;
+    for (int glaze : game.mRequired) {
+        auto slot = game.mBowlSlots.find(glaze);
+        if (game.mProduct->mApplied[glaze] || slot == game.mBowlSlots.end() || game.mBoxes.count(slot->second) == 0)
+            continue;
+        MgGlazeSrc* box = game.mBoxes[slot->second];
+        if (box->mReady && !box->mOpen && !box->mUsed)
+            return box;
+    }
+    return nullptr;
+}
+
+// The screen whose button a step names, by step: the events are button ids, which several
+// screens share.
+enum class Screen { Any, Country, Dialog, Reward, Cellar, Supplier, Factory, Chooser, WorldMap, Hud };
+
+Screen ScreenOfStep(int step)
+{
+    static const std::map<int, Screen> screens = [] {
+        std::map<int, Screen> m;
+        auto put = [&m](Screen screen, std::initializer_list<int> steps) {
+            for (int step : steps)
+                m[step] = screen;
+        };
+        put(Screen::Country, {6, 30, 40, 46, 50, 52, 57, 61, 64, 69, 73, 85, 90, 92, 94});
+        put(Screen::Dialog, {7, 47, 51, 62, 70, 86, 91, 95});
+        put(Screen::Reward, {8, 9, 48, 49, 63, 71, 72, 87, 88, 89, 96});
+        put(Screen::Cellar, {38, 39, 59, 60});
+        put(Screen::Supplier, {42, 44, 45, 66, 67, 68});
+        put(Screen::Factory, {53, 56, 74, 84, 512, 612});
+        put(Screen::Chooser, {54, 55});
+        put(Screen::WorldMap, {93});
+        put(Screen::Hud, {82, 83, 510});
+        return m;
+    }();
+    auto it = screens.find(step);
+    return it == screens.end() ? Screen::Any : it->second;
+}
+
+// The listener of the screen's buttons; null when the screen is not open.
+ButtonListener* ListenerOf(Screen screen, GamePhase& phase)
+{
+    auto panel = [&phase](int id) { return dynamic_cast<ButtonListener*>(phase.mPanels[id]); };
+    switch (screen) {
+    case Screen::Country:
+        return panel(PANEL_COUNTRY_MAP);
+    case Screen::Dialog:
+        return panel(PANEL_MISSION);
+    case Screen::Reward: {
+        auto* dialog = dynamic_cast<Mission*>(phase.mPanels[PANEL_MISSION]);
+        return dialog ? dialog->mRewardScreen : nullptr;
+    }
+    case Screen::Cellar:
+        return panel(PANEL_CELLAR);
+    case Screen::Supplier:
+        return panel(PANEL_SUPPLIER);
+    case Screen::Factory:
+        return panel(PANEL_FACTORY);
+    case Screen::Chooser: {
+        auto* factory = dynamic_cast<Factory*>(phase.mPanels[PANEL_FACTORY]);
+        return factory ? factory->mBpSelect : nullptr;
+    }
+    case Screen::WorldMap:
+        return panel(PANEL_WORLD_MAP);
+    case Screen::Hud:
+        return panel(PANEL_INFO);
+    case Screen::Any:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TutorialWalker::TutorialWalker(GameApp& game, Send send) : mGame(game), mSend(std::move(send)) {}
+
+void TutorialWalker::Note(const std::string& problem)
+{
+    if (std::find(mProblems.begin(), mProblems.end(), problem) == mProblems.end())
+        mProblems.push_back(problem);
+}
+
+GamePhase* TutorialWalker::Phase() const
+{
+    return dynamic_cast<GamePhase*>(mGame.screens[SCREEN_GAME]);
+}
+
+TutorFrame* TutorialWalker::Frame() const
+{
+    GamePhase* phase = Phase();
+    return phase == nullptr ? nullptr : dynamic_cast<TutorFrame*>(phase->mPanels[PANEL_TUTOR]);
+}
+
+bool TutorialWalker::Usable(const Widget* widget) const
+{
+    if (widget == nullptr || !widget->mVisible || widget->mDisabled || widget->mWidth <= 0 || widget->mHeight <= 0)
+        return false;
+    const WidgetContainer* up = widget->mParent;
+    while (up != nullptr && up != mGame.mWidgetManager)
+        up = up->mParent;
+    return up != nullptr;
+}
+
+void TutorialWalker::Click(const Widget* widget)
+{
+    const Rect r = ScreenRect(widget);
+    const int x = r.mX + r.mWidth / 2;
+    const int y = r.mY + r.mHeight / 2;
+    mSend(plat::WM_MOUSEMOVE, 0, x, y);
+    mSend(plat::WM_LBUTTONDOWN, 1, x, y);
+    mSend(plat::WM_LBUTTONUP, 0, x, y);
+    mLastAct = mGame.mUpdateCount;
+}
+
+Widget* TutorialWalker::Play(GamePhase& phase)
+{
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
+    if (mini == nullptr || !mini->mStarted || mini->mFinished)
+        return nullptr;
+    if (auto* glaze = dynamic_cast<MgGlaze*>(mini))
+        return GlazeBowl(*glaze);
+    if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
+        auto [a, b] = ShapingPair(*shaping);
+        if (a == nullptr)
+            return nullptr;
+        // A tile picked before waits for its partner.
+        return shaping->mSelectedPiece == a->mPieceId ? b : a;
+    }
+    if (auto* machine = dynamic_cast<MgWine*>(mini)) {
+        auto [a, b] = MachinePair(*machine);
+        if (a == nullptr)
+            return nullptr;
+        return machine->mSelectedPiece == a->mPieceId ? b : a;
+    }
+    return nullptr;
+}
+
+TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame, int step)
+{
+    const TutorStep& s = frame.mSteps.at(step);
+    Target t;
+    auto field = [&](int panel, int slot, char digit) {
+        if (auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[panel]); trade && size_t(slot) < trade->mSlots.size())
+            t.widget = trade->mSlots[size_t(slot)].field;
+        t.what = "quantity field " + std::to_string(slot);
+        t.type = digit;
+    };
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
+    switch (step) {
+    case 41:
+    case 65:
+        field(PANEL_SUPPLIER, 0, '5');
+        return t;
+    case 43:
+        field(PANEL_SUPPLIER, 1, '5');
+        return t;
+    case 58:
+        field(PANEL_CELLAR, 0, '4');
+        return t;
+    case 67:
+        if (!mTyped) {
+            field(PANEL_SUPPLIER, 1, '5');
+            return t;
+        }
+        break;
+    case 504:
+    case 505:
+    case 602:
+    case 603: {
+        // The first click picks a piece, the second swaps it with the one holding its place.
+        if (mPairFirst < 0) {
+            if (auto* machine = dynamic_cast<MgWine*>(mini)) {
+                auto [a, b] = MachinePair(*machine);
+                if (a != nullptr) {
+                    mPairFirst = a->mPieceId;
+                    mPairSecond = b->mPieceId;
+                }
+            } else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
+                auto [a, b] = ShapingPair(*shaping);
+                if (a != nullptr) {
+                    mPairFirst = a->mPieceId;
+                    mPairSecond = b->mPieceId;
+                }
+            }
+        }
+        const int id = step == 504 || step == 602 ? mPairFirst : mPairSecond;
+        if (auto* machine = dynamic_cast<MgWine*>(mini); machine && machine->mPieces.count(id))
+            t.widget = machine->mPieces.at(id);
+        else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini); shaping && shaping->mPieces.count(id))
+            t.widget = shaping->mPieces.at(id);
+        t.what = "piece " + std::to_string(id);
+        return t;
+    }
+    case 706:
+    case 708:
+        if (auto* glaze = dynamic_cast<MgGlaze*>(mini)) {
+            t.widget = GlazeBowl(*glaze);
+            if (t.widget == nullptr)
+                for (auto& [slot, box] : glaze->mBoxes)
+                    if (box->mReady && !box->mOpen && !box->mUsed) {
+                        t.widget = box;
+                        break;
+                    }
+        }
+        t.what = "covered bowl";
+        return t;
+    default:
+        break;
+    }
+    if (s.Pass == TutorFrame::EVENT_CATCHER) {
+        t.widget = frame.mCatcher;
+        t.what = "the page";
+        t.framesOwn = true;
+        return t;
+    }
+    if (s.Pass == TutorFrame::EVENT_NEXT) {
+        t.widget = frame.mNext;
+        t.what = "next";
+        t.framesOwn = true;
+        return t;
+    }
+    // Events that come by themselves: the timer, the machine's stops, the production's notice.
+    if (s.Pass == TutorFrame::EVENT_TIMER || s.Pass == 11504 || s.Pass == 11507 || step == 511) {
+        t.what = "wait";
+        return t;
+    }
+    // A mini-game's end button comes when its game is over; until then the player plays.
+    if (s.Pass == MgUi::ID_END && host != nullptr) {
+        if (mini != nullptr && !mini->mFinished) {
+            t.widget = Play(phase);
+            t.what = "a move";
+            return t;
+        }
+        if (Usable(host->mEndButton)) {
+            t.widget = host->mEndButton;
+            t.what = "end";
+        }
+        return t;
+    }
+    // A button of the screens whose id is the step's event; the topmost when several are there.
+    std::vector<ButtonWidget*> buttons;
+    Buttons(mGame.mWidgetManager, buttons);
+    const Screen screen = ScreenOfStep(step);
+    ButtonListener* listener = ListenerOf(screen, phase);
+    for (ButtonWidget* button : buttons)
+        if (button->mId == s.Pass && button->mButtonListener != static_cast<ButtonListener*>(&frame) &&
+            (screen == Screen::Any || button->mButtonListener == listener) && Usable(button))
+            t.widget = button;
+    t.what = "button " + std::to_string(s.Pass);
+    return t;
+}
+
+bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
+{
+    Found found{step, open, ScreenRect(target.widget), target.what};
+    mSteps.push_back(found);
+    if (target.framesOwn || Inside(found.control, open))
+        return true;
+    Note("step " + std::to_string(step) + ": " + target.what + " at " + Text(found.control) +
+                        " lies outside the open rectangle " + Text(open));
+    return false;
+}
+
+bool TutorialWalker::Act()
+{
+    if (mDone)
+        return false;
+    const int now = mGame.mUpdateCount;
+    GamePhase* phase = Phase();
+    TutorFrame* frame = Frame();
+    if (phase == nullptr) {
+        // The main menu's game button.
+        std::vector<ButtonWidget*> buttons;
+        Buttons(mGame.mWidgetManager, buttons);
+        if (now >= mLastAct + kSettle * 4)
+            for (ButtonWidget* button : buttons)
+                if (button->mId == 0 && mGame.screens[SCREEN_MAIN_MENU] != nullptr &&
+                    button->mButtonListener == dynamic_cast<ButtonListener*>(mGame.screens[SCREEN_MAIN_MENU]) &&
+                    Usable(button)) {
+                    Click(button);
+                    break;
+                }
+        return true;
+    }
+    if (frame == nullptr || frame->IsClosed()) {
+        // The tutorial is over: the walk ends.
+        if (mStep != -1000 && mGame.GetCurrentProfile().tutorialStep == TutorialFinished) {
+            mDone = true;
+            return false;
+        }
+        return true;
+    }
+    const int step = frame->mStepId;
+    if (step != mStep) {
+        mStep = step;
+        mSince = now;
+        mStillFor = 0;
+        mTyped = false;
+        if (step != 505 && step != 603)
+            mPairFirst = mPairSecond = -1;
+    }
+    if (frame->mSteps.count(step) == 0)
+        return true;
+    if (now - mSince > mPatience) {
+        const Target t = Find(*phase, *frame, step);
+        Note("step " + std::to_string(step) + " did not pass: " + t.what +
+                            (t.widget != nullptr ? " at " + Text(ScreenRect(t.widget)) : std::string(" not on the screen")) +
+                            ", open rectangle " + Text(frame->OpenRect(frame->mSteps.at(step))));
+        mDone = true;
+        return false;
+    }
+    if (now < mSince + kSettle || now < mLastAct + kPace)
+        return true;
+    const Target t = Find(*phase, *frame, step);
+    if (!Usable(t.widget)) {
+        mStillFor = 0;
+        // What stands in the way and the step's text asks to be closed first: the award gallery
+        // of an award just won, a mini-game's bonus.
+        auto* award = dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD]);
+        GetReward* bonus = nullptr;
+        if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host && host->mGame) {
+            if (auto* shaping = dynamic_cast<MgPuzzle*>(host->mGame))
+                bonus = shaping->mReward.mPopup;
+            else if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
+                bonus = glaze->mReward.mPopup;
+        }
+        if (award != nullptr && Usable(award->mCloseButton)) {
+            Click(award->mCloseButton);
+        } else if (bonus != nullptr && Usable(bonus->mOkButton)) {
+            const Rect open = frame->OpenRect(frame->mSteps.at(step));
+            if (!Inside(ScreenRect(bonus->mOkButton), open))
+                Note("step " + std::to_string(step) + ": the bonus's OK at " +
+                                    Text(ScreenRect(bonus->mOkButton)) + " lies outside the open rectangle " + Text(open));
+            Click(bonus->mOkButton);
+        }
+        return true;
+    }
+    const Rect where = ScreenRect(t.widget);
+    mStillFor = where == mLastRect ? mStillFor + 1 : 0;
+    mLastRect = where;
+    const bool playing = t.what == "a move";
+    if (!playing && mStillFor < kStill)
+        return true;
+    if (!playing && (mSteps.empty() || mSteps.back().step != step) &&
+        !Check(step, frame->OpenRect(frame->mSteps.at(step)), t)) {
+        // The fault is named; the walk goes on past it, so that one run names every fault.
+        for (Widget* blocker : frame->mBlockers)
+            phase->RemoveWidget(blocker);
+    }
+    Click(t.widget);
+    if (t.type != 0) {
+        mSend(plat::WM_CHAR, uint32_t(t.type), 0, 0);
+        mTyped = true;
+    }
+    return true;
+}
+
+} // namespace xdesk

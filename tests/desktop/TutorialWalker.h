@@ -1,0 +1,85 @@
+// A player who does what each tutorial text asks, on the real screens of a running game: at every
+// update it looks for the control the current step names (a button of the screen in front, a
+// quantity field, a mini-game piece, the frame's own next button), checks that it lies inside the
+// step's open rectangle and, once it stands still, clicks it or types into it through the window's
+// messages, as a recorded demo takes them. It never clicks what it has not found on the screen.
+#pragma once
+
+#include "graphics/Rect.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Quor {
+class GameApp;
+class GamePhase;
+class TutorFrame;
+class Widget;
+} // namespace Quor
+
+namespace xdesk {
+
+class TutorialWalker {
+public:
+    // Sends one window message: the message, its word parameter and the mouse position.
+    using Send = std::function<void(uint32_t message, uint32_t wParam, int x, int y)>;
+
+    // What the walker found for a step.
+    struct Found {
+        int step = 0;
+        Quor::Rect open;     // the step's open rectangle on the screen; empty for none
+        Quor::Rect control;  // where the named control lay when it was used
+        std::string what;    // the control's name
+    };
+
+    TutorialWalker(Quor::GameApp& game, Send send);
+
+    // Looks at the game after an update and acts when the step's control is ready. False once the
+    // walk is over: the tutorial ended, or a step did not pass.
+    bool Act();
+
+    // One line per fault: a named control outside its open rectangle, a step that did not pass.
+    std::vector<std::string> mProblems;
+    // The steps in the order they were met, and what each one named.
+    std::vector<Found> mSteps;
+    // Updates a step may wait for its control before the walk gives up.
+    int mPatience = 6000;
+
+private:
+    struct Target {
+        Quor::Widget* widget = nullptr;
+        std::string what;
+        char type = 0;        // a character typed into the widget after the click
+        bool framesOwn = false;  // the frame's own control: the open rectangle does not apply
+    };
+
+    Quor::GamePhase* Phase() const;
+    Quor::TutorFrame* Frame() const;
+    // The control the step names now; none while it is not on the screen.
+    Target Find(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // A move of the mini-game the step plays on, when the step lets the player play.
+    Quor::Widget* Play(Quor::GamePhase& phase);
+    bool Usable(const Quor::Widget* widget) const;
+    void Click(const Quor::Widget* widget);
+    // Records what the step named; false when it lies outside the open rectangle.
+    bool Check(int step, const Quor::Rect& open, const Target& target);
+    // Adds a problem once.
+    void Note(const std::string& problem);
+
+    Quor::GameApp& mGame;
+    Send mSend;
+    int mStep = -1000;    // the step being walked
+    int mSince = 0;       // the update it came
+    int mLastAct = 0;     // the update of the last message sent
+    Quor::Rect mLastRect; // where the control lay at the last look
+    int mStillFor = 0;    // looks it has stood there
+    int mPairFirst = -1;  // a mini-game piece picked, to be swapped at the next step
+    int mPairSecond = -1;
+    bool mTyped = false;  // the step's character went in (steps that type, then click)
+    bool mDone = false;
+};
+
+} // namespace xdesk
