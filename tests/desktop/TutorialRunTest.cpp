@@ -238,4 +238,40 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     }
 }
 
+// The stored walk played back without a display, as fast as it goes: the same steps in the same
+// order, each with the money, stock, materials and quests the recording met, to the tutorial's
+// end.
+TEST(TutorialRun, TheStoredWalkPlaysBackThroughEveryStep)
+{
+    const std::string demo = quortest::DataFile(kDemo);
+    ASSERT_TRUE(fs::exists(demo)) << "record the walk with QUOR_UPDATE_GOLDEN=1";
+    const std::vector<std::string> stored = ReadLines(quortest::DataFile(kFacts));
+    ASSERT_FALSE(stored.empty());
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(RunInChild([&] {
+        quortest::TempDir home;
+        NewGame(home.Path().string());
+        std::ofstream out(report, std::ios::trunc);
+        int shown = -1000;
+        int final = 0;
+        {
+            DemoPlayback game(demo, home.Path().string());
+            game.mOnUpdate = [&](DemoPlayback& g) {
+                if (const int step = ShownStep(g); step != shown && step != -1000) {
+                    shown = step;
+                    out << "facts " << Facts(g, step) << '\n';
+                }
+                final = g.GetCurrentProfile().tutorialStep;
+            };
+            game.Run();
+        }
+        out << "final " << final << '\n';
+        return 0;
+    }, 900s), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    EXPECT_EQ(Starting(lines, "facts"), stored);
+    EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+}
+
 #endif
