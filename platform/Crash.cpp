@@ -572,6 +572,7 @@ void CrashWriteToNull()
     // a pointer it may assume non-null is free to drop it.
     volatile char* volatile target = nullptr;
     *target = 0;
+    __builtin_trap(); // not reached: the write faults
 }
 
 } // namespace plat

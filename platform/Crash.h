@@ -122,7 +122,8 @@ bool CrashHeadless();
 void CrashLog(const std::string& line);
 
 // A one-byte write to address 0 (the "-crash" option): the access violation is raised by the
-// hardware, even in builds that check null stores.
-void CrashWriteToNull();
+// hardware, even in builds that check null stores. Never returns, so no caller jumps to it in
+// place of a call and every caller stays on the stack the crash report shows.
+[[noreturn]] void CrashWriteToNull();
 
 } // namespace plat
