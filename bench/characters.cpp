@@ -180,7 +180,7 @@ void BM_GrowingRewardScreen(benchmark::State& state, bool is16)
         state.SkipWithError("quest 5 shows no reward for its last step");
         return;
     }
-    reward->mAlpha = 128;
+    reward->mFade.mAlpha = 128;
     std::unique_ptr<DDImage> screen = TheSetup().Screen(is16);
     Graphics g(screen.get());
     for (auto _ : state)

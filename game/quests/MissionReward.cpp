@@ -185,8 +185,7 @@ bool MissionReward::ShowNextReward()
         // A failure is reported there and asks the program to shut down.
         LoadScreenGroup(app, "GameReward", &BindGameRewardResources);
     }
-    mAlpha = 0;
-    mFadingIn = true;
+    mFade.FadeIn(0);
     app->PlaySample(SE_TRADE_FIN);
     return true;
 }
@@ -282,7 +281,16 @@ void MissionReward::Update()
         if (!ShowNextReward())
             return;
     }
-    Quor::StepFade(*this, mAlpha, kFadeStep);
+    switch (mFade.Step(kFadeStep)) {
+    case FadeCounter::IN_DONE:
+        FadeInDone();
+        break;
+    case FadeCounter::OUT_DONE:
+        FadeOutDone();
+        break;
+    default:
+        break;
+    }
     SetDirty();
 }
 
@@ -308,8 +316,7 @@ void MissionReward::ButtonDepress(int id)
     ++mIndex;
     mOkButton->SetVisible(false);
     mOwner->RemoveWidget(mOkButton);
-    mAlpha = 255;
-    mFadingOut = true;
+    mFade.FadeOut(255);
     mOwner->mApp->PlaySample(SE_UI_CLICK);
 }
 
@@ -327,13 +334,19 @@ void MissionReward::ButtonMouseLeave(int id)
 
 void MissionReward::Draw(Graphics* g)
 {
-    if (!mGroupLoaded)
-        return;
-    g->SetColor(Color(0, 0, 0, mAlpha * 128 / 255));
+    if (mGroupLoaded)
+        DrawCard(g);
+    // The tutorial's box over the dimmed screen: the game screen leaves it to this screen.
+    mOwner->DrawTutorFrame(g);
+}
+
+void MissionReward::DrawCard(Graphics* g)
+{
+    g->SetColor(Color(0, 0, 0, mFade.mAlpha * 128 / 255));
     g->FillRect(0, 0, mWidth, mHeight);
-    const float scale = float(mAlpha) / 255.0f;
+    const float scale = float(mFade.mAlpha) / 255.0f;
     g->SetScale(scale, scale, kScaleCentreX, kScaleCentreY);
-    g->SetColor(Color(255, 255, 255, mAlpha));
+    g->SetColor(Color(255, 255, 255, mFade.mAlpha));
     g->SetColorizeImages(true);
     if (GR_BG != nullptr)
         g->DrawImage(GR_BG, (mOwner->mWidth - GR_BG->GetWidth()) / 2, 50);
@@ -352,12 +365,10 @@ void MissionReward::RewardCaption(Graphics* g, int index)
         return;
     const std::vector<int32_t> values = RewardValues(*entry);
     const int width = mOwner->mWidth;
-    const Color textColor(255, 255, 255, mAlpha);
+    const Color textColor(255, 255, 255, mFade.mAlpha);
     g->SetColor(textColor);
     int pictureX = mPicture != nullptr ? (width - mPicture->GetWidth()) / 2 : 0;
     int pictureY = RewardPictureRow(values, kQuestRewardLook);
-    if (entry->Type == REWARD_RECIPE && GM_BTN_IP2_O != nullptr)
-        g->DrawImage(GM_BTN_IP2_O, 589, 297);
     if (entry->Type == REWARD_FACTORY) {
         if (GM_N_FACTORY_O != nullptr)
             g->DrawImage(GM_N_FACTORY_O, 356, 240);
@@ -365,6 +376,9 @@ void MissionReward::RewardCaption(Graphics* g, int index)
     }
     if (mPicture != nullptr)
         g->DrawImage(mPicture, pictureX, pictureY);
+    // The recipe book's mark sits on the recipe's corner, over its picture.
+    if (entry->Type == REWARD_RECIPE && GM_BTN_IP2_O != nullptr)
+        g->DrawImage(GM_BTN_IP2_O, 589, 297);
     if (FONT_S14 != nullptr) {
         g->SetFont(FONT_S14);
         g->SetColor(textColor);

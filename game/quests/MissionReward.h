@@ -5,6 +5,7 @@
 // walk. It belongs to the character dialog, which frees it when the dialog closes.
 #pragma once
 
+#include "game/world/FadeCounter.h"
 #include "game/world/RewardView.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/Widget.h"
@@ -66,10 +67,14 @@ public:
     const QuestRecord* mQuest;  // not owned
     int mSelector;
     int mIndex = 0;
-    int mAlpha = 0;
+    // The screen's own fade, stepped by its update alone: the place screen behind it forwards its
+    // tick here, and the widget's fade must not be what shows the OK button.
+    FadeCounter mFade;
 
 private:
     const QuestEntry* EntryAt(int index) const;
+    // The dimming, the panel growing with the fade, the OK button and the reward.
+    void DrawCard(Graphics* g);
     // Effect 2 of the game data at x, y in the game screen's effect list.
     void RewardEffect(int x, int y);
 };

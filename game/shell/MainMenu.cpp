@@ -144,7 +144,9 @@ void MainMenu::Draw(Graphics* g)
 
 std::string MainMenu::Greeting() const
 {
-    return (mApp->profiles.empty() ? std::string() : mApp->GetCurrentProfile().name) + "!";
+    // A slot being named under the profile popup has no name yet: nobody to greet.
+    const std::string name = mApp->profiles.empty() ? std::string() : mApp->GetCurrentProfile().name;
+    return name.empty() ? std::string() : name + "!";
 }
 
 void MainMenu::StartFadeOut()

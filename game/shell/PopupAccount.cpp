@@ -298,6 +298,10 @@ void PopupAccount::Draw(Graphics* g)
         g->DrawWrappedTextAt(line, x, y, width, 20, justification);
     };
     mOkButton->DrawIfVisible(g);
+    // The current slot's mark goes under the names, so that its name stays readable on it.
+    ButtonWidget* current = mSlotButtons[mApp->currentProfile >= 0 && mApp->currentProfile < 5 ? mApp->currentProfile : 0];
+    if (MC_SELECT)
+        g->DrawImage(MC_SELECT, current->mX, current->mY);
     g->SetFont(FONT_S16);
     for (int i = 0; i < 5; ++i) {
         ButtonWidget* slot = mSlotButtons[i];
@@ -307,10 +311,7 @@ void PopupAccount::Draw(Graphics* g)
             text(mApp->profiles[size_t(i)].name, slot->mX + 20, slot->mY + 21, 150, 0);
         }
     }
-    ButtonWidget* current = mSlotButtons[mApp->currentProfile >= 0 && mApp->currentProfile < 5 ? mApp->currentProfile : 0];
     g->SetColor(Color(255, 255, 255, alpha));
-    if (MC_SELECT)
-        g->DrawImage(MC_SELECT, current->mX, current->mY);
     mDeleteButton->DrawIfVisible(g);
     mEditButton->DrawIfVisible(g);
 

@@ -6,8 +6,9 @@
 
 namespace Quor {
 
-void StepFade(Widget& widget, int& alpha, int step)
+void StepFade(Widget& widget, int step)
 {
+    int& alpha = widget.mFadeAlpha;
     if (widget.mFadingIn && alpha < 255) {
         alpha += step;
         if (alpha >= 255) {

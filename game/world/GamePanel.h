@@ -13,9 +13,10 @@ namespace Quor {
 
 class GamePhase;
 
-// One step of a widget's fade counter: up by step while fading in, down while fading out,
-// clamped to 0-255, with FadeInDone or FadeOutDone at the end.
-void StepFade(Widget& widget, int& alpha, int step);
+// One step of a widget's fade: its fade alpha up by step while fading in, down while fading
+// out, clamped to 0-255, with FadeInDone or FadeOutDone at the end. A screen with a fade apart
+// from the widget's keeps a FadeCounter instead, so that nothing else ends its fade.
+void StepFade(Widget& widget, int step);
 
 class GamePanel : public Widget {
 public:

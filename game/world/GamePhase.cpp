@@ -1,6 +1,7 @@
 #include "game/world/GamePhase.h"
 
 #include "game/minigames/MgUi.h"
+#include "game/quests/MissionReward.h"
 #include "game/quests/TutorFrame.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/EffectList.h"
@@ -13,6 +14,7 @@
 #include "game/world/Factory.h"
 #include "game/world/GameOver.h"
 #include "game/world/GamePanel.h"
+#include "game/world/GetReward.h"
 #include "game/world/InfoPanel.h"
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
@@ -233,15 +235,29 @@ void GamePhase::Draw(Graphics* g)
     for (int id : kDrawAboveEffects)
         if (GamePanel* panel = mPanels[id])
             panel->Draw(g);
-    GamePanel* worldMap = mPanels[PANEL_WORLD_MAP];
-    if (GamePanel* tutor = mPanels[PANEL_TUTOR];
-        tutor && mProfile->tutorialStep != TutorialFinished && (!worldMap || !worldMap->IsTravelRunning()))
-        tutor->Draw(g);
+    if (!RewardScreenOver())
+        DrawTutorFrame(g);
     if (GamePanel* info = mPanels[PANEL_INFO])
         info->DrawDimLayer(g);
     for (int id : kDrawPopups)
         if (GamePanel* panel = mPanels[id])
             panel->Draw(g);
+}
+
+void GamePhase::DrawTutorFrame(Graphics* g)
+{
+    GamePanel* worldMap = mPanels[PANEL_WORLD_MAP];
+    if (GamePanel* tutor = mPanels[PANEL_TUTOR];
+        tutor && mProfile->tutorialStep != TutorialFinished && (!worldMap || !worldMap->IsTravelRunning()))
+        tutor->Draw(g);
+}
+
+bool GamePhase::RewardScreenOver() const
+{
+    for (Widget* child : mWidgets)
+        if (child->mVisible && (dynamic_cast<MissionReward*>(child) || dynamic_cast<GetReward*>(child)))
+            return true;
+    return false;
 }
 
 void GamePhase::OnNotify(int id)

@@ -71,6 +71,12 @@ public:
     // at once; the panel itself is freed at the next update or with the screen, so a panel may
     // close itself from its own button handler or tick.
     void ClosePanel(int id);
+    // Draws the tutorial frame when a step is pending and no travel animation runs. A reward
+    // screen over the game screen dims all of it and then draws the frame itself, so that the
+    // step's box stays readable above the card; the game screen then leaves it out.
+    void DrawTutorFrame(Graphics* g);
+    // A reward screen (of a quest step or a mini-game) lies over the game screen.
+    bool RewardScreenOver() const;
     // Hands the text and position to the tooltip note.
     void ShowNote(const std::string& text, int x, int y);
     // Hides the tooltip note.

@@ -129,8 +129,14 @@ void GetReward::ButtonMouseLeave(int id)
 
 void GetReward::Draw(Graphics* g)
 {
-    if (!mGroupLoaded)
-        return;
+    if (mGroupLoaded)
+        DrawCard(g);
+    // The tutorial's box over the dimmed screen: the game screen leaves it to this popup.
+    mOwner->DrawTutorFrame(g);
+}
+
+void GetReward::DrawCard(Graphics* g)
+{
     g->SetColor(Color(0, 0, 0, mFadeAlpha * 128 / 255));
     g->FillRect(0, 0, mWidth, mHeight);
     const float scale = float(mFadeAlpha / 255.0);

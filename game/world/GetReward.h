@@ -59,6 +59,8 @@ public:
 
 private:
     void LoadRewardPicture();
+    // The dimming, the panel growing with the fade, the OK button and the reward.
+    void DrawCard(Graphics* g);
 };
 
 } // namespace Quor

@@ -383,8 +383,6 @@ void InfoPanel::Draw(Graphics* g)
     }
     g->SetColor(Color::White);
     g->SetColorizeImages(false);
-    if (mHintShown)
-        questTab->DrawHelp(g, mFade);
     if (mCurrentTab >= 0)
         mTabPanels[mCurrentTab]->Draw(g);
     if (FX_C_UI_DATE != nullptr)
@@ -398,6 +396,9 @@ void InfoPanel::Draw(Graphics* g)
         mMenu->DrawIfVisible(g);
     for (ButtonWidget* button : {mProduce, mHelp, mAward, mRecipes})
         button->DrawIfVisible(g);
+    // The hint dims the whole bar, its tab, tabs and buttons included, so it comes last.
+    if (mHintShown)
+        questTab->DrawHelp(g, mFade);
 }
 
 } // namespace Quor

@@ -88,6 +88,7 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"resources.tsv", "BTN_OK_O", "file", "images/init/btn_ok.png", {"share the archive name", "btn_ok.png"}},
         {"resources.tsv", "SE_CLICK", "file", "sounds/click.wav", {"(SE_CLICK)", "without extension"}},
         {"resources.tsv", "IMG_NONE", "style", "fill", {"(IMG_NONE)", "transparent"}},
+        {"resources.tsv", "GM_SUP_ITEM_BG", "width", "112", {"(GM_SUP_ITEM_BG)", "109"}},
         {"files.tsv", "images/mg_2/p7.png", "width", "170", {"files.tsv:", "(images/mg_2/p7.png)", "168"}},
         {"files.tsv", "images/travel/fx_ship.png", "cols", "7", {"(images/travel/fx_ship.png)", "cels"}},
         {"colours.tsv", "images/logo", "key", "", {"colours.tsv has no colour for images/logo"}},

@@ -2,7 +2,7 @@
 // the tutorial, in England with ten Sunrise Plates, meets Old Sam in the cellar, who offers his
 // quest; it is accepted (the cellar opens after), the open-quest list shows it with its details;
 // back with Sam the plates are handed in under the fireworks, the two reward screens are
-// confirmed, and the player goes back to the main menu, which saves. The save file then holds
+// confirmed once each stands whole, and the player goes back to the main menu, which saves. The save file then holds
 // the quest finished, the $1500 and the recipe paid and the plates gone. Screenshots at still
 // moments match the stored pictures (the calendar's flip and the scenery masked).
 #include "game/shell/PlayerProfile.h"
@@ -100,22 +100,17 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         game.Click(605, 437);
         game.Move(900, 200);
         EXPECT_EQ(game.Still("desktop/quests/handed_in.png", {kCalendar}), "");
-        // OK: the reward screens (not compared: their dimming is laid over what is below again
-        // at each redraw). The first (the $1500) takes its OK once it has grown: it is pressed
-        // until the second (the recipe) has grown, its OK button shown; then that OK.
-        auto rewardGrown = [&] {
-            return Eventually([&] {
-                const std::vector<uint32_t> px = game.Desktop();
-                return px.size() == 1024u * 768u && (px[500u * 1024u + 470u] & 0xFFFFFFu) == 0x4A6D9Cu;
-            }, 20s);
-        };
+        // OK: the reward screens, each clicked once its card stands whole on the screen. The
+        // first pays the $1500; the mouse on its OK shows the hover picture and the hand. Then
+        // the recipe.
         game.Click(605, 437);
         game.Move(900, 200);
-        EXPECT_TRUE(Eventually([&] {
-            game.Click(512, 505);
-            game.Move(900, 200);
-            return rewardGrown();
-        }, 180s));
+        EXPECT_EQ(game.Still("desktop/quests/reward_money.png", {kCalendar}), "");
+        game.Move(512, 505);
+        EXPECT_EQ(game.Still("desktop/quests/reward_money_hover.png", {kCalendar}), "");
+        game.Click(512, 505);
+        game.Move(900, 200);
+        EXPECT_EQ(game.Still("desktop/quests/reward_recipe.png", {kCalendar}), "");
         game.Click(512, 505);
         game.Move(900, 200);
         EXPECT_EQ(game.Still("desktop/quests/cellar_after.png", {kCalendar}), "");

@@ -178,6 +178,10 @@ void LoadResources(const std::string& folder, Content& content, const std::map<s
                          EndsWith(r.id, "_SKY");
         if (sky && p.width != 1024)
             throw ContentError(r.where + ": a sky is exactly the screen's width, 1024");
+        // The supplier draws six cards 122 apart from x 90 inside its offers' clip, which ends at
+        // x 809: a wider card is cut on the sixth.
+        if (r.id == "GM_SUP_ITEM_BG" && p.width > 109)
+            throw ContentError(r.where + ": six supplier cards 122 apart from x 90 end by x 809: at most 109 wide");
         if (r.id == "IMG_NONE" && p.style != "clear") throw ContentError(r.where + ": IMG_NONE must be fully transparent (style clear)");
     }
 }

@@ -103,6 +103,87 @@ TEST_F(MissionPicturesTest, RewardScreens)
     EXPECT_EQ(CompareScreen("reward_factory"), "");
 }
 
+// Within a step of rounding in each channel (colourised drawing at full alpha may lose one).
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
+// The smallest rectangle holding every pixel of (nearly) the colour; empty when there is none.
+Rect Extent(const std::vector<uint32_t>& screen, uint32_t colour)
+{
+    int left = 1024, top = 768, right = -1, bottom = -1;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (Near(screen[size_t(y) * 1024 + size_t(x)], colour)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// The reward screen as the game opens it: a step handed in over the place screen (inside the
+// tutorial, where the reward screen follows at once), which passes its tick on to the reward
+// screen. The player keeps the mouse on the OK and clicks at every frame; the first click taken
+// (the $50 paid) finds the card whole, at full size and alpha, and the OK in its hover picture
+// under the hand cursor.
+TEST_F(MissionPicturesTest, OverThePlaceScreenOkTakesItsFirstClickOnTheWholeCard)
+{
+    mPictures["BTN_OK2_O"] = Solid(120, 44, 0xFF90F090u);
+    StartWithPictures();
+    Profile().tutorialStep = 40;
+    phase->ShowPanel(PANEL_TUTOR, 40);
+    Profile().quests[kQuest] = QuestState(kQuest, kQuest, false, {{0, true}, {1, true}, {2, false}, {3, false}});
+    app->questTable[kQuest].Reward = {Entry(1, {2, 50})};
+    AddToStock(Profile(), 1, 0, 0, 10);
+    OpenHouse(0, 0);
+    Ticks(1);
+    Click(dialog->mOkButton);
+    ASSERT_NE(TicksUntil([&] { return dialog->mRewardScreen != nullptr; }, 100), -1);
+    MissionReward* screen = dialog->mRewardScreen;
+    const Rect ok = screen->mOkButton->GetRect();
+    const int x = ok.mX + ok.mWidth / 2, y = ok.mY + ok.mHeight / 2;
+    WidgetManager& widgets = *app->mWidgetManager;
+    int frames = 0;
+    for (; frames < 200 && Profile().money == 1000; ++frames) {
+        widgets.MouseMove(x, y);
+        const std::vector<uint32_t> shown = quortest::DrawWholeScreen(widgets);
+        const int alpha = screen->mFade.mAlpha;
+        const int cursor = app->mCursorNum;
+        widgets.MouseDown(x, y, 1);
+        widgets.MouseUp(x, y, 1);
+        if (Profile().money != 1000) {
+            EXPECT_EQ(alpha, 255);
+            EXPECT_EQ(Extent(shown, 0xFF304060u), Rect(232, 50, 560, 420));
+            EXPECT_TRUE(Near(shown[size_t(ok.mY + 2) * 1024 + size_t(ok.mX + 2)], 0xFF90F090u));
+            EXPECT_EQ(cursor, 1);
+        }
+        Frame();
+    }
+    EXPECT_EQ(Profile().money, 1050);
+    EXPECT_GT(frames, 20);  // the card grew first, 10 alpha a frame
+}
+
+// A tutorial step that asks for the reward's OK keeps its box above the reward screen's dimming:
+// the frame (a stand-in filling its corner with one colour) shows that colour undimmed.
+TEST_F(MissionPicturesTest, TheTutorialBoxStaysAboveTheRewardScreen)
+{
+    StartWithPictures();
+    Profile().tutorialStep = 40;
+    phase->ShowPanel(PANEL_TUTOR, 40);
+    const size_t boxPixel = size_t(12 * 7 + 20) * 1024 + size_t(12 * 9 + 30);
+    const uint32_t box = quortest::DrawWholeScreen(*app->mWidgetManager)[boxPixel];
+    ShowReward(Entry(1, {0, 500}));
+    const std::vector<uint32_t> shown = quortest::DrawWholeScreen(*app->mWidgetManager);
+    EXPECT_NE(box, 0xFF000000u);
+    EXPECT_EQ(shown[boxPixel], box);
+}
+
 TEST_F(MissionPicturesTest, DetailPanelWithSevenRewards)
 {
     StartWithPictures();

@@ -64,7 +64,7 @@ TEST_F(QuestRewardTest, OnlyTheSelectorsEntriesArePaidAndOnlyOnOk)
     EXPECT_TRUE(screen->mShown);
     EXPECT_EQ(Played(SE_TRADE_FIN), 1);
     ASSERT_TRUE(WaitForOk());
-    EXPECT_EQ(screen->mAlpha, 255);
+    EXPECT_EQ(screen->mFade.mAlpha, 255);
     EXPECT_EQ(Profile().money, 1000);  // shown, not paid
     Click(screen->mOkButton);
     EXPECT_EQ(Profile().money, 1100);

@@ -76,7 +76,8 @@ TEST_F(CellarTest, TheStripOfFewAndManyKindsSnapsToWholeColumns)
 {
     StartStock({{1, 1, 1, 1}, {1, 2, 1, 1}, {2, 1, 1, 1}});
     Cellar* cellar = OpenCellar();
-    EXPECT_EQ(cellar->mItemBar->mMaxValue, -244);
+    EXPECT_EQ(cellar->mItemBar->mMaxValue, 0);  // nothing to scroll: no thumb
+    EXPECT_EQ(cellar->mItemBar->GetThumbSize(), 0);
     for (const auto& slot : cellar->mSlots)
         EXPECT_EQ(slot.active, slot.index < 3) << slot.index;
     cellar->ScrollbarReleased(1, 300);  // nothing to scroll: stays at the first card
@@ -88,7 +89,9 @@ TEST_F(CellarTest, TheStripOfFewAndManyKindsSnapsToWholeColumns)
     for (int i = 0; i < 5; ++i)
         Profile().stock.push_back({3 + i, 1, 1, 1});
     cellar = OpenCellar();
-    EXPECT_EQ(cellar->mItemBar->mMaxValue, 3 * 122);
+    // Three columns to scroll: the bar's extent holds them and the page, and its thumb a quarter.
+    EXPECT_EQ(cellar->mItemBar->mMaxValue, 4 * 122);
+    EXPECT_EQ(cellar->mItemBar->GetThumbSize(), (cellar->mItemBar->GetTrackSize() + 2) / 4);
     struct Case {
         double position;
         int snapped;
