@@ -27,9 +27,7 @@ public:
         if (v.size() >= 3 && !v[1]->mIsList) {
             std::string name = Quor::StringToUpper(static_cast<const Quor::SingleDataElement*>(v[1])->mString);
             Quor::ListDataElement resolved;
-            Quor::DataElement* value = v[2]->Duplicate();
-            delete mDefineMap[name];
-            mDefineMap[name] = value;
+            (void)SetDefine(name, v[2]->Duplicate());
             (void)DataToList(v[2], &resolved);
         }
         for (const Quor::DataElement* e : v) {

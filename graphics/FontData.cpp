@@ -237,13 +237,7 @@ bool FontData::HandleCommand(const ListDataElement& theParams)
         } else {
             aValue = p[2]->Duplicate();
         }
-        auto it = mDefineMap.find(aName);
-        if (it != mDefineMap.end()) {
-            delete it->second;
-            mDefineMap.erase(it);
-        }
-        mDefineMap[aName] = aValue;
-        return true;
+        return SetDefine(aName, aValue);
     }
 
     if (aCmd == "CREATEHORZSPANRECTLIST") {
@@ -261,13 +255,7 @@ bool FontData::HandleCommand(const ListDataElement& theParams)
             aList->mElementVector.push_back(anItem);
             aX += aWidth;
         }
-        auto it = mDefineMap.find(aName);
-        if (it != mDefineMap.end()) {
-            delete it->second;
-            mDefineMap.erase(it);
-        }
-        mDefineMap[aName] = aList;
-        return true;
+        return SetDefine(aName, aList);
     }
 
     if (aCmd == "SETDEFAULTPOINTSIZE") {

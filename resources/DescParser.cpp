@@ -262,35 +262,74 @@ int ListDepth(const DataElement* element) {
     return deepest + 1;
 }
 
+// Units of a value (see MAX_VALUE_SIZE), counted no further than just past limit.
+size_t ValueSize(const DataElement* element, size_t limit) {
+    if (!element->mIsList) return 1 + static_cast<const SingleDataElement*>(element)->mString.size();
+    size_t size = 1;
+    for (const DataElement* e : static_cast<const ListDataElement*>(element)->mElementVector) {
+        if (size > limit) break;
+        size += ValueSize(e, limit - size);
+    }
+    return size;
+}
+
 } // namespace
 
 bool DescParser::DereferenceList(const ListDataElement* src, ListDataElement* dest) {
-    return DereferenceList(src, dest, 1);
+    size_t size = 1;
+    return DereferenceList(src, dest, 1, &size);
 }
 
 // depth: the level of dest, 1 for the outermost list. A define's list put in place of its name
-// adds its own levels, so defines built on defines cannot nest without bound.
-bool DescParser::DereferenceList(const ListDataElement* src, ListDataElement* dest, int depth) {
+// adds its own levels, so defines built on defines cannot nest without bound. size: the units
+// of the whole result so far, so they cannot grow without bound either.
+bool DescParser::DereferenceList(const ListDataElement* src, ListDataElement* dest, int depth, size_t* size) {
     for (const DataElement* e : src->mElementVector) {
         if (e->mIsList) {
             if (depth >= MAX_LIST_DEPTH) return Error("List Nesting Too Deep");
+            if (++*size > MAX_VALUE_SIZE) return Error("Value Too Large");
             ListDataElement* sub = new ListDataElement();
             dest->mElementVector.push_back(sub);
-            if (!DereferenceList(static_cast<const ListDataElement*>(e), sub, depth + 1)) return false;
+            if (!DereferenceList(static_cast<const ListDataElement*>(e), sub, depth + 1, size)) return false;
             continue;
         }
         const std::string& word = static_cast<const SingleDataElement*>(e)->mString;
-        if (!word.empty() && (word[0] == '\'' || word[0] == '"')) {
-            dest->mElementVector.push_back(new SingleDataElement(Unquote(word)));
-        } else if (IsImmediate(word)) {
-            dest->mElementVector.push_back(e->Duplicate());
-        } else {
-            DataElement* define = GetDefine(word);
+        const DataElement* define = nullptr;
+        if (!IsImmediate(word)) {
+            define = GetDefine(word);
             if (!define) return Error("Unable to Dereference \"" + word + "\"");
             if (depth + ListDepth(define) > MAX_LIST_DEPTH) return Error("List Nesting Too Deep");
+        }
+        *size += ValueSize(define ? define : e, MAX_VALUE_SIZE - std::min(*size, MAX_VALUE_SIZE));
+        if (*size > MAX_VALUE_SIZE) return Error("Value Too Large");
+        if (define) {
             dest->mElementVector.push_back(define->Duplicate());
+        } else if (word[0] == '\'' || word[0] == '"') {
+            dest->mElementVector.push_back(new SingleDataElement(Unquote(word)));
+        } else {
+            dest->mElementVector.push_back(e->Duplicate());
         }
     }
+    return true;
+}
+
+bool DescParser::SetDefine(const std::string& name, DataElement* value) {
+    const std::string key = StringToUpper(name);
+    auto it = mDefineMap.find(key);
+    const size_t old = it == mDefineMap.end() ? 0 : ValueSize(it->second, MAX_VALUE_SIZE);
+    const size_t others = mDefinesSize - std::min(old, mDefinesSize);
+    const size_t size = ValueSize(value, MAX_VALUE_SIZE - std::min(others, MAX_VALUE_SIZE));
+    if (others + size > MAX_VALUE_SIZE) {
+        delete value;
+        return Error("Value Too Large");
+    }
+    if (it != mDefineMap.end()) {
+        delete it->second;
+        it->second = value;
+    } else {
+        mDefineMap[key] = value;
+    }
+    mDefinesSize = others + size;
     return true;
 }
 

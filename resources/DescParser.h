@@ -54,6 +54,11 @@ public:
     // Lists may nest this deep, also where a define's list is put in place of its name; deeper
     // nesting is an error ("List Nesting Too Deep"), not unbounded recursion.
     static constexpr int MAX_LIST_DEPTH = 200;
+    // A value with its defines resolved, and the defines of one descriptor together, hold at
+    // most this many units: one per word or list and one per character of a word. No real
+    // descriptor comes near it; defines built on copies of defines would otherwise double
+    // and redouble until memory runs out. Passing it is an error ("Value Too Large").
+    static constexpr size_t MAX_VALUE_SIZE = size_t(1) << 20;
 
     int mCmdSep = CMDSEP_SEMICOLON;
     std::string mError;
@@ -79,6 +84,10 @@ public:
     bool IsImmediate(const std::string& word);
     std::string Unquote(const std::string& word);
     bool DereferenceList(const ListDataElement* src, ListDataElement* dest);
+    // Stores an owned value under the upper-cased name, deleting the value it replaces. When
+    // the defines together would pass MAX_VALUE_SIZE the value is deleted, the old one kept,
+    // and the error "Value Too Large" returned.
+    bool SetDefine(const std::string& name, DataElement* value);
 
     std::string DataElementToString(const DataElement* element);
     bool DataToString(const DataElement* source, std::string* out);
@@ -88,9 +97,10 @@ public:
     bool DataToDoubleVector(const DataElement* source, DoubleVector* out);
 
 private:
-    bool DereferenceList(const ListDataElement* src, ListDataElement* dest, int depth);
+    bool DereferenceList(const ListDataElement* src, ListDataElement* dest, int depth, size_t* size);
 
     int mListDepth = 0;
+    size_t mDefinesSize = 0;  // units held by the defines stored through SetDefine
 };
 
 } // namespace Quor

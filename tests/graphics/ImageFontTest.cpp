@@ -1,6 +1,7 @@
 // Font descriptors and the image font, on a small glyph strip and descriptors made by the test.
 #include "graphics/ImageFont.h"
 
+#include "app/Common.h"
 #include "app/QuorAppBase.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -188,6 +189,37 @@ TEST_F(ImageFontTest, DescriptorErrors)
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0], "Font Descriptor Error in " + mDir.File("font.txt") +
                              "\r\nUnknown Command on Line 3:\r\n\r\nBogus\n1 ");
+}
+
+// A define stores its value with earlier defines resolved, so each define built of eight copies
+// of the one before is eight times larger: the chain is refused once a value, or the defines
+// together, would pass the size limit, instead of running out of memory. Short chains resolve.
+TEST_F(ImageFontTest, ChainedDefinesAreBounded)
+{
+    std::string chain = "Define A (1 1 1 1 1 1 1 1);\n";
+    for (char c = 'B'; c <= 'H'; c++) {
+        chain += StrFormat("Define %c (", c);
+        for (int i = 0; i < 8; i++)
+            chain += std::string(i ? " " : "") + char(c - 1);
+        chain += ");\n";
+    }
+    ASSERT_LT(chain.size(), 250u);
+    // A to F fit (F alone holds 8^6 words); G would hold 8^7, a copy of F twice F.
+    for (const std::string& text : {chain, chain.substr(0, chain.find("Define G")) + "Define X F;"}) {
+        bool loaded = true;
+        std::vector<std::string> popups = Load(text, &loaded);
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_NE(popups[0].find("\r\nValue Too Large on Line 7:"), std::string::npos) << popups[0];
+    }
+
+    FontData* aData = new FontData();
+    aData->AddRef();
+    aData->Load(&mApp, Descriptor("Define A (1 'x'); Define B (A A); Define C (B 2); Define C2 C; Define B 0;"));
+    EXPECT_TRUE(aData->mInitialized);
+    EXPECT_EQ(aData->DataElementToString(aData->GetDefine("C2")), "(((1, x), (1, x)), 2)");
+    EXPECT_EQ(aData->DataElementToString(aData->GetDefine("B")), "0");
+    aData->Release();
 }
 
 TEST_F(ImageFontTest, DescriptorValues)

@@ -165,6 +165,25 @@ TEST(DescParser, BoundsListNesting) {
     EXPECT_EQ(f.mCommands, std::vector<std::string>{"(Ok, 1)"});
 }
 
+// Resolving names copies their values, so the copy is bounded like the defines themselves: a
+// list naming a large define twice is refused, once is not.
+TEST(DescParser, BoundsResolvedValues) {
+    RecordingParser p;
+    std::string big = "(";
+    for (size_t i = 0; i < DescParser::MAX_VALUE_SIZE / 4; i++) big += "1 ";
+    ASSERT_TRUE(p.ParseDescriptorLine("Define A " + big + ")"));
+    StringVector words;
+    ListDataElement once = p.Parse("(A)");
+    ListDataElement twice = p.Parse("(A A)");
+    ListDataElement resolved;
+    EXPECT_TRUE(p.DataToList(once.mElementVector[0], &resolved)) << p.mError;
+    EXPECT_FALSE(p.DataToList(twice.mElementVector[0], &resolved));
+    EXPECT_EQ(p.mError, "Value Too Large");
+    p.mError.clear();
+    EXPECT_FALSE(p.DataToStringVector(twice.mElementVector[0], &words));
+    EXPECT_EQ(p.mError, "Value Too Large");
+}
+
 TEST(DescParser, ExecutesOneCommandLine) {
     RecordingParser p;
     EXPECT_TRUE(p.ParseDescriptorLine("   "));
