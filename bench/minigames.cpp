@@ -1,4 +1,5 @@
-// The mini-game screen on the sample content. One screen tick plus a full redraw of the
+// The mini-game screen on the sample content, started from the factory with the country behind
+// it zoomed in and hidden, as a player starts it. One screen tick plus a full redraw of the
 // Production Machine at its busiest (twenty rows on the chute, the dust, the furnace's fire, the
 // machine's smoke and a row's product on the belt), of Refine Shaping at level 3 (36 tiles, one
 // selected, the gauge part filled), of Glaze Selection with 12 bowls mid-drop, a wrong pick's
@@ -26,6 +27,9 @@
 #include "game/shell/EffectList.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/ResourceBinding.h"
+#include "game/world/CountryMap.h"
+#include "game/world/Factory.h"
+#include "game/world/GamePanel.h"
 #include "game/world/GamePhase.h"
 #include "graphics/Graphics.h"
 #include "widgets/WidgetManager.h"
@@ -77,6 +81,7 @@ struct Setup {
         app->CreateDefaultProfile("Bench");
         PlayerProfile& profile = app->GetCurrentProfile();
         profile.tutorialStep = TutorialFinished;
+        profile.money = 100000;  // no rescue popup
         profile.country = 0;
         profile.factories[0] = FactoryState{0, 1, true, false};
         profile.production = {ProductionRecord{0, 1, 1, 1, 0}};
@@ -90,7 +95,15 @@ struct Setup {
         }
         mPhase->Resize(0, 0, kW, kH);
         mManager->AddWidget(mPhase);
+        // One tick ends the country's zoom, as a player sees it before walking into the factory.
+        mPhase->Tick(GamePhase::kTickStep);
+        if (Map() == nullptr || Map()->mFadeAlpha != 255 || Map()->mScene == nullptr)
+            mError = "the country did not come up";
+        else if (mPhase->mPanels[PANEL_GAME_OVER] != nullptr)
+            mError = "the rescue popup opened";
     }
+
+    CountryMap* Map() const { return dynamic_cast<CountryMap*>(mPhase->mPanels[PANEL_COUNTRY_MAP]); }
 };
 
 // The set-up, made once; null, with the benchmark skipped, when the game did not start on the
@@ -105,11 +118,22 @@ Setup* Ready(benchmark::State& state)
     return &setup;
 }
 
-// Closes the mini-game screen and frees it with "Mg" and every decoded picture.
+// Walks into the factory from the country screen, as a click on it does.
+bool EnterFactory(Setup& s)
+{
+    s.Map()->ButtonDepress(CountryMap::PLACE_FACTORY);
+    return s.mPhase->mPanels[PANEL_FACTORY] != nullptr;
+}
+
+// Closes the mini-game screen and the factory, the country showing again as when the player
+// leaves the factory, and frees the game with "Mg" and every decoded picture.
 void CloseMachine(Setup& s)
 {
     s.mPhase->ClosePanel(PANEL_MINI_GAME);
     s.mPhase->ClosePanel(PANEL_FACTORY);
+    s.Map()->ShowAgain();
+    if (GamePanel* info = s.mPhase->mPanels[PANEL_INFO])
+        info->SetShown(true);
     s.mPhase->Update();
     s.mGame->CleanSharedImages();
 }
@@ -124,7 +148,8 @@ std::unique_ptr<DDImage> Screen(bool is16)
 }
 
 
-// The game of the number opened on the sample content with its ready sign run out, set up by
+// The game of the number started from the factory as a player starts it (the country behind it
+// hidden, the head-up display away), its ready sign run out, set up by
 // the first function; then per iteration the second function, one host tick (the clock kept
 // running) and a full redraw. Skipped when the game did not open.
 template <class Game>
@@ -137,7 +162,8 @@ void TickAndRedraw(benchmark::State& state, bool is16, int number, const std::fu
     Setup& s = *ready;
     std::unique_ptr<DDImage> screen = Screen(is16);
     s.mManager->mImage = screen.get();
-    s.mPhase->ShowPanel(PANEL_MINI_GAME, number);
+    if (EnterFactory(s))
+        Factory::StartMiniGame(s.mPhase, number);
     auto* host = dynamic_cast<MgUi*>(s.mPhase->mPanels[PANEL_MINI_GAME]);
     auto* game = host ? dynamic_cast<Game*>(host->mGame) : nullptr;
     if (game == nullptr) {
@@ -286,8 +312,8 @@ void BM_Reference_OpaqueFactoryBlit(benchmark::State& state, bool is16)
 BENCHMARK_CAPTURE(BM_Reference_OpaqueFactoryBlit, rgb565, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reference_OpaqueFactoryBlit, xrgb8888, false)->Unit(benchmark::kMillisecond);
 
-// Opens the game of the number and closes it again, per iteration; the pictures it holds
-// counted.
+// Starts the game of the number from the factory and closes it again, per iteration (walking into
+// the factory not timed); the pictures it holds counted.
 template <class Game>
 void OpenGame(benchmark::State& state, int number)
 {
@@ -296,7 +322,11 @@ void OpenGame(benchmark::State& state, int number)
         return;
     Setup& s = *ready;
     for (auto _ : state) {
-        s.mPhase->ShowPanel(PANEL_MINI_GAME, number);
+        state.PauseTiming();
+        const bool entered = EnterFactory(s);
+        state.ResumeTiming();
+        if (entered)
+            Factory::StartMiniGame(s.mPhase, number);
         state.PauseTiming();
         auto* host = dynamic_cast<MgUi*>(s.mPhase->mPanels[PANEL_MINI_GAME]);
         auto* game = host ? dynamic_cast<Game*>(host->mGame) : nullptr;

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#ifdef MAKE_TEST_OGG
 namespace {
 
 constexpr uint32_t kSongFrames = 60 * 44100;
@@ -225,4 +224,3 @@ void BM_WholeMix(benchmark::State& state)
 BENCHMARK(BM_WholeMix)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-#endif

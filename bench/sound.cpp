@@ -67,7 +67,6 @@ void BM_PlainSum32Streams(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSum32Streams);
 
-#ifdef MAKE_TEST_OGG
 // A scratch folder with a 2 s mono 22050 Hz Ogg Vorbis file and its cache file.
 struct OggFixture {
     std::filesystem::path dir;
@@ -113,6 +112,5 @@ void BM_LoadOggFromCache(benchmark::State& state)
         benchmark::DoNotOptimize(Quor::ReadWaveFile(*f.manager, 1, f.cache));
 }
 BENCHMARK(BM_LoadOggFromCache)->Unit(benchmark::kMillisecond);
-#endif
 
 } // namespace

@@ -1,4 +1,4 @@
-// A helper program of the tests: writes an Ogg Vorbis file of a sine tone with libvorbisenc.
+// Writes an Ogg Vorbis file of a sine tone with libvorbisenc, for the tests and benchmarks.
 // It is its own program because the encoder library and the decoder the program uses share
 // function names.
 //   make_test_ogg <file> <channels> <rate> <frames> <tone Hz>
