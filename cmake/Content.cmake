@@ -2,7 +2,16 @@
 # table or the resource-name list changes: main.pak and the loose particle files land beside
 # the program. QUOR_CONTENT_DEVELOPER leaves the game-data files loose for the data editor.
 option(QUOR_CONTENT_DEVELOPER "Leave the game-data XML loose in properties/ beside the program" OFF)
-set(QUOR_CONTENT_ARGS)
+# Rendered music and sounds are kept between builds; the build folders of one checkout
+# (build/test, build/tsan, ...) share one cache beside them, so that a song is rendered once.
+get_filename_component(QUOR_BINARY_PARENT ${PROJECT_BINARY_DIR} DIRECTORY)
+if(QUOR_BINARY_PARENT STREQUAL "${PROJECT_SOURCE_DIR}/build")
+  set(QUOR_CONTENT_CACHE_DEFAULT ${QUOR_BINARY_PARENT}/content-cache)
+else()
+  set(QUOR_CONTENT_CACHE_DEFAULT ${PROJECT_BINARY_DIR}/content-cache)
+endif()
+set(QUOR_CONTENT_CACHE ${QUOR_CONTENT_CACHE_DEFAULT} CACHE PATH "Where rendered music and sounds are kept between builds")
+set(QUOR_CONTENT_ARGS --cache ${QUOR_CONTENT_CACHE})
 if(QUOR_CONTENT_DEVELOPER)
   list(APPEND QUOR_CONTENT_ARGS --developer)
 endif()
@@ -22,7 +31,7 @@ set(QUOR_DEVELOPER_CONTENT_DIR ${PROJECT_BINARY_DIR}/developer-content)
 add_custom_command(
   OUTPUT ${QUOR_DEVELOPER_CONTENT_DIR}/main.pak
   COMMAND mkcontent build ${PROJECT_SOURCE_DIR}/content ${PROJECT_SOURCE_DIR}/game/shell/ResourceNames.txt
-          ${QUOR_DEVELOPER_CONTENT_DIR} --developer
+          ${QUOR_DEVELOPER_CONTENT_DIR} --developer --cache ${QUOR_CONTENT_CACHE}
   DEPENDS mkcontent ${QUOR_CONTENT_FILES} ${PROJECT_SOURCE_DIR}/game/shell/ResourceNames.txt
   COMMENT "Making the sample content in the developer layout"
   VERBATIM)

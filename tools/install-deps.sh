@@ -11,6 +11,8 @@ PACKAGES=(
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev
   libvorbisidec-dev libogg-dev libxmp-dev
   libopenjp2-7-dev libmpg123-dev
+  # the content tool's music: notation to MIDI, the synthesizer and a General MIDI soundfont
+  abcmidi libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   # the Vorbis encoder of the content tool and the tests (its libvorbisfile is the benchmarks'
   # reference decoder, loaded at run time)

@@ -26,6 +26,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/sound/MusicTestSupport.h"
 #include "tools/mkcontent/Content.h"
+#include "tools/mkcontent/Loudness.h"
 
 using namespace Quor;
 
@@ -157,73 +158,108 @@ TEST_F(ContentLoadTest, FontsMeasureEveryCharacter)
     }
 }
 
-TEST_F(ContentLoadTest, EverySoundLoadsWithItsLength)
+// The samples of a loaded sound as the loudness meter takes them.
+mkcontent::Pcm Decoded(const std::vector<uint8_t>& bytes, int channels, int rate)
+{
+    mkcontent::Pcm pcm;
+    pcm.channels = channels;
+    pcm.rate = rate;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        pcm.samples.push_back(float(int16_t(uint16_t(bytes[i] | bytes[i + 1] << 8))) / 32768.0f);
+    return pcm;
+}
+
+// Every effect is a 44100 Hz mono 16-bit sound of its row's length, as loud as the others
+// (EBU R128 within 2 LU of -16 LUFS) and nowhere above -1 dBFS.
+TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
 {
     ASSERT_TRUE(mManager->LoadResources("Init")) << mManager->GetErrorText();
     ASSERT_TRUE(mManager->LoadResources("Sound")) << mManager->GetErrorText();
     ASSERT_EQ(sContent->sounds.size(), 36u);
     for (const mkcontent::SoundSpec& row : sContent->sounds) {
+        SCOPED_TRACE(row.id);
         int id = mManager->GetSoundThrow(row.id);
-        EXPECT_EQ(mSound->GetBufferSize(id), static_cast<uint32_t>(row.ms) * 22050 / 1000 * 2) << row.id;
-        plat::SoundBuffer* buffer = mSound->AcquireSoundBuffer(id);
-        ASSERT_NE(buffer, nullptr) << row.id;
-        plat::WaveFormat format;
-        ASSERT_TRUE(plat::Succeeded(buffer->GetFormat(&format))) << row.id;
-        buffer->Release();
-        EXPECT_EQ(format.samplesPerSec, 22050u) << row.id;
-        EXPECT_EQ(format.channels, 1u) << row.id;
-        EXPECT_EQ(format.bitsPerSample, 16u) << row.id;
-        SoundInstance* instance = mSound->GetSoundInstance(id);
-        ASSERT_NE(instance, nullptr) << row.id;
-        instance->Release();
-        if (row.id != "SE_CORVANTIS") {
-            EXPECT_LE(row.ms, 1500) << row.id;
-        }
-    }
-}
-
-// Each song decoded by the sound reader has its row's length at 22050 Hz mono and a tune of its
-// own, and plays from the archive in the music engine the game uses.
-TEST_F(ContentLoadTest, EverySongDecodesAndPlaysInTheMusicEngine)
-{
-    ASSERT_EQ(sContent->music.size(), 32u);
-    quortest::TempDir dir;
-    // Decoded songs go to the sound cache below the data folder.
-    quortest::ScopedAppDataFolder data(dir.File("data") + "/");
-    quortest::MemoryAudio audio;
-    BassMusicInterface player(nullptr, audio.Get());
-    auto* engine = static_cast<plat::MusicEngine*>(player.Library());
-    std::set<size_t> tunes;
-    int id = 0;
-    for (const mkcontent::MusicSpec& row : sContent->music) {
-        SCOPED_TRACE(row.file);
-        ASSERT_TRUE(mSound->LoadSoundToId(id, row.file.substr(0, row.file.size() - 4)));
         plat::SoundBuffer* buffer = mSound->AcquireSoundBuffer(id);
         ASSERT_NE(buffer, nullptr);
         plat::WaveFormat format;
         ASSERT_TRUE(plat::Succeeded(buffer->GetFormat(&format)));
         buffer->Release();
-        EXPECT_EQ(format.samplesPerSec, 22050u);
+        EXPECT_EQ(format.samplesPerSec, 44100u);
         EXPECT_EQ(format.channels, 1u);
-        const double seconds = mSound->GetBufferSize(id) / 2.0 / 22050;
-        EXPECT_NEAR(seconds, row.seconds, 0.05);
-        EXPECT_GE(seconds, 8 - 0.05);
-        EXPECT_LE(seconds, 12 + 0.05);
-        std::vector<uint8_t> samples = quortest::SoundBytes(*mSound, id);
-        tunes.insert(std::hash<std::string_view>{}(
-            std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size())));
-        mSound->ReleaseSound(id);
-
-        ASSERT_TRUE(player.LoadMusic(id, row.file));
-        player.PlayMusic(id, 0, true);
-        std::vector<int16_t> heard = quortest::RenderSong(audio, engine, player.Songs().at(id).Channel(), 22050);
-        EXPECT_GT(quortest::Rms(heard, 0, heard.size()), 500.0);
-        EXPECT_TRUE(player.IsPlaying(id));
-        player.UnloadAllMusic();
-        ++id;
+        EXPECT_EQ(format.bitsPerSample, 16u);
+        // A played notation may end before the row's length; a synthesised sound fills it.
+        const uint32_t full = static_cast<uint32_t>(row.ms) * 44100 / 1000 * 2;
+        if (row.recipe == "notation") {
+            EXPECT_LE(mSound->GetBufferSize(id), full);
+            EXPECT_GE(mSound->GetBufferSize(id), full / 2);
+        } else {
+            EXPECT_EQ(mSound->GetBufferSize(id), full);
+        }
+        mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 1, 44100);
+        EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), -16.0, 2.0);
+        EXPECT_LE(mkcontent::PeakDb(pcm), -1.0);
+        SoundInstance* instance = mSound->GetSoundInstance(id);
+        ASSERT_NE(instance, nullptr);
+        instance->Release();
     }
-    EXPECT_EQ(tunes.size(), sContent->music.size());
 }
+
+// Each song decoded by the sound reader is 44100 Hz stereo, lasts what its row allows, is as loud
+// as the others (within 2 LU of -18 LUFS, nowhere above -1 dBFS), joins itself without a click
+// when it loops, and plays from the archive in the music engine. One test a song, so that the
+// songs are checked side by side.
+class ContentSongTest : public ContentLoadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ContentSongTest, DecodesLevelledAndPlaysInTheMusicEngine)
+{
+    ASSERT_EQ(sContent->music.size(), 32u);
+    const mkcontent::MusicSpec& row = sContent->music[size_t(GetParam())];
+    SCOPED_TRACE(row.file);
+    quortest::TempDir dir;
+    // Decoded songs go to the sound cache below the data folder.
+    quortest::ScopedAppDataFolder data(dir.File("data") + "/");
+    const int id = 0;
+    ASSERT_TRUE(mSound->LoadSoundToId(id, row.file.substr(0, row.file.size() - 4)));
+    plat::SoundBuffer* buffer = mSound->AcquireSoundBuffer(id);
+    ASSERT_NE(buffer, nullptr);
+    plat::WaveFormat format;
+    ASSERT_TRUE(plat::Succeeded(buffer->GetFormat(&format)));
+    buffer->Release();
+    EXPECT_EQ(format.samplesPerSec, 44100u);
+    EXPECT_EQ(format.channels, 2u);
+    const double seconds = mSound->GetBufferSize(id) / 4.0 / 44100;
+    EXPECT_GE(seconds, row.minSeconds);
+    EXPECT_LE(seconds, row.maxSeconds);
+    const mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 2, 44100);
+    mSound->ReleaseSound(id);
+    EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), -18.0, 2.0);
+    EXPECT_LE(mkcontent::PeakDb(pcm), -1.0);
+    if (row.loop) {
+        // From the last sample to the first is a step no larger than the steps of the last
+        // and first 10 ms: the song runs on into its start.
+        const size_t frames = pcm.Frames(), edge = 441;
+        for (size_t c = 0; c < 2; ++c) {
+            auto at = [&](size_t frame) { return pcm.samples[frame * 2 + c]; };
+            float largest = 0;
+            for (size_t i = 1; i < edge; ++i) {
+                largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
+                largest = std::max(largest, std::fabs(at(frames - i) - at(frames - i - 1)));
+            }
+            EXPECT_LE(std::fabs(at(0) - at(frames - 1)), largest * 1.5f + 1e-3f) << "channel " << c;
+        }
+    }
+
+    quortest::MemoryAudio audio;
+    BassMusicInterface player(nullptr, audio.Get());
+    auto* engine = static_cast<plat::MusicEngine*>(player.Library());
+    ASSERT_TRUE(player.LoadMusic(id, row.file));
+    player.PlayMusic(id, 0, true);
+    std::vector<int16_t> heard = quortest::RenderSong(audio, engine, player.Songs().at(id).Channel(), 44100);
+    EXPECT_GT(quortest::Rms(heard, 0, heard.size()), 300.0);
+    EXPECT_TRUE(player.IsPlaying(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySong, ContentSongTest, ::testing::Range(0, 32));
 
 TEST_F(ContentLoadTest, ParticleFilesLoadRunAndDraw)
 {

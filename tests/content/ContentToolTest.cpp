@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kNames = std::string(CONTENT_SOURCE_DIR) + "/../game/shell/ResourceNames.txt";
+// The build's cache of rendered music and sounds: the runs here take the songs the build made
+// from it instead of rendering them again.
+const std::string kCache = std::string(" --cache '") + QUOR_CONTENT_CACHE + "'";
 
 std::string ReadText(const std::string& path) {
     std::vector<uint8_t> bytes = quortest::ReadFile(path);
@@ -94,8 +97,11 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"colours.tsv", "images/logo", "key", "", {"colours.tsv has no colour for images/logo"}},
         {"fonts.tsv", "FONT_C_DAY", "id", "", {"(FONT_C_DAY)", "fonts.tsv"}},
         {"sounds.tsv", "SE_CLICK", "recipe", "whistle", {"sounds.tsv:", "(SE_CLICK)", "unknown recipe"}},
-        {"music.tsv", "music/Jp.ogg", "bpm", "fast", {"music.tsv:", "(music/Jp.ogg)", "bpm"}},
-        {"music.tsv", "music/Jp.ogg", "seed", "101", {"music.tsv:", "(music/Jp.ogg)", "music/Main_page.ogg", "tune"}},
+        {"sounds.tsv", "SE_CLICK", "source", "-", {"sounds.tsv:", "(SE_CLICK)", "notation"}},
+        {"music.tsv", "music/Jp.ogg", "play", "twice", {"music.tsv:", "(music/Jp.ogg)", "loop or once"}},
+        {"music.tsv", "music/Jp.ogg", "min", "30", {"music.tsv:", "(music/Jp.ogg)", "min <= max"}},
+        {"music.tsv", "music/Jp.ogg", "source", "music/japan.mid", {"music.tsv:", "(music/Jp.ogg)", ".abc"}},
+        {"music.tsv", "music/Jp.ogg", "source", "music/main_menu.abc", {"(music/Jp.ogg)", "music/Main_page.ogg", "tune of its own"}},
         {"particles.tsv", "path", "FX_award_get.psi", "512,700", {"particles.tsv:", "(path)", "two points"}},
         {"groups.tsv", "Mg", "manifest", "properties/res_init.xml", {"groups.tsv:", "(Mg)", "one after another"}},
     };
@@ -136,13 +142,13 @@ TEST(ContentTool, SecondRunMakesIdenticalFiles) {
     quortest::TempDir dir;
     const std::string out = dir.File("out");
     quortest::ToolRun run = quortest::RunTool(
-        MKCONTENT_TOOL, dir, std::string("build '") + CONTENT_SOURCE_DIR + "' '" + kNames + "' '" + out + "' --threads 2");
+        MKCONTENT_TOOL, dir, std::string("build '") + CONTENT_SOURCE_DIR + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(SameBytes(out + "/main.pak", std::string(QUOR_BINARY_DIR) + "/main.pak"));
     for (const char* psi : {"FX_fireworks.psi", "FX_award_get.psi", "FX_fire.psi", "FX_mini3_fire.psi",
                             "FX_smoke.psi", "FX_upgrade.psi"})
         EXPECT_TRUE(SameBytes(out + "/particle/" + psi, std::string(QUOR_BINARY_DIR) + "/particle/" + psi)) << psi;
-    EXPECT_LT(fs::file_size(out + "/main.pak"), 10u * 1024 * 1024);
+    EXPECT_LT(fs::file_size(out + "/main.pak"), 32u * 1024 * 1024);
 
     // The archive tool lists it with the program's password.
     run = quortest::RunTool(PAK_TOOL, dir, "list '" + out + "/main.pak' --password lorvtekmiqazund");
@@ -174,7 +180,7 @@ TEST(ContentTool, DeveloperOptionLeavesGameDataLoose) {
     quortest::WriteFile((source / "properties/DataTutor.xml").string(), "<?xml version=\"1.0\"?>\n<DataTutor/>\n");
     const std::string out = dir.File("out");
     quortest::ToolRun run = quortest::RunTool(
-        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --developer --loose-music --threads 2");
+        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --developer --loose-music --threads 2" + kCache);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(fs::exists(out + "/properties/DataMG.xml"));
     EXPECT_FALSE(fs::exists(out + "/properties/DataTutor.xml"));
@@ -185,6 +191,35 @@ TEST(ContentTool, DeveloperOptionLeavesGameDataLoose) {
     EXPECT_EQ(run.out.find("DataMG.xml"), std::string::npos);
     EXPECT_NE(run.out.find("properties\\DataTutor.xml\t"), std::string::npos);
     EXPECT_NE(run.out.find("music\\RS_1.ogg\t"), std::string::npos);
+}
+
+// A song whose notation the converter cannot read, or that asks for an instrument the
+// soundfont does not have, stops the build with the notation's file and line, and no archive
+// is written.
+TEST(ContentTool, BadNotationStopsTheBuildNamingItsLine) {
+    struct Case {
+        const char* name;
+        const char* body;   // the tune's lines after the header
+        std::string expected;
+    } cases[] = {
+        {"a sharp after its note", "C2 D# E2 F2|\n", "japan_theme.abc:9: Unrecognized character: #"},
+        {"a bar too long", "C2 D2 E2 F2|G2 A2 B2 c2 d2|\n", "japan_theme.abc:9: Track 0 Bar 1 has 5 time units"},
+        {"an instrument out of range", "%%MIDI program 200\nC2 D2 E2 F2|\n", "japan_theme.abc:9: instrument 200 is not in the soundfont"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quortest::TempDir dir;
+        const fs::path source = dir.Path() / "content";
+        fs::copy(CONTENT_SOURCE_DIR, source, fs::copy_options::recursive);
+        quortest::WriteFile((source / "music/japan_theme.abc").string(),
+                            std::string("X:1\nT:Broken\nC:a broken tune\nM:4/4\nL:1/8\nQ:1/4=100\nK:C\n%%MIDI program 0\n") + c.body);
+        const std::string out = dir.File("out");
+        quortest::ToolRun run = quortest::RunTool(
+            MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(out + "/main.pak"));
+    }
 }
 
 } // namespace

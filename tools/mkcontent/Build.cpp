@@ -17,6 +17,7 @@
 #include "tools/mkcontent/Names.h"
 #include "tools/mkcontent/Particles.h"
 #include "tools/mkcontent/Placeholders.h"
+#include "tools/mkcontent/RenderCache.h"
 #include "tools/mkcontent/Sounds.h"
 #include "tools/mkcontent/Table.h"
 #include "tools/pak/PakFormat.h"
@@ -93,31 +94,34 @@ MadeContent MakeContent(const BuildOptions& options) {
         else made.packed.push_back(std::move(file));
     }
 
-    // The slow part, pictures, fonts, sounds and music, is made in parallel into fixed slots.
+    // The slow part, pictures, fonts, sounds and music, is made in parallel into fixed slots;
+    // the songs, the slowest, are started first.
+    const RenderCache cache(options.cache);
+    const RenderSettings render{options.source, options.soundfont.empty() ? DefaultSoundfont() : options.soundfont, &cache};
     const size_t pictures = content.pictures.size(), fonts = content.fonts.size();
     const size_t sounds = content.sounds.size(), songs = content.music.size();
     std::vector<MadeFile> slots(pictures + 2 * fonts + sounds + songs);
     ForEachParallel(pictures + fonts + sounds + songs, threads, [&](size_t i) {
+        if (i < songs) {
+            const MusicSpec& m = content.music[i];
+            slots[pictures + 2 * fonts + sounds + i] = {m.file, MakeSong(render, m)};
+            return;
+        }
+        i -= songs;
+        if (i < sounds) {
+            slots[pictures + 2 * fonts + i] = {content.sounds[i].file, MakeSound(render, content.sounds[i])};
+            return;
+        }
+        i -= sounds;
         if (i < pictures) {
             const Picture& p = content.pictures[i];
             slots[i] = {p.path, DrawPlaceholder(p).EncodePng()};
             return;
         }
         i -= pictures;
-        if (i < fonts) {
-            RenderedFont font = RenderFont(content.fonts[i]);
-            slots[pictures + 2 * i] = {content.fonts[i].descriptor, Bytes(font.descriptor)};
-            slots[pictures + 2 * i + 1] = {font.pngPath, std::move(font.png)};
-            return;
-        }
-        i -= fonts;
-        if (i < sounds) {
-            slots[pictures + 2 * fonts + i] = {content.sounds[i].file, EncodeWav(SynthesiseSound(content.sounds[i]))};
-            return;
-        }
-        i -= sounds;
-        const MusicSpec& m = content.music[i];
-        slots[pictures + 2 * fonts + sounds + i] = {m.file, EncodeVorbis(ComposeMusic(m), static_cast<int>(m.seed), m.file)};
+        RenderedFont font = RenderFont(content.fonts[i]);
+        slots[pictures + 2 * i] = {content.fonts[i].descriptor, Bytes(font.descriptor)};
+        slots[pictures + 2 * i + 1] = {font.pngPath, std::move(font.png)};
     });
     for (size_t i = 0; i < slots.size(); ++i) {
         if (options.looseMusic && i >= pictures + 2 * fonts + sounds) made.loose.push_back(slots[i]);

@@ -16,6 +16,8 @@ struct BuildOptions {
     bool developer = false;     // the nine game-data files stay loose in properties/
     bool looseMusic = false;    // music/*.ogg also written loose
     int threads = 0;            // 0: as many as the machine has, at most 4
+    std::string cache;          // where rendered music and sounds are kept between builds ("" none)
+    std::string soundfont;      // "" for the General MIDI soundfont Debian installs
 };
 
 // One file of the made content: its archive path (with '/') and its bytes.

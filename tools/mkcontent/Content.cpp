@@ -14,8 +14,8 @@ namespace mkcontent {
 namespace {
 
 const std::set<std::string> kStyles = {"fill", "light", "dark", "grey", "overlay", "hud", "clear", "cursor", "soft"};
-const std::set<std::string> kRecipes = {"blip", "tick", "arpeggio", "chord", "noise", "buzz",
-                                        "vehicle", "rattle", "bird", "cow", "water", "wind"};
+const std::set<std::string> kRecipes = {"notation", "blip", "tick", "arpeggio", "chord", "noise", "shatter", "buzz",
+                                        "vehicle", "plane", "train", "rattle", "bird", "cow", "water", "wind"};
 
 // Pictures the program animates or retimes: without an animation in their manifest the code
 // that draws them finds no animation to use.
@@ -247,9 +247,13 @@ void LoadSounds(const std::string& folder, Content& content) {
         s.ms = table.Int(row, "ms", 0);
         s.pitch = table.Number(row, "pitch", 0);
         s.seed = static_cast<uint32_t>(table.Int(row, "seed", 1));
+        s.source = table.Cell(row, "source");
+        s.where = table.Where(row);
         if (kRecipes.count(s.recipe) == 0) table.Fail(row, "unknown recipe " + s.recipe);
-        if (s.ms < 10 || s.ms > 5000) table.Fail(row, "ms must be 10-5000");
-        if (s.pitch <= 0 || s.pitch > 10000) table.Fail(row, "pitch must be above 0 and at most 10000 Hz");
+        if ((s.recipe == "notation") != (s.source != "-")) table.Fail(row, "a source is given exactly with the recipe notation");
+        if (s.source != "-" && !GoodPath(s.source)) table.Fail(row, "source must be a path in the content folder");
+        if (s.ms < 10 || s.ms > 10000) table.Fail(row, "ms must be 10-10000");
+        if (s.recipe != "notation" && (s.pitch <= 0 || s.pitch > 10000)) table.Fail(row, "pitch must be above 0 and at most 10000 Hz");
         const std::string& notes = table.Cell(row, "notes");
         if (notes != "-") {
             std::stringstream in(notes);
@@ -280,20 +284,22 @@ void LoadMusic(const std::string& folder, Content& content) {
     for (const Table::Row& row : table.Rows()) {
         MusicSpec m;
         m.file = table.Cell(row, "file");
-        m.seconds = table.Number(row, "seconds", 0);
-        m.bpm = table.Int(row, "bpm", 0);
-        m.root = table.Int(row, "root", 0);
-        m.seed = static_cast<uint32_t>(table.Int(row, "seed", 1));
-        const std::string& mode = table.Cell(row, "mode");
-        if (mode != "major" && mode != "minor") table.Fail(row, "mode must be major or minor");
-        m.minor = mode == "minor";
+        m.source = table.Cell(row, "source");
+        m.where = table.Where(row);
+        const std::string& play = table.Cell(row, "play");
+        if (play != "loop" && play != "once") table.Fail(row, "play must be loop or once");
+        m.loop = play == "loop";
+        m.minSeconds = table.Number(row, "min", 0);
+        m.maxSeconds = table.Number(row, "max", 0);
+        if (m.minSeconds < 1 || m.maxSeconds < m.minSeconds || m.maxSeconds > 300)
+            table.Fail(row, "min and max must be seconds, 1 <= min <= max <= 300");
         if (!GoodPath(m.file) || !EndsWith(Lower(m.file), ".ogg")) table.Fail(row, "file must be an .ogg path");
-        if (m.seconds < 1 || m.seconds > 60) table.Fail(row, "seconds must be 1-60");
-        if (m.bpm < 30 || m.bpm > 240) table.Fail(row, "bpm must be 30-240");
-        if (m.root < 36 || m.root > 84) table.Fail(row, "root must be MIDI note 36-84");
-        // The seed picks the tune: two files of one seed would sound alike to a tester.
-        auto same = std::find_if(content.music.begin(), content.music.end(), [&](const MusicSpec& o) { return o.seed == m.seed; });
-        if (same != content.music.end()) table.Fail(row, "the seed of " + same->file + " again: each file needs a tune of its own");
+        if (!GoodPath(m.source) || !EndsWith(m.source, ".abc")) table.Fail(row, "source must be an .abc file in the content folder");
+        for (const MusicSpec& o : content.music) {
+            if (o.file == m.file) table.Fail(row, "listed twice");
+            // Two files of one notation would sound alike to a player.
+            if (o.source == m.source) table.Fail(row, "the notation of " + o.file + " again: each file needs a tune of its own");
+        }
         content.music.push_back(m);
     }
 }

@@ -49,21 +49,23 @@ struct FontSpec {
 
 struct SoundSpec {
     std::string id;
-    std::string recipe;
+    std::string recipe;     // a synthesis recipe, or "notation": played from 'source'
+    std::string source;     // the notation file, relative to the content folder
     int ms = 0;
     double pitch = 0;
     std::vector<int> notes;
     uint32_t seed = 0;
     std::string file;       // archive path with ".wav"
+    std::string where;      // sounds.tsv:line
 };
 
 struct MusicSpec {
     std::string file;
-    double seconds = 0;
-    int bpm = 0;
-    int root = 0;
-    bool minor = false;
-    uint32_t seed = 0;
+    std::string source;          // the notation file, relative to the content folder
+    bool loop = false;           // the game plays it round and round
+    double minSeconds = 0;       // the length it must have
+    double maxSeconds = 0;
+    std::string where;           // music.tsv:line
 };
 
 struct ParticleSpec {

@@ -1,89 +1,214 @@
-// Composing the placeholder tunes and encoding them with libvorbisenc.
+// Rendering the songs from their notation and encoding them with libvorbisenc.
 #include "tools/mkcontent/Music.h"
 
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <string>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
 
-#include "tools/mkcontent/Sounds.h"
+#include "platform/Files.h"
+#include "tools/mkcontent/Midi.h"
+#include "tools/mkcontent/Synthesizer.h"
 #include "tools/mkcontent/Table.h"
 
 namespace mkcontent {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
-const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
-// Chord roots as scale degrees, one chord a bar.
-const int kMajorChords[4] = {0, 4, 5, 3};
-const int kMinorChords[4] = {0, 5, 2, 6};
+// Raised whenever the rendering changes what it makes from the same notation, so that the
+// cache renders every song again.
+constexpr const char* kRenderVersion = "music 4";
+constexpr int kRate = 44100;
+constexpr float kQuality = 0.1f;
+constexpr double kRingSeconds = 4.0;    // how long notes may ring past the song's end
+constexpr double kQuiet = 1.0 / 4096;   // a ring below this is cut off
 
-int Degree(const int* scale, int degree) {
-    int octave = degree >= 0 ? degree / 7 : (degree - 6) / 7;
-    return scale[degree - octave * 7] + 12 * octave;
+std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
-void AddNote(std::vector<float>& out, double startSeconds, double seconds, double midi, double volume, bool bass) {
-    const double hz = NoteHz(midi);
-    const size_t start = static_cast<size_t>(startSeconds * kSampleRate);
-    const size_t n = static_cast<size_t>(seconds * kSampleRate);
-    for (size_t i = 0; i < n && start + i < out.size(); ++i) {
-        double t = static_cast<double>(i) / kSampleRate;
-        double env = std::min(1.0, t / 0.01) * std::min(1.0, (seconds - t) / 0.03) * std::exp(-t / (bass ? 0.6 : 0.35));
-        double phase = std::fmod(hz * t, 1.0);
-        double wave = bass ? 1.0 - 4.0 * std::fabs(phase - 0.5)   // triangle
-                           : std::sin(kTwoPi * phase) + 0.25 * std::sin(2 * kTwoPi * phase);
-        out[start + i] += static_cast<float>(volume * env * wave);
+std::string ReadText(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(path, &bytes)) throw ContentError(path + ": cannot be read");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Every instrument the notation asks for ("%%MIDI program [channel] N", chordprog, bassprog)
+// must be a General MIDI program the soundfont has.
+void CheckInstruments(const std::string& path, const std::string& text, Synthesizer& synth) {
+    const std::vector<std::string> lines = Lines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (const char* word : {"program", "chordprog", "bassprog"}) {
+            const std::string key = std::string("MIDI ") + word + " ";
+            size_t at = lines[i].find(key);
+            if (at == std::string::npos) continue;
+            std::istringstream in(lines[i].substr(at + key.size()));
+            std::vector<int> numbers;
+            for (int n; in >> n;) numbers.push_back(n);
+            if (numbers.empty()) continue;
+            // "program N" or "program CHANNEL N"; chordprog and bassprog take the program first.
+            const int program = std::string(word) == "program" ? numbers.back() : numbers.front();
+            if (program < 0 || program > 127 || !synth.HasPreset(0, program))
+                throw ContentError(path + ":" + std::to_string(i + 1) + ": instrument " + std::to_string(program) +
+                                   " is not in the soundfont");
+        }
     }
+}
+
+// abc2midi writes the tune's MIDI file; it reports faults on its output ("Error in line-char
+// L-C : ...", and bars of the wrong length as warnings) but still exits with 0, so both count.
+std::vector<uint8_t> AbcToMidi(const std::string& path) {
+    static std::atomic<int> counter{0};
+    const std::string midi = (std::filesystem::temp_directory_path() /
+                              ("mkcontent-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".mid"))
+                                 .string();
+    const std::string command = "abc2midi " + ShellQuote(path) + " -o " + ShellQuote(midi) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw ContentError(path + ": abc2midi cannot be started");
+    std::string output;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    std::vector<uint8_t> bytes;
+    const bool made = plat::ReadWholeFile(midi, &bytes);
+    std::remove(midi.c_str());
+    for (const std::string& line : Lines(output)) {
+        const bool error = line.rfind("Error", 0) == 0;
+        const bool badBar = line.rfind("Warning", 0) == 0 && line.find(" time units while the time signature") != std::string::npos;
+        if (!error && !badBar) continue;
+        size_t at = line.find("line-char ");
+        int lineNumber = 0;
+        if (at != std::string::npos) lineNumber = std::atoi(line.c_str() + at + 10);
+        size_t colon = line.find(" : ");
+        const std::string what = colon == std::string::npos ? line : line.substr(colon + 3);
+        throw ContentError(path + ":" + std::to_string(lineNumber) + ": " + what);
+    }
+    if (status != 0 || !made || bytes.empty()) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            throw ContentError(path + ": abc2midi is not installed (Debian package abcmidi)");
+        throw ContentError(path + ": abc2midi made no MIDI file: " + output);
+    }
+    return bytes;
+}
+
+// Cuts the rendering at 'frames' and adds what rang on past that point onto the start.
+void FoldRing(Pcm& pcm, size_t frames) {
+    const size_t ch = size_t(pcm.channels);
+    for (size_t i = frames * ch; i < pcm.samples.size(); ++i) pcm.samples[i - frames * ch] += pcm.samples[i];
+    pcm.samples.resize(frames * ch);
+}
+
+// Cuts the ring once it has died away, with a short fade so that the end is silent.
+void TrimRing(Pcm& pcm, size_t musicFrames) {
+    const size_t ch = size_t(pcm.channels);
+    size_t end = pcm.Frames();
+    while (end > musicFrames && std::fabs(pcm.samples[end * ch - 1]) < kQuiet && std::fabs(pcm.samples[end * ch - ch]) < kQuiet)
+        --end;
+    pcm.samples.resize(end * ch);
+    const size_t fade = std::min<size_t>(end, size_t(pcm.rate) / 20);
+    for (size_t i = 0; i < fade; ++i)
+        for (size_t c = 0; c < ch; ++c) pcm.samples[(end - 1 - i) * ch + c] *= float(i) / float(fade);
+}
+
+int Serial(const std::string& name) {
+    return int(std::stoull(RenderCache::Key({name}).substr(0, 7), nullptr, 16));
 }
 
 } // namespace
 
-std::vector<float> ComposeMusic(const MusicSpec& m) {
-    std::vector<float> out(static_cast<size_t>(m.seconds * kSampleRate), 0.0f);
-    Noise choose(m.seed * 2654435761u);
-    const int* scale = m.minor ? kMinor : kMajor;
-    const int* chords = m.minor ? kMinorChords : kMajorChords;
-    const double beat = 60.0 / m.bpm;
-    const double eighth = beat / 2;
-    const double end = m.seconds - 0.3;
-
-    // Bass: the chord's root on every beat, an octave and a half below the tune.
-    for (int b = 0; b * beat < end; ++b) {
-        int chord = chords[(b / 4) % 4];
-        AddNote(out, b * beat, std::min(beat, end - b * beat), m.root - 12 + Degree(scale, chord), 0.35, true);
-    }
-    // Tune: a walk over the scale, on a chord tone at the start of every beat, with notes of
-    // one or two eighths and a rest now and then.
-    int degree = 7;
-    const int eighths = static_cast<int>(end / eighth);
-    for (int pos = 0; pos < eighths;) {
-        int step = static_cast<int>(choose.Next() % 5) - 2;
-        degree = std::clamp(degree + step, 3, 13);
-        if (pos % 2 == 0) {
-            int chord = chords[(pos / 8) % 4];
-            int best = chord + 7;
-            for (int c : {chord, chord + 2, chord + 4, chord + 7, chord + 9, chord + 11})
-                if (std::abs(c - degree) < std::abs(best - degree)) best = c;
-            degree = best;
-        }
-        int length = std::min(choose.Next() % 3 == 0 ? 2 : 1, eighths - pos);
-        if (choose.Next() % 8 != 0) AddNote(out, pos * eighth, length * eighth, m.root + Degree(scale, degree), 0.5, false);
-        pos += length;
-    }
-    Normalise(out, 0.8);
-    return out;
+std::string DefaultSoundfont() {
+    for (const char* path : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/MuseScore_General.sf3"})
+        if (std::filesystem::exists(path)) return path;
+    return "";
 }
 
-std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, int serial, const std::string& title) {
+Pcm RenderNotation(const RenderSettings& settings, const std::string& source, bool loop) {
+    const std::string path = settings.content + "/" + source;
+    const std::string text = ReadText(path);
+    if (settings.soundfont.empty())
+        throw ContentError(path + ": no General MIDI soundfont is installed (Debian package fluid-soundfont-gm)");
+    Synthesizer synth(settings.soundfont, kRate);
+    CheckInstruments(path, text, synth);
+    const MidiSong song = ReadMidi(AbcToMidi(path), path);
+    if (song.events.empty()) throw ContentError(path + ": the tune has no notes");
+    if (!loop) {
+        Pcm pcm = synth.Render(song, song.endSeconds + kRingSeconds, path);
+        TrimRing(pcm, size_t(song.endSeconds * kRate));
+        return pcm;
+    }
+    // A loop lasts whole bars: the converter ends a track a little past the last bar line.
+    if (song.tempoChanges) throw ContentError(path + ": a looping song keeps one tempo");
+    const double bars = std::round(song.endSeconds / song.barSeconds);
+    if (bars < 1 || std::fabs(bars * song.barSeconds - song.endSeconds) > song.barSeconds / 8)
+        throw ContentError(path + ": a looping song ends on a bar line");
+    const size_t frames = size_t(std::llround(bars * song.barSeconds * kRate));
+    Pcm pcm = synth.Render(song, double(frames) / kRate + kRingSeconds, path);
+    FoldRing(pcm, frames);
+    return pcm;
+}
+
+std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& song) {
+    const std::string path = settings.content + "/" + song.source;
+    const std::string text = ReadText(path);
+    std::error_code ec;
+    const std::string key = RenderCache::Key({kRenderVersion, song.file, text, song.loop ? "loop" : "once",
+                                              settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
+    std::vector<uint8_t> bytes;
+    if (!settings.cache || !settings.cache->Get(song.file, key, bytes)) {
+        Pcm pcm = RenderNotation(settings, song.source, song.loop);
+        LevelTo(pcm, kMusicLufs, kMusicCeilingDb);
+        bytes = EncodeVorbis(pcm, Serial(song.file), song.file);
+        if (settings.cache) settings.cache->Put(song.file, key, bytes);
+    }
+    const double seconds = OggSeconds(bytes);
+    if (seconds < song.minSeconds || seconds > song.maxSeconds) {
+        char text2[160];
+        std::snprintf(text2, sizeof text2, ": %s lasts %.2f s, not %.0f-%.0f s", song.source.c_str(), seconds,
+                      song.minSeconds, song.maxSeconds);
+        throw ContentError(song.where + text2);
+    }
+    return bytes;
+}
+
+double OggSeconds(const std::vector<uint8_t>& bytes) {
+    // The identification header (first page) holds the rate; the last page the granule position.
+    static const char kId[] = "\x01vorbis";
+    auto id = std::search(bytes.begin(), bytes.end(), kId, kId + 7);
+    if (id == bytes.end() || bytes.end() - id < 16) return 0;
+    const size_t at = size_t(id - bytes.begin()) + 12;
+    const uint32_t rate = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
+    static const char kPage[] = "OggS";
+    for (size_t i = bytes.size() >= 27 ? bytes.size() - 26 : 0; rate && i-- > 0;) {
+        if (std::equal(kPage, kPage + 4, bytes.begin() + long(i))) {
+            uint64_t granule = 0;
+            for (int b = 7; b >= 0; --b) granule = granule << 8 | bytes[i + 6 + size_t(b)];
+            return double(granule) / rate;
+        }
+    }
+    return 0;
+}
+
+std::vector<uint8_t> EncodeVorbis(const Pcm& pcm, int serial, const std::string& title) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, kSampleRate, 0.0f) != 0) {
+    if (vorbis_encode_init_vbr(&info, pcm.channels, pcm.rate, kQuality) != 0) {
         vorbis_info_clear(&info);
-        throw ContentError(title + ": the Vorbis encoder refused 22050 Hz mono at quality 0");
+        throw ContentError(title + ": the Vorbis encoder refused " + std::to_string(pcm.rate) + " Hz");
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
@@ -108,17 +233,18 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, int serial,
     ogg_stream_packetin(&stream, &headerCode);
     while (ogg_stream_flush(&stream, &page) != 0) takePage();
 
-    const size_t chunk = 1024;
+    const size_t chunk = 1024, frames = pcm.Frames(), ch = size_t(pcm.channels);
     size_t done = 0;
     bool ended = false;
     while (!ended) {
-        size_t count = std::min(chunk, samples.size() - done);
+        const size_t count = std::min(chunk, frames - done);
         if (count == 0) {
             vorbis_analysis_wrote(&dsp, 0);
         } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            std::copy(samples.begin() + static_cast<long>(done), samples.begin() + static_cast<long>(done + count), buffer[0]);
-            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+            float** buffer = vorbis_analysis_buffer(&dsp, int(count));
+            for (size_t i = 0; i < count; ++i)
+                for (size_t c = 0; c < ch; ++c) buffer[c][i] = pcm.samples[(done + i) * ch + c];
+            vorbis_analysis_wrote(&dsp, int(count));
             done += count;
         }
         while (vorbis_analysis_blockout(&dsp, &block) == 1) {

@@ -1,17 +1,45 @@
-// Placeholder music: a short tune made from a table row (tempo, key, mode and a seed that picks
-// the melody), encoded as an Ogg Vorbis stream with a fixed serial number.
+// The music: each song written in ABC notation, turned into MIDI by abc2midi, played through
+// the General MIDI synthesizer, levelled to the music loudness and encoded as Ogg Vorbis
+// (44100 Hz stereo, fixed stream serial numbers). Rendered songs are kept in the render cache.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/mkcontent/Content.h"
+#include "tools/mkcontent/Loudness.h"
+#include "tools/mkcontent/RenderCache.h"
 
 namespace mkcontent {
 
-std::vector<float> ComposeMusic(const MusicSpec& music);
-// Mono kSampleRate samples as Ogg Vorbis at quality 0; the same samples and serial number give
-// the same bytes.
-std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, int serial, const std::string& title);
+constexpr double kMusicLufs = -18.0;
+constexpr double kMusicCeilingDb = -3.0;   // leaves the encoder room below -1 dBFS
+
+struct RenderSettings {
+    std::string content;     // the content folder the notation paths start from
+    std::string soundfont;
+    const RenderCache* cache = nullptr;
+};
+
+// The soundfont found on the machine (the General MIDI fonts of Debian), or "" when none is.
+std::string DefaultSoundfont();
+
+// The notation file 'source' (relative to the content folder) played through the synthesizer:
+// a looping song is cut at its last whole bar with the sound ringing past it folded onto its
+// start, so that it joins itself; a song played once keeps its ring until it dies away. Faults
+// of the notation or of the instruments throw ContentError naming the file and line.
+Pcm RenderNotation(const RenderSettings& settings, const std::string& source, bool loop);
+
+// The song's Ogg Vorbis bytes, from the cache or made and put there. Its length is checked
+// against the row's limits.
+std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& song);
+
+// Stereo or mono samples as Ogg Vorbis; the same samples and serial number give the same bytes.
+std::vector<uint8_t> EncodeVorbis(const Pcm& pcm, int serial, const std::string& title);
+
+// The length in seconds an Ogg Vorbis stream says it has (its last granule position), 0 when
+// it has none.
+double OggSeconds(const std::vector<uint8_t>& bytes);
 
 } // namespace mkcontent

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "tools/mkcontent/Content.h"
+#include "tools/mkcontent/Music.h"
 
 namespace mkcontent {
 
-constexpr int kSampleRate = 22050;
+constexpr int kSampleRate = 44100;
 
 // A small deterministic generator for noise and choices.
 class Noise {
@@ -37,5 +38,12 @@ void Normalise(std::vector<float>& samples, double peak);
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples);
 
 std::vector<float> SynthesiseSound(const SoundSpec& sound);
+
+constexpr double kEffectLufs = -16.0;
+constexpr double kEffectCeilingDb = -1.2;
+
+// The effect's WAV bytes: synthesised from its recipe, or played from its notation (through the
+// render cache) and mixed to mono; cut to the row's length and levelled to the effect loudness.
+std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& sound);
 
 } // namespace mkcontent

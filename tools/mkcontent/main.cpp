@@ -1,5 +1,6 @@
 // mkcontent: makes the game's sample content from the tables of the content folder.
 //   mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--loose-music] [--threads N]
+//                  [--cache DIR] [--soundfont FILE]
 // writes OUT_DIR/main.pak (manifests, pictures, fonts, sounds, music, the XML of
 // CONTENT_DIR/properties with the series recipes added) and the loose particle files
 // OUT_DIR/particle/*.psi.
@@ -20,9 +21,12 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--loose-music] [--threads N]\n"
+                 "                      [--cache DIR] [--soundfont FILE]\n"
                  "       mkcontent lint CONTENT_DIR NAMES_FILE\n"
                  "  --developer    leave the nine game-data files loose in OUT_DIR/properties\n"
-                 "  --loose-music  also write the music loose into OUT_DIR/music\n");
+                 "  --loose-music  also write the music loose into OUT_DIR/music\n"
+                 "  --cache DIR    keep rendered music and sounds in DIR and take them from there\n"
+                 "  --soundfont F  the General MIDI soundfont to play the notation with\n");
     return 2;
 }
 
@@ -37,6 +41,8 @@ int main(int argc, char** argv) {
         if (arg == "--developer") options.developer = true;
         else if (arg == "--loose-music") options.looseMusic = true;
         else if (arg == "--threads" && i + 1 < argc) options.threads = std::atoi(argv[++i]);
+        else if (arg == "--cache" && i + 1 < argc) options.cache = argv[++i];
+        else if (arg == "--soundfont" && i + 1 < argc) options.soundfont = argv[++i];
         else if (arg.compare(0, 2, "--") == 0) return Usage();
         else args.push_back(arg);
     }

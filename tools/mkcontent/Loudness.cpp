@@ -1,0 +1,114 @@
+// The loudness meter and the leveller.
+#include "tools/mkcontent/Loudness.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mkcontent {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0, z2 = 0;
+    double operator()(double x) {
+        double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The two stages of the K-weighting at any rate: a high shelf of +4 dB above about 1.7 kHz and
+// a high pass at about 38 Hz.
+Biquad Shelf(double rate) {
+    const double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
+    const double k = std::tan(kPi * f0 / rate);
+    const double vh = std::pow(10.0, gain / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    const double a0 = 1.0 + k / q + k * k;
+    return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+            2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+Biquad HighPass(double rate) {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double k = std::tan(kPi * f0 / rate);
+    const double a0 = 1.0 + k / q + k * k;
+    return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+double ToLufs(double power) {
+    return power > 0 ? -0.691 + 10.0 * std::log10(power) : -200.0;
+}
+
+} // namespace
+
+double IntegratedLoudness(const Pcm& pcm) {
+    const size_t frames = pcm.Frames();
+    if (frames == 0) return -200.0;
+    // The K-weighted power of each frame, summed over the channels.
+    std::vector<double> power(frames, 0.0);
+    for (int c = 0; c < pcm.channels; ++c) {
+        Biquad shelf = Shelf(pcm.rate), pass = HighPass(pcm.rate);
+        for (size_t i = 0; i < frames; ++i) {
+            double y = pass(shelf(pcm.samples[i * size_t(pcm.channels) + size_t(c)]));
+            power[i] += y * y;
+        }
+    }
+    const size_t block = std::min(frames, size_t(pcm.rate) * 4 / 10);
+    const size_t step = std::max<size_t>(1, size_t(pcm.rate) / 10);
+    std::vector<double> prefix(frames + 1, 0.0);
+    for (size_t i = 0; i < frames; ++i) prefix[i + 1] = prefix[i] + power[i];
+    std::vector<double> blocks;
+    for (size_t start = 0; start + block <= frames; start += step)
+        blocks.push_back((prefix[start + block] - prefix[start]) / double(block));
+    auto gatedMean = [&](double gateLufs) {
+        double sum = 0;
+        size_t n = 0;
+        for (double b : blocks)
+            if (ToLufs(b) > gateLufs) sum += b, ++n;
+        return n ? sum / double(n) : 0.0;
+    };
+    const double absolute = gatedMean(-70.0);
+    if (absolute <= 0) return -200.0;
+    return ToLufs(gatedMean(ToLufs(absolute) - 10.0));
+}
+
+double PeakDb(const Pcm& pcm) {
+    float peak = 0;
+    for (float v : pcm.samples) peak = std::max(peak, std::fabs(v));
+    return peak > 0 ? 20.0 * std::log10(peak) : -200.0;
+}
+
+void LevelTo(Pcm& pcm, double lufs, double ceilingDb) {
+    const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+    const size_t frames = pcm.Frames();
+    const size_t ch = size_t(pcm.channels);
+    const double attack = 1.0 / (0.002 * pcm.rate);
+    std::vector<double> gain(frames);
+    // A dense sound (noise, a drone) has peaks everywhere: a slow release would only take back
+    // the gain it is given, so each further pass lets the limiter recover faster.
+    double releaseSeconds = 0.08;
+    for (int pass = 0; pass < 8; ++pass, releaseSeconds /= 2) {
+        const double release = 1.0 / (releaseSeconds * pcm.rate);
+        const double measured = IntegratedLoudness(pcm);
+        if (measured < -100) return;
+        const double scale = std::pow(10.0, (lufs - measured) / 20.0);
+        if (pass > 0 && std::fabs(lufs - measured) < 0.2) return;
+        // The gain each frame needs to stay below the ceiling, then spread so that it falls
+        // before a peak and recovers after it; both passes only lower it.
+        for (size_t i = 0; i < frames; ++i) {
+            double most = 0;
+            for (size_t c = 0; c < ch; ++c) most = std::max(most, std::fabs(pcm.samples[i * ch + c] * scale));
+            gain[i] = most > ceiling ? ceiling / most : 1.0;
+        }
+        for (size_t i = 1; i < frames; ++i) gain[i] = std::min(gain[i], gain[i - 1] + (1.0 - gain[i - 1]) * release);
+        for (size_t i = frames - 1; i-- > 0;) gain[i] = std::min(gain[i], gain[i + 1] + (1.0 - gain[i + 1]) * attack);
+        for (size_t i = 0; i < frames; ++i)
+            for (size_t c = 0; c < ch; ++c) pcm.samples[i * ch + c] = float(pcm.samples[i * ch + c] * scale * gain[i]);
+    }
+}
+
+} // namespace mkcontent
