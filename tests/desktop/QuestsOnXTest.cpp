@@ -26,6 +26,8 @@ constexpr int kQuest = 5;  // Old Sam's plates: accept, deliver ten plates, brin
 
 // The calendar's animated corner of the bar.
 const Mask kCalendar{0, 744, 240, 24};
+// The money effect of the $1500, which may still fade beside the next reward card.
+const Mask kMoneyEffect{640, 460, 160, 130};
 // The country scene above the bar: its sky, scenery and characters move.
 const Mask kScene{0, 0, 1024, 616};
 // The scene around the quest detail panel, which shows through its dimmed surroundings.
@@ -110,7 +112,7 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         EXPECT_EQ(game.Still("desktop/quests/reward_money_hover.png", {kCalendar}), "");
         game.Click(512, 505);
         game.Move(900, 200);
-        EXPECT_EQ(game.Still("desktop/quests/reward_recipe.png", {kCalendar}), "");
+        EXPECT_EQ(game.Still("desktop/quests/reward_recipe.png", {kCalendar, kMoneyEffect}), "");
         game.Click(512, 505);
         game.Move(900, 200);
         EXPECT_EQ(game.Still("desktop/quests/cellar_after.png", {kCalendar}), "");
