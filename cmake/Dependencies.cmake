@@ -35,6 +35,8 @@ target_link_libraries(quor_tremor INTERFACE PkgConfig::OGG)
 target_link_options(quor_tremor INTERFACE LINKER:--exclude-libs,libquor_tremor.a)
 # Tracker modules: libxmp needs nothing but the C library.
 pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
+# Used only by the content tool to draw the sample content's pictures; the program links none.
+pkg_check_modules(ART REQUIRED IMPORTED_TARGET cairo pangocairo librsvg-2.0)
 # Used only by tests and benchmarks: writing test sounds, and side-by-side references.
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)

@@ -17,6 +17,8 @@ PACKAGES=(
   # the Vorbis encoder of the content tool and the tests (its libvorbisfile is the benchmarks'
   # reference decoder, loaded at run time)
   libvorbis-dev
+  # the content tool's drawing (cairo, Pango, librsvg) and the test that reads screens (OCR)
+  libcairo2-dev libpango1.0-dev librsvg2-dev tesseract-ocr
   # side-by-side references for benchmarks
   libpixman-1-dev libexpat1-dev libgif-dev
   # headless window tests

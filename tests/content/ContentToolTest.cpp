@@ -83,18 +83,24 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"resources.tsv", "FX_C_MISSION_FIN", "cols", "16", {"(FX_C_MISSION_FIN)", "cels"}},
         {"resources.tsv", "GW_BG", "group", "GameReward", {"(GW_BG)", "GameWorldMap"}},
         {"resources.tsv", "MB_A15", "id", "", {"ResourceNames.txt:", "(MB_A15)", "no image row"}},
-        {"resources.tsv", "", "+", "XX_EXTRA\tTutor\timage\timages/tutor/xx_extra.png\t10\t10\t-\t-\t-\t-\tfill\t-",
+        {"resources.tsv", "", "+", "XX_EXTRA\tTutor\timage\timages/tutor/xx_extra.png\t10\t10\t-\t-\t-\t-\tplain\t-",
          {"(XX_EXTRA)", "not in the resource-name list"}},
-        {"resources.tsv", "", "+", "BTN_OK\tTutor\timage\timages/tutor/other.png\t10\t10\t-\t-\t-\t-\tfill\t-",
+        {"resources.tsv", "", "+", "BTN_OK\tTutor\timage\timages/tutor/other.png\t10\t10\t-\t-\t-\t-\tplain\t-",
          {"(BTN_OK)", "defined twice"}},
-        {"resources.tsv", "BTN_OK", "style", "shiny", {"(BTN_OK)", "unknown style"}},
+        {"resources.tsv", "BTN_OK", "recipe", "shiny", {"(BTN_OK)", "unknown drawing recipe shiny"}},
+        {"resources.tsv", "BTN_OK", "recipe", "-", {"resources.tsv:", "(BTN_OK)", "no drawing recipe"}},
+        {"resources.tsv", "BTN_OK", "caption", "-", {"(BTN_OK)", "needs a caption"}},
+        {"resources.tsv", "BTN_X", "recipe", "icon:spoon", {"(BTN_X)", "unknown icon spoon"}},
+        {"resources.tsv", "MH_1", "recipe", "sheet:nowhere", {"(MH_1)", "nowhere.txt"}},
+        {"resources.tsv", "MH_2", "recipe", "svg:../resources", {"(MH_2)", "no file"}},
+        {"resources.tsv", "IMG_CURSOR", "recipe", "cursor", {"(IMG_CURSOR)", "unknown cursor"}},
         {"resources.tsv", "BTN_OK_O", "file", "images/init/btn_ok.png", {"share the archive name", "btn_ok.png"}},
         {"resources.tsv", "SE_CLICK", "file", "sounds/click.wav", {"(SE_CLICK)", "without extension"}},
-        {"resources.tsv", "IMG_NONE", "style", "fill", {"(IMG_NONE)", "transparent"}},
+        {"resources.tsv", "IMG_NONE", "recipe", "plain", {"(IMG_NONE)", "transparent"}},
         {"resources.tsv", "GM_SUP_ITEM_BG", "width", "112", {"(GM_SUP_ITEM_BG)", "109"}},
         {"files.tsv", "images/mg_2/p7.png", "width", "170", {"files.tsv:", "(images/mg_2/p7.png)", "168"}},
         {"files.tsv", "images/travel/fx_ship.png", "cols", "7", {"(images/travel/fx_ship.png)", "cels"}},
-        {"colours.tsv", "images/logo", "key", "", {"colours.tsv has no colour for images/logo"}},
+        {"files.tsv", "images/logo/bg.png", "recipe", "backdrop:oak", {"files.tsv:", "(images/logo/bg.png)", "takes nothing"}},
         {"fonts.tsv", "FONT_C_DAY", "id", "", {"(FONT_C_DAY)", "fonts.tsv"}},
         {"sounds.tsv", "SE_CLICK", "recipe", "whistle", {"sounds.tsv:", "(SE_CLICK)", "unknown recipe"}},
         {"sounds.tsv", "SE_CLICK", "source", "-", {"sounds.tsv:", "(SE_CLICK)", "notation"}},
@@ -107,7 +113,8 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
     };
     for (const Fault& f : faults) {
         quortest::TempDir dir;
-        for (const char* table : {"groups.tsv", "colours.tsv", "resources.tsv", "files.tsv", "fonts.tsv",
+        fs::copy(std::string(CONTENT_SOURCE_DIR) + "/art", dir.File("art"), fs::copy_options::recursive);
+        for (const char* table : {"groups.tsv", "resources.tsv", "files.tsv", "fonts.tsv",
                                   "sounds.tsv", "music.tsv", "particles.tsv"}) {
             std::string text = ReadText(std::string(CONTENT_SOURCE_DIR) + "/" + table);
             if (std::string(table) == f.table) text = EditTable(text, f.key, f.column, f.value);

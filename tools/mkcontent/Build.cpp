@@ -15,8 +15,9 @@
 #include "tools/mkcontent/Manifests.h"
 #include "tools/mkcontent/Music.h"
 #include "tools/mkcontent/Names.h"
+#include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Particles.h"
-#include "tools/mkcontent/Placeholders.h"
+#include "tools/mkcontent/Recipes.h"
 #include "tools/mkcontent/RenderCache.h"
 #include "tools/mkcontent/Sounds.h"
 #include "tools/mkcontent/Table.h"
@@ -115,7 +116,7 @@ MadeContent MakeContent(const BuildOptions& options) {
         i -= sounds;
         if (i < pictures) {
             const Picture& p = content.pictures[i];
-            slots[i] = {p.path, DrawPlaceholder(p).EncodePng()};
+            slots[i] = {p.path, DrawPicture(p, options.source + "/art").EncodePng()};
             return;
         }
         i -= pictures;
@@ -123,6 +124,7 @@ MadeContent MakeContent(const BuildOptions& options) {
         slots[pictures + 2 * i] = {content.fonts[i].descriptor, Bytes(font.descriptor)};
         slots[pictures + 2 * i + 1] = {font.pngPath, std::move(font.png)};
     });
+    Painter::ReleaseFonts();
     for (size_t i = 0; i < slots.size(); ++i) {
         if (options.looseMusic && i >= pictures + 2 * fonts + sounds) made.loose.push_back(slots[i]);
         made.packed.push_back(std::move(slots[i]));

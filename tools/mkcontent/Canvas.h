@@ -1,5 +1,5 @@
-// A picture being drawn by the content tool: 8-bit RGBA pixels, flat fills, frames, text in a
-// system font, and PNG encoding into memory.
+// A picture made by the content tool: 8-bit straight-alpha RGBA pixels and their PNG encoding
+// into memory.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +21,8 @@ public:
     Rgba& At(int x, int y) { return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)]; }
     const Rgba& At(int x, int y) const { return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)]; }
 
-    // Clipped to the canvas.
-    void Fill(int x, int y, int w, int h, Rgba colour);
-    void Frame(int x, int y, int w, int h, Rgba colour);  // a 1-pixel outline
-
-    // One line of text in a face (e.g. "DejaVu Sans") of a pixel size, its top-left corner at
-    // (x, y), blended over the pixels with the text's coverage. Returns false when the face is
-    // not installed.
-    bool Text(const std::string& face, int size, bool bold, int x, int y, const std::string& text, Rgba colour);
-    // Lines separated by '|', each centred horizontally in the box; the block centred vertically.
-    bool TextCentred(const std::string& face, int size, bool bold, int x, int y, int w, int h,
-                     const std::string& text, Rgba colour);
-
-    // The canvas as a PNG file (RGBA, 8 bits a channel, no time or text chunks).
+    // The canvas as a PNG file (RGBA, or RGB when fully opaque; 8 bits a channel, no time or
+    // text chunks).
     std::vector<uint8_t> EncodePng() const;
 
 private:
@@ -41,8 +30,5 @@ private:
     int mHeight;
     std::vector<Rgba> mPixels;
 };
-
-// Text size of a line in a face: width and line height in pixels (0, 0 without the face).
-void MeasureLine(const std::string& face, int size, bool bold, const std::string& text, int* width, int* height);
 
 } // namespace mkcontent

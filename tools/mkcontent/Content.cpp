@@ -7,13 +7,13 @@
 #include <set>
 #include <sstream>
 
+#include "tools/mkcontent/Recipes.h"
 #include "tools/mkcontent/Table.h"
 
 namespace mkcontent {
 
 namespace {
 
-const std::set<std::string> kStyles = {"fill", "light", "dark", "grey", "overlay", "hud", "clear", "cursor", "soft"};
 const std::set<std::string> kRecipes = {"notation", "blip", "tick", "arpeggio", "chord", "noise", "shatter", "buzz",
                                         "vehicle", "plane", "train", "rattle", "bird", "cow", "water", "wind"};
 
@@ -41,13 +41,6 @@ std::string Folder(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-std::string Stem(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -60,23 +53,8 @@ bool GoodPath(const std::string& path) {
     return path.find("..") == std::string::npos && path.find("//") == std::string::npos;
 }
 
-std::map<std::string, uint32_t> LoadColours(const std::string& folder) {
-    Table table = Table::Load(folder + "/colours.tsv");
-    std::map<std::string, uint32_t> colours;
-    for (const Table::Row& row : table.Rows()) {
-        const std::string& text = table.Cell(row, "colour");
-        bool ok = text.size() == 7 && text[0] == '#' &&
-                  std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-        if (!ok) table.Fail(row, "colour is not #rrggbb: " + text);
-        if (!colours.emplace(table.Cell(row, "key"), static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16))).second)
-            table.Fail(row, "listed twice");
-    }
-    return colours;
-}
-
 // The picture columns shared by resources.tsv and files.tsv.
-Picture ReadPicture(const Table& table, const Table::Row& row, const std::string& path, const std::string& id,
-                    const std::map<std::string, uint32_t>& colours, const std::string& colourKey) {
+Picture ReadPicture(const Table& table, const Table::Row& row, const std::string& path, const std::string& artFolder) {
     Picture p;
     p.path = path;
     p.width = table.Int(row, "width", 0);
@@ -84,21 +62,22 @@ Picture ReadPicture(const Table& table, const Table::Row& row, const std::string
     p.cols = table.Int(row, "cols", 1);
     p.rows = std::find(table.Columns().begin(), table.Columns().end(), "rows") != table.Columns().end()
                  ? table.Int(row, "rows", 1) : 1;
-    p.style = table.Cell(row, "style");
-    p.label = table.Cell(row, "label") == "-" ? id : table.Cell(row, "label");
+    p.recipe = table.Cell(row, "recipe");
+    p.caption = table.Cell(row, "caption") == "-" ? "" : table.Cell(row, "caption");
+    std::replace(p.caption.begin(), p.caption.end(), '|', '\n');
+    p.where = table.Where(row);
     if (!GoodPath(path) || !EndsWith(Lower(path), ".png")) table.Fail(row, "picture path must be a plain .png path: " + path);
     if (p.width < 1 || p.height < 1 || p.width > 8192 || p.height > 8192)
         table.Fail(row, "picture size must be 1-8192 by 1-8192");
     if (p.cols < 1 || p.rows < 1 || p.width % p.cols != 0 || p.height % p.rows != 0)
         table.Fail(row, "the picture does not divide into " + std::to_string(p.cols) + " x " + std::to_string(p.rows) + " cels");
-    if (kStyles.count(p.style) == 0) table.Fail(row, "unknown style " + p.style);
-    auto colour = colours.find(colourKey);
-    if (colour == colours.end()) table.Fail(row, "colours.tsv has no colour for " + colourKey);
-    p.colour = colour->second;
+    if (p.recipe == "-") table.Fail(row, "the picture has no drawing recipe");
+    const std::string why = CheckRecipe(p.recipe, p.caption, artFolder);
+    if (!why.empty()) table.Fail(row, why);
     return p;
 }
 
-void LoadResources(const std::string& folder, Content& content, const std::map<std::string, uint32_t>& colours) {
+void LoadResources(const std::string& folder, Content& content) {
     Table groups = Table::Load(folder + "/groups.tsv");
     std::set<std::string> groupNames;
     for (const Table::Row& row : groups.Rows()) {
@@ -147,11 +126,11 @@ void LoadResources(const std::string& folder, Content& content, const std::map<s
 
         if (r.kind == Kind::Image) {
             r.picture = static_cast<int>(content.pictures.size());
-            content.pictures.push_back(ReadPicture(table, row, r.file, r.id, colours, r.group));
+            content.pictures.push_back(ReadPicture(table, row, r.file, folder + "/art"));
             const Picture& p = content.pictures.back();
             if (!r.anim.empty() && std::max(p.cols, p.rows) < 2) table.Fail(row, "an animation needs at least two cels");
         } else {
-            for (const char* column : {"width", "height", "cols", "rows", "anim", "framedelay", "style", "label"})
+            for (const char* column : {"width", "height", "cols", "rows", "anim", "framedelay", "recipe", "caption"})
                 if (table.Cell(row, column) != "-") table.Fail(row, std::string("column ") + column + " is for pictures only");
             if (r.kind == Kind::Font && r.file != "fonts/" + r.id + ".txt")
                 table.Fail(row, "a font's file is fonts/<id>.txt");
@@ -182,15 +161,15 @@ void LoadResources(const std::string& folder, Content& content, const std::map<s
         // x 809: a wider card is cut on the sixth.
         if (r.id == "GM_SUP_ITEM_BG" && p.width > 109)
             throw ContentError(r.where + ": six supplier cards 122 apart from x 90 end by x 809: at most 109 wide");
-        if (r.id == "IMG_NONE" && p.style != "clear") throw ContentError(r.where + ": IMG_NONE must be fully transparent (style clear)");
+        if (r.id == "IMG_NONE" && p.recipe != "clear") throw ContentError(r.where + ": IMG_NONE must be fully transparent (recipe clear)");
     }
 }
 
-void LoadFiles(const std::string& folder, Content& content, const std::map<std::string, uint32_t>& colours) {
+void LoadFiles(const std::string& folder, Content& content) {
     Table table = Table::Load(folder + "/files.tsv");
     for (const Table::Row& row : table.Rows()) {
         const std::string& path = table.Cell(row, "path");
-        Picture p = ReadPicture(table, row, path, Stem(path), colours, Folder(path));
+        Picture p = ReadPicture(table, row, path, folder + "/art");
         // The fitting puzzle cuts its pictures into 3 x 3 tiles of 56 pixels.
         if (Folder(path) == "images/mg_2" && path.compare(12, 1, "p") == 0 && std::isdigit(static_cast<unsigned char>(path[13])) &&
             (p.width != 168 || p.height != 168))
@@ -378,9 +357,8 @@ void LoadParticles(const std::string& folder, Content& content) {
 
 Content LoadContent(const std::string& folder) {
     Content content;
-    std::map<std::string, uint32_t> colours = LoadColours(folder);
-    LoadResources(folder, content, colours);
-    LoadFiles(folder, content, colours);
+    LoadResources(folder, content);
+    LoadFiles(folder, content);
     LoadFonts(folder, content);
     LoadSounds(folder, content);
     LoadMusic(folder, content);

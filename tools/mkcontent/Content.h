@@ -23,9 +23,9 @@ struct Picture {
     int height = 0;
     int cols = 1;        // cels
     int rows = 1;
-    std::string style;   // fill, light, dark, grey, overlay, hud, clear, cursor, soft
-    std::string label;   // lines separated by '|'
-    uint32_t colour = 0; // 0xRRGGBB of its group or folder
+    std::string recipe;  // how it is drawn, e.g. "button" or "icon:up" (Recipes.h)
+    std::string caption; // the words it carries, '\n' between lines ('|' in the tables); empty for none
+    std::string where;   // table file:line, for messages
 };
 
 struct Resource {
@@ -94,8 +94,9 @@ struct Content {
     std::vector<ParticleSpec> particles;
 };
 
-// Reads every table of the folder and checks them; throws ContentError naming the row of the
-// first fault.
+// Reads every table of the folder and checks them (a picture's recipe against the drawing
+// recipes and the files of the folder's art/); throws ContentError naming the row of the first
+// fault.
 Content LoadContent(const std::string& folder);
 
 } // namespace mkcontent

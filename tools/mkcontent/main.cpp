@@ -5,7 +5,8 @@
 // CONTENT_DIR/properties with the series recipes added) and the loose particle files
 // OUT_DIR/particle/*.psi.
 //   mkcontent lint CONTENT_DIR NAMES_FILE
-// checks the game data's cross-references and prints one line per fault (exit status 1).
+// checks the tables (every picture with a drawing recipe it can draw) and the game data's
+// cross-references, and prints one line per fault (exit status 1).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "tools/mkcontent/Build.h"
+#include "tools/mkcontent/Content.h"
 #include "tools/mkcontent/GameData.h"
+#include "tools/mkcontent/Names.h"
 #include "tools/mkcontent/Table.h"
 
 namespace {
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 3 && args[0] == "lint") {
         try {
+            mkcontent::Content content = mkcontent::LoadContent(args[1]);
+            mkcontent::CheckAgainstNames(content, mkcontent::LoadResourceNames(args[2]), args[2]);
             std::vector<std::string> faults = mkcontent::LintGameData(args[1], args[2]);
             for (const std::string& fault : faults) std::printf("%s\n", fault.c_str());
             return faults.empty() ? 0 : 1;

@@ -1,0 +1,135 @@
+// The content tool's drawing: the four looks of a button, captions that read on their faces,
+// and the refusal of an illustration that does not parse or is not the table's size, without
+// touching the archive already beside the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolRun.h"
+#include "tools/mkcontent/Content.h"
+#include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/Recipes.h"
+#include "tools/mkcontent/Table.h"
+#include "tools/mkcontent/Widgets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pango and cairo keep the fonts of the thread that drew until they are let go, once the
+// drawing of the whole test program is over, as the tool does.
+class ReleaseFontsAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { mkcontent::Painter::ReleaseFonts(); }
+};
+const ::testing::Environment* const kReleaseFonts = ::testing::AddGlobalTestEnvironment(new ReleaseFontsAtEnd);
+
+std::string ReadText(const std::string& path) {
+    std::vector<uint8_t> bytes = quortest::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+mkcontent::Picture Button(const std::string& path) {
+    mkcontent::Picture p;
+    p.path = path;
+    p.width = 112;
+    p.height = 40;
+    p.recipe = "button";
+    p.caption = "OK";
+    p.where = "resources.tsv:9 (BTN_OK2)";
+    return p;
+}
+
+mkcontent::Colour At(const mkcontent::Canvas& c, int x, int y) {
+    const mkcontent::Rgba& p = c.At(x, y);
+    return mkcontent::Colour{p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0};
+}
+
+// The first row from the top whose pixel in the middle column is opaque.
+int TopEdge(const mkcontent::Canvas& c) {
+    for (int y = 0; y < c.Height(); ++y)
+        if (c.At(c.Width() / 2, y).a > 200) return y;
+    return -1;
+}
+
+TEST(ContentArt, LooksAreReadFromTheName) {
+    using mkcontent::Look;
+    const std::pair<const char*, Look> cases[] = {
+        {"images/init/btn_ok2.png", Look::Normal},      {"images/init/btn_ok2_o.png", Look::Hover},
+        {"images/init/btn_ok2_c.png", Look::Pressed},   {"images/game_main/gm_btn_c_d.png", Look::Disabled},
+        {"images/menu_main/mm_bg.png", Look::Normal},   {"images/logo/color3_o.png", Look::Hover},
+    };
+    for (const auto& [path, look] : cases) EXPECT_EQ(mkcontent::LookOf(path), look) << path;
+}
+
+TEST(ContentArt, ButtonCaptionsReadOnEveryLookAndPressedMovesDown) {
+    const std::string art = std::string(CONTENT_SOURCE_DIR) + "/art";
+    const mkcontent::Canvas normal = mkcontent::DrawPicture(Button("images/init/btn_ok2.png"), art);
+    for (const char* path : {"images/init/btn_ok2.png", "images/init/btn_ok2_o.png", "images/init/btn_ok2_c.png"}) {
+        const mkcontent::Canvas c = mkcontent::DrawPicture(Button(path), art);
+        // The face left of the caption, half-way down: the ground the caption is written on.
+        const mkcontent::Colour face = At(c, 12, c.Height() / 2);
+        EXPECT_GE(mkcontent::Contrast(mkcontent::CaptionInk(mkcontent::LookOf(path)), face), 4.5) << path;
+    }
+    const mkcontent::Canvas pressed = mkcontent::DrawPicture(Button("images/init/btn_ok2_c.png"), art);
+    EXPECT_EQ(TopEdge(pressed), TopEdge(normal) + 1);
+}
+
+TEST(ContentArt, IllustrationsThatDoNotParseOrFitAreRefused) {
+    quortest::TempDir dir;
+    quortest::WriteFile(dir.File("broken.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect");
+    quortest::WriteFile(dir.File("wide.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='30px' height='10px'/>");
+    quortest::WriteFile(dir.File("red.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='20px' height='10px'>"
+                                             "<rect width='20' height='10' fill='#ff0000'/></svg>");
+    mkcontent::Picture p;
+    p.path = "images/x/red.png";
+    p.width = 20;
+    p.height = 10;
+    p.where = "files.tsv:7 (images/x/red.png)";
+    const std::pair<const char*, const char*> faults[] = {{"svg:broken", "does not parse"}, {"svg:wide", "30 x 10"},
+                                                           {"svg:absent", "no file"}, {"lacquer", "unknown drawing recipe"}};
+    for (const auto& [recipe, reason] : faults) {
+        p.recipe = recipe;
+        std::string message = "(nothing thrown)";
+        try {
+            mkcontent::DrawPicture(p, dir.Path().string());
+        } catch (const mkcontent::ContentError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("files.tsv:7 (images/x/red.png)"), std::string::npos) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+    p.recipe = "svg:red";
+    const mkcontent::Canvas red = mkcontent::DrawPicture(p, dir.Path().string());
+    EXPECT_EQ(red.At(10, 5).r, 255);
+    EXPECT_EQ(red.At(10, 5).g, 0);
+    EXPECT_EQ(red.At(10, 5).a, 255);
+}
+
+TEST(ContentArt, AFailedDrawingLeavesTheArchiveAsItWas) {
+    quortest::TempDir dir;
+    const fs::path source = dir.Path() / "content";
+    fs::copy(CONTENT_SOURCE_DIR, source, fs::copy_options::recursive);
+    quortest::WriteFile((source / "art/broken.svg").string(), "<svg xmlns='http://www.w3.org/2000/svg'><g>");
+    std::string table = ReadText((source / "resources.tsv").string());
+    const size_t row = table.find("\nMH_1\t");
+    ASSERT_NE(row, std::string::npos);
+    table.replace(table.find("sheet:help1", row), 11, "svg:broken");
+    quortest::WriteFile((source / "resources.tsv").string(), table);
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    quortest::WriteFile(out + "/main.pak", "the archive of an earlier build");
+
+    quortest::ToolRun run = quortest::RunTool(
+        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + std::string(CONTENT_SOURCE_DIR) +
+                                 "/../game/shell/ResourceNames.txt' '" + out + "' --threads 2");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("resources.tsv:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(MH_1)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("does not parse"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadText(out + "/main.pak"), "the archive of an earlier build");
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// Drawing the popups laid out around the program's own text and controls. The places below
+// are where the program draws its words, slots, sliders and buttons over the picture.
+#include "tools/mkcontent/Popups.h"
+
+#include <cairo.h>
+
+#include <cctype>
+
+#include "tools/mkcontent/Screens.h"
+#include "tools/mkcontent/Style.h"
+
+namespace mkcontent {
+
+using namespace style;
+
+namespace {
+
+TextStyle Label(double size, Colour ink, int align) {
+    TextStyle t;
+    t.size = size;
+    t.ink = ink;
+    t.align = align;
+    t.bold = true;
+    return t;
+}
+
+void Rule(Painter& p, double x0, double x1, double y, Colour c) {
+    cairo_new_path(p.Cr());
+    cairo_move_to(p.Cr(), x0, y);
+    cairo_line_to(p.Cr(), x1, y);
+    p.Source(c);
+    p.Stroke(1);
+}
+
+} // namespace
+
+void DrawProfiles(Painter& p, const Cel& cel) {
+    // Dark, so that the program's green names and figures read on it. The five profile slots
+    // sit on the left (the program puts them at 82, 103 + 41 n), the chosen profile's card on
+    // the right with its name at the top and its figures below.
+    DrawPanel(p, cel, "", true);
+    TextStyle title;
+    title.family = kSerif;
+    title.bold = true;
+    title.size = 30;
+    title.ink = kGoldLight;
+    p.Text(20, 18, cel.w - 40, 48, "Player Profiles", title);
+    Rule(p, 120, cel.w - 120, 70, kGold);
+    for (int i = 0; i < 5; ++i) {
+        const double y = 103 + 41 * i;
+        p.RoundRect(82, y + 2, 170, 37, 6);
+        p.Gradient(0, y, Hex(0x120904), 0, y + 37, Hex(0x24130a));
+        p.Fill(true);
+        p.Source(kGoldDark);
+        p.Stroke(1.2);
+        TextStyle number = Label(13, kGold, 0);
+        p.Text(84, y + 2, 18, 37, std::to_string(i + 1), number);
+    }
+    // The card of the chosen profile.
+    p.RoundRect(262, 96, 398, 250, 10);
+    p.Source(Hex(0x000000, 0.28));
+    p.Fill(true);
+    p.Source(kGoldDark);
+    p.Stroke(1.2);
+    p.Text(262, 152, 398, 22, "Playing now", Label(13, kGold, 0));
+    Rule(p, 300, 620, 180, kGoldDark);
+}
+
+void DrawOptions(Painter& p, const Cel& cel) {
+    // Music slider at 100, 135, sound at 100, 205 (300 wide), the full-screen box at 283, 235.
+    DrawPanel(p, cel, "", false);
+    TextStyle title;
+    title.family = kSerif;
+    title.bold = true;
+    title.size = 34;
+    title.ink = kInk;
+    p.Text(20, 22, cel.w - 40, 56, "Options", title);
+    Rule(p, 120, cel.w - 120, 82, kParchmentEdge);
+    p.Text(100, 106, 300, 24, "Music volume", Label(16, kInk, -1));
+    p.Text(100, 176, 300, 24, "Sound effects volume", Label(16, kInk, -1));
+    p.Text(60, 235, 212, 42, "Full screen", Label(16, kInk, 1));
+}
+
+void DrawQuit(Painter& p, const Cel& cel) {
+    // The program writes its question at 60, 110 (300 wide) and puts OK and Cancel at y 160.
+    DrawPanel(p, cel, "", false);
+    DrawWare(p, cel.w / 2, 78, 56, 3, kCobalt);
+    Rule(p, 90, cel.w - 90, 92, kParchmentEdge);
+}
+
+void DrawScores(Painter& p, const Cel& cel) {
+    // Five rows written by the program: names at x 78, scores at x 368, baselines 116 + 35 n.
+    DrawPanel(p, cel, "", false);
+    TextStyle title;
+    title.family = kSerif;
+    title.bold = true;
+    title.size = 32;
+    title.ink = kInk;
+    p.Text(20, 16, cel.w - 40, 48, "High Scores", title);
+    p.Text(78, 66, 200, 22, "Trader", Label(14, kRed, -1));
+    p.Text(368, 66, 120, 22, "Score", Label(14, kRed, -1));
+    Rule(p, 60, cel.w - 60, 90, kParchmentEdge);
+    for (int i = 0; i < 5; ++i) {
+        Rule(p, 60, cel.w - 60, 116 + 35 * i + 9, Mix(kParchmentEdge, kParchment, 0.5));
+        p.Text(40, 116 + 35 * i - 20, 30, 26, std::to_string(i + 1) + ".", Label(15, kInk, 1));
+    }
+}
+
+void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look) {
+    int index = 0;
+    for (char c : path.substr(path.rfind('/') + 1))
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            index = c - '0';
+            break;
+        }
+    const double r = std::min(cel.w, cel.h) / 2 - 1.5;
+    p.Circle(cel.w / 2, cel.h / 2, r);
+    const Colour c = kCountryAccent[index % 8];
+    p.Gradient(0, 0, Mix(c, kPorcelain, 0.3), cel.w, cel.h, Mix(c, kWoodDark, 0.2));
+    p.Fill(true);
+    p.Source(look == Look::Hover ? kGoldLight : kWoodDark);
+    p.Stroke(look == Look::Hover ? 2.5 : 1.5);
+}
+
+} // namespace mkcontent

@@ -1,0 +1,20 @@
+// Recipes of the popups whose words and places are fixed by the program: the profile popup's
+// five slots, the options' labels beside their controls, the quit question's frame, the high
+// score table, and the company colour swatches.
+#pragma once
+
+#include <string>
+
+#include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/Recipes.h"
+
+namespace mkcontent {
+
+void DrawProfiles(Painter& p, const Cel& cel);
+void DrawOptions(Painter& p, const Cel& cel);
+void DrawQuit(Painter& p, const Cel& cel);
+void DrawScores(Painter& p, const Cel& cel);
+// A colour the player can give the company: the accent of the number in the picture's name.
+void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look);
+
+} // namespace mkcontent

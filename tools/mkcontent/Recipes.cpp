@@ -1,0 +1,175 @@
+// Choosing and running a picture's drawing recipe.
+#include "tools/mkcontent/Recipes.h"
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tools/mkcontent/Popups.h"
+#include "tools/mkcontent/Screens.h"
+#include "tools/mkcontent/Table.h"
+#include "tools/mkcontent/Widgets.h"
+
+namespace mkcontent {
+
+namespace {
+
+enum class Arg { None, Icon, Cursor, Direction, Text, Svg };
+
+struct RecipeInfo {
+    Arg arg;
+    bool needsCaption;
+};
+
+const std::map<std::string, RecipeInfo> kRecipes = {
+    {"clear", {Arg::None, false}},     {"soft", {Arg::None, false}},       {"cursor", {Arg::Cursor, false}},
+    {"plain", {Arg::None, false}},     {"ghost", {Arg::None, false}},      {"button", {Arg::None, true}},
+    {"icon", {Arg::Icon, false}},      {"medallion", {Arg::Icon, false}},  {"tab", {Arg::None, true}},
+    {"tick", {Arg::None, false}},      {"tickbox", {Arg::None, false}},    {"slider", {Arg::None, false}},
+    {"trough", {Arg::None, false}},    {"knob", {Arg::None, false}},       {"scroll", {Arg::None, false}},
+    {"field", {Arg::None, false}},     {"bar", {Arg::None, false}},        {"barbg", {Arg::None, false}},
+    {"pointer", {Arg::Direction, false}}, {"panel", {Arg::None, false}},   {"darkpanel", {Arg::None, false}},
+    {"paper", {Arg::None, false}},     {"slot", {Arg::None, false}},       {"note", {Arg::None, false}},
+    {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
+    {"backdrop", {Arg::None, false}},  {"splash", {Arg::None, true}},      {"loading", {Arg::None, false}},
+    {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, false}},
+    {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
+    {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
+};
+
+const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
+const std::set<std::string> kDirections = {"up", "down", "left", "right"};
+
+void Split(const std::string& recipe, std::string* name, std::string* arg) {
+    size_t colon = recipe.find(':');
+    *name = recipe.substr(0, colon);
+    *arg = colon == std::string::npos ? "" : recipe.substr(colon + 1);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool PlainName(const std::string& arg) {
+    if (arg.empty()) return false;
+    for (char c : arg)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
+void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& name, const std::string& arg,
+             const std::string& artFolder) {
+    const Look look = LookOf(pic.path);
+    const uint32_t seed = SeedOf(pic.path);
+    if (name == "clear") return;
+    if (name == "soft") DrawSoft(p, cel);
+    else if (name == "cursor") DrawCursor(p, cel, arg);
+    else if (name == "plain") DrawPlain(p, cel, seed);
+    else if (name == "ghost") DrawGhost(p, cel);
+    else if (name == "button") DrawButton(p, cel, pic.caption, look);
+    else if (name == "icon") DrawIconButton(p, cel, arg, pic.caption, look, false);
+    else if (name == "medallion") DrawIconButton(p, cel, arg, pic.caption, look, true);
+    else if (name == "tab") DrawTab(p, cel, pic.caption, look);
+    else if (name == "tick") DrawTick(p, cel);
+    else if (name == "tickbox") DrawTickBox(p, cel);
+    else if (name == "slider") DrawSliderFill(p, cel);
+    else if (name == "trough") DrawSliderTrough(p, cel);
+    else if (name == "knob") DrawSliderKnob(p, cel);
+    else if (name == "scroll") DrawScrollThumb(p, cel, look);
+    else if (name == "field") DrawField(p, cel);
+    else if (name == "bar") DrawBar(p, cel, true);
+    else if (name == "barbg") DrawBar(p, cel, false);
+    else if (name == "pointer") DrawPointer(p, cel, arg);
+    else if (name == "panel") DrawPanel(p, cel, pic.caption, false);
+    else if (name == "darkpanel") DrawPanel(p, cel, pic.caption, true);
+    else if (name == "paper") DrawPaper(p, cel, pic.caption);
+    else if (name == "slot") DrawSlot(p, cel, pic.caption);
+    else if (name == "note") DrawNote(p, cel);
+    else if (name == "plaque") DrawPlaque(p, cel, pic.caption);
+    else if (name == "hud") DrawHud(p, cel);
+    else if (name == "datestrip") DrawDateStrip(p, cel);
+    else if (name == "backdrop") DrawBackdrop(p, cel, pic.caption, seed);
+    else if (name == "splash") DrawSplash(p, cel, pic.caption, seed);
+    else if (name == "loading") DrawLoading(p, cel, seed);
+    else if (name == "menu") DrawMenuBackground(p, cel, seed);
+    else if (name == "sheet") DrawSheet(p, cel, artFolder + "/" + arg + ".txt");
+    else if (name == "medal") DrawMedal(p, cel, pic.caption, look);
+    else if (name == "svg") p.Svg(artFolder + "/" + arg + ".svg");
+    else if (name == "profiles") DrawProfiles(p, cel);
+    else if (name == "options") DrawOptions(p, cel);
+    else if (name == "quit") DrawQuit(p, cel);
+    else if (name == "scores") DrawScores(p, cel);
+    else if (name == "swatch") DrawSwatch(p, cel, pic.path, look);
+}
+
+} // namespace
+
+Look LookOf(const std::string& path) {
+    std::string stem = Lower(path.substr(path.rfind('/') + 1));
+    stem = stem.substr(0, stem.rfind('.'));
+    auto ends = [&](const char* tail) { return stem.size() > 2 && stem.compare(stem.size() - 2, 2, tail) == 0; };
+    if (ends("_o")) return Look::Hover;
+    if (ends("_c")) return Look::Pressed;
+    if (ends("_d")) return Look::Disabled;
+    return Look::Normal;
+}
+
+std::string CheckRecipe(const std::string& recipe, const std::string& caption, const std::string& artFolder) {
+    std::string name, arg;
+    Split(recipe, &name, &arg);
+    auto info = kRecipes.find(name);
+    if (info == kRecipes.end()) return "unknown drawing recipe " + recipe;
+    switch (info->second.arg) {
+    case Arg::None:
+        if (!arg.empty()) return "the recipe " + name + " takes nothing after ':'";
+        break;
+    case Arg::Icon:
+        if (!KnownIcon(arg)) return "unknown icon " + arg;
+        break;
+    case Arg::Cursor:
+        if (!kCursors.count(arg)) return "unknown cursor " + arg + " (arrow, hand, drag or text)";
+        break;
+    case Arg::Direction:
+        if (!kDirections.count(arg)) return "unknown direction " + arg + " (up, down, left or right)";
+        break;
+    case Arg::Text:
+    case Arg::Svg: {
+        const std::string file = artFolder + "/" + arg + (info->second.arg == Arg::Svg ? ".svg" : ".txt");
+        if (!PlainName(arg) || !std::filesystem::is_regular_file(file)) return "no file " + file;
+        break;
+    }
+    }
+    if (info->second.needsCaption && caption.empty()) return "the recipe " + name + " needs a caption";
+    return "";
+}
+
+Canvas DrawPicture(const Picture& pic, const std::string& artFolder) {
+    std::string name, arg;
+    Split(pic.recipe, &name, &arg);
+    const std::string why = CheckRecipe(pic.recipe, pic.caption, artFolder);
+    if (!why.empty()) throw ContentError(pic.where + ": " + why);
+    Painter painter(pic.width, pic.height);
+    const double celW = pic.width / pic.cols, celH = pic.height / pic.rows;
+    try {
+        for (int row = 0; row < pic.rows; ++row)
+            for (int col = 0; col < pic.cols; ++col) {
+                cairo_t* cr = painter.Cr();
+                cairo_save(cr);
+                cairo_translate(cr, col * celW, row * celH);
+                cairo_rectangle(cr, 0, 0, celW, celH);
+                cairo_clip(cr);
+                DrawCel(painter, Cel{celW, celH, row * pic.cols + col, pic.cols * pic.rows}, pic, name, arg, artFolder);
+                cairo_restore(cr);
+                if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+                    throw ContentError(std::string("cairo: ") + cairo_status_to_string(cairo_status(cr)));
+            }
+    } catch (const ContentError& e) {
+        throw ContentError(pic.where + ": " + e.what());
+    }
+    return painter.ToCanvas();
+}
+
+} // namespace mkcontent

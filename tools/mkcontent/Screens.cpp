@@ -1,0 +1,592 @@
+// Drawing panels, pages, backgrounds and the other large pictures.
+#include "tools/mkcontent/Screens.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tools/mkcontent/Style.h"
+#include "tools/mkcontent/Table.h"
+#include "tools/mkcontent/Widgets.h"
+
+namespace mkcontent {
+
+using namespace style;
+
+namespace {
+
+// A small fixed random sequence for grain and scatter.
+class Scatter {
+public:
+    explicit Scatter(uint32_t seed) : mState(seed | 1) {}
+    double Next() {  // 0-1
+        mState ^= mState << 13;
+        mState ^= mState >> 17;
+        mState ^= mState << 5;
+        return (mState & 0xffffff) / double(0x1000000);
+    }
+
+private:
+    uint32_t mState;
+};
+
+// Wood planks filling the box, lit from the top left.
+void Wood(Painter& p, Box b, uint32_t seed, bool vertical) {
+    cairo_t* cr = p.Cr();
+    Scatter s(seed);
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_clip(cr);
+    p.Source(kWood);
+    cairo_paint(cr);
+    const double plank = 64;
+    const double across = vertical ? b.w : b.h, along = vertical ? b.h : b.w;
+    for (double at = 0; at < across; at += plank) {
+        const double tone = s.Next();
+        Colour c = Mix(Hex(0x7a4420), Hex(0x5c3114), tone);
+        if (vertical) {
+            cairo_rectangle(cr, b.x + at, b.y, plank, b.h);
+            p.Gradient(b.x + at, b.y, Mix(c, kWoodLight, 0.25), b.x + at + plank, b.y + b.h, Mix(c, kWoodDark, 0.2));
+        } else {
+            cairo_rectangle(cr, b.x, b.y + at, b.w, plank);
+            p.Gradient(b.x, b.y + at, Mix(c, kWoodLight, 0.25), b.x + b.w, b.y + at + plank, Mix(c, kWoodDark, 0.2));
+        }
+        p.Fill();
+        // Grain: a few long, gently waving lines.
+        for (int i = 0; i < 7; ++i) {
+            const double offset = at + 4 + s.Next() * (plank - 8), wave = 2 + s.Next() * 4, phase = s.Next() * 6;
+            cairo_new_path(cr);
+            for (double t = 0; t <= along; t += 16) {
+                double d = offset + wave * std::sin(t / 90 + phase);
+                if (vertical) cairo_line_to(cr, b.x + d, b.y + t);
+                else cairo_line_to(cr, b.x + t, b.y + d);
+            }
+            p.Source(Hex(0x2a1408, 0.18 + 0.12 * s.Next()));
+            p.Stroke(1);
+        }
+        // The joint between two planks.
+        cairo_new_path(cr);
+        if (vertical) {
+            cairo_move_to(cr, b.x + at + 0.5, b.y);
+            cairo_line_to(cr, b.x + at + 0.5, b.y + b.h);
+        } else {
+            cairo_move_to(cr, b.x, b.y + at + 0.5);
+            cairo_line_to(cr, b.x + b.w, b.y + at + 0.5);
+        }
+        p.Source(Hex(0x1e0f05, 0.6));
+        p.Stroke(1.5);
+    }
+    // Light from the top left, darker towards the bottom right.
+    cairo_pattern_t* light = cairo_pattern_create_radial(b.x + b.w * 0.2, b.y + b.h * 0.1, 0, b.x + b.w * 0.2,
+                                                         b.y + b.h * 0.1, std::hypot(b.w, b.h));
+    cairo_pattern_add_color_stop_rgba(light, 0, 1, 0.9, 0.7, 0.18);
+    cairo_pattern_add_color_stop_rgba(light, 0.6, 0, 0, 0, 0.05);
+    cairo_pattern_add_color_stop_rgba(light, 1, 0, 0, 0, 0.45);
+    cairo_set_source(cr, light);
+    cairo_paint(cr);
+    cairo_pattern_destroy(light);
+    cairo_restore(cr);
+}
+
+void Parchment(Painter& p, Box b, double radius) {
+    p.RoundRect(b.x, b.y, b.w, b.h, radius);
+    p.Gradient(b.x, b.y, kParchment, b.x + b.w * 0.3, b.y + b.h, kParchmentShade);
+    p.Fill();
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Hex6(Colour c) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "#%02x%02x%02x", int(std::lround(c.r * 255)), int(std::lround(c.g * 255)),
+                  int(std::lround(c.b * 255)));
+    return text;
+}
+
+// A title in the serif face, gold on dark with an engraved shadow.
+void Title(Painter& p, Box b, const std::string& text, double size, Colour ink) {
+    TextStyle t;
+    t.family = kSerif;
+    t.bold = true;
+    t.size = size;
+    t.ink = ink;
+    p.EngravedText(b.x, b.y, b.w, b.h, text, t, Hex(0x120800, 0.85));
+}
+
+} // namespace
+
+uint32_t SeedOf(const std::string& path) {
+    uint32_t h = 2166136261u;
+    for (char c : path) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark) {
+    const double w = cel.w, h = cel.h, side = std::min(w, h);
+    const double frame = side < 60 ? 3 : side < 200 ? 6 : 10, r = Corner(side);
+    // Shadow, the wooden frame, then the parchment (or dark wood) inside it.
+    p.RoundRect(3, 3, w - 3, h - 3, r);
+    p.Source(kShadow);
+    p.Fill();
+    p.RoundRect(1, 1, w - 4, h - 4, r);
+    p.Gradient(0, 0, kWoodLight, w, h, kWood);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(2);
+    Box inside{1 + frame, 1 + frame, w - 4 - 2 * frame, h - 4 - 2 * frame};
+    if (dark) {
+        p.RoundRect(inside.x, inside.y, inside.w, inside.h, std::max(2.0, r - frame / 2));
+        p.Gradient(0, inside.y, Hex(0x4a2812), 0, inside.y + inside.h, Hex(0x2e190b));
+        p.Fill();
+    } else {
+        Parchment(p, inside, std::max(2.0, r - frame / 2));
+    }
+    p.RoundRect(inside.x, inside.y, inside.w, inside.h, std::max(2.0, r - frame / 2));
+    p.Source(kGold);
+    p.Stroke(1.2);
+    if (!title.empty()) {
+        const double band = std::min(44.0, std::max(18.0, h * 0.12));
+        TextStyle t;
+        t.family = kSerif;
+        t.bold = true;
+        t.size = band * 0.7;
+        t.ink = dark ? kGoldLight : kInk;
+        p.Text(inside.x + 10, inside.y + 4, inside.w - 20, band, title, t);
+        cairo_new_path(p.Cr());
+        cairo_move_to(p.Cr(), inside.x + inside.w * 0.15, inside.y + band + 6);
+        cairo_line_to(p.Cr(), inside.x + inside.w * 0.85, inside.y + band + 6);
+        p.Source(dark ? kGold : kParchmentEdge);
+        p.Stroke(1.5);
+    }
+}
+
+void DrawPaper(Painter& p, const Cel& cel, const std::string& text) {
+    const double r = Corner(std::min(cel.w, cel.h));
+    Parchment(p, Box{0.5, 0.5, cel.w - 1, cel.h - 1}, r);
+    p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, r);
+    p.Source(kParchmentEdge);
+    p.Stroke(1);
+    if (!text.empty()) {
+        TextStyle t;
+        t.bold = true;
+        t.size = std::min(22.0, cel.h * 0.5);
+        t.ink = kInk;
+        p.Text(4, 2, cel.w - 8, cel.h - 4, text, t);
+    }
+}
+
+void DrawSlot(Painter& p, const Cel& cel, const std::string& caption) {
+    // A porcelain well sunk into the surface: dark at the top edge, lit at the bottom.
+    const double r = Corner(std::min(cel.w, cel.h));
+    p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, r);
+    p.Gradient(0, 0, Hex(0xcfc8bb), 0, cel.h, kPorcelain);
+    p.Fill(true);
+    p.Source(kParchmentEdge);
+    p.Stroke(1);
+    p.RoundRect(2, 2, cel.w - 4, std::min(6.0, cel.h / 4), r / 2);
+    p.Source(Hex(0x000000, 0.10));
+    p.Fill();
+    if (!caption.empty()) {
+        TextStyle t;
+        t.size = std::min(16.0, cel.h * 0.4);
+        t.ink = Hex(0x8a7a60);
+        t.italic = true;
+        p.Text(6, 2, cel.w - 12, cel.h - 4, caption, t);
+    }
+}
+
+void DrawNote(Painter& p, const Cel& cel) {
+    // A small parchment card with a pin: the tooltip.
+    p.RoundRect(2, 2, cel.w - 3, cel.h - 3, 4);
+    p.Source(kShadow);
+    p.Fill();
+    Parchment(p, Box{0.5, 0.5, cel.w - 3, cel.h - 3}, 4);
+    p.RoundRect(0.5, 0.5, cel.w - 3, cel.h - 3, 4);
+    p.Source(kParchmentEdge);
+    p.Stroke(1);
+}
+
+void DrawPlaque(Painter& p, const Cel& cel, const std::string& caption) {
+    // A wooden sign with a gold edge and the caption carved in cream.
+    Box inside = ButtonFace(p, Box{0, 0, cel.w, cel.h}, Look::Normal, false);
+    TextStyle t;
+    t.family = kSerif;
+    t.bold = true;
+    t.size = std::min(34.0, inside.h * 0.62);
+    t.ink = kGoldLight;
+    p.EngravedText(inside.x + 6, inside.y, inside.w - 12, inside.h, caption, t, Hex(0x120800, 0.9));
+}
+
+void DrawHud(Painter& p, const Cel& cel) {
+    // Clear above, the wooden bar along the bottom: the calendar on the left, the tab panels in
+    // the middle (they draw their own parchment), the menu corner on the right.
+    cairo_t* cr = p.Cr();
+    const double bar = std::min(cel.h, 152.0), top = cel.h - bar, w = cel.w;
+    Wood(p, Box{0, top, w, bar}, 0x5eed, false);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, top + 1);
+    cairo_line_to(cr, w, top + 1);
+    p.Source(kGold);
+    p.Stroke(2);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, top + 3.5);
+    cairo_line_to(cr, w, top + 3.5);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    // The calendar: the day of the week at the top, the week below, the numbers written by the game.
+    TextStyle label;
+    label.family = kSerif;
+    label.bold = true;
+    label.size = 14;
+    label.ink = kGoldLight;
+    label.align = -1;
+    p.Text(112, top + 10, 60, 22, "Day", label);
+    p.Text(92, top + 40, 70, 22, "Week", label);
+    p.RoundRect(84, top + 64, 84, 40, 6);
+    p.Source(Hex(0x1e0f05, 0.45));
+    p.Fill();
+}
+
+void DrawDateStrip(Painter& p, const Cel& cel) {
+    // The passing of a day under the calendar: a gold sun moving over a wooden strip.
+    Wood(p, Box{0, 0, cel.w, cel.h}, 0xda7e, false);
+    const double x = 12 + (cel.w - 24) * (cel.index + 0.5) / cel.count;
+    p.Circle(x, cel.h / 2, cel.h * 0.3);
+    p.Gradient(x - 6, 0, kGoldLight, x + 6, cel.h, kGold);
+    p.Fill();
+}
+
+void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
+    Wood(p, Box{0, 0, cel.w, cel.h}, seed, true);
+    if (!title.empty()) Title(p, Box{0, 18, cel.w, 64}, title, 44, kGoldLight);
+}
+
+void DrawSplash(Painter& p, const Cel& cel, const std::string& lines, uint32_t seed) {
+    Wood(p, Box{0, 0, cel.w, cel.h}, seed, true);
+    const size_t bar = lines.find('\n');
+    const std::string title = lines.substr(0, bar), rest = bar == std::string::npos ? "" : lines.substr(bar + 1);
+    // A parchment card in the middle with the title and a line under it.
+    cairo_save(p.Cr());
+    cairo_translate(p.Cr(), cel.w / 2 - 330, cel.h / 2 - 150);
+    DrawPanel(p, Cel{660, 300, 0, 1}, "", false);
+    cairo_restore(p.Cr());
+    TextStyle t;
+    t.family = kSerif;
+    t.bold = true;
+    t.size = 64;
+    t.ink = kInk;
+    p.Text(cel.w / 2 - 300, cel.h / 2 - 120, 600, 120, title, t);
+    if (!rest.empty()) {
+        const std::string& text = rest;
+        t.family = kSans;
+        t.bold = false;
+        t.size = 24;
+        p.Text(cel.w / 2 - 300, cel.h / 2 + 10, 600, 100, text, t);
+    }
+    DrawWare(p, cel.w / 2, cel.h / 2 + 235, 90, int(seed % 4), kCobalt);
+}
+
+void DrawLoading(Painter& p, const Cel& cel, uint32_t seed) {
+    DrawBackdrop(p, cel, "", seed);
+    cairo_save(p.Cr());
+    cairo_translate(p.Cr(), 212, 300);
+    DrawPanel(p, Cel{600, 280, 0, 1}, "", false);
+    cairo_restore(p.Cr());
+    Title(p, Box{212, 170, 600, 90}, "Tallowmere", 72, kGoldLight);
+    TextStyle t;
+    t.family = kSerif;
+    t.size = 26;
+    t.ink = kInk;
+    p.Text(232, 330, 560, 50, "The trading house opens its doors", t);
+    t.family = kSans;
+    t.size = 20;
+    p.Text(232, 440, 560, 40, "Loading\u2026", t);
+    // The trough the loading bar fills: the bar is drawn at 263, 501 and is 498 x 20.
+    cairo_save(p.Cr());
+    cairo_translate(p.Cr(), 261, 499);
+    DrawBar(p, Cel{502, 24, 0, 1}, false);
+    cairo_restore(p.Cr());
+}
+
+void DrawWare(Painter& p, double cx, double baseY, double size, int kind, Colour glaze) {
+    // A piece of porcelain standing on a shelf: plate, bowl, cup or teapot, painted with a band.
+    cairo_t* cr = p.Cr();
+    const double s = size;
+    kind %= 4;
+    auto body = [&]() {
+        cairo_new_path(cr);
+        switch (kind) {
+        case 0:  // plate, standing on its rim
+            cairo_arc(cr, cx, baseY - s * 0.5, s * 0.5, 0, 2 * M_PI);
+            break;
+        case 1:  // bowl
+            cairo_move_to(cr, cx - s * 0.55, baseY - s * 0.45);
+            cairo_curve_to(cr, cx - s * 0.5, baseY - s * 0.05, cx - s * 0.2, baseY, cx, baseY);
+            cairo_curve_to(cr, cx + s * 0.2, baseY, cx + s * 0.5, baseY - s * 0.05, cx + s * 0.55, baseY - s * 0.45);
+            break;
+        case 2:  // cup
+            cairo_move_to(cr, cx - s * 0.3, baseY - s * 0.55);
+            cairo_line_to(cr, cx + s * 0.3, baseY - s * 0.55);
+            cairo_curve_to(cr, cx + s * 0.3, baseY - s * 0.1, cx + s * 0.2, baseY, cx, baseY);
+            cairo_curve_to(cr, cx - s * 0.2, baseY, cx - s * 0.3, baseY - s * 0.1, cx - s * 0.3, baseY - s * 0.55);
+            break;
+        default:  // teapot
+            cairo_move_to(cr, cx - s * 0.32, baseY);
+            cairo_curve_to(cr, cx - s * 0.5, baseY - s * 0.2, cx - s * 0.42, baseY - s * 0.52, cx, baseY - s * 0.52);
+            cairo_curve_to(cr, cx + s * 0.42, baseY - s * 0.52, cx + s * 0.5, baseY - s * 0.2, cx + s * 0.32, baseY);
+            break;
+        }
+        cairo_close_path(cr);
+    };
+    auto porcelain = [&]() {
+        p.Gradient(cx - s * 0.5, baseY - s, kPorcelain, cx + s * 0.5, baseY, kPorcelainShade);
+        p.Fill(true);
+        p.Source(Hex(0x5a5048));
+        p.Stroke(std::max(1.0, s / 60));
+    };
+    // Handles, spout and lid behind and around the body.
+    if (kind == 2) {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx + s * 0.3, baseY - s * 0.33, s * 0.12, -M_PI / 2, M_PI / 2);
+        p.Source(Hex(0x5a5048));
+        p.Stroke(std::max(2.0, s / 14));
+        cairo_new_path(cr);
+        cairo_arc(cr, cx + s * 0.3, baseY - s * 0.33, s * 0.12, -M_PI / 2, M_PI / 2);
+        p.Source(kPorcelain);
+        p.Stroke(std::max(1.0, s / 24));
+    } else if (kind == 3) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + s * 0.36, baseY - s * 0.3);
+        cairo_curve_to(cr, cx + s * 0.5, baseY - s * 0.32, cx + s * 0.56, baseY - s * 0.45, cx + s * 0.66, baseY - s * 0.52);
+        cairo_line_to(cr, cx + s * 0.6, baseY - s * 0.4);
+        cairo_curve_to(cr, cx + s * 0.52, baseY - s * 0.22, cx + s * 0.45, baseY - s * 0.12, cx + s * 0.3, baseY - s * 0.1);
+        cairo_close_path(cr);
+        porcelain();
+        cairo_new_path(cr);
+        cairo_arc(cr, cx - s * 0.42, baseY - s * 0.28, s * 0.14, M_PI / 2, 3 * M_PI / 2);
+        p.Source(Hex(0x5a5048));
+        p.Stroke(std::max(2.0, s / 14));
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, baseY - s * 0.52, s * 0.2, M_PI, 2 * M_PI);
+        cairo_close_path(cr);
+        porcelain();
+        p.Circle(cx, baseY - s * 0.74, s * 0.05);
+        porcelain();
+    }
+    body();
+    porcelain();
+    // The painted band, inside the body.
+    cairo_save(cr);
+    body();
+    cairo_clip(cr);
+    if (kind == 0) {
+        p.Circle(cx, baseY - s * 0.5, s * 0.36);
+        p.Source(glaze);
+        p.Stroke(std::max(1.5, s / 18));
+        p.Circle(cx, baseY - s * 0.5, s * 0.12);
+        p.Source(Mix(glaze, kPorcelain, 0.4));
+        p.Fill();
+    } else {
+        const double y = baseY - s * (kind == 3 ? 0.3 : 0.4);
+        cairo_rectangle(cr, cx - s, y, 2 * s, s * 0.07);
+        p.Source(glaze);
+        p.Fill();
+    }
+    cairo_restore(cr);
+}
+
+void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    Wood(p, Box{0, 0, w, h}, seed, true);
+    // The house's name on a parchment banner.
+    cairo_save(cr);
+    cairo_translate(cr, 212, 40);
+    DrawPanel(p, Cel{600, 170, 0, 1}, "", false);
+    cairo_restore(cr);
+    TextStyle t;
+    t.family = kSerif;
+    t.bold = true;
+    t.size = 70;
+    t.ink = kInk;
+    p.Text(232, 58, 560, 96, "Tallowmere", t);
+    t.size = 22;
+    t.bold = false;
+    t.italic = true;
+    p.Text(232, 150, 560, 36, "A Tableware Trading House", t);
+    // Two shelves of porcelain in the house colours.
+    for (int shelf = 0; shelf < 2; ++shelf) {
+        const double y = 330 + shelf * 150;
+        cairo_rectangle(cr, 60, y, w - 120, 14);
+        p.Gradient(0, y, kWoodLight, 0, y + 14, kWoodDark);
+        p.Fill();
+        cairo_rectangle(cr, 60, y + 14, w - 120, 6);
+        p.Source(Hex(0x000000, 0.3));
+        p.Fill();
+        for (int i = 0; i < 8; ++i) {
+            const double x = 120 + i * (w - 240) / 7.0;
+            DrawWare(p, x, y, 70 + (i % 3) * 8, i + shelf * 3 + 1, kCountryAccent[(i + shelf * 5) % 8]);
+        }
+    }
+    // The counter the buttons stand on, and the ribbon the greeting is written on.
+    cairo_rectangle(cr, 0, 628, w, h - 628);
+    p.Gradient(0, 628, Hex(0x4a2812), 0, h, Hex(0x24120a));
+    p.Fill();
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 628);
+    cairo_line_to(cr, w, 628);
+    p.Source(kGold);
+    p.Stroke(3);
+    cairo_save(cr);
+    cairo_translate(cr, 498, 606);
+    Parchment(p, Box{0, 0, 176, 46}, 6);
+    p.RoundRect(0, 0, 176, 46, 6);
+    p.Source(kGold);
+    p.Stroke(1.5);
+    cairo_restore(cr);
+    t.size = 12;
+    t.italic = false;
+    t.bold = false;
+    p.Text(504, 608, 164, 14, "Welcome back,", t);
+}
+
+void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw ContentError(file + ": cannot be read");
+    std::string title, line;
+    std::getline(in, title);
+    std::vector<std::string> columns(1);
+    bool inParagraph = false;
+    while (std::getline(in, line)) {
+        if (line == "|") {
+            columns.emplace_back();
+            inParagraph = false;
+            continue;
+        }
+        std::string& out = columns.back();
+        if (line.empty()) {
+            if (inParagraph) out += "\n\n";
+            inParagraph = false;
+        } else if (line.compare(0, 3, "## ") == 0) {
+            if (inParagraph) out += "\n\n";
+            out += "<span font_family='DejaVu Serif' weight='bold' size='larger' foreground='" + Hex6(kRed) + "'>" +
+                   Escape(line.substr(3)) + "</span>\n";
+            inParagraph = false;
+        } else {
+            out += (inParagraph ? " " : "") + Escape(line);
+            inParagraph = true;
+        }
+    }
+    DrawPanel(p, cel, title, false);
+    const double top = 72, margin = 40, gap = 36, bottom = 64;
+    const double columnW = (cel.w - 2 * margin - gap * double(columns.size() - 1)) / double(columns.size());
+    TextStyle t;
+    t.size = 17;
+    t.ink = kInk;
+    t.wrap = true;
+    t.markup = true;
+    t.align = -1;
+    t.top = true;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!p.Text(margin + double(i) * (columnW + gap), top, columnW, cel.h - top - bottom, columns[i], t))
+            throw ContentError(file + ": the text does not fit the page");
+}
+
+void DrawMedal(Painter& p, const Cel& cel, const std::string& caption, Look look) {
+    // An award: a gold (or, not yet won, grey) medal on a ribbon, its number engraved.
+    cairo_t* cr = p.Cr();
+    const double s = std::min(cel.w, cel.h), cx = cel.w / 2, cy = cel.h * 0.56, r = s * 0.34;
+    Colour light = kGoldLight, dark = kGoldDark, ribbonA = kRed, ribbonB = kCobalt;
+    if (look == Look::Disabled) {
+        light = Greyed(light);
+        dark = Greyed(dark);
+        ribbonA = Greyed(ribbonA);
+        ribbonB = Greyed(ribbonB);
+    }
+    for (int side : {-1, 1}) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + side * r * 0.9, cel.h * 0.04);
+        cairo_line_to(cr, cx + side * r * 0.1, cel.h * 0.04);
+        cairo_line_to(cr, cx - side * r * 0.5, cy);
+        cairo_line_to(cr, cx + side * r * 0.2, cy);
+        cairo_close_path(cr);
+        p.Source(side < 0 ? ribbonA : ribbonB);
+        p.Fill(true);
+        p.Source(kWoodDark);
+        p.Stroke(1);
+    }
+    if (look == Look::Hover) {
+        p.Circle(cx, cy, r * 1.18);
+        cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, r, cx, cy, r * 1.18);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.9, 0.5, 0.8);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.9, 0.5, 0);
+        cairo_set_source(cr, glow);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glow);
+    }
+    p.Circle(cx + 2, cy + 2, r);
+    p.Source(kShadow);
+    p.Fill();
+    p.Circle(cx, cy, r);
+    p.Gradient(cx - r, cy - r, light, cx + r, cy + r, dark);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(std::max(1.0, s / 60));
+    p.Circle(cx, cy, r * 0.8);
+    p.Source(Mix(dark, light, 0.4));
+    p.Stroke(std::max(1.0, s / 80));
+    TextStyle t;
+    t.family = kSerif;
+    t.bold = true;
+    t.size = r * 0.8;
+    t.ink = look == Look::Disabled ? Hex(0x3a3a3a) : kInk;
+    p.Text(cx - r * 0.7, cy - r * 0.6, r * 1.4, r * 1.2, caption, t);
+}
+
+void DrawPlain(Painter& p, const Cel& cel, uint32_t seed) {
+    // The neutral look of a picture still waiting for its art: a soft porcelain tile.
+    const Colour tint = kCountryAccent[seed % 8];
+    const double r = Corner(std::min(cel.w, cel.h));
+    p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, r);
+    p.Source(Mix(kPorcelain, tint, 0.15));
+    p.Fill(true);
+    p.Source(Mix(tint, kWoodDark, 0.5));
+    p.Stroke(1);
+}
+
+void DrawGhost(Painter& p, const Cel& cel) {
+    // Transparent with a faint rounded outline: a sprite over the scene still waiting for its art.
+    const double r = Corner(std::min(cel.w, cel.h));
+    p.RoundRect(1, 1, cel.w - 2, cel.h - 2, r);
+    p.Source(Hex(0xffffff, 0.12));
+    p.Fill(true);
+    p.Source(Hex(0x3b2110, 0.35));
+    p.Stroke(1);
+}
+
+void DrawSoft(Painter& p, const Cel& cel) {
+    // White with a round soft alpha, for particles that the program tints.
+    cairo_pattern_t* soft = cairo_pattern_create_radial(cel.w / 2, cel.h / 2, 0, cel.w / 2, cel.h / 2, std::min(cel.w, cel.h) / 2);
+    for (int i = 0; i <= 8; ++i) {
+        double d = i / 8.0;
+        cairo_pattern_add_color_stop_rgba(soft, d, 1, 1, 1, (1 - d) * (1 - d));
+    }
+    cairo_set_source(p.Cr(), soft);
+    cairo_paint(p.Cr());
+    cairo_pattern_destroy(soft);
+}
+
+} // namespace mkcontent

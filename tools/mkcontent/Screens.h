@@ -1,0 +1,36 @@
+// Recipes of the larger pictures: panels and frames, parchment pages with written text, the
+// head-up display bar, full-screen backgrounds, splashes, the main menu's picture, medals and
+// the neutral look of pictures that have no art of their own yet.
+#pragma once
+
+#include <string>
+
+#include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/Recipes.h"
+
+namespace mkcontent {
+
+// The seed of a picture's grain and scatter, from its path: the same picture every run.
+uint32_t SeedOf(const std::string& path);
+
+void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark);
+void DrawPaper(Painter& p, const Cel& cel, const std::string& text);
+void DrawSlot(Painter& p, const Cel& cel, const std::string& caption);
+void DrawNote(Painter& p, const Cel& cel);
+void DrawPlaque(Painter& p, const Cel& cel, const std::string& caption);
+void DrawHud(Painter& p, const Cel& cel);
+void DrawDateStrip(Painter& p, const Cel& cel);
+void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed);
+void DrawSplash(Painter& p, const Cel& cel, const std::string& lines, uint32_t seed);
+void DrawLoading(Painter& p, const Cel& cel, uint32_t seed);
+void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed);
+// A parchment page in a wood frame with the text of content/art/<name>.txt: its first line is
+// the title, "## " starts a heading, an empty line ends a paragraph, "|" splits two columns.
+void DrawSheet(Painter& p, const Cel& cel, const std::string& file);
+void DrawMedal(Painter& p, const Cel& cel, const std::string& caption, Look look);
+void DrawPlain(Painter& p, const Cel& cel, uint32_t seed);
+void DrawGhost(Painter& p, const Cel& cel);
+void DrawSoft(Painter& p, const Cel& cel);
+void DrawWare(Painter& p, double cx, double baseY, double size, int kind, Colour glaze);
+
+} // namespace mkcontent
