@@ -47,7 +47,7 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
     // The program puts the pointer in the middle as its window comes up: moved once it is there.
-    ASSERT_TRUE(game.Shows(300, 200, 0x3F7F8C, 8, 300s)) << game.ErrorOutput();
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
     ASSERT_EQ(game.Still("desktop/menus/main-full-screen.png"), "") << game.ErrorOutput();
     game.Click(85, 696);

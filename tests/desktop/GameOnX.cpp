@@ -420,19 +420,16 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
 
 int GameOnX::QuitFromGame()
 {
-    // The questions' picture and the main menu's, as the sample content colours them.
-    constexpr uint32_t kQuestion = 0x7A7A3A;
-    constexpr uint32_t kMainMenu = 0x3F7F8C;
     Click(940, 696);
-    if (!Shows(512, 300, kQuestion))
+    if (!Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb))
         return -1;
     Click(446, 350);
-    if (!Shows(300, 200, kMainMenu))
+    if (!Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb))
         return -1;
     // A click while the main menu still fades in goes unheard.
     if (!Eventually([&] {
             Click(952, 696);
-            return Shows(512, 300, kQuestion, 8, 5s);
+            return Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb, 8, 5s);
         }))
         return -1;
     Click(445, 349);

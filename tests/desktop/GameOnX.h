@@ -60,6 +60,15 @@ bool ReadSlot0(const std::string& home, Quor::PlayerProfile& player);
 // The bytes of slot 0's save file; empty when it is missing.
 std::vector<uint8_t> Slot0Bytes(const std::string& home);
 
+// Points of the sample content's pictures that tell a screen apart: the parchment of the main
+// menu's name banner, and of the question popup beside its question.
+struct Probe {
+    int x, y;
+    uint32_t rgb;
+};
+constexpr Probe kMainMenuShown{240, 120, 0xF1E3C2};
+constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
+
 class GameOnX {
 public:
     // Starts Xvfb and the game (`program`, run in `folder`) with the data and settings folders

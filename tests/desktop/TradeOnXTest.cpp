@@ -53,7 +53,7 @@ Quor::PlayerProfile Player()
 void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>& masks)
 {
     // The program puts the pointer in the middle as its window comes up: moved once it is there.
-    ASSERT_TRUE(game.Shows(300, 200, 0x3F7F8C, 8, 300s)) << game.ErrorOutput();
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
     ASSERT_EQ(game.Still("desktop/menus/main-full-screen.png"), "") << game.ErrorOutput();
     game.Click(85, 696);
@@ -62,9 +62,9 @@ void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>&
 }
 
 // Opens the cellar or the supplier of the country screen: the keeper's greeting, then its OK
-// until the shop shows its scrollbar's arrow at (arrowX, arrowY) (a click while the speech is
-// still being written out only completes it).
-void OpenShop(GameOnX& game, int x, int y, const std::string& greeting, int arrowX, int arrowY,
+// until the shop shows its scrollbar's arrow button, whose pixel at (arrowX, arrowY) is arrowRgb
+// (a click while the speech is still being written out only completes it).
+void OpenShop(GameOnX& game, int x, int y, const std::string& greeting, int arrowX, int arrowY, uint32_t arrowRgb,
               const std::string& shop, const std::vector<Mask>& masks)
 {
     game.Click(x, y);
@@ -72,7 +72,7 @@ void OpenShop(GameOnX& game, int x, int y, const std::string& greeting, int arro
     ASSERT_EQ(game.Still(greeting, kKeeper), "");
     ASSERT_TRUE(Eventually([&] {
         game.Click(604, 437);
-        return game.Shows(arrowX, arrowY, 0x4A6DA4, 8, 5s);
+        return game.Shows(arrowX, arrowY, arrowRgb, 8, 5s);
     }));
     game.Move(1000, 100);
     ASSERT_EQ(game.Still(shop, masks), "");
@@ -81,8 +81,8 @@ void OpenShop(GameOnX& game, int x, int y, const std::string& greeting, int arro
 // The production show: the whole screen dims (the bar's menu button turns dark), then comes back.
 bool SeesTheShow(GameOnX& game)
 {
-    constexpr uint32_t kMenuButton = 0x4A6DA4;
-    return game.Shows(940, 686, 0x253652, 24) && game.Shows(940, 686, kMenuButton);
+    constexpr uint32_t kMenuButton = 0x8D5B38;
+    return game.Shows(940, 686, 0x462D1C, 24) && game.Shows(940, 686, kMenuButton);
 }
 
 } // namespace
@@ -106,7 +106,8 @@ TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
     EnterGame(game, "desktop/trade/england_300.png", kCountry);
 
     // The supplier at the day's prices: White Clay $8, Bone Ash $14, Kaolin $12.
-    OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, "desktop/trade/supplier.png", kSupplier);
+    OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, 0x673817, "desktop/trade/supplier.png",
+             kSupplier);
     game.Type("5");
     game.Key("Return");
     EXPECT_EQ(game.Still("desktop/trade/supplier_bought_5.png", kSupplier), "");  // $260, x9
@@ -126,7 +127,8 @@ TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
     EXPECT_EQ(game.Still("desktop/trade/england_120.png", kCountry), "");
 
     // The cellar: plates at $45, bowls at $33; 7 typed over a stock of 5 sells 5.
-    OpenShop(game, 140, 400, "desktop/trade/cellar_keeper.png", 826, 530, "desktop/trade/cellar.png", kCellar);
+    OpenShop(game, 140, 400, "desktop/trade/cellar_keeper.png", 826, 530, 0xFFF3D6, "desktop/trade/cellar.png",
+             kCellar);
     game.Type("7");
     EXPECT_EQ(game.Still("desktop/trade/cellar_seven_over_five.png", kCellar), "");
     game.Key("Return");

@@ -32,6 +32,13 @@ void Rule(Painter& p, double x0, double x1, double y, Colour c) {
     p.Stroke(1);
 }
 
+// The first digit of the picture's file name.
+int NumberIn(const std::string& path) {
+    for (char c : path.substr(path.rfind('/') + 1))
+        if (std::isdigit(static_cast<unsigned char>(c))) return c - '0';
+    return 0;
+}
+
 } // namespace
 
 void DrawProfiles(Painter& p, const Cel& cel) {
@@ -107,12 +114,7 @@ void DrawScores(Painter& p, const Cel& cel) {
 }
 
 void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look) {
-    int index = 0;
-    for (char c : path.substr(path.rfind('/') + 1))
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            index = c - '0';
-            break;
-        }
+    const int index = NumberIn(path);
     const double r = std::min(cel.w, cel.h) / 2 - 1.5;
     p.Circle(cel.w / 2, cel.h / 2, r);
     const Colour c = kCountryAccent[index % 8];
@@ -120,6 +122,24 @@ void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look) 
     p.Fill(true);
     p.Source(look == Look::Hover ? kGoldLight : kWoodDark);
     p.Stroke(look == Look::Hover ? 2.5 : 1.5);
+}
+
+void DrawEmblem(Painter& p, const Cel& cel, const std::string& path) {
+    const int index = NumberIn(path);
+    const Colour accent = kCountryAccent[index % 8];
+    const double r = std::min(cel.w, cel.h) / 2 - 2, cx = cel.w / 2, cy = cel.h / 2;
+    p.Circle(cx + 1.5, cy + 1.5, r);
+    p.Source(kShadow);
+    p.Fill();
+    p.Circle(cx, cy, r);
+    p.Gradient(cx - r, cy - r, Mix(accent, kPorcelain, 0.25), cx + r, cy + r, Mix(accent, kWoodDark, 0.3));
+    p.Fill(true);
+    p.Source(kGold);
+    p.Stroke(std::max(1.5, r / 14));
+    p.Circle(cx, cy, r * 0.78);
+    p.Source(kPorcelain);
+    p.Fill();
+    DrawWare(p, cx, cy + r * 0.42, r * 1.05, index, accent);
 }
 
 } // namespace mkcontent

@@ -1,6 +1,6 @@
 // Recipes of the popups whose words and places are fixed by the program: the profile popup's
 // five slots, the options' labels beside their controls, the quit question's frame, the high
-// score table, and the company colour swatches.
+// score table, and the company emblems and colour swatches.
 #pragma once
 
 #include <string>
@@ -16,5 +16,8 @@ void DrawQuit(Painter& p, const Cel& cel);
 void DrawScores(Painter& p, const Cel& cel);
 // A colour the player can give the company: the accent of the number in the picture's name.
 void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look);
+// A company emblem the player can choose, by the number in the picture's name: a porcelain
+// piece on a roundel in one of the accents.
+void DrawEmblem(Painter& p, const Cel& cel, const std::string& path);
 
 } // namespace mkcontent

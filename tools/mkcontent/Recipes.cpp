@@ -37,6 +37,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, false}},
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
     {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
+    {"emblem", {Arg::None, false}},
 };
 
 const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
@@ -103,6 +104,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "quit") DrawQuit(p, cel);
     else if (name == "scores") DrawScores(p, cel);
     else if (name == "swatch") DrawSwatch(p, cel, pic.path, look);
+    else if (name == "emblem") DrawEmblem(p, cel, pic.path);
 }
 
 } // namespace

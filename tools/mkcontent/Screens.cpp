@@ -246,18 +246,23 @@ void DrawHud(Painter& p, const Cel& cel) {
     cairo_line_to(cr, w, top + 3.5);
     p.Source(kWoodDark);
     p.Stroke(1.5);
-    // The calendar: the day of the week at the top, the week below, the numbers written by the game.
+    // The calendar: the game writes the day of the week at 83, 625 and the week's number at
+    // about 140, 673 (in the bar: 30 and 126 below its top); the words stand before them.
     TextStyle label;
     label.family = kSerif;
     label.bold = true;
-    label.size = 14;
+    label.size = 15;
     label.ink = kGoldLight;
-    label.align = -1;
-    p.Text(112, top + 10, 60, 22, "Day", label);
-    p.Text(92, top + 40, 70, 22, "Week", label);
-    p.RoundRect(84, top + 64, 84, 40, 6);
-    p.Source(Hex(0x1e0f05, 0.45));
-    p.Fill();
+    label.align = 1;
+    p.Text(20, top + 9, 58, 22, "Day", label);
+    p.Text(70, top + 56, 64, 22, "Week", label);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 176.5, top + 8);
+    cairo_line_to(cr, 176.5, cel.h - 4);
+    cairo_move_to(cr, 887.5, top + 8);
+    cairo_line_to(cr, 887.5, cel.h - 4);
+    p.Source(Hex(0x1e0f05, 0.6));
+    p.Stroke(2);
 }
 
 void DrawDateStrip(Painter& p, const Cel& cel) {

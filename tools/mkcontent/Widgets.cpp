@@ -216,6 +216,11 @@ void DrawButton(Painter& p, const Cel& cel, const std::string& caption, Look loo
     TextStyle t;
     t.bold = true;
     t.size = std::min(18.0, std::max(9.0, cel.h * 0.42));
+    if (cel.h >= 80) {
+        // The large buttons of menus and places: the serif of the titles.
+        t.family = kSerif;
+        t.size = 24;
+    }
     t.ink = CaptionInk(look);
     p.EngravedText(inside.x + 3, inside.y, inside.w - 6, inside.h, caption, t, Hex(0x1e0f05, 0.8));
 }
