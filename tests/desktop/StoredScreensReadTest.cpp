@@ -75,6 +75,19 @@ std::vector<uint32_t> ForReading(const std::vector<uint32_t>& px, int w, int x0,
     return out;
 }
 
+// The picture in black and white: black where it is lighter than 'above' (light writing), or
+// darker than 'below' (dark writing), white elsewhere.
+std::vector<uint32_t> Binarized(const std::vector<uint32_t>& px, int above, int below)
+{
+    std::vector<uint32_t> out(px.size());
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t p = px[i];
+        const int v = int(((p >> 16) & 255) * 299 + ((p >> 8) & 255) * 587 + (p & 255) * 114) / 1000;
+        out[i] = (above > 0 ? v >= above : v <= below) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+    return out;
+}
+
 TEST(StoredScreensRead, NoWordIsAResourceId)
 {
     if (!HaveTesseract())
@@ -94,13 +107,28 @@ TEST(StoredScreensRead, NoWordIsAResourceId)
 
     // Upper-case letters and digits joined by '_', such as "GM_BG_IP0" or "TN_DOW".
     const std::regex id("[A-Z][A-Z0-9]*(_[A-Z0-9]+)+");
+    // Each screen is read twice, for its light writing and for its dark writing.
+    quortest::TempDir dir;
     std::mutex lock;
     std::vector<std::string> found, errors;
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < pictures.size(); i = next++) {
+            std::vector<uint32_t> px;
+            int w = 0, h = 0;
             std::string error;
-            const std::vector<std::string> words = Read(pictures[i], "11", &error);
+            std::vector<std::string> words;
+            if (!quortest::ReadPng(pictures[i], px, w, h))
+                error = "cannot read " + pictures[i];
+            for (int light = 0; light < 2 && error.empty(); ++light) {
+                const std::string png = dir.File(std::to_string(i) + "-" + std::to_string(light) + ".png");
+                if (!quortest::WritePng(png, Binarized(px, light ? 192 : 0, 64), w, h)) {
+                    error = "cannot write " + png;
+                    break;
+                }
+                for (const std::string& word : Read(png, "11", &error))
+                    words.push_back(word);
+            }
             std::lock_guard<std::mutex> guard(lock);
             if (!error.empty())
                 errors.push_back(error);

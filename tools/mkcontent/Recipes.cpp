@@ -37,7 +37,8 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, false}},
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
     {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
-    {"emblem", {Arg::None, false}},
+    {"emblem", {Arg::None, false}},    {"highlight", {Arg::None, false}},
+    {"letter", {Arg::None, true}},
 };
 
 const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
@@ -89,6 +90,8 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "paper") DrawPaper(p, cel, pic.caption);
     else if (name == "slot") DrawSlot(p, cel, pic.caption);
     else if (name == "note") DrawNote(p, cel);
+    else if (name == "highlight") DrawHighlight(p, cel, look);
+    else if (name == "letter") DrawLetter(p, cel, pic.caption);
     else if (name == "plaque") DrawPlaque(p, cel, pic.caption);
     else if (name == "hud") DrawHud(p, cel);
     else if (name == "datestrip") DrawDateStrip(p, cel);

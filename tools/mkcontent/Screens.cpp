@@ -208,6 +208,33 @@ void DrawSlot(Painter& p, const Cel& cel, const std::string& caption) {
     }
 }
 
+void DrawLetter(Painter& p, const Cel& cel, const std::string& body) {
+    // A letter on parchment: the program writes the player's name after "Dear" at 285, 131.
+    DrawPaper(p, cel, "");
+    TextStyle t;
+    t.family = kSerif;
+    t.italic = true;
+    t.size = 20;
+    t.ink = kInk;
+    t.align = 1;
+    p.Text(150, 108, 130, 30, "Dear", t);
+    t.align = -1;
+    t.wrap = true;
+    t.top = true;
+    p.Text(100, 170, cel.w - 200, cel.h - 300, body, t);
+}
+
+void DrawHighlight(Painter& p, const Cel& cel, Look look) {
+    // A gold frame laid over a slot or a picture to mark it chosen; clear inside, so that what
+    // the program drew there shows through.
+    const double r = Corner(std::min(cel.w, cel.h));
+    p.RoundRect(1.5, 1.5, cel.w - 3, cel.h - 3, r);
+    p.Source(Hex(0xf5dc8e, look == Look::Hover ? 0.10 : 0.18));
+    p.Fill(true);
+    p.Source(look == Look::Disabled ? Greyed(kGold) : look == Look::Hover ? kGoldLight : kGold);
+    p.Stroke(look == Look::Hover ? 2 : 3);
+}
+
 void DrawNote(Painter& p, const Cel& cel) {
     // A small parchment card with a pin: the tooltip.
     p.RoundRect(2, 2, cel.w - 3, cel.h - 3, 4);
@@ -496,7 +523,7 @@ void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
         }
     }
     DrawPanel(p, cel, title, false);
-    const double top = 72, margin = 40, gap = 36, bottom = 64;
+    const double top = 72, margin = 40, gap = 36;
     const double columnW = (cel.w - 2 * margin - gap * double(columns.size() - 1)) / double(columns.size());
     TextStyle t;
     t.size = 17;
@@ -505,9 +532,18 @@ void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
     t.markup = true;
     t.align = -1;
     t.top = true;
+    // The text keeps to the upper part; a shelf of wares stands along the bottom of the page.
+    const double shelfY = cel.h - 60, textH = shelfY - 100 - top;
     for (size_t i = 0; i < columns.size(); ++i)
-        if (!p.Text(margin + double(i) * (columnW + gap), top, columnW, cel.h - top - bottom, columns[i], t))
+        if (!p.Text(margin + double(i) * (columnW + gap), top, columnW, textH, columns[i], t))
             throw ContentError(file + ": the text does not fit the page");
+    cairo_rectangle(p.Cr(), margin, shelfY, cel.w - 2 * margin, 8);
+    p.Gradient(0, shelfY, kWoodLight, 0, shelfY + 8, kWoodDark);
+    p.Fill();
+    const int wares = static_cast<int>((cel.w - 2 * margin) / 120);
+    for (int i = 0; i < wares; ++i)
+        DrawWare(p, margin + 60 + i * (cel.w - 2 * margin - 120) / std::max(1, wares - 1), shelfY, 70, i + 1,
+                 kCountryAccent[(i * 3) % 8]);
 }
 
 void DrawMedal(Painter& p, const Cel& cel, const std::string& caption, Look look) {

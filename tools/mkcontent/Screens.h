@@ -16,6 +16,8 @@ uint32_t SeedOf(const std::string& path);
 void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark);
 void DrawPaper(Painter& p, const Cel& cel, const std::string& text);
 void DrawSlot(Painter& p, const Cel& cel, const std::string& caption);
+void DrawLetter(Painter& p, const Cel& cel, const std::string& body);
+void DrawHighlight(Painter& p, const Cel& cel, Look look);
 void DrawNote(Painter& p, const Cel& cel);
 void DrawPlaque(Painter& p, const Cel& cel, const std::string& caption);
 void DrawHud(Painter& p, const Cel& cel);
