@@ -184,8 +184,8 @@ TEST(StoredScreensRead, ReadmeScreenshotsAreTheStoredScreens)
     const fs::path data = fs::path(QUOR_TEST_DATA_DIR);
     const fs::path docs = data.parent_path().parent_path() / "docs";
     const std::pair<const char*, const char*> shots[] = {{"main-menu.png", "menus/main.png"},
-                                                         {"england.png", "country/england.png"},
-                                                         {"glaze-board.png", "minigames/glaze-board.png"}};
+                                                         {"supplier.png", "trade/supplier.png"},
+                                                         {"shaping.png", "minigames/shaping-ready.png"}};
     for (const auto& [name, screen] : shots) {
         const fs::path from = data / "desktop" / screen, to = docs / name;
         if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {

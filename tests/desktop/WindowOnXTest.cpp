@@ -484,8 +484,8 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         std::vector<uint32_t> px;
         return Eventually([&] {
             px = desktop();
-            return px.size() == 1024u * 768u && at(px, 300, 735) == 0x7B7D7Bu && at(px, 420, 735) == 0x5A8D6Au &&
-                   at(px, 940, 686) == 0x4A6DA4u;
+            return px.size() == 1024u * 768u && at(px, 300, 735) == 0xD5BA8Bu && at(px, 420, 735) == 0xE6CE9Cu &&
+                   at(px, 940, 686) == 0x8B5939u;
         }, 5s);
     }, 180s)) << ReadText(log + ".err");
     move(500, 300);

@@ -32,6 +32,16 @@ void Rule(Painter& p, double x0, double x1, double y, Colour c) {
     p.Stroke(1);
 }
 
+// A popup's title across its width, in the serif of the titles.
+void Heading(Painter& p, const Cel& cel, const std::string& text, double y, double h, double size, Colour ink) {
+    TextStyle title;
+    title.family = kSerif;
+    title.bold = true;
+    title.size = size;
+    title.ink = ink;
+    p.Text(20, y, cel.w - 40, h, text, title);
+}
+
 // The first digit of the picture's file name.
 int NumberIn(const std::string& path) {
     for (char c : path.substr(path.rfind('/') + 1))
@@ -46,12 +56,7 @@ void DrawProfiles(Painter& p, const Cel& cel) {
     // sit on the left (the program puts them at 82, 103 + 41 n), the chosen profile's card on
     // the right with its name at the top and its figures below.
     DrawPanel(p, cel, "", true);
-    TextStyle title;
-    title.family = kSerif;
-    title.bold = true;
-    title.size = 30;
-    title.ink = kGoldLight;
-    p.Text(20, 18, cel.w - 40, 48, "Player Profiles", title);
+    Heading(p, cel, "Player Profiles", 18, 48, 30, kGoldLight);
     Rule(p, 120, cel.w - 120, 70, kGold);
     for (int i = 0; i < 5; ++i) {
         const double y = 103 + 41 * i;
@@ -76,12 +81,7 @@ void DrawProfiles(Painter& p, const Cel& cel) {
 void DrawOptions(Painter& p, const Cel& cel) {
     // Music slider at 100, 135, sound at 100, 205 (300 wide), the full-screen box at 283, 235.
     DrawPanel(p, cel, "", false);
-    TextStyle title;
-    title.family = kSerif;
-    title.bold = true;
-    title.size = 34;
-    title.ink = kInk;
-    p.Text(20, 22, cel.w - 40, 56, "Options", title);
+    Heading(p, cel, "Options", 22, 56, 34, kInk);
     Rule(p, 120, cel.w - 120, 82, kParchmentEdge);
     p.Text(100, 106, 300, 24, "Music volume", Label(16, kInk, -1));
     p.Text(100, 176, 300, 24, "Sound effects volume", Label(16, kInk, -1));
@@ -98,12 +98,7 @@ void DrawQuit(Painter& p, const Cel& cel) {
 void DrawScores(Painter& p, const Cel& cel) {
     // Five rows written by the program: names at x 78, scores at x 368, baselines 116 + 35 n.
     DrawPanel(p, cel, "", false);
-    TextStyle title;
-    title.family = kSerif;
-    title.bold = true;
-    title.size = 32;
-    title.ink = kInk;
-    p.Text(20, 16, cel.w - 40, 48, "High Scores", title);
+    Heading(p, cel, "High Scores", 16, 48, 32, kInk);
     p.Text(78, 66, 200, 22, "Trader", Label(14, kRed, -1));
     p.Text(368, 66, 120, 22, "Score", Label(14, kRed, -1));
     Rule(p, 60, cel.w - 60, 90, kParchmentEdge);
