@@ -239,6 +239,7 @@ bool XMLParser::NextElement(XMLElement* element) {
         bool inAttributes = false;
         bool afterEquals = false;
         bool quoteClosed = false;
+        bool valueEndsQuoted = false;  // the last character of the value stood inside quotes
         std::wstring attrName;
         std::wstring attrValue;
         std::string& value = element->mValue;
@@ -313,7 +314,8 @@ bool XMLParser::NextElement(XMLElement* element) {
                     if (attrName == L"/") {
                         emptyTag = true;
                     } else if (!attrName.empty()) {
-                        emptyTag = AddPendingAttribute(element, attrName, attrValue, true);
+                        // A '/' inside the quotes belongs to the value: <a v="x/"> is no empty tag.
+                        emptyTag = AddPendingAttribute(element, attrName, attrValue, !valueEndsQuoted);
                     } else if (!value.empty() && value.back() == '/') {
                         value.pop_back();
                         emptyTag = true;
@@ -367,6 +369,7 @@ bool XMLParser::NextElement(XMLElement* element) {
                     quoteClosed = false;
                 } else if (afterEquals) {
                     attrValue += static_cast<wchar_t>(c);
+                    valueEndsQuoted = quoted;
                 } else {
                     attrName += static_cast<wchar_t>(c);
                 }

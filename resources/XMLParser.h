@@ -72,7 +72,8 @@ private:
     int ReadUTF16();
     void CloseFile();
     // Adds the attribute being read and empties it. Only at the '>' closing a start tag does a
-    // trailing '/' of the value close the tag rather than belong to the value; then true.
+    // trailing '/' of the value, when it stood outside quotes, close the tag rather than belong
+    // to the value; then true.
     bool AddPendingAttribute(XMLElement* element, std::wstring& name, std::wstring& value,
                              bool atTagClose = false);
 
