@@ -346,12 +346,18 @@ void DataEditor::Save()
         if (mApp->MsgBox(question, "Save", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
             return;
     }
+    // All files or none: the quest mode's three files belong together.
+    plat::FileBatch batch;
     for (const EditorFile& file : files) {
         std::string error;
-        if (!plat::WriteWholeFile(file.path, file.bytes.data(), file.bytes.size(), &error)) {
+        if (!batch.Add(file.path, file.bytes.data(), file.bytes.size(), &error)) {
             ReportSaveFailure(file.path, error);
             return;
         }
+    }
+    if (std::string error, failed; !batch.Commit(&error, &failed)) {
+        ReportSaveFailure(failed, error);
+        return;
     }
     ReloadAfterSave();
 }
@@ -384,6 +390,8 @@ std::string DataEditor::SaveProblem(const std::string& path) const
         if (StringToUpper(incomplete) == StringToUpper(path))
             return "the file was read only up to a syntax error when the game data was last read, so "
                    "writing it would lose the rest";
+    if (plat::IsReadOnlyFile(path))
+        return "the file is read-only";
     std::string key;
     PakInterface* archives = GetPakInterface();
     if (archives && PakInterface::NormalizeName(path.c_str(), key) && archives->mPakRecordMap.count(key))

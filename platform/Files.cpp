@@ -131,6 +131,16 @@ bool FileExists(const std::string& path)
     return stat(NativePath(path).c_str(), &st) == 0;
 }
 
+bool IsReadOnlyFile(const std::string& path)
+{
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The permission bits too: the superuser passes the access test of any file.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(native.c_str(), W_OK) != 0;
+}
+
 bool IsDirectory(const std::string& path)
 {
     struct stat st;
@@ -345,6 +355,80 @@ bool FileBatch::Finish(std::vector<std::string>* errors, bool syncFolders)
         for (const std::string& folder : renamed)
             SyncFolderPath(folder);
     return all;
+}
+
+bool FileBatch::Commit(std::string* error, std::string* failedPath)
+{
+    std::vector<Pending> pending = std::move(mPending);
+    mPending.clear();
+    struct Replaced {
+        std::string target;
+        std::string backup; // a second name of the old file; empty when there was none
+    };
+    std::vector<Replaced> replaced;
+    auto removeTemps = [&] {
+        for (Pending& p : pending) {
+            if (p.fd >= 0)
+                close(p.fd);
+            p.fd = -1;
+            if (!p.temp.empty())
+                unlink(p.temp.c_str());
+        }
+    };
+    auto fail = [&](const Pending& p, int err) {
+        // The replaced files go back to their old contents, newest first.
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+            if (it->backup.empty())
+                unlink(it->target.c_str());
+            else
+                rename(it->backup.c_str(), it->target.c_str());
+        }
+        removeTemps();
+        if (error)
+            *error = Failure("cannot write " + p.path, err);
+        if (failedPath)
+            *failedPath = p.path;
+        return false;
+    };
+#if defined(__linux__)
+    for (Pending& p : pending)
+        sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#endif
+    for (Pending& p : pending) {
+        if (fsync(p.fd) != 0)
+            return fail(p, errno);
+        const int fd = p.fd;
+        p.fd = -1;
+        if (close(fd) != 0)
+            return fail(p, errno);
+    }
+    std::vector<std::string> folders;
+    for (Pending& p : pending) {
+        // The old file keeps a second name until every file is in place, so it can come back.
+        Replaced r{p.target, {}};
+        struct stat st;
+        if (lstat(p.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            r.backup = p.temp + ".old";
+            if (link(p.target.c_str(), r.backup.c_str()) != 0)
+                return fail(p, errno);
+        }
+        if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
+            const int err = errno;
+            if (!r.backup.empty())
+                unlink(r.backup.c_str());
+            return fail(p, err);
+        }
+        p.temp.clear();
+        replaced.push_back(std::move(r));
+        if (std::find(folders.begin(), folders.end(), p.folder) == folders.end())
+            folders.push_back(p.folder);
+    }
+    for (const Replaced& r : replaced)
+        if (!r.backup.empty())
+            unlink(r.backup.c_str());
+    for (const std::string& folder : folders)
+        SyncFolderPath(folder);
+    return true;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)

@@ -20,6 +20,9 @@ std::string NativePath(const std::string& path);
 FILE* OpenFile(const std::string& path, const char* mode);
 
 bool FileExists(const std::string& path);   // a file or a folder
+// A file that exists and whose permissions let no one write it (as the file's owner may have
+// set them to keep it): false for a missing file or a folder.
+bool IsReadOnlyFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);   // false when it exists or cannot be made
 bool RemoveDirectory(const std::string& path); // an empty folder only
@@ -58,6 +61,10 @@ public:
     // True when every added file was replaced; each one that failed keeps its old contents,
     // leaves no temporary file and adds what went wrong to *errors (when given).
     bool Finish(std::vector<std::string>* errors = nullptr, bool syncFolders = true);
+    // Replaces every added file or none: when one of them cannot be flushed or renamed over
+    // its file, the files already replaced get their old contents back, no temporary file is
+    // left, *error (when given) says why and *failedPath (when given) names that file as added.
+    bool Commit(std::string* error = nullptr, std::string* failedPath = nullptr);
 
 private:
     struct Pending {

@@ -7,6 +7,7 @@
 #include "tests/editor/EditorFixture.h"
 
 #include <climits>
+#include <set>
 
 using namespace Quor;
 
@@ -312,6 +313,58 @@ TEST_F(QuestSaveTest, RefusalsWriteNoFile)
     }
     EXPECT_FALSE(std::filesystem::exists(PropertiesFile(std::string(27, 'q') + "_0.xml")));
     EXPECT_EQ(app->mFatalReports, 0);
+}
+
+// SAVE writes the quest mode's three files all or none: a read-only character file is refused
+// before anything is written, and a character file that cannot be replaced when the files are
+// put in place (a folder stands there) gives the two quest files their old contents back.
+TEST_F(QuestSaveTest, ThreeFilesAllOrNone)
+{
+    Write("DataQuest_0.xml", "<Quest><Data Id=\"1\" Des=\"one\"/></Quest>");
+    Write("DataQuest_1.xml", "<Quest><Data Id=\"101\" Des=\"far\"/></Quest>");
+    Write("DataNPC.xml", "<NPC><Data Id=\"1\" Name=\"A\" Img=\"NPC_1\"/></NPC>");
+    Write("Other_0.xml", "old zero");
+    std::filesystem::create_directory(PropertiesFile("Other_DataNPC.xml"));
+    ASSERT_TRUE(app->LoadGameData());
+    auto folderEntries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(PropertiesFile("")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> entries = folderEntries();
+    std::filesystem::permissions(PropertiesFile("DataNPC.xml"), std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::group_read |
+                                                                    std::filesystem::perms::others_read);
+    struct Case {
+        std::string base;
+        std::string failed;  // the file the box and the log name
+        const char* reason;
+    };
+    DataEditor* editor = Open(EDITOR_QUESTS);
+    for (const Case& c : {Case{"DataQuest", "properties/DataNPC.xml", "read-only"},
+                          Case{"Other", "properties/Other_DataNPC.xml", "Is a directory"}}) {
+        app->questTable[1].Des = "changed";
+        const std::string old[] = {Read(c.base + "_0.xml"), Read("DataQuest_1.xml"), Read("DataNPC.xml")};
+        app->mBoxes.clear();
+        app->mErrorLog.clear();
+        Type(editor->mBaseNameField, c.base);
+        Click(editor->mSaveButton);
+        ASSERT_EQ(app->mBoxes.size(), 1u) << c.base;
+        EXPECT_EQ(app->mBoxes[0].caption, "Error");
+        EXPECT_NE(app->mBoxes[0].text.find(c.failed), std::string::npos) << app->mBoxes[0].text;
+        ASSERT_EQ(app->mErrorLog.size(), 1u);
+        EXPECT_NE(app->mErrorLog[0].find(c.failed), std::string::npos) << app->mErrorLog[0];
+        EXPECT_NE(app->mErrorLog[0].find(c.reason), std::string::npos) << app->mErrorLog[0];
+        EXPECT_EQ(Read(c.base + "_0.xml"), old[0]) << c.base;
+        EXPECT_EQ(Read("DataQuest_1.xml"), old[1]) << c.base;
+        EXPECT_EQ(Read("DataNPC.xml"), old[2]) << c.base;
+        // Neither a temporary file nor a new quest file is left.
+        EXPECT_EQ(folderEntries(), entries) << c.base;
+        EXPECT_EQ(app->questTable[1].Des, "changed");
+    }
+    EXPECT_EQ(Read("Other_0.xml"), "old zero");
+    EXPECT_FALSE(std::filesystem::exists(PropertiesFile("Other_1.xml")));
 }
 
 } // namespace
