@@ -17,6 +17,9 @@ namespace Quor {
 constexpr size_t kMaxProfileListEntries = 65535;
 // Most targets one quest keeps in the file.
 constexpr size_t kMaxProfileQuestTargets = 31;
+// Most units of one material, or pieces of one stock entry, that the file holds (16 bits): the
+// supplier and production stop there rather than let a save cut the count.
+constexpr int32_t kMaxStoredCount = 65535;
 
 // The bytes of the save file; current marks the profile of the current slot. Values wider than
 // their field are clamped to the field's range.

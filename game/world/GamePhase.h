@@ -17,6 +17,7 @@ class EffectList;
 class GameApp;
 class GamePanel;
 class ParticleSet;
+struct FactoryState;
 struct PlayerProfile;
 struct ProductionRecord;
 struct StockItem;
@@ -93,20 +94,24 @@ public:
     // (two draws of rand(), each 0.900-1.099).
     void RollDay();
     // One production step in the player's factory of the country: one day, then up to its rate
-    // of pieces while the materials last, and the result show. A factory without a product, short
-    // of materials or without a production rate gets a warning and nothing changes.
+    // of pieces while the materials and the room in the stock last, and the result show. A
+    // factory without a product, short of materials, without a production rate or whose stock
+    // entry is full gets a warning and nothing changes; a stock entry that fills up during the
+    // step stops it with the same warning.
     void ProduceInFactory(int country);
     // One production step in every factory that can work, one day in all; true when any piece
     // was made. With no factory ready a warning opens and no day passes.
     bool ProduceInAllFactories();
-    // Some factory has a product, the materials for one piece and a rate above 0.
+    // Some factory has a product, the materials for one piece, a rate above 0 and room in its
+    // stock entry.
     bool AnyFactoryReady();
     // Each working factory makes up to its rate of pieces, stopping at the first it cannot make;
     // true when any piece was made. No day passes here.
     bool RunAllFactories();
     // Makes one piece of the record's product from the player's materials: into the stock entry
     // at stockIndex, or (-1) into the entry of its product and ratings. False, with nothing
-    // changed, when a material is short or the product has no blueprint.
+    // changed, when a material is short, the product has no blueprint or the stock entry holds
+    // as many pieces as the save file keeps.
     bool ProducePiece(const ProductionRecord& record, int stockIndex);
     // The player holds the materials of one piece of the product.
     bool HasRecipeMaterials(int productId);
@@ -147,6 +152,14 @@ private:
     int RunFactory(const ProductionRecord& record, bool stopAtFirstFailure);
     // A log line the first time a product or material lacks its record.
     void LogMissingRecord(const char* kind, int id);
+    // The stock entry of the record's product and ratings can take one more piece.
+    bool HasStockRoom(const ProductionRecord& record) const;
+    // The product, rate and materials of the factory let it work; *noRoom is set when only the
+    // full stock entry stops it.
+    bool FactoryCanWork(const FactoryState& factory, bool* noRoom);
+
+    // A piece was not made because its stock entry was full.
+    bool mStockFull = false;
 
     bool mUsable = false;
     std::vector<GamePanel*> mClosedPanels;  // owned; freed at the next update

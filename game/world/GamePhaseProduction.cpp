@@ -6,6 +6,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/MusicTrackList.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/ProfileFile.h"
 #include "game/world/GamePanel.h"
 #include "game/world/MessagePopup.h"
 #include "platform/Sys.h"
@@ -25,6 +26,9 @@ const char kLineNotSetUp[] = "The product line of this factory has not yet finis
                              "'Production Machine' in order to set the production rate.";
 const char kNoFactoryReady[] = "There are not enough materials for this dinnerware. Or the product line was not "
                                "finished setup. Please check the factories' status.";
+const char kStockFull[] = "Sorry, your storehouse holds at most 65535 pieces of each dinnerware and has no room for "
+                          "more of this one. Please sell some dinnerware first.";
+static_assert(kMaxStoredCount == 65535, "the storehouse message names the limit");
 
 // A factor of the day: 0.900 to 1.099 in steps of 0.001.
 double DrawDayFactor()
@@ -93,10 +97,22 @@ void GamePhase::AddToStock(const StockItem& item)
     Quor::AddToStock(*mProfile, item.productId, item.rating1, item.rating2, item.quantity);
 }
 
+bool GamePhase::HasStockRoom(const ProductionRecord& record) const
+{
+    for (const StockItem& entry : mProfile->stock)
+        if (entry.productId == record.productId && entry.rating1 == record.rating1 && entry.rating2 == record.rating2)
+            return entry.quantity < kMaxStoredCount;
+    return true;
+}
+
 bool GamePhase::ProducePiece(const ProductionRecord& record, int stockIndex)
 {
     if (!HasRecipeMaterials(record.productId))
         return false;
+    if (!HasStockRoom(record)) {
+        mStockFull = true;
+        return false;
+    }
     for (const auto& [materialId, quantity] : mApp->blueprintTable.at(record.productId).materialQty)
         mProfile->materials[materialId] -= quantity;
     if (stockIndex < 0 || size_t(stockIndex) >= mProfile->stock.size()) {
@@ -154,23 +170,41 @@ void GamePhase::ProduceInFactory(int country)
         OpenWarning(kLineNotSetUp);
         return;
     }
+    if (!HasStockRoom(*record)) {
+        OpenWarning(kStockFull);
+        return;
+    }
     RollDay();
+    mStockFull = false;
     // A copy: the record lives in the profile, which the pieces change.
     RunFactory(ProductionRecord(*record), false);
     AfterProduction();
     if (GamePanel* info = mPanels[PANEL_INFO])
         info->ShowProductionResult();
+    if (mStockFull)
+        OpenWarning(kStockFull);
+}
+
+bool GamePhase::FactoryCanWork(const FactoryState& factory, bool* noRoom)
+{
+    if (factory.productId == -1 || !HasRecipeMaterials(factory.productId))
+        return false;
+    const ProductionRecord* record = mProfile->FindProductRecord(factory.productId);
+    if (record == nullptr || record->rate <= 0)
+        return false;
+    if (!HasStockRoom(*record)) {
+        *noRoom = true;
+        return false;
+    }
+    return true;
 }
 
 bool GamePhase::AnyFactoryReady()
 {
-    for (const auto& [country, factory] : mProfile->factories) {
-        if (factory.productId == -1 || !HasRecipeMaterials(factory.productId))
-            continue;
-        const ProductionRecord* record = mProfile->FindProductRecord(factory.productId);
-        if (record != nullptr && record->rate > 0)
+    bool noRoom = false;
+    for (const auto& [country, factory] : mProfile->factories)
+        if (FactoryCanWork(factory, &noRoom))
             return true;
-    }
     return false;
 }
 
@@ -192,12 +226,19 @@ bool GamePhase::RunAllFactories()
 bool GamePhase::ProduceInAllFactories()
 {
     if (!AnyFactoryReady()) {
-        OpenWarning(kNoFactoryReady);
+        // When full stock entries alone stop the factories, the warning says so.
+        bool noRoom = false;
+        for (const auto& [country, factory] : mProfile->factories)
+            FactoryCanWork(factory, &noRoom);
+        OpenWarning(noRoom ? kStockFull : kNoFactoryReady);
         return false;
     }
     RollDay();
+    mStockFull = false;
     const bool made = RunAllFactories();
     AfterProduction();
+    if (mStockFull)
+        OpenWarning(kStockFull);
     return made;
 }
 

@@ -5,6 +5,7 @@
 #include "game/shell/FXObject.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/MenuScreen.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/ResourceBinding.h"
 #include "game/world/EffectConstruction.h"
 #include "game/world/GamePhase.h"
@@ -14,6 +15,7 @@
 #include "widgets/EditWidget.h"
 #include "widgets/ScrollbarWidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -156,6 +158,34 @@ void Supplier::BuyMaterial()
 {
     PlayerProfile& profile = *mOwner->mProfile;
     GameApp* app = mOwner->mApp;
+    // The storehouse takes only what the save file can count; the rest is not bought, and not
+    // charged for.
+    std::string noRoomFor;
+    int bought = 0;
+    for (auto& [material, line] : mOrder) {
+        const auto held = profile.materials.find(material);
+        const int room = std::max(0, kMaxStoredCount - (held == profile.materials.end() ? 0 : held->second));
+        if (line.quantity > room) {
+            line.quantity = room;
+            line.total = int64_t(line.unitPrice) * room;
+            if (noRoomFor.empty()) {
+                const auto source = app->sourceTable.find(material);
+                noRoomFor = source == app->sourceTable.end() ? "this material" : source->second.Name;
+                bought = room;
+            }
+        }
+    }
+    if (!noRoomFor.empty()) {
+        std::erase_if(mOrder, [](const auto& entry) { return entry.second.quantity == 0; });
+        SumOrder();
+        if (mOrder.empty()) {
+            RefreshOffers();
+            ClearOrder();
+            SetOrderBarMaximum(0);
+            ShowMessage(NoRoomMessage(noRoomFor, 0));
+            return;
+        }
+    }
     if (profile.money < mOrderTotal) {
         RefreshOffers();
         ClearOrder();
@@ -189,6 +219,17 @@ void Supplier::BuyMaterial()
     SetOrderBarMaximum(0);
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])
         info->RefreshFactoryStatus();
+    if (!noRoomFor.empty())
+        ShowMessage(NoRoomMessage(noRoomFor, bought));
+}
+
+std::string Supplier::NoRoomMessage(const std::string& material, int bought)
+{
+    static_assert(kMaxStoredCount == 65535, "the message names the limit");
+    std::string text = "Sorry, your storehouse holds at most 65535 of each material";
+    if (bought > 0)
+        return text + ", so you bought only " + std::to_string(bought) + " " + material + ".";
+    return text + " and has no room for more " + material + ".";
 }
 
 void Supplier::ShowMessage(const std::string& text)

@@ -18,6 +18,8 @@ public:
     static constexpr int kColumns = 6;
     static constexpr int kRow = 210;
     static constexpr const char* kNoMoney = "Sorry, you don't have enough money. Please sell some dinnerware first.";
+    // The message when the storehouse could take only part of an order, or none of it.
+    static std::string NoRoomMessage(const std::string& material, int bought);
 
     Supplier(GamePhase* owner, int country);
 

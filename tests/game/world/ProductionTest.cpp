@@ -20,6 +20,9 @@ using namespace worldtest;
 constexpr int kEngland = 0;
 constexpr int kJapan = 2;
 
+const std::string kStockFullText = "Sorry, your storehouse holds at most 65535 pieces of each dinnerware and has no "
+                                   "room for more of this one. Please sell some dinnerware first.";
+
 // The day factor of a draw k.
 double Factor(int k)
 {
@@ -146,6 +149,7 @@ TEST_F(ProductionTest, WarningsChangeNothingAndDrawNoRandomNumber)
         int clay;
         bool all;     // all factories, else England alone
         std::string text;
+        int32_t stocked = 0;  // pieces of the product already in stock
     };
     const Case cases[] = {
         {"no product", -1, 5, 10, false, shortText},
@@ -155,6 +159,9 @@ TEST_F(ProductionTest, WarningsChangeNothingAndDrawNoRandomNumber)
         {"rate 0", 1, 0, 10, false, setupText},
         {"all, none ready", 1, 0, 10, true, noneText},
         {"all, short", 1, 5, 1, true, noneText},
+        {"stock entry full", 1, 5, 10, false, kStockFullText, 65535},
+        {"all, stock entry full", 1, 5, 10, true, kStockFullText, 65535},
+        {"short and full", 1, 5, 1, false, shortText, 65535},
     };
     EnterGame();
     for (const Case& c : cases) {
@@ -166,6 +173,9 @@ TEST_F(ProductionTest, WarningsChangeNothingAndDrawNoRandomNumber)
         if (c.rate >= 0)
             SetRate(c.product, c.rate);
         Profile().materials = {{1, c.clay}, {7, 10}};
+        Profile().stock.clear();
+        if (c.stocked)
+            Profile().stock = {{1, 1, 1, c.stocked}};
         const PlayerProfile before = Profile();
         record.trace.clear();
         std::srand(5);
@@ -181,6 +191,37 @@ TEST_F(ProductionTest, WarningsChangeNothingAndDrawNoRandomNumber)
         EXPECT_TRUE(record.trace.empty());
         EXPECT_EQ(std::rand(), firstDraw);
     }
+}
+
+// A stock entry holds no more pieces than the save file counts: production stops there, keeps
+// the materials of the pieces not made and says why, and the full entry survives a save.
+TEST_F(ProductionTest, AStockEntryStopsAtWhatTheSaveFileHolds)
+{
+    EnterGame();
+    Own(kEngland, 1);
+    Own(kJapan, 1);
+    SetRate(1, 5);
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all factories" : "one factory");
+        phase->ClosePanel(PANEL_WARNING);
+        Profile().stock = {{1, 1, 1, 65533}};
+        Profile().materials = {{1, 20}, {7, 10}};
+        if (all)
+            EXPECT_TRUE(phase->ProduceInAllFactories());
+        else
+            phase->ProduceInFactory(kEngland);
+        EXPECT_EQ(Profile().stock, (std::vector<StockItem>{{1, 1, 1, 65535}}));
+        EXPECT_EQ(Profile().materials, (std::map<int32_t, int32_t>{{1, 16}, {7, 8}}));
+        EXPECT_EQ(WarningText(), kStockFullText);
+    }
+    EXPECT_EQ(Profile().day, 12);
+
+    const PlayerProfile held = Profile();
+    ASSERT_TRUE(app->SavePlayerProfile(app->currentProfile));
+    Profile().stock.clear();
+    ASSERT_TRUE(app->LoadPlayerProfile(app->currentProfile));
+    EXPECT_EQ(Profile().stock, held.stock);
+    EXPECT_EQ(Profile().materials, held.materials);
 }
 
 TEST_F(ProductionTest, AFactoryNotOwnedOrNotThereDoesNothingAtAll)

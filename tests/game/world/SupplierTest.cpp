@@ -203,10 +203,12 @@ TEST_F(SupplierTest, AnOrderAboveTheMoneyCanNeverRaiseIt)
     supplier->mSlots[0].field->SetText("999995", true);
     Click(supplier->mSlots[0].add10);
     EXPECT_EQ(supplier->mSlots[0].field->mString, "999999");
-    // Counts stop at the int maximum.
+    // A count beyond what the save file holds takes nothing more and costs nothing.
+    Click(supplier->mMessageOk);
     Profile().materials[1] = INT_MAX - 1;
     supplier->AddToOrder(0, 5);
-    EXPECT_EQ(Profile().materials[1], INT_MAX);
+    EXPECT_EQ(Profile().materials[1], INT_MAX - 1);
+    EXPECT_EQ(Profile().money, INT_MAX);
 }
 
 TEST_F(SupplierTest, FieldsTakeDigitsAndTheButtonsAddPastTheLimit)
@@ -307,21 +309,51 @@ TEST_F(SupplierTest, ExitSlidesThenPassesItsIdAndTheCountryComesBack)
     EXPECT_FALSE(app->musicTracks->Tracks().empty());
 }
 
-// A day's purchase of 40,000 units is saved as the largest quantity the file holds and still
-// counts for the top surcharge after reading it back.
-TEST_F(SupplierTest, AHugePurchaseKeepsItsTierThroughASaveAndReload)
+// The storehouse holds no more of a material than the save file counts (65,535): the order that
+// crosses it buys only what fits and is charged only for that, the next buys nothing and costs
+// nothing, each with its message; a save and a reload give back exactly what the player holds.
+TEST_F(SupplierTest, BuyingStopsAtWhatTheSaveFileHolds)
 {
     StartTrade();
     EnterTrade();
     Profile().money = 1000000;
+    Profile().materials[1] = 0;
     Supplier* supplier = OpenSupplier();
-    supplier->AddToOrder(0, 40000);
-    ASSERT_EQ(Profile().purchaseLog.back().quantity, 40000);
+    const int unit = supplier->mSlots[0].unitPrice;
+    ASSERT_EQ(unit, 8);
+    for (int order = 0; order < 6; ++order)
+        supplier->AddToOrder(0, 9999);
+    EXPECT_FALSE(supplier->mMessageShown);
+    EXPECT_EQ(Profile().materials[1], 59994);
+
+    supplier->AddToOrder(0, 9999);
+    EXPECT_EQ(Profile().materials[1], 65535);
+    EXPECT_EQ(Profile().money, 1000000 - 65535 * unit);
+    EXPECT_TRUE(supplier->mMessageShown);
+    EXPECT_EQ(supplier->mMessage,
+              "Sorry, your storehouse holds at most 65535 of each material, so you bought only 5541 AB1.");
+    EXPECT_TRUE(supplier->mOrder.empty());
+    Click(supplier->mMessageOk);
+
+    const PlayerProfile before = Profile();
+    record.trace.clear();
+    supplier->AddToOrder(0, 9999);
+    EXPECT_TRUE(Profile() == before);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(supplier->mMessage,
+              "Sorry, your storehouse holds at most 65535 of each material and has no room for more AB1.");
+    EXPECT_TRUE(supplier->mOrder.empty());
+    EXPECT_EQ(supplier->mOrderTotal, 0);
+
+    const PlayerProfile held = Profile();
     ASSERT_TRUE(app->SavePlayerProfile(app->currentProfile));
+    Profile().materials.clear();
+    Profile().money = 0;
     ASSERT_TRUE(app->LoadPlayerProfile(app->currentProfile));
-    EXPECT_EQ(Profile().purchaseLog.back().quantity, 32767);
+    EXPECT_EQ(Profile().materials, held.materials);
+    EXPECT_EQ(Profile().money, held.money);
     supplier->RefreshOffers();
-    EXPECT_EQ(supplier->mSlots[0].unitPrice, 9);  // (int)(8 x 1.2)
+    EXPECT_EQ(supplier->mSlots[0].unitPrice, 9);  // (int)(8 x 1.2): the top surcharge
 }
 
 } // namespace
