@@ -163,6 +163,7 @@ void GameApp::SetSplashDone()
 
 void GameApp::Shutdown()
 {
+    SaveGameOnClose();
     QuorAppBase::Shutdown();
     {
         std::lock_guard<std::mutex> lock(mSplashLock);

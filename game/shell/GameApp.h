@@ -90,7 +90,9 @@ public:
     // Shows the resource manager's error text; with exitProgram the program ends with status 1.
     void ReportResourceError(bool exitProgram) override;
     void TakeScreenshot() override;
-    // Also wakes the loading thread while it waits for the splash images.
+    // Also wakes the loading thread while it waits for the splash images. A program closed in
+    // any way while the game screen is open first keeps the game as the return to the main
+    // menu does (SaveGameOnClose).
     void Shutdown() override;
     // Turns the loading thread's redraw requests into a redraw of the loading screen.
     void UpdateFrames() override;
@@ -134,6 +136,11 @@ public:
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no readable file.
     bool LoadPlayerProfile(int slot);
+    // While the game screen is open: saves the current profile, as the return to the main menu
+    // does. A tutorial that is not over is not saved (it starts again, as after leaving it by
+    // its menu). Nothing is written after a fatal error, from another thread, or once the
+    // program is shutting down.
+    void SaveGameOnClose();
     bool AnyProfileNamed() const;
     // Reads the nine game-data files into the tables (again after the data editor has written
     // them; the editor's change marks are cleared). A file that cannot be opened shows an error

@@ -39,7 +39,12 @@ void GameApp::PlayMusicFile(const std::string& fileName)
 {
     if (mMusicInterface == nullptr)
         return;
-    mMusicInterface->UnloadAllMusic();
+    // The country programme goes with every song (StopAll unloads them all): a track left
+    // waiting would later start, stop or unload whatever song then holds its id.
+    if (musicTracks != nullptr)
+        musicTracks->StopAll();
+    else
+        mMusicInterface->UnloadAllMusic();
     mMusicInterface->LoadMusic(0, fileName);
     mMusicInterface->FadeIn(0, 5, 0.002, false);
 }

@@ -6,6 +6,7 @@
 #include "game/shell/ProfileFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Threads.h"
 
 #include <algorithm>
 
@@ -129,6 +130,17 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
         return true;
     ReportProfileSaveFailure(error);
     return false;
+}
+
+void GameApp::SaveGameOnClose()
+{
+    if (mShutdown || mFatalError || screens[SCREEN_GAME] == nullptr || profiles.empty())
+        return;
+    if (mPrimaryThreadId != 0 && plat::GetCurrentThreadId() != mPrimaryThreadId)
+        return;
+    if (GetCurrentProfile().tutorialStep != TutorialFinished)
+        return;
+    SavePlayerProfile(currentProfile);
 }
 
 bool GameApp::SaveFivePlayerProfiles()

@@ -10,6 +10,7 @@
 #include "game/shell/MusicTrackList.h"
 #include "game/shell/ParticleSet.h"
 #include "game/shell/ParticleSystem.h"
+#include "game/world/CountryMap.h"
 #include "game/world/GamePanel.h"
 #include "game/world/GamePhase.h"
 #include "game/world/Mission.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -302,6 +304,37 @@ TEST_F(GamePhaseTest, EnteringMakesTheDialogAndPlaysTheStoryMusicAtStepZeroOnly)
         Leave();
         EXPECT_EQ(GM_BG_CELLAR, nullptr);  // "GameMain" went with the screen
     }
+}
+
+TEST_F(GamePhaseTest, TheStoryMusicPlaysOnOverTheCountryProgrammeUntilTheCountryAsksAgain)
+{
+    Start();
+    Profile().tutorialStep = 0;
+    GamePhase* phase = Enter(new GamePhase(app.get()));
+    RecordingMusic& music = *app->music;
+    const std::map<int, std::string> story = {{0, "music/story_page.ogg"}};
+    ASSERT_EQ(music.loaded, story);
+    EXPECT_TRUE(music.IsPlaying(0));
+
+    // Half a minute of the game screen, past every start and stop of the country's programme:
+    // the story music is neither stopped nor unloaded.
+    for (int n = 1; n <= 3000; ++n)
+        UpdateAt(n);
+    EXPECT_TRUE(app->musicTracks->Tracks().empty());
+    EXPECT_EQ(music.loaded, story);
+    EXPECT_EQ(music.playing, std::set<int>{0});
+
+    // Shown again, the country brings its programme back, the arrival piece first.
+    auto* countryMap = dynamic_cast<CountryMap*>(phase->mPanels[PANEL_COUNTRY_MAP]);
+    ASSERT_NE(countryMap, nullptr);
+    countryMap->SetCountry(Profile().country);
+    EXPECT_EQ(app->musicTracks->Tracks().size(), 3u);
+    EXPECT_EQ(music.loaded.size(), 3u);
+    EXPECT_TRUE(music.playing.empty());
+    for (int n = 3001; n <= 3010; ++n)
+        UpdateAt(n);
+    EXPECT_EQ(music.playing, std::set<int>{0});
+    EXPECT_NE(music.loaded[0], "music/story_page.ogg");
 }
 
 TEST_F(GamePhaseTest, AGameMainImageMissingFromItsListFailsTheBinding)

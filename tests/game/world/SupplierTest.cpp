@@ -5,6 +5,7 @@
 #include "tests/game/world/TradeFixture.h"
 
 #include "game/shell/EffectList.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/MusicTrackList.h"
 #include "game/world/InfoPanel.h"
@@ -354,6 +355,44 @@ TEST_F(SupplierTest, BuyingStopsAtWhatTheSaveFileHolds)
     EXPECT_EQ(Profile().money, held.money);
     supplier->RefreshOffers();
     EXPECT_EQ(supplier->mSlots[0].unitPrice, 9);  // (int)(8 x 1.2): the top surcharge
+}
+
+// The program closed while the game runs (its window's close box, Alt+F4, SIGTERM: each reaches
+// Shutdown) keeps the purchase just made in the save file, as the menu's return would. A
+// tutorial not yet over and a fatal error leave the file as it was.
+TEST_F(SupplierTest, ClosingTheProgramSavesThePurchaseAsTheMenusReturnDoes)
+{
+    StartTrade();
+    EnterTrade();
+    const std::string path = PlayerProfilePath(app->currentProfile);
+    ASSERT_TRUE(app->SavePlayerProfile(app->currentProfile));
+    const std::vector<uint8_t> before = quortest::ReadFile(path);
+    Supplier* supplier = OpenSupplier();
+    Type(supplier->mSlots[0].field, "5");
+    Key(supplier->mSlots[0].field, 13);
+    ASSERT_EQ(Profile().money, 1000 - 5 * 8);
+
+    Profile().tutorialStep = 5;
+    app->SaveGameOnClose();
+    EXPECT_EQ(quortest::ReadFile(path), before);
+    Profile().tutorialStep = TutorialFinished;
+    app->mFatalError = true;
+    app->SaveGameOnClose();
+    EXPECT_EQ(quortest::ReadFile(path), before);
+    app->mFatalError = false;
+
+    app->Shutdown();
+    const std::vector<uint8_t> after = quortest::ReadFile(path);
+    PlayerProfile saved;
+    ASSERT_TRUE(DecodePlayerProfile(after.data(), after.size(), saved));
+    EXPECT_EQ(saved.money, 1000 - 5 * 8);
+    EXPECT_EQ(saved.materials.at(1), Profile().materials.at(1));
+    EXPECT_EQ(saved.purchaseLog, (std::vector<PurchaseLogEntry>{{1, 10, 5}}));
+    // Once shut down, nothing more is written.
+    Profile().money = 1;
+    app->Shutdown();
+    app->SaveGameOnClose();
+    EXPECT_EQ(quortest::ReadFile(path), after);
 }
 
 } // namespace

@@ -40,14 +40,41 @@ inline void CaptureLog(const char* text)
     gLog.emplace_back(text);
 }
 
+// A music player that records the songs loaded and keeps which are loaded and playing.
 class RecordingMusic : public MusicInterface {
 public:
     std::vector<std::string> loads;
+    std::map<int, std::string> loaded;
+    std::set<int> playing;
     bool LoadMusic(int id, const std::string& file) override
     {
         loads.push_back(std::to_string(id) + " " + file);
+        UnloadMusic(id);
+        loaded[id] = file;
         return true;
     }
+    void PlayMusic(int id, int offset, bool noLoop) override { FadeIn(id, offset, 1.0, noLoop); }
+    void FadeIn(int id, int offset, double speed, bool noLoop) override
+    {
+        (void)offset;
+        (void)speed;
+        (void)noLoop;
+        if (loaded.count(id) != 0)
+            playing.insert(id);
+    }
+    void StopMusic(int id) override { playing.erase(id); }
+    void StopAllMusic() override { playing.clear(); }
+    void UnloadMusic(int id) override
+    {
+        playing.erase(id);
+        loaded.erase(id);
+    }
+    void UnloadAllMusic() override
+    {
+        playing.clear();
+        loaded.clear();
+    }
+    bool IsPlaying(int id) override { return playing.count(id) != 0; }
 };
 
 // The game with its popups written to standard error for the parent of a death test, and the
