@@ -7,6 +7,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
 #include "platform/Settings.h"
+#include "platform/Sys.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
@@ -217,6 +218,97 @@ TEST(WindowOnX, PatternCursorInputModesAndClose)
     ASSERT_TRUE(plat::SettingsRead("SOFTWARE\\QuorTest\\WindowCheck", "InProgress", &type, &data));
     ASSERT_EQ(data.size(), 4u);
     EXPECT_EQ(data[0] | data[1] | data[2] | data[3], 0);
+}
+
+// A setting of the check application, as a number; -2 when it is not stored.
+int CheckSetting(const std::string& home, const char* name)
+{
+    const std::string old = plat::GetEnv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    const bool found = plat::SettingsRead("SOFTWARE\\QuorTest\\WindowCheck", name, &type, &data);
+    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    if (!found || data.size() != 4)
+        return -2;
+    return int(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+}
+
+// Ends the check application by Alt+F4; its exit status, -1 when it did not end normally.
+int CloseCheck(const std::string& display, pid_t app)
+{
+    XRun(display, "xdotool key alt+F4");
+    int status = -1;
+    if (!Eventually([&] { return waitpid(app, &status, WNOHANG) != 0; }) || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The window comes back where the player left it: moved (as a window manager moves it), it keeps
+// its place through Alt+Enter and back, the end of the run stores it, and the next start opens
+// the window there. A window never moved is stored nowhere and opens centred again.
+TEST(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    XServer x(150 + static_cast<int>(getpid() % 500));
+    ASSERT_TRUE(x.Up());
+    const std::string& display = x.Display();
+    quortest::TempDir dir;
+    const std::string home = dir.File("home");
+    fs::create_directories(home + "/config");
+    const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home + "/config"};
+    const int centreX = (800 - 320) / 2, centreY = static_cast<int>((600 - 240) * 0.382);
+
+    struct Run {
+        int startX, startY; // where the window opens
+        int moveX, moveY;   // where it is moved to; -1 for not moved
+        int storedX, storedY;
+    };
+    const Run runs[] = {
+        {centreX, centreY, -1, -1, -1, -1},
+        {centreX, centreY, 100, 80, 100, 80},
+        {100, 80, -1, -1, 100, 80},
+        {100, 80, 333, 222, 333, 222},
+    };
+    int n = 0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(++n);
+        const std::string log = dir.File("log" + std::to_string(n) + ".txt");
+        pid_t app = StartCheck(dir, display, {}, env, log);
+        ASSERT_GT(app, 0);
+        Reaper reaper{app};
+        ASSERT_TRUE(WaitFor(log, "ready"));
+        Geometry g = WaitForWidth(display, 320);
+        EXPECT_EQ(g.x, run.startX);
+        EXPECT_EQ(g.y, run.startY);
+        int atX = run.startX, atY = run.startY;
+        if (run.moveX >= 0) {
+            const std::string id = XRun(display, "xdotool search --onlyvisible --name '^windowcheck$'");
+            XRun(display, "xdotool windowmove " + id.substr(0, id.find('\n')) + " " + std::to_string(run.moveX) + " " +
+                              std::to_string(run.moveY));
+            ASSERT_TRUE(Eventually([&] {
+                g = WindowGeometry(display);
+                return g.x == run.moveX && g.y == run.moveY;
+            }));
+            atX = run.moveX;
+            atY = run.moveY;
+        }
+        // Full screen and back: the same place. Each new window is sent its key once it
+        // takes the pointer's events.
+        XRun(display, "xdotool key alt+Return");
+        ASSERT_EQ(WaitForWidth(display, 800).w, 800);
+        ASSERT_TRUE(PointAt(display, log, 400, 300, 160, 120)) << ReadText(log);
+        XRun(display, "xdotool key alt+Return");
+        g = WaitForWidth(display, 320);
+        EXPECT_EQ(g.x, atX);
+        EXPECT_EQ(g.y, atY);
+
+        ASSERT_TRUE(PointAt(display, log, g.x + 20, g.y + 20, 20, 20)) << ReadText(log);
+        ASSERT_EQ(CloseCheck(display, app), 0) << ReadText(log + ".err");
+        reaper.pid = -1;
+        EXPECT_EQ(CheckSetting(home, "PreferredX"), run.storedX);
+        EXPECT_EQ(CheckSetting(home, "PreferredY"), run.storedY);
+    }
 }
 
 // The same window with 3-D on: the pattern goes through the renderer as a texture, the window

@@ -11,6 +11,7 @@
 #include "graphics/SysFont.h"
 #include "platform/Render3D.h"
 #include "platform/Settings.h"
+#include "platform/Sys.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
 #include "tests/support/GoldenImage.h"
@@ -534,3 +535,80 @@ TEST_F(Display3D, TheCursorIsDrawnOverTheThreeDFrameAndTakenOffAgain)
 }
 
 } // namespace
+
+namespace {
+
+std::string gDebugText;
+void CaptureDebugText(const char* text)
+{
+    gDebugText += text;
+}
+
+// A started application with its window and display on SDL's dummy driver.
+struct EndApp : QuorAppBase {
+    EndApp()
+    {
+        mCmdLineParsed = true;
+        mLoadingThreadWanted = false;
+        mWindowed = true;
+        mProductName = "QuorThreeDEndTest";
+    }
+};
+
+} // namespace
+
+// 3-D that never drew (switched off by the environment, refused by a missing device, or turned
+// off by the player) is no fault of drawing: nothing is kept as a run-time error and the end of
+// the run asks nothing. A drawing call that fails with 3-D on is one, and is asked about.
+TEST_F(With3D, OnlyThreeDThatDrewAndFailedIsAskedAboutAtTheEnd)
+{
+    struct Restore {
+        ~Restore() { plat::SetDebugOutputSink(nullptr); }
+    } restore;
+    enum class Way { Environment, NoDevice, Option, FailedDraw };
+    int run = 0;
+    for (Way way : {Way::Environment, Way::NoDevice, Way::Option, Way::FailedDraw}) {
+        SCOPED_TRACE(int(way));
+        const std::string key = "QuorTest\\ThreeDEnd" + std::to_string(++run);
+        setenv("QUOR_NO_3D", way == Way::Environment ? "1" : "0", 1);
+        gD3DMayNotHaveWorked = false;
+        gDebugText.clear();
+        {
+            // The player's settings ask for 3-D.
+            EndApp settings;
+            settings.mRegistryKey = key;
+            ASSERT_TRUE(settings.RegistryWriteBoolean("Is3D", true));
+        }
+        plat::SetDebugOutputSink(CaptureDebugText);
+        {
+            EndApp app;
+            app.mRegistryKey = key;
+            app.mChangeDirTo = mDir.Path().string(); // where the card list is
+            if (way == Way::NoDevice)
+                plat::InjectFault3D(plat::Call3D::CreateDevice, 1);
+            app.Init();
+            plat::ClearFaults3D();
+            ASSERT_NE(app.mDdInterface, nullptr);
+            if (way == Way::Environment || way == Way::NoDevice) {
+                EXPECT_FALSE(app.Is3DAccelerated());
+            } else {
+                if (!app.Is3DAccelerated())
+                    GTEST_SKIP() << "3-D drawing cannot start here";
+                app.mDdInterface->GetScreenImage()->FillRect(Rect(0, 0, 4, 4), Color::White, 0);
+                if (way == Way::Option) {
+                    app.Set3DAccelerated(false, true);
+                } else {
+                    plat::InjectFault3D(plat::Call3D::DrawPrimitive, 1);
+                    app.mDdInterface->GetScreenImage()->FillRect(Rect(0, 0, 4, 4), Color::White, 0);
+                    plat::ClearFaults3D();
+                }
+            }
+            std::string stored;
+            EXPECT_EQ(app.RegistryReadString("Test3D\\RuntimeError", &stored), way == Way::FailedDraw) << stored;
+            EXPECT_EQ(gD3DMayNotHaveWorked.load(), way == Way::FailedDraw);
+        }
+        plat::SetDebugOutputSink(nullptr);
+        EXPECT_EQ(gDebugText.find("may not have been working correctly") != std::string::npos, way == Way::FailedDraw)
+            << gDebugText;
+    }
+}
