@@ -50,6 +50,17 @@ Quor::PlayerProfile Player()
     return p;
 }
 
+// The trader of these runs: $300, 4 White Clay and 2 Bone Ash, 5 Sunrise Plates and 4 Sunrise
+// Bowls.
+Quor::PlayerProfile Trader()
+{
+    Quor::PlayerProfile p = Player();
+    p.money = 300;
+    p.materials = {{1, 4}, {7, 2}};
+    p.stock = {{1, 1, 1, 5}, {2, 2, 1, 4}};
+    return p;
+}
+
 // Up to the main menu, then into the game; `first` is the picture of the country screen.
 void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>& masks)
 {
@@ -93,10 +104,7 @@ TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
     const std::string home = dir.File("run");
-    Quor::PlayerProfile player = Player();
-    player.money = 300;
-    player.materials = {{1, 4}, {7, 2}};
-    player.stock = {{1, 1, 1, 5}, {2, 2, 1, 4}};
+    Quor::PlayerProfile player = Trader();
     player.factories.at(0).productId = 1;
     ASSERT_NE(player.FindProductRecord(1), nullptr);
     player.FindProductRecord(1)->rate = 3;
@@ -188,10 +196,7 @@ TEST(TradeOnX, APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
     const std::string home = dir.File("run");
-    Quor::PlayerProfile player = Player();
-    player.money = 300;
-    player.materials = {{1, 4}, {7, 2}};
-    player.stock = {{1, 1, 1, 5}, {2, 2, 1, 4}};
+    Quor::PlayerProfile player = Trader();
     WriteProfiles(home, player);
 
     struct Run {
