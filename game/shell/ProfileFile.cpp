@@ -89,6 +89,21 @@ public:
         StringToDouble(Text(), &value);
         return value;
     }
+    // Reads a list's count and then as many entries as the count says and the rest of the file
+    // holds whole, each of at least entryBits. A count the file cannot back is cut to the entries
+    // that are there, and the file ends after them: what follows reads as past the end.
+    template <typename ReadEntry>
+    void List(int countBits, int entryBits, ReadEntry readEntry)
+    {
+        const int end = mBuffer.GetDataLen() * 8;
+        for (int32_t i = Unsigned(countBits); i > 0; --i) {
+            if (end - mBuffer.GetReadBitPos() < entryBits) {
+                mBuffer.SetReadBitPos(end);
+                return;
+            }
+            readEntry();
+        }
+    }
     ItemStatRecord Stat()
     {
         ItemStatRecord stat;
@@ -226,51 +241,54 @@ bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& p)
     p.miniGameOpen1 = r.Bool();
     p.miniGameOpen2 = r.Bool();
 
-    auto count = [&] { return r.Unsigned(16); };
+    // The narrowest each entry of a list can be, in bits.
+    constexpr int kStockBits = 8 + 3 + 3 + 16, kStatBits = 16 + 16 + 4, kMaterialBits = 8 + 16;
+    constexpr int kFlagBits = 8, kFactoryBits = 3 + 8 + 8 + 8, kProductionBits = 3 + 8 + 3 + 3 + 8;
+    constexpr int kLogBits = 16 + 24 + 16, kQuestBits = 16 + 8 + 5, kTargetBits = 5 + 8;
     p.stock.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kStockBits, [&] {
         StockItem s;
         s.productId = r.Unsigned(8);
         s.rating1 = r.Unsigned(3);
         s.rating2 = r.Unsigned(3);
         s.quantity = r.Unsigned(16);
         p.stock.push_back(s);
-    }
+    });
     for (auto* stats : {&p.blueprintStats, &p.materialStats}) {
         stats->clear();
-        for (int32_t i = count(); i > 0; --i) {
+        r.List(16, kStatBits, [&] {
             ItemStatRecord stat = r.Stat();
             stats->emplace(stat.id, stat);
-        }
+        });
     }
     p.materials.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kMaterialBits, [&] {
         int32_t id = r.Unsigned(8);
         int32_t amount = r.Unsigned(16);
         p.materials.emplace(id, amount);
-    }
+    });
     auto flagList = [&](std::map<int32_t, bool>& map, int keyBits) {
         map.clear();
-        for (int32_t i = count(); i > 0; --i) {
+        r.List(16, keyBits + kFlagBits, [&] {
             int32_t key = r.Unsigned(keyBits);
             bool flag = r.Bool();
             map.emplace(key, flag);
-        }
+        });
     };
     flagList(p.recipes, 8);
     flagList(p.awards, 6);
     flagList(p.countries, 3);
     p.factories.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kFactoryBits, [&] {
         FactoryState f;
         f.countryId = r.Unsigned(3);
         f.productId = r.Signed(8);
         f.firstFlag = r.Bool();
         f.secondFlag = r.Bool();
         p.factories.emplace(f.countryId, f);
-    }
+    });
     p.production.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kProductionBits, [&] {
         ProductionRecord rec;
         rec.factoryId = r.Unsigned(3);
         rec.productId = r.Signed(8);
@@ -278,35 +296,35 @@ bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& p)
         rec.rating2 = r.Unsigned(3);
         rec.rate = r.Unsigned(8);
         p.production.push_back(rec);
-    }
+    });
     p.purchaseLog.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kLogBits, [&] {
         PurchaseLogEntry e;
         e.materialId = r.Signed(16);
         e.day = r.Signed(24);
         e.quantity = r.Signed(16);
         p.purchaseLog.push_back(e);
-    }
+    });
     p.saleLog.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kLogBits, [&] {
         SaleLogEntry e;
         e.productId = r.Signed(16);
         e.day = r.Signed(24);
         e.quantity = r.Signed(16);
         p.saleLog.push_back(e);
-    }
+    });
     p.quests.clear();
-    for (int32_t i = count(); i > 0; --i) {
+    r.List(16, kQuestBits, [&] {
         int32_t id = r.Unsigned(16);
         bool finished = r.Bool();
         std::map<int32_t, bool> targets;
-        for (int32_t t = r.Unsigned(5); t > 0; --t) {
+        r.List(5, kTargetBits, [&] {
             int32_t index = r.Unsigned(5);
             bool done = r.Bool();
             targets.emplace(index, done);
-        }
+        });
         p.quests.emplace(id, QuestState(id, id, finished, targets));
-    }
+    });
     return current;
 }
 

@@ -27,7 +27,9 @@ std::vector<uint8_t> EncodePlayerProfile(const PlayerProfile& profile, bool curr
 
 // Reads save-file bytes into the profile: the fields in place, each list emptied and read anew
 // (a repeated map key keeps its first entry); gameOverCounter is left alone. Reads past the end
-// give zeros, empty texts and empty lists. Returns the current-slot flag of the file.
+// give zeros, empty texts and empty lists; a list count the file cannot back keeps only the
+// entries the file holds whole, and the lists after it read empty. Returns the current-slot
+// flag of the file.
 bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& profile);
 
 // The six-decimal text of a double, whatever the process locale.

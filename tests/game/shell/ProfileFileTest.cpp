@@ -1,13 +1,14 @@
 // The profile save file: the bit layout (first bytes and a filled profile against a file worked
 // out from the layout), signed and wide fields, the doubles as text, short and missing files,
-// the hidden account names, saving into a made folder with the failure report, a save killed at
-// random moments and a save under a file-size limit.
+// list counts the file cannot back, the hidden account names, saving into a made folder with
+// the failure report, a save killed at random moments and a save under a file-size limit.
 #include "tests/game/shell/ProfileFixture.h"
 
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <filesystem>
@@ -164,6 +165,63 @@ TEST(ProfileFileFormat, ShortFilesReadAsZerosAndEmptyLists)
     EXPECT_FALSE(DecodePlayerProfile(nullptr, 0, empty));
     EXPECT_EQ(empty.versionStamp, 0);
     EXPECT_TRUE(empty.saleLog.empty());
+}
+
+// Whether every entry of the part is the entry at the same place in the whole.
+template <typename Container>
+bool StartsTheSame(const Container& part, const Container& whole)
+{
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+// The fewest bits the entries of the profile's lists take in the file.
+size_t ListBits(const PlayerProfile& p)
+{
+    size_t targets = 0;
+    for (const auto& q : p.quests)
+        targets += q.second.targets.size();
+    return p.stock.size() * 30 + (p.blueprintStats.size() + p.materialStats.size()) * 36 +
+           p.materials.size() * 24 + p.recipes.size() * 16 + p.awards.size() * 14 + p.countries.size() * 11 +
+           p.factories.size() * 27 + p.production.size() * 25 + (p.purchaseLog.size() + p.saleLog.size()) * 56 +
+           p.quests.size() * 29 + targets * 13;
+}
+
+TEST(ProfileFileFormat, ListCountsTheFileCannotBackKeepOnlyTheEntriesItHolds)
+{
+    const PlayerProfile filled = FilledProfile();
+    const std::vector<uint8_t> full = EncodePlayerProfile(filled, true);
+    // Cut at every length: each list keeps the entries the file holds whole, nothing is made of
+    // the bits past the end, and the fields before the cut stand.
+    for (size_t size = 20; size < full.size(); ++size) {
+        PlayerProfile back = Decoded(std::vector<uint8_t>(full.begin(), full.begin() + size));
+        SCOPED_TRACE(size);
+        EXPECT_EQ(back.name, "Ann");
+        EXPECT_TRUE(StartsTheSame(back.stock, filled.stock));
+        EXPECT_TRUE(StartsTheSame(back.blueprintStats, filled.blueprintStats));
+        EXPECT_TRUE(StartsTheSame(back.materialStats, filled.materialStats));
+        EXPECT_TRUE(StartsTheSame(back.materials, filled.materials));
+        EXPECT_TRUE(StartsTheSame(back.recipes, filled.recipes));
+        EXPECT_TRUE(StartsTheSame(back.awards, filled.awards));
+        EXPECT_TRUE(StartsTheSame(back.countries, filled.countries));
+        EXPECT_TRUE(StartsTheSame(back.factories, filled.factories));
+        EXPECT_TRUE(StartsTheSame(back.production, filled.production));
+        EXPECT_TRUE(StartsTheSame(back.purchaseLog, filled.purchaseLog));
+        EXPECT_TRUE(StartsTheSame(back.saleLog, filled.saleLog));
+        ASSERT_LE(back.quests.size(), filled.quests.size());
+        for (const auto& [id, quest] : back.quests) {
+            ASSERT_TRUE(filled.quests.count(id));
+            EXPECT_TRUE(StartsTheSame(quest.targets, filled.quests.at(id).targets));
+        }
+    }
+    // Counts of 65,535 (all ones from some point of the lists on) in a short file: no more
+    // entries than its bits can hold.
+    for (size_t ones = 1; ones <= 60; ++ones) {
+        std::vector<uint8_t> bytes = full;
+        std::fill(bytes.end() - ones, bytes.end(), 0xFF);
+        PlayerProfile back = Decoded(bytes);
+        EXPECT_LE(ListBits(back), bytes.size() * 8) << ones;
+        EXPECT_EQ(back.name, "Ann");
+    }
 }
 
 TEST(ProfileFileFormat, HiddenNamesChangeTheProfileOnlyWhenMatchedExactly)
