@@ -1,6 +1,6 @@
 // Arbitrary bytes read as the save file P0.dat into the running game's profile, then the head-up
 // display shows each tab, pages both inventory grids to their ends, hovers every spot and draws
-// the bar into a memory image on each page.
+// the bar into a memory image on the first pages and the last.
 #include "fuzz/MiniGameFuzz.h"
 #include "game/world/FactoryStatus.h"
 #include "game/world/InfoPanel.h"
@@ -10,6 +10,9 @@
 #include <cstdlib>
 
 namespace {
+
+// Inventory pages drawn from the front, besides the last.
+constexpr int kDrawnPages = 3;
 
 void DrawWithEachSpotHovered(Quor::InfoPanel* bar, Quor::PanelType* tab, const std::vector<int>& spots,
                              Quor::MemoryImage& screen)
@@ -61,14 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inventorySpots.push_back(i);
         inventorySpots.push_back(Quor::Inventory::ID_DINNERWARE_SPOT + i);
     }
-    for (;;) {
-        DrawWithEachSpotHovered(bar, inventory, inventorySpots, rig->screen);
+    // The first pages and the last are drawn; those between are only paged through, so that a
+    // long inventory costs no more than a short one.
+    for (int page = 0;; ++page) {
+        if (page < kDrawnPages)
+            DrawWithEachSpotHovered(bar, inventory, inventorySpots, rig->screen);
         const int materialFirst = inventory->mMaterialFirst;
         const int dinnerwareFirst = inventory->mDinnerwareFirst;
         inventory->ButtonDepress(Quor::Inventory::ID_MATERIAL_DOWN);
         inventory->ButtonDepress(Quor::Inventory::ID_DINNERWARE_DOWN);
-        if (inventory->mMaterialFirst == materialFirst && inventory->mDinnerwareFirst == dinnerwareFirst)
+        if (inventory->mMaterialFirst == materialFirst && inventory->mDinnerwareFirst == dinnerwareFirst) {
+            if (page >= kDrawnPages)
+                DrawWithEachSpotHovered(bar, inventory, inventorySpots, rig->screen);
             break;
+        }
     }
     inventory->ButtonDepress(Quor::Inventory::ID_MATERIAL_UP);
     inventory->ButtonDepress(Quor::Inventory::ID_DINNERWARE_UP);

@@ -1,7 +1,7 @@
 // Arbitrary bytes read as the save file P0.dat into the running game's profile, then the head-up
-// display's quest list is paged to its end, each listed quest's detail panel is opened and drawn,
-// each of its reward selectors is walked on the reward screen (every entry shown, drawn and paid)
-// and the help hint is drawn, all on a memory image.
+// display's quest list is paged to its end (its first pages and its last drawn), each listed
+// quest's detail panel is opened and drawn, each of its reward selectors is walked on the reward
+// screen (every entry shown, drawn and paid) and the help hint is drawn, all on a memory image.
 #include "fuzz/MiniGameFuzz.h"
 #include "game/quests/MissionFull.h"
 #include "game/quests/MissionReward.h"
@@ -78,16 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Quor::MissionTarget* list = tab->mQuestList;
     tab->Rebuild(-1, -1);
 
-    // Every page of the list, and the quests its headers name.
+    // Every page of the list, and the quests its headers name; the first pages and the last are
+    // drawn, so that a long list costs no more than a short one.
+    constexpr int kDrawnPages = 3;
     std::set<int> listed;
-    for (;;) {
-        Draw(*rig, bar);
+    for (int page = 0;; ++page) {
+        if (page < kDrawnPages)
+            Draw(*rig, bar);
         for (Quor::ButtonWidget* button : list->mRowButtons)
             listed.insert(button->mId);
         const int first = list->mFirstRow;
         tab->ButtonDepress(Quor::PlayerInfo::ID_DOWN);
-        if (list->mFirstRow == first)
+        if (list->mFirstRow == first) {
+            if (page >= kDrawnPages)
+                Draw(*rig, bar);
             break;
+        }
     }
     tab->ButtonDepress(Quor::PlayerInfo::ID_UP);
 
