@@ -72,7 +72,7 @@ std::map<std::string, std::vector<uint8_t>> FilesBut(const fs::path& folder, con
 
 // Waits until the pixel shows the colour, each channel within 8 (as the screen's pixel format
 // keeps it).
-bool Shows(GameOnX& game, int x, int y, int red, int green, int blue, std::chrono::milliseconds limit = 120s)
+bool Shows(GameOnX& game, int x, int y, int red, int green, int blue, std::chrono::milliseconds limit = kLimit)
 {
     return Eventually([&] {
         const std::vector<uint32_t> px = game.Desktop();

@@ -100,18 +100,18 @@ public:
     // set, waits as Settle does and stores the masked picture.
     // Empty when it does, else what differs.
     std::string Still(const std::string& golden, const std::vector<Mask>& masks = {},
-                      std::chrono::milliseconds limit = 120s);
+                      std::chrono::milliseconds limit = kLimit);
     // The same wait, also with QUOR_UPDATE_GOLDEN set.
     std::string WaitFor(const std::string& golden, const std::vector<Mask>& masks = {},
-                        std::chrono::milliseconds limit = 120s);
+                        std::chrono::milliseconds limit = kLimit);
 
     // Waits until two screenshots half a second apart agree, masked, on a picture other than
     // the one the last wait ended on and more than a faded screen; false when none came.
-    bool Settle(const std::vector<Mask>& masks = {}, std::chrono::milliseconds limit = 120s);
+    bool Settle(const std::vector<Mask>& masks = {}, std::chrono::milliseconds limit = kLimit);
 
     // Waits until the desktop, masked as by the last wait, no longer shows the picture that wait
     // ended on, which is then forgotten (a screen that comes back looking the same counts as new).
-    bool Changed(std::chrono::milliseconds limit = 120s);
+    bool Changed(std::chrono::milliseconds limit = kLimit);
 
     // Screenshots for the time given, each compared, masked, with the picture the last wait
     // ended on: empty when all of them equal it, else what differs.
@@ -121,7 +121,7 @@ public:
     void End();
 
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
-    bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = 60s);
+    bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);
 
     // From the game screen back to the main menu by the menu question's Yes (the game saves), then
     // out by the main menu's quit question: the exit status, as WaitForExit gives it.
@@ -129,7 +129,7 @@ public:
 
     // Waits for the program to end; its exit status, or -1 when it did not end in the limit
     // or was killed by a signal.
-    int WaitForExit(std::chrono::milliseconds limit = 120s);
+    int WaitForExit(std::chrono::milliseconds limit = kLimit);
 
 private:
     // What differs between a screenshot and the picture it should equal; the screenshot is kept.

@@ -108,7 +108,7 @@ TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
     EXPECT_EQ(game.Still(kFolder + "menu-question.png"), "");
     game.Click(446, 350);
     Quor::PlayerProfile saved;
-    ASSERT_TRUE(Eventually([&] { return ReadSlot0(home, saved) && saved.country == 5; }, 60s)) << game.ErrorOutput();
+    ASSERT_TRUE(Eventually([&] { return ReadSlot0(home, saved) && saved.country == 5; }, kLimit)) << game.ErrorOutput();
     EXPECT_EQ(saved.day, 15);
     EXPECT_EQ(saved.money, 150);
     game.End();
@@ -152,7 +152,7 @@ TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
     EXPECT_EQ(game.Still(kFolder + "main-menu-after.png"), "") << game.ErrorOutput();
 
     Quor::PlayerProfile saved;
-    ASSERT_TRUE(Eventually([&] { return ReadSlot0(home, saved) && saved.logo.logoIndex == 2; }, 60s)) << game.ErrorOutput();
+    ASSERT_TRUE(Eventually([&] { return ReadSlot0(home, saved) && saved.logo.logoIndex == 2; }, kLimit)) << game.ErrorOutput();
     EXPECT_EQ(saved.logo.secondIndex, 1);
     EXPECT_EQ(saved.logo.fontIndex, 3);
     EXPECT_EQ(saved.logo.fontName, "FONT_S14");

@@ -419,7 +419,7 @@ TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
     ASSERT_TRUE(Eventually([&] {
         std::vector<uint32_t> px = desktop();
         return px.size() == 1024u * 768u && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0; });
-    }, 120s)) << ReadText(log + ".err");
+    }, kLimit)) << ReadText(log + ".err");
     // The pointer in the bottom-right corner, away from the picture's middle; its area is left
     // out of the comparison.
     XRun(display, "xdotool mousemove 1016 760");
@@ -455,12 +455,12 @@ TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
             }
         wrong = std::to_string(differ) + " pixels differ in screenshot " + std::to_string(taken);
         return differ == 0;
-    }, 120s);
+    }, kLimit);
     EXPECT_TRUE(same) << wrong;
 
     XRun(display, "xdotool key shift+F11");
     const std::string page = dir.File("data/Tallowmere/_dump/imagelist.html");
-    EXPECT_TRUE(Eventually([&] { return ReadText(page).find("</HTML>") != std::string::npos; }, 60s));
+    EXPECT_TRUE(Eventually([&] { return ReadText(page).find("</HTML>") != std::string::npos; }));
     EXPECT_NE(ReadText(page).find("<TD>Texture<BR>"), std::string::npos);
 
     kill(app, SIGTERM);
@@ -569,7 +569,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
     ASSERT_TRUE(Eventually([&] {
         std::vector<uint32_t> px = desktop();
         return px.size() == 1024u * 768u && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0xFF000000u; });
-    }, 120s)) << ReadText(log + ".err");
+    }, kLimit)) << ReadText(log + ".err");
     ASSERT_TRUE(Eventually([&] {
         move(120, 700);
         XRun(display, "xdotool click 1");
@@ -579,7 +579,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
             return px.size() == 1024u * 768u && at(px, 300, 735) == 0xD5BA8Bu && at(px, 420, 735) == 0xE6CE9Cu &&
                    at(px, 940, 686) == 0x8B5939u;
         }, 5s);
-    }, 180s)) << ReadText(log + ".err");
+    }, kLimit)) << ReadText(log + ".err");
     move(500, 300);
     check("hud_x_tab0");
 
