@@ -294,9 +294,7 @@ void WriteCoreReport(const plat::CrashInfo& info)
     plat::CrashWriteFile("crash.txt", out.Data(), out.Size());
 }
 
-#ifndef QUOR_FUZZING // fuzz targets keep their own fault handling
 void OnCrash(const plat::CrashInfo& info) { CrashCatcher::ExceptionFilter(info); }
-#endif
 
 // A message box cannot scroll: it shows the head of the report, which names the exception,
 // its place and the innermost frames, with long lines cut.
@@ -443,16 +441,12 @@ std::string ReadMapFileOfCurrentFolder()
 
 void CrashCatcher::Install()
 {
-#ifndef QUOR_FUZZING
     plat::CrashInstall(OnCrash);
-#endif
 }
 
 void CrashCatcher::Uninstall()
 {
-#ifndef QUOR_FUZZING
     plat::CrashUninstall();
-#endif
 }
 
 const char* CrashCatcher::GetExceptionName(uint32_t code)

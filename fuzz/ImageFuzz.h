@@ -41,8 +41,8 @@ inline int LoadBytesAs(const char* extension, const uint8_t* data, size_t size)
         if (!image)
             continue;
         if (image->mWidth <= 0 || image->mHeight <= 0 ||
-            image->mWidth > Quor::ImageLib::MAX_IMAGE_DIMENSION ||
-            image->mHeight > Quor::ImageLib::MAX_IMAGE_DIMENSION || image->mBits == nullptr)
+            image->mWidth > Quor::ImageLib::MaxImageDimension() ||
+            image->mHeight > Quor::ImageLib::MaxImageDimension() || image->mBits == nullptr)
             std::abort();
         // Every pixel must be readable.
         uint32_t sum = 0;

@@ -5,6 +5,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -32,15 +33,17 @@ struct J2KImage {
 namespace {
 
 constexpr size_t kMaxStreamBytes = size_t(256) << 20;
-// Decoded samples over all components; OpenJPEG keeps 4 bytes for each.
-// The fuzz build keeps pictures smaller, so that each input is decoded within its time limit.
-#ifdef QUOR_FUZZING
-constexpr uint64_t kMaxSamples = uint64_t(1) << 25;
-constexpr uint32_t kMaxDimension = 4096;
-#else
+// Decoded samples over all components (OpenJPEG keeps 4 bytes for each): at most twice the
+// largest accepted picture's area, and never over kMaxSamples.
 constexpr uint64_t kMaxSamples = uint64_t(1) << 27;
 constexpr uint32_t kMaxDimension = 16384;
-#endif
+std::atomic<uint32_t> gMaxDimension{kMaxDimension};
+
+uint64_t MaxSamples()
+{
+    const uint64_t aDimension = gMaxDimension.load(std::memory_order_relaxed);
+    return std::min(kMaxSamples, 2 * aDimension * aDimension);
+}
 
 enum J2KError {
     J2K_OK = 0,
@@ -179,7 +182,8 @@ J2KImage* OpenFromMemory(J2KImage* theImage)
         return Fail(theImage, J2K_BAD_HEADER);
     uint32_t aWidth, aHeight;
     LevelSize(anImage, 0, aWidth, aHeight);
-    if (aWidth > kMaxDimension || aHeight > kMaxDimension)
+    const uint32_t aMaxDimension = gMaxDimension.load(std::memory_order_relaxed);
+    if (aWidth > aMaxDimension || aHeight > aMaxDimension)
         return Fail(theImage, J2K_TOO_LARGE);
     uint64_t aSamples = 0;
     for (uint32_t c = 0; c < anImage->numcomps; c++) {
@@ -188,7 +192,7 @@ J2KImage* OpenFromMemory(J2KImage* theImage)
             return Fail(theImage, J2K_BAD_HEADER);
         aSamples += uint64_t(CeilDivPow2(aWidth, 0) / aComp.dx + 1) * (aHeight / aComp.dy + 1);
     }
-    if (aSamples > kMaxSamples)
+    if (aSamples > MaxSamples())
         return Fail(theImage, J2K_TOO_LARGE);
     tLastError = J2K_OK;
     return theImage;
@@ -448,6 +452,11 @@ J2KProc J2KGetProc(J2KLibrary* theLibrary, const char* theName)
             return aProc.mProc;
     }
     return nullptr;
+}
+
+void J2KSetMaxDimension(uint32_t theDimension)
+{
+    gMaxDimension.store(std::clamp<uint32_t>(theDimension, 1, kMaxDimension), std::memory_order_relaxed);
 }
 
 } // namespace plat

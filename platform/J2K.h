@@ -3,6 +3,8 @@
 // callbacks supplied by the caller. Backed by OpenJPEG.
 #pragma once
 
+#include <cstdint>
+
 namespace plat {
 
 struct J2KLibrary;  // an opened codec library
@@ -39,5 +41,8 @@ void J2KFreeLibrary(J2KLibrary* theLibrary);
 // The entry point of that name as an untyped function pointer; null when there is none.
 using J2KProc = void (*)();
 J2KProc J2KGetProc(J2KLibrary* theLibrary, const char* theName);
+// Lowers the largest width and height a codestream may have (16384 at most, and so by default);
+// the decoded samples are held to twice that area.
+void J2KSetMaxDimension(uint32_t theDimension);
 
 } // namespace plat

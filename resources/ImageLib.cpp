@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,22 @@ namespace Quor::ImageLib {
 
 thread_local uint32_t gAlphaComposeColor = 0xFFFFFF;
 
+namespace {
+std::atomic<int> gMaxDimension{MAX_IMAGE_DIMENSION};
+} // namespace
+
+int MaxImageDimension()
+{
+    return gMaxDimension.load(std::memory_order_relaxed);
+}
+
+void SetMaxImageDimension(int theDimension)
+{
+    theDimension = std::clamp(theDimension, 1, MAX_IMAGE_DIMENSION);
+    gMaxDimension.store(theDimension, std::memory_order_relaxed);
+    plat::J2KSetMaxDimension(static_cast<uint32_t>(theDimension));
+}
+
 Image::~Image()
 {
     delete[] mBits;
@@ -31,8 +48,8 @@ Image::~Image()
 
 Image* AllocImage(int theWidth, int theHeight)
 {
-    if (theWidth <= 0 || theHeight <= 0 || theWidth > MAX_IMAGE_DIMENSION ||
-        theHeight > MAX_IMAGE_DIMENSION)
+    if (theWidth <= 0 || theHeight <= 0 || theWidth > MaxImageDimension() ||
+        theHeight > MaxImageDimension())
         return nullptr;
     auto* anImage = new (std::nothrow) Image();
     if (anImage == nullptr)
@@ -135,7 +152,7 @@ Image* ReadPNG(PakFile* theFile)
     }
 
     png_set_read_fn(aPng, theFile, PngPakReadData);
-    png_set_user_limits(aPng, MAX_IMAGE_DIMENSION, MAX_IMAGE_DIMENSION);
+    png_set_user_limits(aPng, MaxImageDimension(), MaxImageDimension());
     png_read_info(aPng, anInfo);
 
     png_uint_32 aWidth = 0, aHeight = 0;
@@ -282,8 +299,8 @@ Image* ReadJPEG(PakFile* theFile)
     JpegPakSource_Install(&anInfo, theFile);
     jpeg_read_header(&anInfo, TRUE);
 
-    if (anInfo.image_width > static_cast<JDIMENSION>(MAX_IMAGE_DIMENSION) ||
-        anInfo.image_height > static_cast<JDIMENSION>(MAX_IMAGE_DIMENSION))
+    if (anInfo.image_width > static_cast<JDIMENSION>(MaxImageDimension()) ||
+        anInfo.image_height > static_cast<JDIMENSION>(MaxImageDimension()))
         ERREXIT(&anInfo, JERR_IMAGE_TOO_BIG);
 
     // Grey stays grey, YCbCr and RGB come out as RGB, CMYK and YCCK as CMYK (converted below);

@@ -8,13 +8,13 @@
 
 namespace Quor::ImageLib {
 
-// Width and height of the largest picture any reader accepts. The fuzz build keeps pictures
-// smaller, so that the largest one a reader accepts is decoded within the per-input time limit.
-#ifdef QUOR_FUZZING
-constexpr int MAX_IMAGE_DIMENSION = 4096;
-#else
+// Width and height of the largest picture any reader accepts.
 constexpr int MAX_IMAGE_DIMENSION = 16384;
-#endif
+// The largest width and height the readers accept in this process: MAX_IMAGE_DIMENSION unless
+// lowered. The fuzz targets lower it, so that the largest picture a reader accepts is decoded
+// within the time one input may take.
+int MaxImageDimension();
+void SetMaxImageDimension(int theDimension);
 
 // A decoded picture: rows from the top, each pixel 0xAARRGGBB.
 class Image {
@@ -65,7 +65,7 @@ Image* LoadGIFImage(const std::string& theFileName);
 Image* LoadJ2KImage(const std::string& theFileName);
 
 // A new picture of the given size with uninitialised pixels; null when the size is not
-// within 1..MAX_IMAGE_DIMENSION or the memory cannot be had.
+// within 1..MaxImageDimension() or the memory cannot be had.
 Image* AllocImage(int theWidth, int theHeight);
 
 } // namespace Quor::ImageLib

@@ -347,7 +347,7 @@ bool ResourceManager::ParseSoundResource(XMLElement& theElement)
 // the largest image has pixels (an animation sets up a frame per cel).
 static int CelCount(const std::string& theValue)
 {
-    return std::clamp(std::atoi(theValue.c_str()), 1, ImageLib::MAX_IMAGE_DIMENSION);
+    return std::clamp(std::atoi(theValue.c_str()), 1, ImageLib::MaxImageDimension());
 }
 
 bool ResourceManager::ParseImageResource(XMLElement& theElement)

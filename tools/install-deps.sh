@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# run-fuzz.sh BUILD_DIR SECONDS [NAME...]: runs each fuzz target (or the named ones) for the
-# given time on a scratch copy of its seed corpus, so the repository's corpus stays as it is.
-# An input taking over a minute counts as a hang (the fuzz build caps picture sizes well below).
-# What libFuzzer writes of its own (crash, timeout and slow-unit inputs) goes to a folder below
-# the temporary folder, never into the work tree; a failure keeps it and names it.
+# run-fuzz.sh [-j JOBS] BUILD_DIR SECONDS [NAME...]: runs each fuzz target (or the named ones)
+# for the given time on a scratch copy of its seed corpus, so the repository's corpus stays as
+# it is, JOBS targets at a time (one by default). Each target bounds its own work per input, so
+# an input taking over a minute counts as a hang. What libFuzzer writes of its own (crash,
+# timeout and slow-unit inputs) goes to a folder below the temporary folder, never into the
+# work tree; a failure keeps it and names it.
 set -euo pipefail
+jobs=1
+if [ "${1:-}" = "-j" ]; then
+  jobs=$2; shift 2
+fi
 build=$1; seconds=$2; shift 2
 cd "$(dirname "$0")/.."
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for src in fuzz/*.cpp; do names+=("$(basename "$src" .cpp)"); done
 fi
-passed=0; failed=0
+results=$(mktemp -d)
 # fontconfig keeps its configuration for the life of the process (system fonts load it once):
 # that is no leak of ours.
-suppressions=$(mktemp)
-echo "leak:libfontconfig.so" > "$suppressions"
-export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-for name in "${names[@]}"; do
+echo "leak:libfontconfig.so" > "$results/suppressions"
+export LSAN_OPTIONS="suppressions=$results/suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# One target: its report lands in $results/<name>.ok or $results/<name>.failed.
+fuzz_one() {
+  local name=$1 scratch artifacts seeds
   scratch=$(mktemp -d)
   artifacts=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$name-XXXXXX")
   seeds=fuzz/corpus/$name
@@ -25,13 +32,33 @@ for name in "${names[@]}"; do
   if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
       -print_final_stats=0 \
       -artifact_prefix="$artifacts/" "$scratch" $seeds >"$scratch.log" 2>&1; then
-    echo "fuzz $name: ok"; passed=$((passed + 1)); rm -rf "$artifacts"
+    echo "fuzz $name: ok" > "$results/$name.ok"; rm -rf "$artifacts"
   else
-    echo "fuzz $name: FAILED (inputs kept in $artifacts)"; tail -n 60 "$scratch.log"
-    failed=$((failed + 1))
+    { echo "fuzz $name: FAILED (inputs kept in $artifacts)"; tail -n 60 "$scratch.log"; } > "$results/$name.failed"
   fi
   rm -rf "$scratch" "$scratch.log"
+}
+
+running=0
+for name in "${names[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$name" &
+  running=$((running + 1))
 done
-rm -f "$suppressions"
+wait
+
+passed=0; failed=0
+for name in "${names[@]}"; do
+  if [ -f "$results/$name.ok" ]; then
+    cat "$results/$name.ok"; passed=$((passed + 1))
+  else
+    [ -f "$results/$name.failed" ] && cat "$results/$name.failed" || echo "fuzz $name: FAILED (no result)"
+    failed=$((failed + 1))
+  fi
+done
+rm -rf "$results"
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
