@@ -162,6 +162,17 @@ void OnSignal(int sig, siginfo_t* si, void* context)
 
 _Unwind_Reason_Code CountFrame(_Unwind_Context*, void*) { return _URC_NO_REASON; }
 
+// Copies bytes of a stack being walked, which CrashReadable has found readable: byte by byte
+// and unchecked by the address sanitizer, whose guard zones between a frame's variables say
+// nothing about whether the page can be read.
+__attribute__((no_sanitize("address"))) void CopyStackBytes(void* to, const void* from, size_t len)
+{
+    auto* out = static_cast<volatile unsigned char*>(to);
+    const auto* in = static_cast<const volatile unsigned char*>(from);
+    for (size_t i = 0; i < len; ++i)
+        out[i] = in[i];
+}
+
 struct UnwindState {
     CrashFrame* frames;
     int max;
@@ -188,7 +199,7 @@ _Unwind_Reason_Code TakeFrame(_Unwind_Context* ctx, void* arg)
     f.pc = ip;
     f.frame = cfa;
     if (f.frame != 0 && CrashReadable(reinterpret_cast<const void*>(f.frame), sizeof f.params))
-        std::memcpy(f.params, reinterpret_cast<const void*>(f.frame), sizeof f.params);
+        CopyStackBytes(f.params, reinterpret_cast<const void*>(f.frame), sizeof f.params);
     return _URC_NO_REASON;
 }
 
@@ -367,9 +378,10 @@ int CrashWalkFramePointers(const CrashInfo& info, CrashFrame* frames, int max)
         if (fp == 0 || !CrashReadable(words, 2 * sizeof(uintptr_t)))
             break;
         if (CrashReadable(words + 2, sizeof f.params))
-            std::memcpy(f.params, words + 2, sizeof f.params);
-        uintptr_t nextFp = words[0];
-        uintptr_t nextPc = words[1];
+            CopyStackBytes(f.params, words + 2, sizeof f.params);
+        uintptr_t nextFp = 0, nextPc = 0;
+        CopyStackBytes(&nextFp, words, sizeof nextFp);
+        CopyStackBytes(&nextPc, words + 1, sizeof nextPc);
         if (nextFp % sizeof(uintptr_t) != 0 || nextFp <= fp ||
             !CrashReadable(reinterpret_cast<const void*>(nextFp), 2 * sizeof(uintptr_t)))
             break;
@@ -385,12 +397,14 @@ bool CrashReadable(const void* address, size_t len)
         gProbe[0] = gProbe[1] = -1;
         return false;
     }
-    // The kernel checks the bytes it copies into the pipe and refuses unreadable ones.
+    // The kernel checks the bytes it copies into the pipe and refuses unreadable ones. The
+    // system call is made directly: a checking wrapper of write (a sanitizer's) would judge the
+    // probed bytes by its own rules, not by whether the page can be read.
     const char* p = static_cast<const char*>(address);
     char sink[64];
     while (len > 0) {
         size_t n = len < sizeof sink ? len : sizeof sink;
-        ssize_t w = write(gProbe[1], p, n);
+        ssize_t w = syscall(SYS_write, gProbe[1], p, n);
         if (w > 0)
             while (read(gProbe[0], sink, sizeof sink) > 0) {
             }
