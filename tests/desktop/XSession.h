@@ -33,7 +33,7 @@ std::string XRun(const std::string& display, const std::string& command);
 std::string ReadText(const std::string& path);
 
 // Every wait is for an event, with a limit that only a hung program reaches.
-constexpr std::chrono::milliseconds kLimit = 300s;
+constexpr std::chrono::milliseconds kLimit = 180s;
 
 // Waits for the line to appear in the log, past its first `from` bytes.
 bool WaitFor(const std::string& path, const std::string& line, size_t from = 0,
