@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             reward.Resize(0, 0, 1024, 768);
             while (reward.ShowNextReward()) {
                 Quor::Graphics g(&rig->screen);
-                reward.mAlpha = 255;
+                reward.mFade.mAlpha = 255;
                 reward.Draw(&g);
                 reward.ApplyReward(reward.mIndex);
                 ++reward.mIndex;
