@@ -7,6 +7,13 @@
 
 namespace Quor {
 
+// v held to the range of int: for coordinates worked out in 64 bits, where a point far off
+// every rectangle stays far off.
+constexpr int ClampToInt(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 namespace detail {
 // The common part of two rectangles, computed in the wide type W. Rectangles that only touch
 // give a zero-size rectangle at the touching edge; rectangles apart give (0, 0, 0, 0).

@@ -93,7 +93,7 @@ void Widget::SetDisabled(bool disabled)
     const int mouseX = mWidgetManager->mLastMouseX;
     const int mouseY = mWidgetManager->mLastMouseY;
     Point parentPos = mParent != nullptr ? mParent->GetAbsPos() : Point{0, 0};
-    if (Contains(mouseX - parentPos.mX, mouseY - parentPos.mY))
+    if (Contains(ClampToInt(int64_t(mouseX) - parentPos.mX), ClampToInt(int64_t(mouseY) - parentPos.mY)))
         mWidgetManager->MousePosition(mouseX, mouseY);
 }
 
@@ -393,9 +393,9 @@ bool Widget::Contains(int x, int y)
 
 Rect Widget::GetInsetRect()
 {
-    return Rect(mX + mMouseInsets.mLeft, mY + mMouseInsets.mTop,
-                mWidth - mMouseInsets.mLeft - mMouseInsets.mRight,
-                mHeight - mMouseInsets.mTop - mMouseInsets.mBottom);
+    return Rect(ClampToInt(int64_t(mX) + mMouseInsets.mLeft), ClampToInt(int64_t(mY) + mMouseInsets.mTop),
+                ClampToInt(int64_t(mWidth) - mMouseInsets.mLeft - mMouseInsets.mRight),
+                ClampToInt(int64_t(mHeight) - mMouseInsets.mTop - mMouseInsets.mBottom));
 }
 
 void Widget::FadeInDone() {}

@@ -217,7 +217,7 @@ Point WidgetContainer::GetAbsPos()
     if (mParent == nullptr)
         return Point{mX, mY};
     Point parent = mParent->GetAbsPos();
-    return Point{mX + parent.mX, mY + parent.mY};
+    return Point{ClampToInt(int64_t(mX) + parent.mX), ClampToInt(int64_t(mY) + parent.mY)};
 }
 
 void WidgetContainer::SetDirtyChild(Widget* child)
@@ -443,8 +443,8 @@ Widget* WidgetContainer::FindWidget(int x, int y, int flags, int* localX, int* l
             belowModal = true;
         if (!(childFlags & WIDGETFLAGS_ALLOW_MOUSE) || !child->mVisible)
             continue;
-        const int childX = x - child->mX;
-        const int childY = y - child->mY;
+        const int childX = ClampToInt(int64_t(x) - child->mX);
+        const int childY = ClampToInt(int64_t(y) - child->mY);
         if (!child->mWidgets.empty()) {
             if (Widget* found = child->FindWidget(childX, childY, childFlags, localX, localY))
                 return found;

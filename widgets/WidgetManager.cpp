@@ -110,7 +110,8 @@ void WidgetManager::ReleaseButtons(Widget* widget, int buttons)
             continue;
         widget->mIsDown = false;
         Point pos = widget->GetAbsPos();
-        widget->MouseUp(mLastMouseX - pos.mX, mLastMouseY - pos.mY, kClickCounts[i]);
+        widget->MouseUp(ClampToInt(int64_t(mLastMouseX) - pos.mX), ClampToInt(int64_t(mLastMouseY) - pos.mY),
+                        kClickCounts[i]);
     }
 }
 
@@ -225,7 +226,7 @@ void WidgetManager::MouseDrag(int x, int y)
     if (mLastDownWidget == nullptr)
         return;
     Point pos = mLastDownWidget->GetAbsPos();
-    mLastDownWidget->MouseDrag(x - pos.mX, y - pos.mY);
+    mLastDownWidget->MouseDrag(ClampToInt(int64_t(x) - pos.mX), ClampToInt(int64_t(y) - pos.mY));
     // The drag may have released or removed the holder.
     if (mLastDownWidget == nullptr)
         return;
@@ -259,8 +260,8 @@ bool WidgetManager::MouseDown(int x, int y, int clickCount)
         // coordinates, as its drags and releases do.
         widget = mLastDownWidget;
         Point pos = widget->GetAbsPos();
-        localX = x - pos.mX;
-        localY = y - pos.mY;
+        localX = ClampToInt(int64_t(x) - pos.mX);
+        localY = ClampToInt(int64_t(y) - pos.mY);
     }
 
     mDownButtons |= bit;
@@ -289,7 +290,7 @@ bool WidgetManager::MouseUp(int x, int y, int clickCount)
             mLastDownWidget = nullptr;
         widget->mIsDown = false;
         Point pos = widget->GetAbsPos();
-        widget->MouseUp(x - pos.mX, y - pos.mY, clickCount);
+        widget->MouseUp(ClampToInt(int64_t(x) - pos.mX), ClampToInt(int64_t(y) - pos.mY), clickCount);
     } else {
         mDownButtons &= ~bit;
     }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <utility>
 
 using namespace Quor;
 using namespace widgettest;
@@ -381,4 +383,28 @@ TEST(WidgetManager, DrawWalkTranslatesClipsAndHonoursTheFlags)
               "fill 55,65,20,20 3,3,3,255");
     screen.RemoveAllWidgets();
     manager.RemoveAllWidgets();
+}
+
+// Widgets may be moved anywhere an int reaches (a game piece pushed off by a wild speed): the
+// mouse still finds, presses, drags and releases what it is over, without overflowing, and never
+// a widget far off.
+TEST_F(ManagerFixture, WidgetsAtTheEndsOfTheIntRangeAreNeverHitAndNeverOverflow)
+{
+    LogWidget group(&log, "G", INT_MIN, INT_MAX, 50, 50);
+    LogWidget inner(&log, "I", INT_MAX, INT_MIN, 10, 10);
+    group.mLogMoves = false;
+    group.AddWidget(&inner);
+    screen.AddWidget(&group);
+    b2.Move(INT_MIN, INT_MAX);
+    Take();
+    for (const auto& [x, y] : {std::pair{0, 0}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {40, 40}}) {
+        manager.MouseMove(x, y);
+        manager.MouseDown(x, y, 1);
+        manager.MouseDrag(x, y);
+        manager.MouseUp(x, y, 1);
+    }
+    EXPECT_EQ(Take(), "B1 enter; B1 move 10,10; B1 down 10,10 b0 c1 isdown; B1 drag 10,10; "
+                      "B1 up 10,10 b0 c1");
+    screen.RemoveWidget(&group);
+    group.RemoveAllWidgets();
 }
