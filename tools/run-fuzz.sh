@@ -5,6 +5,8 @@
 # an input taking over a minute counts as a hang. What libFuzzer writes of its own (crash,
 # timeout and slow-unit inputs) goes to a folder below the temporary folder, never into the
 # work tree; a failure keeps it and names it.
+# QUOR_FUZZ_SEED fixes libFuzzer's seed (the same inputs in the same order on every run, a
+# slower machine running a prefix of them); unset or 0, every run takes a seed of its own.
 set -euo pipefail
 jobs=1
 if [ "${1:-}" = "-j" ]; then
@@ -30,7 +32,7 @@ fuzz_one() {
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
   if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
-      -print_final_stats=0 \
+      -print_final_stats=0 -seed="${QUOR_FUZZ_SEED:-0}" \
       -artifact_prefix="$artifacts/" "$scratch" $seeds >"$scratch.log" 2>&1; then
     echo "fuzz $name: ok" > "$results/$name.ok"; rm -rf "$artifacts"
   else
