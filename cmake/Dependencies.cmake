@@ -39,6 +39,8 @@ pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
 pkg_check_modules(ART REQUIRED IMPORTED_TARGET cairo pangocairo librsvg-2.0)
 # Used only by tests and benchmarks: writing test sounds, and side-by-side references.
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
+# The desktop tests' close request, as a window manager sends it (tests only).
+pkg_check_modules(X11 IMPORTED_TARGET x11)
 pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
 pkg_check_modules(EXPAT IMPORTED_TARGET expat)
 find_library(GIF_LIBRARY gif)

@@ -404,6 +404,15 @@ void GameOnX::End()
         kill(mPid, SIGTERM);
 }
 
+bool GameOnX::CloseWindow()
+{
+#ifdef CLOSE_WINDOW_TOOL
+    return XRun(Display(), std::string(CLOSE_WINDOW_TOOL) + " 'Tallowmere - ' && echo sent") == "sent\n";
+#else
+    return false;
+#endif
+}
+
 bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::milliseconds limit)
 {
     return Eventually([&] {

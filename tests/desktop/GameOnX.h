@@ -119,6 +119,9 @@ public:
 
     // Asks the program to end, as the end of the desktop session does (SIGTERM).
     void End();
+    // Asks the game's window to close, as a window manager's close button does; false when no
+    // window of the game took the request.
+    bool CloseWindow();
 
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
     bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,17 @@ Quor::PlayerProfile Player()
     p.day = 20;
     p.buyFactor = 1.0;
     p.sellFactor = 1.0;
+    return p;
+}
+
+// The trader of these runs: $300, 4 White Clay and 2 Bone Ash, 5 Sunrise Plates and 4 Sunrise
+// Bowls.
+Quor::PlayerProfile Trader()
+{
+    Quor::PlayerProfile p = Player();
+    p.money = 300;
+    p.materials = {{1, 4}, {7, 2}};
+    p.stock = {{1, 1, 1, 5}, {2, 2, 1, 4}};
     return p;
 }
 
@@ -94,10 +106,7 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
     const std::string home = dir.File("run");
-    Quor::PlayerProfile player = Player();
-    player.money = 300;
-    player.materials = {{1, 4}, {7, 2}};
-    player.stock = {{1, 1, 1, 5}, {2, 2, 1, 4}};
+    Quor::PlayerProfile player = Trader();
     player.factories.at(0).productId = 1;
     ASSERT_NE(player.FindProductRecord(1), nullptr);
     player.FindProductRecord(1)->rate = 3;
@@ -178,6 +187,48 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
         EXPECT_LT(factor, 1.0995);
         const double steps = (factor - 0.9) * 1000.0;
         EXPECT_NEAR(steps, double(int64_t(steps + 0.5)), 1e-6) << factor;
+    }
+}
+
+// Closed without the menu question, the game keeps what was bought: a player buys 5 White Clay
+// and closes the window by its close button; the next start shows $260 and 9 White Clay, buys 5
+// more and is ended as the desktop session ends (SIGTERM), and the save file holds both.
+TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    quortest::TempDir dir;
+    const std::string home = dir.File("run");
+    Quor::PlayerProfile player = Trader();
+    WriteProfiles(home, player);
+
+    struct Run {
+        const char* country; // the country screen at the start
+        bool closeButton;    // else SIGTERM
+        int money;
+        int clay;
+    };
+    const Run runs[] = {{"desktop/trade/england_300.png", true, 260, 9},
+                        {"desktop/trade/england_260.png", false, 220, 14}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.closeButton ? "close button" : "SIGTERM");
+        GameOnX game(GAME_TOOL, GameFolder(), home);
+        ASSERT_TRUE(game.Up());
+        EnterGame(game, run.country, kCountry);
+        OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, "desktop/trade/supplier.png", kSupplier);
+        game.Type("5");
+        game.Key("Return");
+        if (run.closeButton) {
+            EXPECT_EQ(game.Still("desktop/trade/supplier_bought_5.png", kSupplier), "");
+            ASSERT_TRUE(game.CloseWindow());
+        } else {
+            ASSERT_TRUE(game.Changed());
+            game.End();
+        }
+        EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
+        Quor::PlayerProfile saved;
+        ASSERT_TRUE(ReadSlot0(home, saved));
+        EXPECT_EQ(saved.money, run.money);
+        EXPECT_EQ(saved.materials, (std::map<int32_t, int32_t>{{1, run.clay}, {7, 2}}));
     }
 }
 
