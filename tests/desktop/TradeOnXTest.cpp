@@ -214,7 +214,7 @@ TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
         GameOnX game(GAME_TOOL, GameFolder(), home);
         ASSERT_TRUE(game.Up());
         EnterGame(game, run.country, kCountry);
-        OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, "desktop/trade/supplier.png", kSupplier);
+        OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, 0x673817, "desktop/trade/supplier.png", kSupplier);
         game.Type("5");
         game.Key("Return");
         if (run.closeButton) {

@@ -214,6 +214,8 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     const std::vector<std::string> lines = ReadLines(report);
     EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
     EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    // Closed at the end, the game saved the tutorial as over.
+    EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
 
     // Every step of the script was met, but for the branches of a mini-game's result not taken.
     std::set<int> met;
