@@ -5,10 +5,12 @@
 // in). Closing the window ends the program with status 0 and leaves the save file as it was.
 #include "game/shell/PlayerProfile.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,11 +33,6 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
 {
     SKIP_WITHOUT_X_TOOLS();
     const int country = GetParam();
-    // England's and the USA's stored screens still show the labelled pictures the content used
-    // to have, and France's arrival no longer meets its stored screen; these stay off until they
-    // are made again from the drawn art.
-    if (country == 0 || country == 4 || country == 7)
-        GTEST_SKIP() << "stored screens not yet made again from the drawn art";
     const std::string name = kCountryNames[country];
     Quor::PlayerProfile player;
     player.name = "Ada";
@@ -51,13 +48,21 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
     const std::vector<uint8_t> saved = Slot0Bytes(home);
     ASSERT_FALSE(saved.empty());
 
-    const std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png");
     {
         GameOnX game(GAME_TOOL, GameFolder(), home);
         ASSERT_TRUE(game.Up());
         // The main menu of the menu run, the same name, the pointer left out.
         EXPECT_EQ(game.Still("desktop/menus/main.png", kPointer, 300s), "") << game.ErrorOutput();
         game.Click(85, 696);
+        if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
+            // What the scenery crosses in a minute, left out of the comparisons from now on.
+            // Once the country has come in (the head-up display stands still), for a minute.
+            ASSERT_TRUE(game.Settle({{0, 0, 1024, 616}}));
+            const std::vector<uint32_t> moved = game.Watch(60s);
+            ASSERT_FALSE(moved.empty());
+            ASSERT_TRUE(quortest::WritePng(quortest::DataFile("desktop/country/" + name + "_moving.png"), moved, 1024, 768));
+        }
+        const std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png");
         EXPECT_EQ(game.Still("desktop/country/" + name + ".png", masks), "") << game.ErrorOutput();
         game.Move(580, 400);
         EXPECT_EQ(game.Still("desktop/country/" + name + "_mission.png", masks), "");

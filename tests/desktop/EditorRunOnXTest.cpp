@@ -138,9 +138,7 @@ protected:
 // "Source Editor", "Edit" on material 3, a new name and price "0", OK (the field shows "1"),
 // SAVE (the list as read back), BACK, quit: DataSource.xml holds the old table but for material 3,
 // and no other file of the folder changed.
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST_F(EditorRunOnX, DISABLED_MaterialChangedAndSaved)
+TEST_F(EditorRunOnX, MaterialChangedAndSaved)
 {
     Quor::GameTables before;
     std::vector<std::string> log;

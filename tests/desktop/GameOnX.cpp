@@ -330,13 +330,30 @@ bool GameOnX::Changed(std::chrono::milliseconds limit)
     return changed;
 }
 
+const ReadmeShot kReadmeShots[3] = {{"main-menu.png", "desktop/menus/main.png"},
+                                    {"country.png", "desktop/country/england.png"},
+                                    {"minigame.png", "desktop/minigames/machine-play.png"}};
+
 std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& masks, std::chrono::milliseconds limit)
 {
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
         if (!Settle(masks, limit))
             return "no still screen for " + golden;
-        return quortest::CompareWithGolden(path, mLast, 1024, 768);
+        // Stored whole, as the player saw it: the still screen, and what lay under its masks a
+        // moment later.
+        std::vector<uint32_t> whole = Desktop();
+        if (whole.size() != mLast.size())
+            return "no whole screenshot for " + golden;
+        std::vector<uint32_t> kept(whole.size(), 0xFFFFFFFFu);
+        ApplyMasks(kept, masks);
+        for (size_t i = 0; i < whole.size(); ++i)
+            if (kept[i] == 0xFFFFFFFFu)
+                whole[i] = mLast[i];
+        for (const ReadmeShot& shot : kReadmeShots)
+            if (golden == shot.golden)
+                quortest::WritePng(std::string(QUOR_TEST_DATA_DIR) + "/../../docs/" + shot.docs, whole, 1024, 768);
+        return quortest::CompareWithGolden(path, whole, 1024, 768);
     }
     return WaitFor(golden, masks, limit);
 }
@@ -366,6 +383,24 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
     if (px == want)
         return "";
     return Differs(golden, px, want);
+}
+
+std::vector<uint32_t> GameOnX::Watch(std::chrono::milliseconds time)
+{
+    const std::vector<uint32_t> first = Desktop();
+    if (first.empty())
+        return {};
+    std::vector<uint32_t> moved(first.size(), 0xFF000000u);
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::vector<uint32_t> px = Desktop();
+        if (px.size() != first.size())
+            return {};
+        for (size_t i = 0; i < px.size(); ++i)
+            if (px[i] != first[i])
+                moved[i] = 0xFFFFFFFFu;
+    }
+    return moved;
 }
 
 std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask>& masks)

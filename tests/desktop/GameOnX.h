@@ -69,6 +69,14 @@ struct Probe {
 constexpr Probe kMainMenuShown{240, 120, 0xF1E3C2};
 constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
 
+// The screenshots the README shows (docs/<docs>), each taken whole, pointer and moving parts and
+// all, when its stored screen tests/data/<golden> is made again with QUOR_UPDATE_GOLDEN.
+struct ReadmeShot {
+    const char* docs;
+    const char* golden;
+};
+extern const ReadmeShot kReadmeShots[3];
+
 class GameOnX {
 public:
     // Starts Xvfb and the game (`program`, run in `folder`) with the data and settings folders
@@ -97,7 +105,7 @@ public:
 
     // Waits until the desktop equals the stored picture tests/data/<golden>, both masked (so a
     // picture stored whole, moving parts and all, compares as well); with QUOR_UPDATE_GOLDEN
-    // set, waits as Settle does and stores the masked picture.
+    // set, waits as Settle does and stores the whole screenshot of that still screen.
     // Empty when it does, else what differs.
     std::string Still(const std::string& golden, const std::vector<Mask>& masks = {},
                       std::chrono::milliseconds limit = kLimit);
@@ -116,6 +124,10 @@ public:
     // Screenshots for the time given, each compared, masked, with the picture the last wait
     // ended on: empty when all of them equal it, else what differs.
     std::string Hold(std::chrono::milliseconds time, const std::vector<Mask>& masks = {});
+
+    // What moves on the screen in the time given: white where any screenshot differed from the
+    // first, black elsewhere; empty when no screenshot could be taken.
+    std::vector<uint32_t> Watch(std::chrono::milliseconds time);
 
     // Asks the program to end, as the end of the desktop session does (SIGTERM).
     void End();

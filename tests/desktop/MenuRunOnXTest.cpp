@@ -48,9 +48,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Files(const fs::path& 
 
 } // namespace
 
-// Off until its stored screens are made again from the drawn art and the menus as they are now
-// drawn (the profile page and the greeting changed after they were stored).
-TEST(MenuRunOnX, DISABLED_FirstStartThroughTheMenusAndItsDemoPlayback)
+TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;

@@ -93,9 +93,7 @@ const Mask kGlazeWheels{530, 480, 494, 288};
 
 } // namespace
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
+TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;

@@ -55,9 +55,7 @@ Quor::PlayerProfile Player()
 
 } // namespace
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(QuestsOnX, DISABLED_OldSamsPlatesFromTheOfferToTheRewards)
+TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;

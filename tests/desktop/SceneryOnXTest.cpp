@@ -153,9 +153,7 @@ std::string CountriesOf(const std::string& arrivals)
 
 } // namespace
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(SceneryOnX, DISABLED_EightCountriesByTheWorldMapRecordedAsADemo)
+TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
 {
     SKIP_WITHOUT_X_TOOLS();
     const SceneryData stored = ReadSceneryData(quortest::DataFile(kData));

@@ -1,6 +1,7 @@
 // The stored screens of the X runs read as a player reads them, by OCR (tesseract): no word on
 // any of them is shaped like a resource id, and each main-menu button says what it does. The
 // README's screenshots are stored screens of the X runs, kept the same.
+#include "tests/desktop/GameOnX.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
@@ -88,9 +89,7 @@ std::vector<uint32_t> Binarized(const std::vector<uint32_t>& px, int above, int 
     return out;
 }
 
-// Off until every run's stored screens are made again from the drawn art: the screens of the
-// runs that are off still show the labelled pictures the content used to have.
-TEST(StoredScreensRead, DISABLED_NoWordIsAResourceId)
+TEST(StoredScreensRead, NoWordIsAResourceId)
 {
     if (!HaveTesseract())
         GTEST_SKIP() << "tesseract is not installed (tools/install-deps.sh installs tesseract-ocr)";
@@ -180,23 +179,14 @@ TEST(StoredScreensRead, MainMenuButtonsSayWhatTheyDo)
     }
 }
 
+// The README's screenshots are stored screens, copied when they are made again.
 TEST(StoredScreensRead, ReadmeScreenshotsAreTheStoredScreens)
 {
-    // docs/<name> is a copy of tests/data/desktop/<screen>, made again with QUOR_UPDATE_GOLDEN.
     const fs::path data = fs::path(QUOR_TEST_DATA_DIR);
     const fs::path docs = data.parent_path().parent_path() / "docs";
-    const std::pair<const char*, const char*> shots[] = {{"main-menu.png", "menus/main.png"},
-                                                         {"supplier.png", "trade/supplier.png"},
-                                                         {"shaping.png", "minigames/shaping-ready.png"}};
-    for (const auto& [name, screen] : shots) {
-        const fs::path from = data / "desktop" / screen, to = docs / name;
-        if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
-            fs::create_directories(docs);
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-        }
-        EXPECT_TRUE(fs::exists(to) && quortest::ReadFile(from.string()) == quortest::ReadFile(to.string()))
-            << to << " is not " << from;
-    }
+    for (const xdesk::ReadmeShot& shot : xdesk::kReadmeShots)
+        EXPECT_EQ(quortest::ReadFile((data / shot.golden).string()), quortest::ReadFile((docs / shot.docs).string()))
+            << "docs/" << shot.docs << " is not " << shot.golden;
 }
 
 } // namespace

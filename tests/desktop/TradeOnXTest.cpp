@@ -99,9 +99,7 @@ bool SeesTheShow(GameOnX& game)
 
 } // namespace
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
+TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -193,7 +191,7 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
 // Closed without the menu question, the game keeps what was bought: a player buys 5 White Clay
 // and closes the window by its close button; the next start shows $260 and 9 White Clay, buys 5
 // more and is ended as the desktop session ends (SIGTERM), and the save file holds both.
-TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
+TEST(TradeOnX, APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -232,9 +230,7 @@ TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
     }
 }
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(TradeOnX, DISABLED_ThePlayerWithoutMoneyOrWareIsRescued)
+TEST(TradeOnX, ThePlayerWithoutMoneyOrWareIsRescued)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;

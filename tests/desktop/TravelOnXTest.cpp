@@ -49,9 +49,7 @@ constexpr int kTravelY = 320;
 
 } // namespace
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(TravelOnX, DISABLED_ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
+TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;

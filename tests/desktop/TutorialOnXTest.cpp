@@ -26,9 +26,7 @@ using namespace xdesk;
 const std::string kMoving = "desktop/country/england_moving.png";
 const std::vector<Mask> kQuitOverEngland = CountryUnder({{302, 170, 420, 260}});
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(TutorialOnX, DISABLED_ANewGameOpensOnTheStoryAndTheSkipTakesTheFrameAway)
+TEST(TutorialOnX, ANewGameOpensOnTheStoryAndTheSkipTakesTheFrameAway)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -45,9 +43,7 @@ TEST(TutorialOnX, DISABLED_ANewGameOpensOnTheStoryAndTheSkipTakesTheFrameAway)
     EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
 }
 
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(TutorialOnX, DISABLED_TheMenuButtonLeavesWithoutSavingTheTutorial)
+TEST(TutorialOnX, TheMenuButtonLeavesWithoutSavingTheTutorial)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;

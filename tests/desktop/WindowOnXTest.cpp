@@ -506,9 +506,7 @@ void WriteHudProfile(const std::string& dataHome)
 // its OK, the award gallery and back, then the menu question and Yes. The bar's strip is compared
 // with stored pictures at still moments (the calendar's corner left out; the scenery above the
 // bar's opaque strip is not compared).
-// Off until its stored screens are made again from the drawn art: they still show the labelled
-// pictures the content used to have, so the run cannot meet them.
-TEST(GameOnX, DISABLED_TheHeadUpDisplayOnTheSampleContent)
+TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
 {
     SKIP_WITHOUT_X_TOOLS();
     XServer x(1900 + static_cast<int>(getpid() % 500), "1024x768x24");

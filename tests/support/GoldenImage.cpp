@@ -4,6 +4,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,13 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, i
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+    // Written beside and renamed over, so that a reader never meets half a picture.
+    const std::string part = path + ".part" + std::to_string(::getpid());
+    if (png_image_write_to_file(&image, part.c_str(), 0, px.data(), 0, nullptr) != 0 &&
+        std::rename(part.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(part.c_str());
+    return false;
 }
 
 bool ReadPng(const std::string& path, std::vector<uint32_t>& px, int& w, int& h)
@@ -41,8 +48,8 @@ std::string CompareWithGolden(const std::string& path, const std::vector<uint32_
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (!WritePng(path, px, w, h))
-            return "cannot write " + path;
+        // Another run may store the same screen at the same time: what is written is the answer.
+        return WritePng(path, px, w, h) ? "" : "cannot write " + path;
     }
     std::vector<uint32_t> want;
     int ww = 0, wh = 0;
