@@ -384,7 +384,7 @@ std::vector<std::string> CrashWindow::Impl::Wrap(TextFont* font, const std::stri
                 line.clear();
             } else {
                 size_t n = 1;
-                while (n < word.size() && fits(word.substr(0, n + 1)))
+                while (n < word.size() && MeasureText(font, word.data(), n + 1) <= width)
                     ++n;
                 lines.push_back(word.substr(0, n));
                 i += n;

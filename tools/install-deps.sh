@@ -22,7 +22,7 @@ PACKAGES=(
   # side-by-side references for benchmarks
   libpixman-1-dev libexpat1-dev libgif-dev
   # headless window tests
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick xclip
 )
 
 missing=()

@@ -1,9 +1,9 @@
 // The crash report's "Error Details" and "Submitting Report" windows on an X server of the
 // test's own (Xvfb), run in a child process as the crash catcher runs them, sending to a report
-// server on 127.0.0.1: what is typed into the details window reaches the request's "usertext"
+// server on 127.0.0.1: what is typed and pasted into the details window reaches the request's "usertext"
 // part, and Abort during a slow transfer closes the progress window. The buttons and the text
 // box are found on a screenshot before they are clicked. Skipped where Xvfb, xdotool or
-// ImageMagick's import is missing.
+// ImageMagick's import, or xclip for the clipboard, is missing.
 #include "app/CrashCatcher.h"
 #include "app/HTTPTransfer.h"
 #include "tests/desktop/XSession.h"
@@ -145,6 +145,8 @@ pid_t StartCrashWindows(const std::string& display, const std::string& log)
 TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
 {
     SKIP_WITHOUT_X_TOOLS();
+    if (!Have("xclip"))
+        GTEST_SKIP() << "xclip missing";
     XServer x(200 + static_cast<int>((getpid() + 250) % 500));
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
@@ -188,6 +190,15 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
         typed = Screenshot(display, dir, "details-typed");
         return typed.size() == shot.size() && typed != shot; // the text is drawn
     }, 30s));
+    // A new line and the clipboard's text pasted (UTF-8 on the clipboard, Windows-1252 in the
+    // box), more than the box keeps.
+    quortest::WriteFile(dir.File("clip.txt"), "Cr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n" + std::string(9000, 'x'));
+    XRun(display, "xclip -selection clipboard -i " + dir.File("clip.txt") + " >/dev/null");
+    XRun(display, "xdotool key Return ctrl+v");
+    ASSERT_TRUE(Eventually([&] {
+        std::vector<uint8_t> pasted = Screenshot(display, dir, "details-pasted");
+        return pasted.size() == typed.size() && pasted != typed; // the box shows its last lines
+    }, 30s));
     Click(display, buttons[0].CentreX(), buttons[0].CentreY());
 
     // "Submitting Report": 240 x 64 with its "Abort" button, while the server holds the answer.
@@ -198,10 +209,11 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     EXPECT_EQ(progress.h, 64);
     ASSERT_TRUE(Eventually([&] { return !server.Request().empty(); }, kLimit));
     const std::string request = server.Request();
-    EXPECT_NE(request.find("Content-Disposition: form-data; name=\"usertext\"\r\n\r\n"
-                           "The plates fell\r\noff the shelf\r\n--"),
+    const std::string userText = ("The plates fell\r\noff the shelf\r\nCr\xE8me br\xFBl\xE9" "e, 5 \x80\r\n" +
+                                  std::string(9000, 'x')).substr(0, 8191);
+    EXPECT_NE(request.find("Content-Disposition: form-data; name=\"usertext\"\r\n\r\n" + userText + "\r\n--"),
               std::string::npos)
-        << request;
+        << request.substr(0, 2000);
 
     shot = Screenshot(display, dir, "progress");
     const std::vector<Rect> abort = Frames(shot, progress, 0xADADAD);
