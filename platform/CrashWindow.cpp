@@ -197,21 +197,7 @@ void CrashWindow::Impl::Insert(const std::string& text)
     if (box < 0)
         return;
     Control& c = mControls[static_cast<size_t>(box)];
-    // Line breaks of any kind become "\r\n"; other control characters but the tab are dropped.
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char ch = static_cast<unsigned char>(text[i]);
-        std::string piece;
-        if (ch == '\r' || ch == '\n') {
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            piece = "\r\n";
-        } else if (ch >= 0x20 || ch == '\t') {
-            piece.assign(1, static_cast<char>(ch));
-        }
-        if (c.text.size() + piece.size() > c.maxLength)
-            break;
-        c.text += piece;
-    }
+    AddTypedText(c.text, text, c.maxLength);
     mDirty = true;
 }
 
@@ -456,6 +442,24 @@ void CrashWindow::Impl::Present()
 }
 
 CrashWindow::CrashWindow() : mImpl(std::make_unique<Impl>()) {}
+
+void CrashWindow::AddTypedText(std::string& text, const std::string& typed, size_t maxLength)
+{
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(typed[i]);
+        std::string piece;
+        if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n')
+                ++i;
+            piece = "\r\n";
+        } else if (ch >= 0x20 || ch == '\t') {
+            piece.assign(1, static_cast<char>(ch));
+        }
+        if (text.size() + piece.size() > maxLength)
+            return;
+        text += piece;
+    }
+}
 
 CrashWindow::~CrashWindow() = default;
 

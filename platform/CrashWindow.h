@@ -38,6 +38,11 @@ public:
     int AddTextBox(int x, int y, int width, int height, size_t maxLength);
     int AddButton(int x, int y, int width, int height, const std::string& text);
 
+    // What typing or a paste (Windows-1252) adds to a text box's text: line breaks of any kind
+    // become "\r\n", control characters other than the tab are dropped, and nothing goes past
+    // maxLength characters.
+    static void AddTypedText(std::string& text, const std::string& typed, size_t maxLength);
+
     void SetText(int control, const std::string& text);
     std::string GetText(int control) const;
 
