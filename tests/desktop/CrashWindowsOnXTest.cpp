@@ -163,14 +163,20 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
 
     // "Error Details": 400 x 300 at (64, 64), the text box above the buttons "Continue" and
     // "Abort", side by side at the bottom.
+    ASSERT_TRUE(Eventually([&] { return Visible(display, "Error Details"); })) << ReadText(log);
     const Rect details = FindWindow(display, "Error Details");
     ASSERT_EQ(details.w, 400) << ReadText(log);
     EXPECT_EQ(details.h, 300);
     EXPECT_EQ(details.x, 64);
     EXPECT_EQ(details.y, 64);
-    std::vector<uint8_t> shot = Screenshot(display, dir, "details");
-    const std::vector<Rect> boxes = Frames(shot, details, 0x7A7A7A);
-    std::vector<Rect> buttons = Frames(shot, details, 0xADADAD);
+    std::vector<uint8_t> shot;
+    std::vector<Rect> boxes, buttons;
+    Eventually([&] { // once the window is drawn
+        shot = Screenshot(display, dir, "details");
+        boxes = Frames(shot, details, 0x7A7A7A);
+        buttons = Frames(shot, details, 0xADADAD);
+        return boxes.size() == 1 && buttons.size() == 2;
+    });
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(buttons.size(), 2u);
     std::sort(buttons.begin(), buttons.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
@@ -189,7 +195,7 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     ASSERT_TRUE(Eventually([&] {
         typed = Screenshot(display, dir, "details-typed");
         return typed.size() == shot.size() && typed != shot; // the text is drawn
-    }, 30s));
+    }));
     // A new line and the clipboard's text pasted (UTF-8 on the clipboard, Windows-1252 in the
     // box), more than the box keeps.
     quortest::WriteFile(dir.File("clip.txt"), "Cr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n" + std::string(9000, 'x'));
@@ -198,16 +204,16 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     ASSERT_TRUE(Eventually([&] {
         std::vector<uint8_t> pasted = Screenshot(display, dir, "details-pasted");
         return pasted.size() == typed.size() && pasted != typed; // the box shows its last lines
-    }, 30s));
+    }));
     Click(display, buttons[0].CentreX(), buttons[0].CentreY());
 
     // "Submitting Report": 240 x 64 with its "Abort" button, while the server holds the answer.
-    ASSERT_TRUE(Eventually([&] { return Visible(display, "Submitting Report"); }, kLimit)) << ReadText(log);
+    ASSERT_TRUE(Eventually([&] { return Visible(display, "Submitting Report"); })) << ReadText(log);
     EXPECT_FALSE(Visible(display, "Error Details"));
     const Rect progress = FindWindow(display, "Submitting Report");
     EXPECT_EQ(progress.w, 240);
     EXPECT_EQ(progress.h, 64);
-    ASSERT_TRUE(Eventually([&] { return !server.Request().empty(); }, kLimit));
+    ASSERT_TRUE(Eventually([&] { return !server.Request().empty(); }));
     const std::string request = server.Request();
     const std::string userText = ("The plates fell\r\noff the shelf\r\nCr\xE8me br\xFBl\xE9" "e, 5 \x80\r\n" +
                                   std::string(9000, 'x')).substr(0, 8191);
@@ -215,8 +221,11 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
               std::string::npos)
         << request.substr(0, 2000);
 
-    shot = Screenshot(display, dir, "progress");
-    const std::vector<Rect> abort = Frames(shot, progress, 0xADADAD);
+    std::vector<Rect> abort;
+    Eventually([&] {
+        abort = Frames(Screenshot(display, dir, "progress"), progress, 0xADADAD);
+        return abort.size() == 1;
+    });
     ASSERT_EQ(abort.size(), 1u);
     EXPECT_EQ(abort[0].x, progress.x + 72);
     EXPECT_EQ(abort[0].y, progress.y + 36);
@@ -226,7 +235,7 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
 
     // The transfer ends as aborted, the window closes and the child ends.
     int status = -1;
-    ASSERT_TRUE(Eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, kLimit)) << ReadText(log);
+    ASSERT_TRUE(Eventually([&] { return waitpid(child, &status, WNOHANG) == child; })) << ReadText(log);
     reaper.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
     EXPECT_NE(ReadText(log).find("closed 1, result 5"), std::string::npos) << ReadText(log);
