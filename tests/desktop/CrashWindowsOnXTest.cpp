@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,30 +28,10 @@ using namespace xdesk;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 
-struct Rect {
-    int x = -1, y = -1, w = 0, h = 0;
+struct Rect : WindowRect {
     int CentreX() const { return x + w / 2; }
     int CentreY() const { return y + h / 2; }
 };
-
-// The visible window with this title: its place and size on the screen.
-Rect FindWindow(const std::string& display, const std::string& title)
-{
-    Rect r;
-    std::string id = XRun(display, "timeout 5 xdotool search --sync --onlyvisible --name '^" + title + "$'");
-    id = id.substr(0, id.find('\n'));
-    if (id.empty())
-        return r;
-    std::istringstream in(XRun(display, "xdotool getwindowgeometry --shell " + id));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("X=", 0) == 0) r.x = std::stoi(line.substr(2));
-        if (line.rfind("Y=", 0) == 0) r.y = std::stoi(line.substr(2));
-        if (line.rfind("WIDTH=", 0) == 0) r.w = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT=", 0) == 0) r.h = std::stoi(line.substr(7));
-    }
-    return r;
-}
 
 bool Visible(const std::string& display, const std::string& title)
 {
@@ -91,7 +70,7 @@ std::vector<Rect> Frames(const std::vector<uint8_t>& rgb, const Rect& window, ui
             while (y + h < window.y + window.h && Pixel(rgb, x, y + h) == colour)
                 ++h;
             if (w >= 20 && h >= 10)
-                found.push_back({x, y, w, h});
+                found.push_back(Rect{{x, y, w, h}});
         }
     }
     return found;
@@ -164,7 +143,7 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     // "Error Details": 400 x 300 at (64, 64), the text box above the buttons "Continue" and
     // "Abort", side by side at the bottom.
     ASSERT_TRUE(Eventually([&] { return Visible(display, "Error Details"); })) << ReadText(log);
-    const Rect details = FindWindow(display, "Error Details");
+    const Rect details{FindWindow(display, "^Error Details$")};
     ASSERT_EQ(details.w, 400) << ReadText(log);
     EXPECT_EQ(details.h, 300);
     EXPECT_EQ(details.x, 64);
@@ -210,7 +189,7 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     // "Submitting Report": 240 x 64 with its "Abort" button, while the server holds the answer.
     ASSERT_TRUE(Eventually([&] { return Visible(display, "Submitting Report"); })) << ReadText(log);
     EXPECT_FALSE(Visible(display, "Error Details"));
-    const Rect progress = FindWindow(display, "Submitting Report");
+    const Rect progress{FindWindow(display, "^Submitting Report$")};
     EXPECT_EQ(progress.w, 240);
     EXPECT_EQ(progress.h, 64);
     ASSERT_TRUE(Eventually([&] { return !server.Request().empty(); }));
