@@ -13,7 +13,9 @@
 #include "app/HTTPTransfer.h"
 #include "app/QuorAppBase.h"
 #include "display/DDInterface.h"
+#include "platform/CrashWindow.h"
 #include "platform/Files.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,11 +40,14 @@ std::string CrashCatcher::mAttachmentFile;
 bool CrashCatcher::mAttach = false;
 std::atomic<bool> CrashCatcher::mClosed{false};
 int CrashCatcher::mSubmitTicks = 0;
+CrashCatcher::ProgressClock CrashCatcher::mProgressClock = plat::GetTickCount;
 
 namespace {
 
 // How long the crash windows may stay open before the crashed program ends anyway.
 constexpr unsigned kCrashWindowSeconds = 15 * 60;
+// The user's text is read into 8192 characters with the terminating zero.
+constexpr size_t kMaxUserText = 8191;
 
 const struct {
     uint32_t code;
@@ -319,6 +324,18 @@ std::string ReportForBox(const std::string& report)
     return out;
 }
 
+// Opens one of the crash windows at (64, 64); false when it cannot be shown (why is logged
+// when there is a display).
+bool OpenCrashWindow(plat::CrashWindow& window, const std::string& title, int width, int height)
+{
+    if (plat::CrashHeadless())
+        return false;
+    if (window.Open(title, 64, 64, width, height))
+        return true;
+    plat::CrashLog(title + ": " + window.Error());
+    return false;
+}
+
 int CrashWindowProcess(void*)
 {
     CrashCatcher::mClosed = false;
@@ -560,14 +577,32 @@ void CrashCatcher::ShowCrashWindow(const std::string& title, const std::string& 
 
 void CrashCatcher::ShowSubmitInfoWindow()
 {
-    // The details window offers no text entry here (message boxes only): the user text stays
-    // empty.
-    int chosen = plat::CrashMessageBox("Error Details", gCrashSubmitPrompt, {"Continue", "Abort"}, 1);
+    // "Continue" (0) or "Abort" (1); without a window the answer is "Abort".
+    int chosen = 1;
+    plat::CrashWindow window;
+    if (OpenCrashWindow(window, "Error Details", 400, 300)) {
+        window.AddLabel(8, 8, 384, 40, gCrashSubmitPrompt, plat::CrashWindow::kFontMessage);
+        const int text = window.AddTextBox(8, 48, 384, 212, kMaxUserText);
+        const int buttonWidth = (49 - 2) * 8 / 2;
+        const int continueButton = window.AddButton(8, 268, buttonWidth, 24, "Continue");
+        window.AddButton(8 + buttonWidth + 8, 268, buttonWidth, 24, "Abort");
+        window.Show();
+        int event = plat::CrashWindow::kNothing;
+        while ((event = window.Wait(1000)) == plat::CrashWindow::kNothing) {
+        }
+        if (event == continueButton) {
+            chosen = 0;
+            mUserText = window.GetText(text).substr(0, kMaxUserText);
+        }
+        window.Hide();
+    } else {
+        plat::CrashNoWindowAnswer("Error Details", gCrashSubmitPrompt, {"Continue", "Abort"}, chosen);
+        mUserText.clear();
+    }
     if (chosen != 0) {
         mClosed = true;
         return;
     }
-    mUserText.clear();
     std::thread(SubmitReport).detach();
     ShowProgressWindow();
 }
@@ -582,16 +617,34 @@ std::string CrashCatcher::GetProgressText(int ticks)
 
 void CrashCatcher::ShowProgressWindow()
 {
-    using Clock = std::chrono::steady_clock;
     mSubmitTicks = 0;
-    plat::CrashLog("Submitting Report: " + GetProgressText(0));
-    Clock::time_point nextTick = Clock::now() + std::chrono::seconds(1);
+    plat::CrashWindow window;
+    int text = -1, abortButton = -1;
+    const bool shown = OpenCrashWindow(window, "Submitting Report", 240, 64);
+    if (shown) {
+        text = window.AddLabel(24, 10, 224, 24, GetProgressText(0), plat::CrashWindow::kFontDialog);
+        abortButton = window.AddButton(72, 36, 96, 22, "Abort");
+        window.Show();
+    } else {
+        plat::CrashLog("Submitting Report: " + GetProgressText(0));
+    }
+    const uint32_t start = mProgressClock();
     while (!mClosed) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (Clock::now() >= nextTick) {
-            nextTick += std::chrono::seconds(1);
-            ++mSubmitTicks;
-            plat::CrashLog("Submitting Report: " + GetProgressText(mSubmitTicks));
+        // The transfer is polled every 20 ms; the text counts the whole seconds since the start.
+        if (shown) {
+            const int event = window.Wait(20);
+            if (event == abortButton || event == plat::CrashWindow::kClosed)
+                gHTTPTransfer.Abort(); // the next poll sees the abort and closes
+        } else {
+            plat::Sleep(20);
+        }
+        const int ticks = static_cast<int>((mProgressClock() - start) / 1000);
+        if (ticks != mSubmitTicks) {
+            mSubmitTicks = ticks;
+            if (shown)
+                window.SetText(text, GetProgressText(ticks));
+            else
+                plat::CrashLog("Submitting Report: " + GetProgressText(ticks));
         }
         int result = gHTTPTransfer.GetResult();
         if (result == HTTPTransfer::RESULT_NOT_STARTED || result == HTTPTransfer::RESULT_NOT_COMPLETED)
@@ -607,6 +660,7 @@ void CrashCatcher::ShowProgressWindow()
         else
             mClosed = true;
     }
+    window.Hide();
 }
 
 void CrashCatcher::SubmitReport()

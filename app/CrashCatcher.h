@@ -60,6 +60,10 @@ public:
     static bool mAttach;
     static std::atomic<bool> mClosed;
     static int mSubmitTicks;
+    // The clock of the progress window's seconds, in milliseconds (the tick count; tests hand
+    // in their own).
+    using ProgressClock = uint32_t (*)();
+    static ProgressClock mProgressClock;
 };
 
 } // namespace Quor

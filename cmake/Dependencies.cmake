@@ -5,6 +5,8 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The crash report's windows talk to the X server themselves (platform/CrashWindow.cpp).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
@@ -39,8 +41,6 @@ pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
 pkg_check_modules(ART REQUIRED IMPORTED_TARGET cairo pangocairo librsvg-2.0)
 # Used only by tests and benchmarks: writing test sounds, and side-by-side references.
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
-# The desktop tests' close request, as a window manager sends it (tests only).
-pkg_check_modules(X11 IMPORTED_TARGET x11)
 pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
 pkg_check_modules(EXPAT IMPORTED_TARGET expat)
 find_library(GIF_LIBRARY gif)

@@ -568,6 +568,12 @@ int CrashMessageBox(const std::string& title, const std::string& message,
         if (SDL_ShowMessageBox(&box, &chosen) == 0)
             return chosen >= 0 && chosen < static_cast<int>(buttons.size()) ? chosen : -1;
     }
+    return CrashNoWindowAnswer(title, message, buttons, defaultButton);
+}
+
+int CrashNoWindowAnswer(const std::string& title, const std::string& message,
+                        const std::vector<std::string>& buttons, int defaultButton)
+{
     std::string line = title + ": " + message.substr(0, message.find('\n'));
     if (defaultButton >= 0 && defaultButton < static_cast<int>(buttons.size()))
         line += " [no display; taking \"" + buttons[static_cast<size_t>(defaultButton)] + "\"]";

@@ -116,6 +116,10 @@ int CrashRunInChild(int (*body)(void*), void* arg, unsigned timeoutSeconds);
 // display it logs the title and message and returns defaultButton.
 int CrashMessageBox(const std::string& title, const std::string& message,
                     const std::vector<std::string>& buttons, int defaultButton);
+// What a window with these buttons answers where it cannot be shown: its title and the first
+// line of its message are logged with the answer taken, defaultButton.
+int CrashNoWindowAnswer(const std::string& title, const std::string& message,
+                        const std::vector<std::string>& buttons, int defaultButton);
 // True when there is no display to show windows on.
 bool CrashHeadless();
 // A line on the error output (the progress of a report being sent without a window).

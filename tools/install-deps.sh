@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev
+  libsdl2-dev libx11-dev libpng-dev libjpeg-dev zlib1g-dev
   libvorbisidec-dev libogg-dev libxmp-dev
   libopenjp2-7-dev libmpg123-dev
   # the content tool's music: notation to MIDI, the synthesizer and a General MIDI soundfont
@@ -22,7 +22,7 @@ PACKAGES=(
   # side-by-side references for benchmarks
   libpixman-1-dev libexpat1-dev libgif-dev
   # headless window tests
-  xvfb xdotool x11-utils imagemagick libx11-dev
+  xvfb xdotool x11-utils imagemagick xclip
 )
 
 missing=()

@@ -89,6 +89,42 @@ void CrashTestInHook()
     CrashTestDivideByZero();
 }
 
+// The report server of the windows' runs below, on 127.0.0.1.
+int gReportPort = 0;
+
+// The progress window's clock: while the report is under way each reading is a quarter of a
+// second later, up to 13 s, where the user gives up and it stands still.
+uint32_t ThirteenSecondsClock()
+{
+    static uint32_t now = 0;
+    if (gHTTPTransfer.mResult != HTTPTransfer::RESULT_NOT_COMPLETED)
+        return now;
+    if (now >= 13000) {
+        gHTTPTransfer.Abort();
+        return now;
+    }
+    const uint32_t reading = now;
+    now += 250;
+    return reading;
+}
+
+void CrashTestProgressFor13Seconds()
+{
+    ReportHost = "127.0.0.1:" + std::to_string(gReportPort);
+    CrashCatcher::mProgressClock = ThirteenSecondsClock;
+    CrashCatcher::mClosed = false;
+    CrashCatcher::SubmitReport();
+    CrashCatcher::ShowProgressWindow();
+}
+
+void CrashTestDetailsWithoutDisplay()
+{
+    ReportHost = "127.0.0.1:" + std::to_string(gReportPort);
+    CrashCatcher::mClosed = false;
+    CrashCatcher::ShowSubmitInfoWindow();
+    std::fprintf(stderr, "closed %d\n", CrashCatcher::mClosed ? 1 : 0);
+}
+
 namespace {
 
 struct CrashRun {
@@ -406,6 +442,49 @@ TEST(CrashCatcher, FailedSubmissionOffersRetryAndCancel)
     ReportHost.clear();
     EXPECT_TRUE(CrashCatcher::mClosed);
     EXPECT_EQ(gHTTPTransfer.GetResult(), HTTPTransfer::RESULT_NOT_STARTED); // reset after the failure
+}
+
+// The runs below return from the function they run: the child then ends with 91.
+TEST(CrashCatcher, ProgressCountsTheSecondsWhileTheReportIsUnderWay)
+{
+    // The server keeps the report waiting until the user gives up at 13 s (on the clock handed
+    // in), which ends the transfer as aborted and closes the window.
+    quortest::LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 120000}});
+    gReportPort = server.Port();
+    server.WaitUntilListening();
+    quortest::TempDir dir;
+    CrashRun run = RunCrash(CrashTestProgressFor13Seconds, dir);
+    EXPECT_FALSE(run.signalled);
+    EXPECT_EQ(run.exitCode, 91) << run.log;
+    std::vector<std::string> texts;
+    for (size_t at = run.log.find("Submitting Report: "); at != std::string::npos;
+         at = run.log.find("Submitting Report: ", at + 1))
+        texts.push_back(run.log.substr(at + 19, run.log.find('\n', at) - at - 19));
+    // Without a display every new text is logged: one a second, the dots counted modulo 10.
+    ASSERT_EQ(texts.size(), 14u) << run.log;
+    EXPECT_EQ(texts[0], "Please Wait");
+    EXPECT_EQ(texts[1], "Please Wait .");
+    EXPECT_EQ(texts[9], "Please Wait . . . . . . . . .");
+    EXPECT_EQ(texts[10], "Please Wait");
+    EXPECT_EQ(texts[13], "Please Wait . . .");
+    EXPECT_NE(server.Request().find("name=\"errortext\""), std::string::npos);
+}
+
+TEST(CrashCatcher, DetailsWithoutDisplayAbort)
+{
+    // Logged, "Abort" taken: the windows close and nothing is sent.
+    quortest::LoopbackServer server({});
+    gReportPort = server.Port();
+    server.WaitUntilListening();
+    quortest::TempDir dir;
+    CrashRun run = RunCrash(CrashTestDetailsWithoutDisplay, dir);
+    EXPECT_EQ(run.exitCode, 91) << run.log;
+    EXPECT_NE(run.log.find("Error Details: Please help out by providing as much information as you can about "
+                           "this crash. [no display; taking \"Abort\"]\nclosed 1\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("Submitting Report"), std::string::npos) << run.log;
+    EXPECT_EQ(server.Request(), "");
 }
 
 TEST(CrashCatcher, MapFileAnnotation)

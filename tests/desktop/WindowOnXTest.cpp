@@ -52,25 +52,9 @@ uint32_t CursorPixel(int x, int y)
     return 0xFFFFFFFF;
 }
 
-struct Geometry {
-    int x = -1, y = -1, w = 0, h = 0;
-};
+using Geometry = WindowRect;
 
-Geometry WindowGeometry(const std::string& display)
-{
-    Geometry g;
-    std::string id = XRun(display, "timeout 5 xdotool search --sync --onlyvisible --name '^windowcheck$'");
-    std::string out = XRun(display, "xdotool getwindowgeometry --shell " + id.substr(0, id.find('\n')));
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("X=", 0) == 0) g.x = std::stoi(line.substr(2));
-        if (line.rfind("Y=", 0) == 0) g.y = std::stoi(line.substr(2));
-        if (line.rfind("WIDTH=", 0) == 0) g.w = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT=", 0) == 0) g.h = std::stoi(line.substr(7));
-    }
-    return g;
-}
+Geometry WindowGeometry(const std::string& display) { return FindWindow(display, "^windowcheck$"); }
 
 // Puts the pointer at the screen point and waits until the program reports the move there as
 // the given picture point: from then on the window takes the pointer's events. A window just

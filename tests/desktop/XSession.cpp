@@ -78,6 +78,24 @@ int RunInChild(const std::function<int()>& work, std::chrono::milliseconds limit
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+WindowRect FindWindow(const std::string& display, const std::string& titlePattern)
+{
+    WindowRect r;
+    std::string id = XRun(display, "timeout 5 xdotool search --sync --onlyvisible --name '" + titlePattern + "'");
+    id = id.substr(0, id.find('\n'));
+    if (id.empty())
+        return r;
+    std::istringstream in(XRun(display, "xdotool getwindowgeometry --shell " + id));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("X=", 0) == 0) r.x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) r.y = std::stoi(line.substr(2));
+        if (line.rfind("WIDTH=", 0) == 0) r.w = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) r.h = std::stoi(line.substr(7));
+    }
+    return r;
+}
+
 std::string XRun(const std::string& display, const std::string& command)
 {
     std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";

@@ -32,6 +32,14 @@ std::string XRun(const std::string& display, const std::string& command);
 
 std::string ReadText(const std::string& path);
 
+// A window's place and size on the screen.
+struct WindowRect {
+    int x = -1, y = -1, w = 0, h = 0;
+};
+// The visible window whose title matches the pattern (as xdotool matches names); x is -1 when
+// none shows within 5 s.
+WindowRect FindWindow(const std::string& display, const std::string& titlePattern);
+
 // Every wait is for an event, with a limit that only a hung program reaches.
 constexpr std::chrono::milliseconds kLimit = 180s;
 

@@ -56,6 +56,15 @@ public:
 
     int Port() const { return mPort; }
 
+    // Returns once the server's thread waits for its client. A test that forks a client process
+    // calls it first, so that the fork never copies the thread's start-up half done (a lock of
+    // the memory allocator taken).
+    void WaitUntilListening() const
+    {
+        while (!mListening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     std::string Request()
     {
         std::lock_guard<std::mutex> lock(mLock);
@@ -101,6 +110,7 @@ private:
 
     void Serve()
     {
+        mListening = true;
         if (!WaitFor(mListen, POLLIN, 60000))
             return;
         int c = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -134,6 +144,7 @@ private:
     int mListen = -1;
     int mPort = 0;
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mListening{false};
     std::mutex mLock;
     std::string mRequest;
     std::thread mThread;

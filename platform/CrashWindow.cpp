@@ -1,0 +1,561 @@
+// The crash report's own windows on a connection of their own to the X server, drawn in memory
+// with the system fonts and put on the screen whole.
+#include "platform/CrashWindow.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr uint32_t kWindowColour = 0xF0F0F0;
+constexpr uint32_t kBoxColour = 0xFFFFFF;
+constexpr uint32_t kBoxBorder = 0x7A7A7A;
+constexpr uint32_t kButtonFace = 0xE1E1E1;
+constexpr uint32_t kButtonBorder = 0xADADAD;
+constexpr uint32_t kPressedFace = 0xCCE4F7;
+constexpr uint32_t kPressedBorder = 0x005499;
+constexpr uint32_t kTextColour = 0x000000;
+constexpr int kBoxMargin = 4;
+
+// Point sizes at 96 dots per inch.
+int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+
+enum class Kind { Label, TextBox, Button };
+
+struct Control {
+    Kind kind;
+    int x, y, width, height;
+    std::string text;
+    CrashWindow::Font font;
+    size_t maxLength;
+};
+
+} // namespace
+
+struct CrashWindow::Impl {
+    ~Impl();
+
+    bool Open(const std::string& title, int x, int y, int width, int height);
+    int Handle(XEvent& event);
+    void Draw();
+    void Present();
+    void Insert(const std::string& text);
+    void Backspace();
+    void RequestPaste(Atom target);
+    void TakePaste(const XSelectionEvent& event);
+    int ButtonAt(int x, int y) const;
+    int FocusBox() const;
+
+    void Fill(int x, int y, int width, int height, uint32_t colour);
+    void Frame(int x, int y, int width, int height, uint32_t colour);
+    // Draws one line of text with its top-left corner at (x, y), clipped to the clip rectangle.
+    void DrawLine(TextFont* font, const std::string& line, int x, int y, int clipX, int clipY, int clipW,
+                  int clipH);
+    std::vector<std::string> Wrap(TextFont* font, const std::string& text, int width) const;
+
+    std::string mError;
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+    GC mGc = nullptr;
+    XImage* mImage = nullptr;
+    Atom mDeleteWindow = 0, mClipboard = 0, mUtf8 = 0, mPasteProperty = 0;
+    int mWidth = 0, mHeight = 0;
+    std::vector<uint32_t> mPixels;
+    std::vector<uint8_t> mCoverage;
+    TextFont* mFonts[3] = {};
+    std::vector<Control> mControls;
+    int mPressed = -1;
+    bool mDirty = true;
+};
+
+CrashWindow::Impl::~Impl()
+{
+    for (TextFont*& font : mFonts)
+        if (font != nullptr)
+            DestroyTextFont(font);
+    if (mImage != nullptr) {
+        mImage->data = nullptr; // the pixels are ours
+        XDestroyImage(mImage);
+    }
+    if (mDisplay != nullptr) {
+        if (mGc != nullptr)
+            XFreeGC(mDisplay, mGc);
+        if (mWindow != 0)
+            XDestroyWindow(mDisplay, mWindow);
+        XCloseDisplay(mDisplay);
+    }
+}
+
+bool CrashWindow::Impl::Open(const std::string& title, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        mError = "the window has no size";
+        return false;
+    }
+    mDisplay = XOpenDisplay(nullptr);
+    if (mDisplay == nullptr) {
+        mError = "no X display can be opened";
+        return false;
+    }
+    const int screen = DefaultScreen(mDisplay);
+    Visual* visual = DefaultVisual(mDisplay, screen);
+    const int depth = DefaultDepth(mDisplay, screen);
+    if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF) {
+        mError = "the display's colours are not 24-bit RGB";
+        return false;
+    }
+    mWidth = width;
+    mHeight = height;
+    mPixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kWindowColour);
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = kWindowColour;
+    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, depth, InputOutput, visual, CWBackPixel | CWEventMask,
+                            &attributes);
+    mImage = XCreateImage(mDisplay, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                          reinterpret_cast<char*>(mPixels.data()), static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 32, width * 4);
+    if (mWindow == 0 || mImage == nullptr) {
+        mError = "the window cannot be made";
+        return false;
+    }
+    mImage->byte_order = LSBFirst; // the pixels are native 32-bit words
+    mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
+
+    // A fixed size at the place asked for, a caption with a close box.
+    XSizeHints* size = XAllocSizeHints();
+    if (size != nullptr) {
+        size->flags = USPosition | PPosition | PMinSize | PMaxSize;
+        size->x = x;
+        size->y = y;
+        size->min_width = size->max_width = width;
+        size->min_height = size->max_height = height;
+        XSetWMNormalHints(mDisplay, mWindow, size);
+        XFree(size);
+    }
+    XWMHints* hints = XAllocWMHints();
+    if (hints != nullptr) {
+        hints->flags = InputHint;
+        hints->input = True;
+        XSetWMHints(mDisplay, mWindow, hints);
+        XFree(hints);
+    }
+    XStoreName(mDisplay, mWindow, title.c_str()); // plain ASCII titles
+    mUtf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
+    const std::string utf8Title = Cp1252ToUtf8(title);
+    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False), mUtf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8Title.data()), static_cast<int>(utf8Title.size()));
+    mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(mDisplay, mWindow, &mDeleteWindow, 1);
+    mClipboard = XInternAtom(mDisplay, "CLIPBOARD", False);
+    mPasteProperty = XInternAtom(mDisplay, "QUOR_PASTE", False);
+
+    mFonts[kFontDialog] = CreateTextFont("Tahoma", PointsToPixels(8), false, false, false);
+    mFonts[kFontMessage] = CreateTextFont("Arial", PointsToPixels(9), true, false, false);
+    mFonts[kFontFixed] = CreateTextFont("Courier New", PointsToPixels(8), false, false, false);
+    return true;
+}
+
+int CrashWindow::Impl::FocusBox() const
+{
+    for (size_t i = 0; i < mControls.size(); ++i)
+        if (mControls[i].kind == Kind::TextBox)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CrashWindow::Impl::ButtonAt(int x, int y) const
+{
+    for (size_t i = 0; i < mControls.size(); ++i) {
+        const Control& c = mControls[i];
+        if (c.kind == Kind::Button && x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CrashWindow::Impl::Insert(const std::string& text)
+{
+    const int box = FocusBox();
+    if (box < 0)
+        return;
+    Control& c = mControls[static_cast<size_t>(box)];
+    AddTypedText(c.text, text, c.maxLength);
+    mDirty = true;
+}
+
+void CrashWindow::Impl::Backspace()
+{
+    const int box = FocusBox();
+    if (box < 0)
+        return;
+    std::string& text = mControls[static_cast<size_t>(box)].text;
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    else if (!text.empty())
+        text.pop_back();
+    mDirty = true;
+}
+
+void CrashWindow::Impl::RequestPaste(Atom target)
+{
+    XConvertSelection(mDisplay, mClipboard, target, mPasteProperty, mWindow, CurrentTime);
+}
+
+void CrashWindow::Impl::TakePaste(const XSelectionEvent& event)
+{
+    if (event.property == None) {
+        // No UTF-8 text on offer: ask again for Latin-1 text.
+        if (event.target == mUtf8)
+            RequestPaste(XA_STRING);
+        return;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(mDisplay, mWindow, mPasteProperty, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success)
+        return;
+    std::string text;
+    if (data != nullptr && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    if (type == mUtf8)
+        Insert(Utf8ToCp1252(text));
+    else if (type == XA_STRING)
+        Insert(text); // Latin-1 is Windows-1252 where it matters
+}
+
+int CrashWindow::Impl::Handle(XEvent& event)
+{
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0)
+            mDirty = true;
+        break;
+    case MapNotify:
+        XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+        break;
+    case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == mDeleteWindow)
+            return kClosed;
+        break;
+    case ButtonPress:
+        if (event.xbutton.button == Button1) {
+            mPressed = ButtonAt(event.xbutton.x, event.xbutton.y);
+            mDirty = true;
+        }
+        break;
+    case ButtonRelease:
+        if (event.xbutton.button == Button1 && mPressed >= 0) {
+            const int pressed = mPressed;
+            mPressed = -1;
+            mDirty = true;
+            if (ButtonAt(event.xbutton.x, event.xbutton.y) == pressed)
+                return pressed;
+        }
+        break;
+    case KeyPress: {
+        char chars[32];
+        KeySym sym = NoSymbol;
+        const int n = XLookupString(&event.xkey, chars, sizeof chars, &sym, nullptr);
+        const bool control = (event.xkey.state & ControlMask) != 0;
+        if ((control && (sym == XK_v || sym == XK_V)) || ((event.xkey.state & ShiftMask) && sym == XK_Insert))
+            RequestPaste(mUtf8);
+        else if (sym == XK_Return || sym == XK_KP_Enter)
+            Insert("\r\n");
+        else if (sym == XK_BackSpace)
+            Backspace();
+        else if (!control && n > 0)
+            Insert(std::string(chars, static_cast<size_t>(n)));
+        break;
+    }
+    case SelectionNotify:
+        if (event.xselection.property == mPasteProperty || event.xselection.property == None)
+            TakePaste(event.xselection);
+        break;
+    case MappingNotify:
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
+    default:
+        break;
+    }
+    return kNothing;
+}
+
+void CrashWindow::Impl::Fill(int x, int y, int width, int height, uint32_t colour)
+{
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, mWidth), y1 = std::min(y + height, mHeight);
+    for (int py = y0; py < y1; ++py)
+        std::fill_n(&mPixels[static_cast<size_t>(py) * static_cast<size_t>(mWidth) + static_cast<size_t>(x0)],
+                    std::max(x1 - x0, 0), colour);
+}
+
+void CrashWindow::Impl::Frame(int x, int y, int width, int height, uint32_t colour)
+{
+    Fill(x, y, width, 1, colour);
+    Fill(x, y + height - 1, width, 1, colour);
+    Fill(x, y, 1, height, colour);
+    Fill(x + width - 1, y, 1, height, colour);
+}
+
+void CrashWindow::Impl::DrawLine(TextFont* font, const std::string& line, int x, int y, int clipX, int clipY,
+                                 int clipW, int clipH)
+{
+    clipW = std::min(clipW, mWidth - clipX);
+    clipH = std::min(clipH, mHeight - clipY);
+    if (line.empty() || clipW <= 0 || clipH <= 0 || clipX < 0 || clipY < 0)
+        return;
+    mCoverage.assign(static_cast<size_t>(clipW) * static_cast<size_t>(clipH), 0);
+    RenderText(font, line.data(), line.size(), mCoverage.data(), clipW, clipH, x - clipX, y - clipY);
+    for (int py = 0; py < clipH; ++py) {
+        for (int px = 0; px < clipW; ++px) {
+            const uint32_t a = mCoverage[static_cast<size_t>(py) * static_cast<size_t>(clipW) + static_cast<size_t>(px)];
+            if (a == 0)
+                continue;
+            uint32_t& pixel =
+                mPixels[static_cast<size_t>(clipY + py) * static_cast<size_t>(mWidth) + static_cast<size_t>(clipX + px)];
+            uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const uint32_t back = (pixel >> shift) & 0xFF, fore = (kTextColour >> shift) & 0xFF;
+                out |= ((back * (255 - a) + fore * a + 127) / 255) << shift;
+            }
+            pixel = out;
+        }
+    }
+}
+
+std::vector<std::string> CrashWindow::Impl::Wrap(TextFont* font, const std::string& text, int width) const
+{
+    auto fits = [&](const std::string& s) { return MeasureText(font, s.data(), s.size()) <= width; };
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.pop_back();
+        // Greedy at spaces; a word wider than the line is cut where it reaches the edge.
+        std::string line;
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            size_t wordEnd = paragraph.find(' ', i);
+            wordEnd = wordEnd == std::string::npos ? paragraph.size() : wordEnd + 1;
+            std::string word = paragraph.substr(i, wordEnd - i);
+            if (fits(line + word) || (line.empty() && word.size() == 1)) {
+                line += word;
+                i = wordEnd;
+            } else if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                size_t n = 1;
+                while (n < word.size() && MeasureText(font, word.data(), n + 1) <= width)
+                    ++n;
+                lines.push_back(word.substr(0, n));
+                i += n;
+            }
+        }
+        lines.push_back(line);
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+void CrashWindow::Impl::Draw()
+{
+    std::fill(mPixels.begin(), mPixels.end(), kWindowColour);
+    const int focus = FocusBox();
+    for (size_t i = 0; i < mControls.size(); ++i) {
+        const Control& c = mControls[i];
+        TextFont* font = mFonts[c.font];
+        const int lineHeight = std::max(GetTextFontMetrics(font).mHeight, 1);
+        switch (c.kind) {
+        case Kind::Label: {
+            int y = c.y;
+            for (const std::string& line : Wrap(font, c.text, c.width)) {
+                DrawLine(font, line, c.x, y, c.x, c.y, c.width, c.height);
+                y += lineHeight;
+            }
+            break;
+        }
+        case Kind::TextBox: {
+            Fill(c.x, c.y, c.width, c.height, kBoxColour);
+            Frame(c.x, c.y, c.width, c.height, kBoxBorder);
+            const int innerX = c.x + kBoxMargin, innerY = c.y + kBoxMargin;
+            const int innerW = c.width - 2 * kBoxMargin, innerH = c.height - 2 * kBoxMargin;
+            std::vector<std::string> lines = Wrap(font, c.text, innerW - 2);
+            const size_t shown = static_cast<size_t>(std::max(innerH / lineHeight, 1));
+            const size_t first = lines.size() > shown ? lines.size() - shown : 0;
+            int y = innerY;
+            for (size_t l = first; l < lines.size(); ++l) {
+                DrawLine(font, lines[l], innerX, y, innerX, innerY, innerW, innerH);
+                y += lineHeight;
+            }
+            if (static_cast<int>(i) == focus) { // the caret after the last character
+                const int caretX = innerX + MeasureText(font, lines.back().data(), lines.back().size());
+                Fill(std::min(caretX, innerX + innerW - 1), y - lineHeight, 1, lineHeight, kTextColour);
+            }
+            break;
+        }
+        case Kind::Button: {
+            const bool pressed = static_cast<int>(i) == mPressed;
+            Fill(c.x, c.y, c.width, c.height, pressed ? kPressedFace : kButtonFace);
+            Frame(c.x, c.y, c.width, c.height, pressed ? kPressedBorder : kButtonBorder);
+            const int textWidth = MeasureText(font, c.text.data(), c.text.size());
+            DrawLine(font, c.text, c.x + (c.width - textWidth) / 2, c.y + (c.height - lineHeight) / 2, c.x + 1,
+                     c.y + 1, c.width - 2, c.height - 2);
+            break;
+        }
+        }
+    }
+}
+
+void CrashWindow::Impl::Present()
+{
+    Draw();
+    XPutImage(mDisplay, mWindow, mGc, mImage, 0, 0, 0, 0, static_cast<unsigned>(mWidth),
+              static_cast<unsigned>(mHeight));
+    XFlush(mDisplay);
+    mDirty = false;
+}
+
+CrashWindow::CrashWindow() : mImpl(std::make_unique<Impl>()) {}
+
+void CrashWindow::AddTypedText(std::string& text, const std::string& typed, size_t maxLength)
+{
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(typed[i]);
+        std::string piece;
+        if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n')
+                ++i;
+            piece = "\r\n";
+        } else if (ch >= 0x20 || ch == '\t') {
+            piece.assign(1, static_cast<char>(ch));
+        }
+        if (text.size() + piece.size() > maxLength)
+            return;
+        text += piece;
+    }
+}
+
+CrashWindow::~CrashWindow() = default;
+
+bool CrashWindow::Open(const std::string& title, int x, int y, int width, int height)
+{
+    if (mImpl->mDisplay != nullptr)
+        mImpl = std::make_unique<Impl>();
+    if (mImpl->Open(title, x, y, width, height))
+        return true;
+    std::string error = mImpl->mError;
+    mImpl = std::make_unique<Impl>(); // nothing half-made stays open
+    mImpl->mError = error;
+    return false;
+}
+
+const std::string& CrashWindow::Error() const { return mImpl->mError; }
+
+int CrashWindow::AddLabel(int x, int y, int width, int height, const std::string& text, Font font)
+{
+    mImpl->mControls.push_back({Kind::Label, x, y, width, height, text, font, 0});
+    mImpl->mDirty = true;
+    return static_cast<int>(mImpl->mControls.size()) - 1;
+}
+
+int CrashWindow::AddTextBox(int x, int y, int width, int height, size_t maxLength)
+{
+    mImpl->mControls.push_back({Kind::TextBox, x, y, width, height, std::string(), kFontFixed, maxLength});
+    mImpl->mDirty = true;
+    return static_cast<int>(mImpl->mControls.size()) - 1;
+}
+
+int CrashWindow::AddButton(int x, int y, int width, int height, const std::string& text)
+{
+    mImpl->mControls.push_back({Kind::Button, x, y, width, height, text, kFontDialog, 0});
+    mImpl->mDirty = true;
+    return static_cast<int>(mImpl->mControls.size()) - 1;
+}
+
+void CrashWindow::SetText(int control, const std::string& text)
+{
+    if (control < 0 || static_cast<size_t>(control) >= mImpl->mControls.size())
+        return;
+    Control& c = mImpl->mControls[static_cast<size_t>(control)];
+    c.text = c.kind == Kind::TextBox ? text.substr(0, c.maxLength) : text;
+    mImpl->mDirty = true;
+}
+
+std::string CrashWindow::GetText(int control) const
+{
+    if (control < 0 || static_cast<size_t>(control) >= mImpl->mControls.size())
+        return std::string();
+    return mImpl->mControls[static_cast<size_t>(control)].text;
+}
+
+void CrashWindow::Show()
+{
+    if (mImpl->mDisplay == nullptr)
+        return;
+    XMapRaised(mImpl->mDisplay, mImpl->mWindow);
+    mImpl->Present();
+}
+
+void CrashWindow::Hide()
+{
+    if (mImpl->mDisplay == nullptr)
+        return;
+    XUnmapWindow(mImpl->mDisplay, mImpl->mWindow);
+    XFlush(mImpl->mDisplay);
+}
+
+int CrashWindow::Wait(int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    Impl& w = *mImpl;
+    if (w.mDisplay == nullptr)
+        return kNothing;
+    for (;;) {
+        while (XPending(w.mDisplay) > 0) {
+            XEvent event;
+            XNextEvent(w.mDisplay, &event);
+            const int result = w.Handle(event);
+            if (result != kNothing) {
+                if (w.mDirty)
+                    w.Present();
+                return result;
+            }
+        }
+        if (w.mDirty)
+            w.Present();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return kNothing;
+        pollfd p{ConnectionNumber(w.mDisplay), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left));
+    }
+}
+
+} // namespace plat

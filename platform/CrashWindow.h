@@ -1,0 +1,61 @@
+// A window of the crash report's own ("Error Details", "Submitting Report"): texts, a text box
+// the user types into and push buttons, drawn by the program. It runs in the child process of a
+// crashed program, whose SDL state and display connection belong to the crashed parent, so it
+// opens a connection of its own to the X server. Without a display Open fails and the caller
+// falls back to its log.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class CrashWindow {
+public:
+    // The fonts of the crash windows: "Tahoma" for buttons and progress texts, a bold "Arial" of
+    // 9 points for messages, "Courier New" of 8 points for the fixed-width texts.
+    enum Font { kFontDialog, kFontMessage, kFontFixed };
+    // What Wait reports besides the number of a button.
+    enum : int { kNothing = -1, kClosed = -2 };
+
+    CrashWindow();
+    ~CrashWindow();
+    CrashWindow(const CrashWindow&) = delete;
+    CrashWindow& operator=(const CrashWindow&) = delete;
+
+    // Makes the window, still hidden, with a client area of width x height at (x, y) of the
+    // screen. False, with the reason in Error(), when there is no display or no window.
+    bool Open(const std::string& title, int x, int y, int width, int height);
+    const std::string& Error() const;
+
+    // Controls, numbered from 0 in the order they are added. Places are in the client area.
+    // A read-only text, wrapped at words.
+    int AddLabel(int x, int y, int width, int height, const std::string& text, Font font);
+    // A bordered multi-line text box in the fixed-width font that keeps at most maxLength
+    // characters; it takes the keys: typing, Enter (a "\r\n" line break), Backspace and the
+    // clipboard's paste (Ctrl+V or Shift+Insert). Its last lines are shown.
+    int AddTextBox(int x, int y, int width, int height, size_t maxLength);
+    int AddButton(int x, int y, int width, int height, const std::string& text);
+
+    // What typing or a paste (Windows-1252) adds to a text box's text: line breaks of any kind
+    // become "\r\n", control characters other than the tab are dropped, and nothing goes past
+    // maxLength characters.
+    static void AddTypedText(std::string& text, const std::string& typed, size_t maxLength);
+
+    void SetText(int control, const std::string& text);
+    std::string GetText(int control) const;
+
+    void Show();
+    void Hide();
+
+    // Handles what arrives for at most timeoutMs milliseconds: the number of the button that was
+    // clicked, kClosed when the window's close box was used, kNothing when the time passed.
+    int Wait(int timeoutMs);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
+
+} // namespace plat

@@ -1,0 +1,222 @@
+// The crash report's "Error Details" and "Submitting Report" windows on an X server of the
+// test's own (Xvfb), run in a child process as the crash catcher runs them, sending to a report
+// server on 127.0.0.1: what is typed and pasted into the details window reaches the request's "usertext"
+// part, and Abort during a slow transfer closes the progress window. The buttons and the text
+// box are found on a screenshot before they are clicked. Skipped where Xvfb, xdotool or
+// ImageMagick's import, or xclip for the clipboard, is missing.
+#include "app/CrashCatcher.h"
+#include "app/HTTPTransfer.h"
+#include "tests/desktop/XSession.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xdesk;
+
+constexpr int kScreenW = 800, kScreenH = 600;
+
+struct Rect : WindowRect {
+    int CentreX() const { return x + w / 2; }
+    int CentreY() const { return y + h / 2; }
+};
+
+bool Visible(const std::string& display, const std::string& title)
+{
+    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
+}
+
+// The screen as 8-bit RGB, also kept as a PNG beside it to be looked at.
+std::vector<uint8_t> Screenshot(const std::string& display, const quortest::TempDir& dir, const std::string& name)
+{
+    XRun(display, "import -window root png:" + dir.File(name + ".png"));
+    XRun(display, "import -window root -depth 8 rgb:" + dir.File(name + ".rgb"));
+    return quortest::ReadFile(dir.File(name + ".rgb"));
+}
+
+uint32_t Pixel(const std::vector<uint8_t>& rgb, int x, int y)
+{
+    const size_t i = (static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)) * 3;
+    return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2];
+}
+
+// The rectangles inside the window framed in the colour: a top edge of at least 20 pixels of it
+// and a left edge running down from its start.
+std::vector<Rect> Frames(const std::vector<uint8_t>& rgb, const Rect& window, uint32_t colour)
+{
+    std::vector<Rect> found;
+    if (rgb.size() != static_cast<size_t>(kScreenW) * kScreenH * 3)
+        return found;
+    for (int y = window.y; y < window.y + window.h; ++y) {
+        for (int x = window.x; x < window.x + window.w; ++x) {
+            if (Pixel(rgb, x, y) != colour || (y > window.y && Pixel(rgb, x, y - 1) == colour) ||
+                (x > window.x && Pixel(rgb, x - 1, y) == colour))
+                continue;
+            int w = 0, h = 0;
+            while (x + w < window.x + window.w && Pixel(rgb, x + w, y) == colour)
+                ++w;
+            while (y + h < window.y + window.h && Pixel(rgb, x, y + h) == colour)
+                ++h;
+            if (w >= 20 && h >= 10)
+                found.push_back(Rect{{x, y, w, h}});
+        }
+    }
+    return found;
+}
+
+void Click(const std::string& display, int x, int y)
+{
+    XRun(display, "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// The crash windows' report server and the clock of the progress window, which stands at 13 s
+// from its second reading on.
+int gReportPort = 0;
+
+uint32_t ThirteenSecondsOn()
+{
+    static bool started = false;
+    if (!started) {
+        started = true;
+        return 0;
+    }
+    return 13000;
+}
+
+// The child: the details window and what follows it, as the crash window's "Send Report" opens
+// them. Its error output goes to the log.
+pid_t StartCrashWindows(const std::string& display, const std::string& log)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Quor::ReportHost = "127.0.0.1:" + std::to_string(gReportPort);
+    Quor::CrashCatcher::mErrorTitle = "Exception at 0001:00000010";
+    Quor::CrashCatcher::mErrorText = "Exception: Access Violation\r\n";
+    Quor::CrashCatcher::mProgressClock = ThirteenSecondsOn;
+    Quor::CrashCatcher::mClosed = false;
+    Quor::CrashCatcher::ShowSubmitInfoWindow();
+    std::fprintf(stderr, "closed %d, result %d\n", Quor::CrashCatcher::mClosed ? 1 : 0,
+                 Quor::gHTTPTransfer.GetResult());
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+} // namespace
+
+TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    if (!Have("xclip"))
+        GTEST_SKIP() << "xclip missing";
+    XServer x(200 + static_cast<int>((getpid() + 250) % 500));
+    ASSERT_TRUE(x.Up());
+    const std::string& display = x.Display();
+    quortest::TempDir dir;
+    const std::string log = dir.File("log.txt");
+
+    // The server takes the report and keeps its answer back far longer than the test runs.
+    quortest::LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 600000}});
+    gReportPort = server.Port();
+    server.WaitUntilListening();
+    const pid_t child = StartCrashWindows(display, log);
+    ASSERT_GT(child, 0);
+    Reaper reaper{child};
+
+    // "Error Details": 400 x 300 at (64, 64), the text box above the buttons "Continue" and
+    // "Abort", side by side at the bottom.
+    ASSERT_TRUE(Eventually([&] { return Visible(display, "Error Details"); })) << ReadText(log);
+    const Rect details{FindWindow(display, "^Error Details$")};
+    ASSERT_EQ(details.w, 400) << ReadText(log);
+    EXPECT_EQ(details.h, 300);
+    EXPECT_EQ(details.x, 64);
+    EXPECT_EQ(details.y, 64);
+    std::vector<uint8_t> shot;
+    std::vector<Rect> boxes, buttons;
+    Eventually([&] { // once the window is drawn
+        shot = Screenshot(display, dir, "details");
+        boxes = Frames(shot, details, 0x7A7A7A);
+        buttons = Frames(shot, details, 0xADADAD);
+        return boxes.size() == 1 && buttons.size() == 2;
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(buttons.size(), 2u);
+    std::sort(buttons.begin(), buttons.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    EXPECT_EQ(buttons[0].y, details.y + 268);
+    EXPECT_EQ(buttons[0].w, 188);
+    EXPECT_EQ(buttons[1].x, details.x + 204);
+    EXPECT_GT(buttons[0].y, boxes[0].y + boxes[0].h);
+
+    // Typing, Enter and Backspace in the box, then "Continue".
+    XRun(display, "xdotool mousemove " + std::to_string(boxes[0].CentreX()) + " " + std::to_string(boxes[0].CentreY()));
+    XRun(display, "xdotool type --delay 10 'The plates fell'");
+    XRun(display, "xdotool key Return");
+    XRun(display, "xdotool type --delay 10 'off the shelfX'");
+    XRun(display, "xdotool key BackSpace");
+    std::vector<uint8_t> typed;
+    ASSERT_TRUE(Eventually([&] {
+        typed = Screenshot(display, dir, "details-typed");
+        return typed.size() == shot.size() && typed != shot; // the text is drawn
+    }));
+    // A new line and the clipboard's text pasted (UTF-8 on the clipboard, Windows-1252 in the
+    // box), more than the box keeps.
+    quortest::WriteFile(dir.File("clip.txt"), "Cr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n" + std::string(9000, 'x'));
+    XRun(display, "xclip -selection clipboard -i " + dir.File("clip.txt") + " >/dev/null");
+    XRun(display, "xdotool key Return ctrl+v");
+    ASSERT_TRUE(Eventually([&] {
+        std::vector<uint8_t> pasted = Screenshot(display, dir, "details-pasted");
+        return pasted.size() == typed.size() && pasted != typed; // the box shows its last lines
+    }));
+    Click(display, buttons[0].CentreX(), buttons[0].CentreY());
+
+    // "Submitting Report": 240 x 64 with its "Abort" button, while the server holds the answer.
+    ASSERT_TRUE(Eventually([&] { return Visible(display, "Submitting Report"); })) << ReadText(log);
+    EXPECT_FALSE(Visible(display, "Error Details"));
+    const Rect progress{FindWindow(display, "^Submitting Report$")};
+    EXPECT_EQ(progress.w, 240);
+    EXPECT_EQ(progress.h, 64);
+    ASSERT_TRUE(Eventually([&] { return !server.Request().empty(); }));
+    const std::string request = server.Request();
+    const std::string userText = ("The plates fell\r\noff the shelf\r\nCr\xE8me br\xFBl\xE9" "e, 5 \x80\r\n" +
+                                  std::string(9000, 'x')).substr(0, 8191);
+    EXPECT_NE(request.find("Content-Disposition: form-data; name=\"usertext\"\r\n\r\n" + userText + "\r\n--"),
+              std::string::npos)
+        << request.substr(0, 2000);
+
+    std::vector<Rect> abort;
+    Eventually([&] {
+        abort = Frames(Screenshot(display, dir, "progress"), progress, 0xADADAD);
+        return abort.size() == 1;
+    });
+    ASSERT_EQ(abort.size(), 1u);
+    EXPECT_EQ(abort[0].x, progress.x + 72);
+    EXPECT_EQ(abort[0].y, progress.y + 36);
+    EXPECT_EQ(abort[0].w, 96);
+    EXPECT_EQ(abort[0].h, 22);
+    Click(display, abort[0].CentreX(), abort[0].CentreY());
+
+    // The transfer ends as aborted, the window closes and the child ends.
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return waitpid(child, &status, WNOHANG) == child; })) << ReadText(log);
+    reaper.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
+    EXPECT_NE(ReadText(log).find("closed 1, result 5"), std::string::npos) << ReadText(log);
+    EXPECT_FALSE(Visible(display, "Submitting Report"));
+}
