@@ -546,6 +546,14 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         return Eventually([&] { return desktop() != before; });
     };
     auto at = [](const std::vector<uint32_t>& px, int xx, int y) { return px[size_t(y) * 1024 + size_t(xx)] & 0xFFFFFFu; };
+    // The colour at (xx, y) is rgb, each channel within 4 (the screen's depth rounds them).
+    auto near = [&](const std::vector<uint32_t>& px, int xx, int y, uint32_t rgb) {
+        const uint32_t p = at(px, xx, y);
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 4)
+                return false;
+        return true;
+    };
 
     // Up once its window shows more than black; then the game button until the bar is there (the
     // sample content's disabled first tab, the quest tab's background between the tabs and the
@@ -560,8 +568,8 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         std::vector<uint32_t> px;
         return Eventually([&] {
             px = desktop();
-            return px.size() == 1024u * 768u && at(px, 300, 735) == 0xD5BA8Bu && at(px, 420, 735) == 0xE6CE9Cu &&
-                   at(px, 940, 686) == 0x8B5939u;
+            return px.size() == 1024u * 768u && near(px, 300, 735, 0xD5BA8Bu) && near(px, 420, 735, 0xE6CE9Cu) &&
+                   near(px, 940, 686, 0x8B5939u);
         }, 5s);
     }, kLimit)) << ReadText(log + ".err");
     move(500, 300);
@@ -591,7 +599,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
     ASSERT_TRUE(click(446, 350));
     ASSERT_TRUE(Eventually([&] {  // the main menu's quit button, then its Yes
         std::vector<uint32_t> px = desktop();
-        return px.size() == 1024u * 768u && at(px, 420, 735) != 0x528162u;
+        return px.size() == 1024u * 768u && near(px, kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb);
     }));
     ASSERT_TRUE(click(950, 690));
     ASSERT_TRUE(click(446, 350));
