@@ -85,6 +85,15 @@ void England(Painter& p, double w, double h) {
     FillEllipse(p, 640, 420, 230, 80, kStone);
     FillEllipse(p, 640, 420, 200, 62, Hex(0xd8cdb0));
     Band(p, {{560, 768}, {600, 480}}, {{720, 768}, {680, 480}}, kStone);
+    // Hedgerows over the far fields and a red telephone box by the square.
+    for (int i = 0; i < 4; ++i) {
+        const double y = 286 + i * 16;
+        Band(p, {{380.0 + i * 10, y}, {1030, y - 6 + i * 3}}, {{380.0 + i * 10, y + 5}, {1030, y - 1 + i * 3}},
+             Hex(0x3f6a30, 0.8));
+    }
+    Rect(p, 462, 372, 20, 44, Hex(0xc0281e));
+    Rect(p, 465, 380, 14, 18, Hex(0xe8eef2));
+    Rect(p, 460, 368, 24, 6, Hex(0x8a1a14));
     Tree(p, 30, 330, 130, TreeKind::Round);
     Tree(p, 460, 290, 90, TreeKind::Round);
     Tree(p, 720, 300, 70, TreeKind::Round);
@@ -96,7 +105,7 @@ void Germany(Painter& p, double w, double h) {
     Sky(p, w, 300, Hex(0x6d9cd0), Hex(0xdbe7f0));
     Ridge(p, w, 210, 40, 1.3, 2.2, 320, Hex(0x5f7f58), Hex(0x476446));
     // The castle on its hill.
-    const double cx = 660, cy = 190;
+    const double cx = 860, cy = 190;
     FillPoly(p, {{cx - 140, 300}, {cx - 60, cy}, {cx + 70, cy - 6}, {cx + 150, 300}}, Hex(0x587a4e));
     Rect(p, cx - 60, cy - 60, 120, 60, Hex(0xd9d2c3));
     for (int i = 0; i < 3; ++i) {
@@ -109,7 +118,7 @@ void Germany(Painter& p, double w, double h) {
     }
     Rect(p, cx - 52, cy - 40, 104, 6, Hex(0xb9b1a0));
     for (int i = 0; i < 6; ++i) Tree(p, 60 + i * 48, 265 + (i % 2) * 6, 70, TreeKind::Fir);
-    for (int i = 0; i < 4; ++i) Tree(p, 830 + i * 50, 270 + (i % 2) * 8, 80, TreeKind::Fir);
+    for (int i = 0; i < 4; ++i) Tree(p, 560 + i * 50, 270 + (i % 2) * 8, 80, TreeKind::Fir);
     Grass(p, w, h, 280, Hex(0x7ea653), Hex(0x4e7a34), 5);
     // Half-timbered houses, the river and the road along it.
     Scatter s(9);
@@ -229,7 +238,7 @@ void France(Painter& p, double w, double h) {
     Ridge(p, w, 245, 14, 2.0, 0.9, 310, Hex(0x9cb38a), Hex(0x86a070));
     Town(p, 0, 1024, 282, 1.2, Hex(0xe8dcc0), Hex(0x5d6b84), Hex(0xf3dd9a), 17);
     // The iron lattice tower.
-    const double tx = 640, top = 56, base = 290;
+    const double tx = 800, top = 84, base = 290;
     cairo_t* cr = p.Cr();
     const Colour iron = Hex(0x6b5443);
     for (int side : {-1, 1}) {
@@ -249,6 +258,20 @@ void France(Painter& p, double w, double h) {
     FillPoly(p, {{tx - 4, top + 20}, {tx, top}, {tx + 4, top + 20}}, iron);
     FillPoly(p, {{tx - 60, base}, {tx, base - 60}, {tx + 60, base}}, Hex(0x000000, 0.0));
     Grass(p, w, h, 290, Hex(0x8fb45f), Hex(0x5f8a3d), 19);
+    // Two apartment houses by the square, geraniums in their window boxes.
+    const double blocks[][3] = {{330, 100, 182}, {512, 86, 166}};  // left, roof, the boxes' row
+    for (const auto& b : blocks) {
+        const double bx = b[0], roof = b[1], boxes = b[2];
+        Rect(p, bx, roof, 124, 292 - roof, Hex(0xeadfc6));
+        FillPoly(p, {{bx - 4, roof}, {bx + 10, roof - 26}, {bx + 114, roof - 26}, {bx + 128, roof}}, Hex(0x5d6b84));
+        for (double wy = roof + 14; wy < 280; wy += 34)
+            for (int k = 0; k < 4; ++k) {
+                Rect(p, bx + 10 + k * 28, wy, 18, 24, Hex(0x3a4660));
+                Rect(p, bx + 7 + k * 28, wy + 24, 24, 3, Hex(0x2a2a2a));
+            }
+        Rect(p, bx + 4, boxes - 4, 116, 6, Hex(0x2a2a2a));
+        Rect(p, bx + 6, boxes - 10, 112, 6, Hex(0x9a5a2a));
+    }
     // Lavender rows, the boulevard the cars take, poplars along it.
     for (int i = 0; i < 7; ++i)
         Band(p, {{-10, 560.0 + i * 28}, {330, 470.0 + i * 22}}, {{-10, 572.0 + i * 28}, {330, 480.0 + i * 22}},
@@ -518,13 +541,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
     case Place::Cellar: {
         Roof(p, a, x, top - 22, bw, 22);
         // The arched door down to the cellar and the barrels beside it.
-        cairo_t* cr = p.Cr();
-        cairo_new_path(cr);
-        cairo_move_to(cr, w / 2 - 18, base);
-        cairo_line_to(cr, w / 2 - 18, base - 22);
-        cairo_arc(cr, w / 2, base - 22, 18, M_PI, 2 * M_PI);
-        cairo_line_to(cr, w / 2 + 18, base);
-        cairo_close_path(cr);
+        ArchPath(p, w / 2, base, 18, base - 22);
         p.Source(Hex(0x3a2412));
         p.Fill();
         for (int i = 0; i < 3; ++i) Line(p, w / 2 - 12 + i * 12, base - 36, w / 2 - 12 + i * 12, base, 1.5, Hex(0x6e3b17));
@@ -569,13 +586,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
         p.Stroke(1.5);
         Line(p, w / 2, top + 14, w / 2, top + 6, 1.5, style::kWoodDark);
         Line(p, w / 2, top + 14, w / 2 + 6, top + 16, 1.5, style::kWoodDark);
-        cairo_t* cr = p.Cr();
-        cairo_new_path(cr);
-        cairo_move_to(cr, w / 2 - 16, base);
-        cairo_line_to(cr, w / 2 - 16, base - 16);
-        cairo_arc(cr, w / 2, base - 16, 16, M_PI, 2 * M_PI);
-        cairo_line_to(cr, w / 2 + 16, base);
-        cairo_close_path(cr);
+        ArchPath(p, w / 2, base, 16, base - 16);
         p.Source(Hex(0x3a2412));
         p.Fill();
         Rect(p, x + 6, top + 30, 16, 16, window);

@@ -234,6 +234,7 @@ void Cellar(Painter& p, double w, double h) {
         p.Source(Hex(0x4a3a2a));
         p.Stroke(22);
     }
+    for (int k = 0; k < 4; ++k) Rect(p, k * 342 - 14, 500, 28, 40, Hex(0x4a3a2a));
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, h * 0.7, w, h * 0.3);
     p.Gradient(0, h * 0.7, Hex(0x6e5a44), 0, h, Hex(0x3a2e22));
@@ -317,22 +318,11 @@ void Workshop(Painter& p, double w, double h) {
     p.Fill();
     // The kiln.
     const double kx = 760;
-    cairo_t* cr = p.Cr();
-    cairo_new_path(cr);
-    cairo_move_to(cr, kx - 150, h * 0.78);
-    cairo_line_to(cr, kx - 150, 300);
-    cairo_arc(cr, kx, 300, 150, M_PI, 2 * M_PI);
-    cairo_line_to(cr, kx + 150, h * 0.78);
-    cairo_close_path(cr);
+    ArchPath(p, kx, h * 0.78, 150, 300);
     p.Source(Hex(0x5a3022));
     p.Fill();
     Rect(p, kx - 30, 0, 60, 160, Hex(0x4a2a1e));
-    cairo_new_path(cr);
-    cairo_move_to(cr, kx - 70, h * 0.78);
-    cairo_line_to(cr, kx - 70, 430);
-    cairo_arc(cr, kx, 430, 70, M_PI, 2 * M_PI);
-    cairo_line_to(cr, kx + 70, h * 0.78);
-    cairo_close_path(cr);
+    ArchPath(p, kx, h * 0.78, 70, 430);
     p.Gradient(0, 360, Hex(0xffd060), 0, h * 0.78, Hex(0xe05020));
     p.Fill();
     Glow(p, kx, 500, 220, Hex(0xff9040, 0.35));

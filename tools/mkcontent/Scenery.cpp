@@ -59,19 +59,9 @@ void CloudPiece(Painter& p, const Cel& c) { Cloud(p, c.w / 2, c.h * 0.55, c.w * 
 
 void Beam(Painter& p, const Cel& c, double tilt) {
     // A soft ray of sunlight falling from the top right across the scene.
-    cairo_t* cr = p.Cr();
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, c.h);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.92, 0.55);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.92, 0);
-    cairo_new_path(cr);
-    cairo_move_to(cr, c.w * (0.55 + tilt), 0);
-    cairo_line_to(cr, c.w * (0.8 + tilt), 0);
-    cairo_line_to(cr, c.w * 0.5, c.h);
-    cairo_line_to(cr, c.w * 0.05, c.h);
-    cairo_close_path(cr);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    Poly(p, {{c.w * (0.55 + tilt), 0}, {c.w * (0.8 + tilt), 0}, {c.w * 0.5, c.h}, {c.w * 0.05, c.h}});
+    p.Gradient(0, 0, Hex(0xffffeb, 0.55), 0, c.h, Hex(0xffffeb, 0));
+    p.Fill();
 }
 
 void Smoke(Painter& p, const Cel& c) {
@@ -331,7 +321,9 @@ void Neon(Painter& p, const Cel& c, int design) {
         cairo_path_destroy(path);
     };
     const double w = c.w, h = c.h;
-    Rect(p, 3, 3, w - 6, h - 6, Hex(0x14121e, 0.85));
+    p.RoundRect(4, 4, w - 8, h - 8, 4);
+    p.Source(Hex(0x14121e, 0.55));
+    p.Fill();
     cairo_new_path(cr);
     switch (design) {
     case 0:  // a star
@@ -378,19 +370,9 @@ void Neon(Painter& p, const Cel& c, int design) {
 
 void Searchlight(Painter& p, const Cel& c) {
     // A searchlight's beam rising from the rooftop into the night.
-    cairo_t* cr = p.Cr();
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, c.h, 0, 0);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.97, 0.85, 0.6);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.97, 0.85, 0);
-    cairo_new_path(cr);
-    cairo_move_to(cr, c.w * 0.45, c.h);
-    cairo_line_to(cr, c.w * 0.1, 0);
-    cairo_line_to(cr, c.w * 0.9, 0);
-    cairo_line_to(cr, c.w * 0.55, c.h);
-    cairo_close_path(cr);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    Poly(p, {{c.w * 0.45, c.h}, {c.w * 0.1, 0}, {c.w * 0.9, 0}, {c.w * 0.55, c.h}});
+    p.Gradient(0, c.h, Hex(0xfff7d9, 0.6), 0, 0, Hex(0xfff7d9, 0));
+    p.Fill();
 }
 
 void Fish(Painter& p, const Cel& c) {
@@ -469,7 +451,8 @@ const std::map<std::string, Drawer>& Pieces() {
         {"plane2", [](Painter& p, const Cel& c) { Plane(p, c, Hex(0x9e2a1f), Hex(0x2c5a8c)); }},
         {"plane3", [](Painter& p, const Cel& c) { Plane(p, c, Hex(0x3f7a3a), Hex(0xd9a441)); }},
         {"snow_fir", [](Painter& p, const Cel& c) { Tree(p, c.w / 2, c.h - 2, c.h - 4, TreeKind::SnowFir); }},
-        {"palm", [](Painter& p, const Cel& c) { Tree(p, c.w * 0.4, c.h - 2, c.h - 20, TreeKind::Palm); }},
+        // A low palm in the pavement: its crown stays below the place sign it stands in front of.
+        {"palm", [](Painter& p, const Cel& c) { Tree(p, c.w * 0.3, c.h - 2, c.h * 0.62, TreeKind::Palm); }},
         {"searchlight", Searchlight},
         {"helicopter", Helicopter},
         {"neon_star", [](Painter& p, const Cel& c) { Neon(p, c, 0); }},

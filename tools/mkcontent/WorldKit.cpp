@@ -30,6 +30,16 @@ void FillPoly(Painter& p, const std::vector<Pt>& points, Colour c) {
     p.Fill();
 }
 
+void ArchPath(Painter& p, double cx, double bottom, double half, double spring) {
+    cairo_t* cr = p.Cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - half, bottom);
+    cairo_line_to(cr, cx - half, spring);
+    cairo_arc(cr, cx, spring, half, M_PI, 2 * M_PI);
+    cairo_line_to(cr, cx + half, bottom);
+    cairo_close_path(cr);
+}
+
 void Ellipse(Painter& p, double cx, double cy, double rx, double ry) {
     cairo_t* cr = p.Cr();
     cairo_new_path(cr);

@@ -28,6 +28,8 @@ struct Pt {
 // The polygon as the current path.
 void Poly(Painter& p, const std::vector<Pt>& points);
 void FillPoly(Painter& p, const std::vector<Pt>& points, Colour c);
+// An arched opening standing on 'bottom', 'half' wide each side of cx, round above 'spring'.
+void ArchPath(Painter& p, double cx, double bottom, double half, double spring);
 void Ellipse(Painter& p, double cx, double cy, double rx, double ry);
 void FillEllipse(Painter& p, double cx, double cy, double rx, double ry, Colour c);
 void Rect(Painter& p, double x, double y, double w, double h, Colour c);
