@@ -159,8 +159,12 @@ void Tree(Painter& p, double x, double baseY, double h, TreeKind kind) {
     case TreeKind::Birch: {
         Rect(p, x - h * 0.025, baseY - h * 0.8, h * 0.05, h * 0.8, Hex(0xf1efe8));
         for (int i = 0; i < 6; ++i) Rect(p, x - h * 0.025, baseY - h * (0.1 + i * 0.12), h * 0.03, h * 0.015, Hex(0x2a2a2a));
-        FillEllipse(p, x, baseY - h * 0.8, h * 0.18, h * 0.24, Hex(0xc9a23a, 0.9));
-        FillEllipse(p, x + h * 0.05, baseY - h * 0.72, h * 0.12, h * 0.14, Hex(0xe3c25a, 0.9));
+        // Thin drooping twigs with a few late golden leaves.
+        for (int i = 0; i < 5; ++i) {
+            const double side = i % 2 ? 1 : -1, y = baseY - h * (0.5 + i * 0.07);
+            Line(p, x, y, x + side * h * (0.12 + 0.02 * i), y + h * 0.1, 1, Hex(0x4a3a2a));
+            FillEllipse(p, x + side * h * (0.1 + 0.02 * i), y + h * 0.08, h * 0.035, h * 0.03, Hex(0xd9a441, 0.9));
+        }
         break;
     }
     case TreeKind::Poplar: {
