@@ -222,8 +222,9 @@ void India(Painter& p, double w, double h) {
     // The palace with its reflecting pool.
     Palace(p, 600, 320);
     Grass(p, w, h, 318, Hex(0xd8b57a), Hex(0xc09256), 13);
-    Band(p, {{575, 320}, {555, 768}}, {{625, 320}, {645, 768}}, Hex(0x5d9ec0));
-    for (double y = 330; y < 768; y += 40) Line(p, 570, y, 630, y, 1, Hex(0xbfe2f2, 0.6));
+    // The palace's walk of red sandstone down to the bazaar.
+    Band(p, {{560, 320}, {520, 768}}, {{640, 320}, {680, 768}}, Hex(0xc98a5a));
+    for (double y = 340; y < 768; y += 36) Line(p, 560 - (y - 320) * 0.09, y, 640 + (y - 320) * 0.09, y, 1, Hex(0x9a5a3a, 0.5));
     for (int i = 0; i < 4; ++i) Tree(p, 30 + i * 70, 330 + (i % 2) * 10, 140, TreeKind::Palm);
     Tree(p, 960, 360, 170, TreeKind::Palm);
     Tree(p, 1010, 560, 190, TreeKind::Palm);
