@@ -11,6 +11,7 @@
 #include "tools/mkcontent/Screens.h"
 #include "tools/mkcontent/Table.h"
 #include "tools/mkcontent/Widgets.h"
+#include "tools/mkcontent/WorldRecipes.h"
 
 namespace mkcontent {
 
@@ -108,6 +109,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "scores") DrawScores(p, cel);
     else if (name == "swatch") DrawSwatch(p, cel, pic.path, look);
     else if (name == "emblem") DrawEmblem(p, cel, pic.path);
+    else if (IsWorldRecipe(name)) DrawWorldCel(p, cel, pic, name, arg);
 }
 
 } // namespace
@@ -125,6 +127,7 @@ Look LookOf(const std::string& path) {
 std::string CheckRecipe(const std::string& recipe, const std::string& caption, const std::string& artFolder) {
     std::string name, arg;
     Split(recipe, &name, &arg);
+    if (IsWorldRecipe(name)) return CheckWorldRecipe(name, arg);
     auto info = kRecipes.find(name);
     if (info == kRecipes.end()) return "unknown drawing recipe " + recipe;
     switch (info->second.arg) {

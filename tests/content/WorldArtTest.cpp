@@ -1,0 +1,103 @@
+// The world's pictures: sky strips that scroll without a seam, animated scenery whose every cel
+// is drawn and moves, and recipes naming a country, place or piece the tool does not know.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tools/mkcontent/Content.h"
+#include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/Recipes.h"
+#include "tools/mkcontent/Table.h"
+
+namespace {
+
+const std::string kContent = CONTENT_SOURCE_DIR;
+
+bool IsWorld(const std::string& recipe) {
+    for (const char* kind : {"country:", "sky:", "place:", "scenery:", "travel:", "room:", "worldmap"})
+        if (recipe.rfind(kind, 0) == 0) return true;
+    return false;
+}
+
+// How far two columns of the canvas lie apart, summed over the colour and alpha of every row.
+long ColumnGap(const mkcontent::Canvas& c, int a, int b) {
+    long sum = 0;
+    for (int y = 0; y < c.Height(); ++y) {
+        const mkcontent::Rgba &p = c.At(a, y), &q = c.At(b, y);
+        sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) + std::abs(p.a - q.a);
+    }
+    return sum;
+}
+
+TEST(WorldArt, SkyStripsJoinWhereTheyWrap) {
+    // The strip scrolls and wraps: its last column meets its first no harder than any two
+    // neighbouring columns inside it meet.
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    int skies = 0;
+    for (const mkcontent::Picture& pic : content.pictures) {
+        if (pic.recipe.rfind("sky:", 0) != 0) continue;
+        ++skies;
+        const mkcontent::Canvas c = mkcontent::DrawPicture(pic, kContent + "/art");
+        long inside = 0;
+        for (int x = 0; x + 1 < c.Width(); ++x) inside = std::max(inside, ColumnGap(c, x, x + 1));
+        EXPECT_LE(ColumnGap(c, c.Width() - 1, 0), inside + 1) << pic.where;
+        EXPECT_GT(inside, 0) << pic.where << ": the strip is empty";
+    }
+    EXPECT_EQ(skies, 8);
+}
+
+TEST(WorldArt, EveryCelOfAnAnimatedPieceIsDrawnAndMoves) {
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    int animated = 0;
+    for (const mkcontent::Picture& pic : content.pictures) {
+        if (!IsWorld(pic.recipe) || pic.cols < 2) continue;
+        ++animated;
+        ASSERT_EQ(pic.width % pic.cols, 0) << pic.where << ": cels of unequal width";
+        const mkcontent::Canvas c = mkcontent::DrawPicture(pic, kContent + "/art");
+        const int celW = pic.width / pic.cols;
+        int differing = 0;
+        for (int cel = 0; cel < pic.cols; ++cel) {
+            long ink = 0, change = 0;
+            for (int y = 0; y < c.Height(); ++y)
+                for (int x = 0; x < celW; ++x) {
+                    ink += c.At(cel * celW + x, y).a;
+                    if (cel > 0) {
+                        const mkcontent::Rgba &p = c.At(cel * celW + x, y), &q = c.At((cel - 1) * celW + x, y);
+                        change += std::abs(p.a - q.a) + std::abs(p.r - q.r);
+                    }
+                }
+            EXPECT_GT(ink, 255 * 20) << pic.where << ": cel " << cel << " is empty";
+            if (change > 255 * 4) ++differing;
+        }
+        EXPECT_GE(differing, 1) << pic.where << ": the cels do not move";
+    }
+    EXPECT_GT(animated, 20);
+}
+
+TEST(WorldArt, UnknownCountriesPlacesAndPiecesAreRefusedWithTheirRow) {
+    mkcontent::Picture pic;
+    pic.path = "images/game_country/gc0_btn_cellar.png";
+    pic.width = 160;
+    pic.height = 140;
+    pic.caption = "Cellar";
+    pic.where = "resources.tsv:614 (GC0_BTN_CELLAR)";
+    const std::pair<const char*, const char*> faults[] = {
+        {"country:8", "country 0-7"},      {"sky:", "country 0-7"},         {"country:12", "country 0-7"},
+        {"place:0-attic", "place"},        {"place:9-cellar", "place"},     {"place:0", "place"},
+        {"scenery:unicorn", "unicorn"},    {"travel:balloon", "balloon"},   {"room:attic", "attic"},
+        {"worldmap:0", "takes nothing"}};
+    for (const auto& [recipe, reason] : faults) {
+        pic.recipe = recipe;
+        std::string message = "(nothing thrown)";
+        try {
+            mkcontent::DrawPicture(pic, kContent + "/art");
+        } catch (const mkcontent::ContentError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("resources.tsv:614 (GC0_BTN_CELLAR)"), std::string::npos) << recipe << ": " << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << recipe << ": " << message;
+    }
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+// The eight countries' pictures: the illustrated view behind each country screen, its sky strip
+// that scrolls and tiles, and the place buttons drawn as buildings of the country with a sign.
+#pragma once
+
+#include <string>
+
+#include "tools/mkcontent/Painter.h"
+
+namespace mkcontent {
+
+struct Cel;
+
+// 0 England, 1 Germany, 2 Japan, 3 India, 4 France, 5 China, 6 Russia, 7 USA.
+inline constexpr int kCountries = 8;
+
+void DrawCountryView(Painter& p, const Cel& cel, int country);
+// Clouds on a clear ground whose left and right edges join.
+void DrawSkyStrip(Painter& p, const Cel& cel, int country);
+
+// The places of a country screen, in the order of their button ids.
+enum class Place { Cellar, Supplier, Mission, Travel, Factory };
+bool PlaceByName(const std::string& name, Place* place);
+// A building of the country with its sign; 'hover' is the lit look laid over it.
+void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const std::string& words, bool hover);
+
+} // namespace mkcontent

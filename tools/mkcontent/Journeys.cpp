@@ -1,0 +1,410 @@
+// The world map, the travel animation and the places' rooms.
+#include "tools/mkcontent/Journeys.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <set>
+
+#include "tools/mkcontent/Recipes.h"
+#include "tools/mkcontent/Style.h"
+#include "tools/mkcontent/WorldKit.h"
+
+namespace mkcontent {
+
+using namespace world;
+using namespace style;
+
+namespace {
+
+// A coast drawn as a smooth closed curve through the points.
+void Land(Painter& p, const std::vector<Pt>& pts, Colour fill) {
+    cairo_t* cr = p.Cr();
+    cairo_new_path(cr);
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Pt& a = pts[i];
+        const Pt& b = pts[(i + 1) % n];
+        const Pt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        if (i == 0) cairo_move_to(cr, (pts[n - 1].x + a.x) / 2, (pts[n - 1].y + a.y) / 2);
+        cairo_curve_to(cr, a.x, a.y, a.x, a.y, mid.x, mid.y);
+    }
+    cairo_close_path(cr);
+    cairo_path_t* path = cairo_copy_path(cr);
+    p.Source(Hex(0xffffff, 0.35));
+    p.Stroke(10);
+    cairo_append_path(cr, path);
+    p.Source(fill);
+    p.Fill(true);
+    p.Source(Hex(0x6a4a24));
+    p.Stroke(2);
+    cairo_path_destroy(path);
+}
+
+void CompassRose(Painter& p, double cx, double cy, double r) {
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * M_PI / 4 - M_PI / 2, len = k % 2 ? r * 0.55 : r;
+        const double side = 0.22;
+        FillPoly(p, {{cx + std::cos(a) * len, cy + std::sin(a) * len}, {cx + std::cos(a + side) * r * 0.2, cy + std::sin(a + side) * r * 0.2},
+                     {cx, cy}},
+                 k % 2 ? kGoldDark : kRed);
+        FillPoly(p, {{cx + std::cos(a) * len, cy + std::sin(a) * len}, {cx + std::cos(a - side) * r * 0.2, cy + std::sin(a - side) * r * 0.2},
+                     {cx, cy}},
+                 k % 2 ? kGold : Hex(0xc9503a));
+    }
+    Ellipse(p, cx, cy, r * 1.05, r * 1.05);
+    p.Source(kGoldDark);
+    p.Stroke(1.5);
+    TextStyle ts;
+    ts.family = kSerif;
+    ts.bold = true;
+    ts.size = 16;
+    ts.ink = kInk;
+    p.Text(cx - 12, cy - r - 26, 24, 20, "N", ts);
+}
+
+// The shared route lines between the countries' harbours, dashed.
+void Route(Painter& p, Pt a, Pt b, double bend) {
+    cairo_t* cr = p.Cr();
+    const double dashes[] = {6, 6};
+    cairo_new_path(cr);
+    cairo_move_to(cr, a.x, a.y);
+    cairo_curve_to(cr, (a.x * 2 + b.x) / 3, (a.y * 2 + b.y) / 3 - bend, (a.x + b.x * 2) / 3, (a.y + b.y * 2) / 3 - bend,
+                   b.x, b.y);
+    cairo_set_dash(cr, dashes, 2, 0);
+    p.Source(Hex(0x9e2a1f, 0.55));
+    p.Stroke(2);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void Grid(Painter& p, double w, double h) {
+    for (double x = 64; x < w; x += 128) Line(p, x, 0, x, h, 1, Hex(0x8a6a3a, 0.18));
+    for (double y = 64; y < h; y += 128) Line(p, 0, y, w, y, 1, Hex(0x8a6a3a, 0.18));
+}
+
+void Train(Painter& p, double w, double h) {
+    // A steam engine pulling two coaches to the left, along its rails.
+    const double base = h - 10;
+    Rect(p, 0, base + 2, w, 3, Hex(0x5a5a5a));
+    for (double x = 6; x < w; x += 16) Rect(p, x, base + 5, 8, 4, Hex(0x6e3b17));
+    // Engine.
+    Rect(p, 20, base - 52, 90, 34, Hex(0x2a2a30));
+    FillEllipse(p, 20, base - 35, 10, 17, Hex(0x3a3a44));
+    Rect(p, 90, base - 78, 56, 60, Hex(0x7a1f1a));
+    Rect(p, 96, base - 70, 22, 18, Hex(0xffd98a));
+    Rect(p, 86, base - 84, 66, 8, Hex(0x2a2a30));
+    Rect(p, 34, base - 80, 16, 28, Hex(0x2a2a30));
+    Rect(p, 30, base - 86, 24, 7, Hex(0x2a2a30));
+    Rect(p, 62, base - 64, 12, 12, kGold);
+    FillPoly(p, {{0, base - 2}, {20, base - 18}, {20, base - 2}}, Hex(0x9e2a1f));
+    for (double wx : {40.0, 72.0, 120.0}) {
+        FillEllipse(p, wx, base - 12, 13, 13, Hex(0x1e1e22));
+        FillEllipse(p, wx, base - 12, 5, 5, Hex(0xb0362a));
+    }
+    Line(p, 40, base - 12, 120, base - 12, 3, Hex(0xb0b0b8));
+    // Coaches.
+    for (int k = 0; k < 2; ++k) {
+        const double x = 160 + k * 120;
+        Rect(p, x, base - 70, 112, 50, Hex(0x3f6a3a));
+        Rect(p, x - 2, base - 76, 116, 8, Hex(0x2a2a30));
+        Rect(p, x, base - 30, 112, 4, kGold);
+        for (int wdw = 0; wdw < 4; ++wdw) Rect(p, x + 8 + wdw * 26, base - 62, 18, 18, Hex(0xffd98a));
+        for (double wx : {x + 20, x + 92}) FillEllipse(p, wx, base - 12, 10, 10, Hex(0x1e1e22));
+        Rect(p, x - 8, base - 30, 8, 4, Hex(0x2a2a30));
+    }
+}
+
+void Steam(Painter& p, const Cel& c) {
+    // The engine letting off steam at the station: puffs swell and drift up through the cels.
+    const double t = double(c.index) / c.count;
+    for (int k = 0; k < 5; ++k) {
+        const double u = std::fmod(t + k / 5.0, 1.0);
+        FillEllipse(p, c.w * 0.3 + u * c.w * 0.45 + std::sin(k * 2.0) * 6, c.h * 0.85 - u * c.h * 0.6, 10 + u * 22,
+                    8 + u * 16, Hex(0xf2f2f4, 0.85 * (1 - u * 0.8)));
+    }
+}
+
+void Streak(Painter& p, const Cel& c) {
+    cairo_t* cr = p.Cr();
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, c.w, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.9);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, c.h * 0.3, c.w, c.h * 0.4);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+void Signal(Painter& p, const Cel& c) {
+    // The station's signal post and lamp; the lamp swings from red to green through the cels.
+    const double x = c.w * 0.5;
+    Rect(p, 0, c.h - 20, c.w, 20, Hex(0x8a8478));
+    Rect(p, 0, c.h - 22, c.w, 3, Hex(0xf2efe6));
+    Rect(p, x - 4, 20, 8, c.h - 40, Hex(0x3a3a44));
+    Rect(p, x - 18, 24, 36, 60, Hex(0x2a2a30));
+    const bool go = c.index >= c.count / 2;
+    FillEllipse(p, x, 40, 10, 10, go ? Hex(0x3a2020) : Hex(0xff4030));
+    FillEllipse(p, x, 68, 10, 10, go ? Hex(0x40ff70) : Hex(0x203a24));
+    Glow(p, x, go ? 68 : 40, 26, go ? Hex(0x40ff70, 0.5) : Hex(0xff4030, 0.5));
+    const double arm = go ? -0.5 : 0;
+    cairo_t* cr = p.Cr();
+    cairo_save(cr);
+    cairo_translate(cr, x, 96);
+    cairo_rotate(cr, arm);
+    Rect(p, 0, -5, 60, 10, Hex(0xb0362a));
+    Rect(p, 44, -5, 8, 10, Hex(0xf2efe6));
+    cairo_restore(cr);
+}
+
+void Ship(Painter& p, const Cel& c) {
+    // A steamship heading left over the waves: it pitches and its smoke trails through the cels.
+    const double t = double(c.index) / c.count * 2 * M_PI, w = c.w, h = c.h;
+    cairo_t* cr = p.Cr();
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h * 0.7);
+    cairo_rotate(cr, std::sin(t) * 0.03);
+    cairo_translate(cr, -w / 2, -h * 0.7 + std::sin(t) * 2);
+    FillPoly(p, {{w * 0.04, h * 0.58}, {w * 0.96, h * 0.58}, {w * 0.9, h * 0.8}, {w * 0.12, h * 0.8}}, Hex(0x23252e));
+    Rect(p, w * 0.1, h * 0.76, w * 0.8, 4, Hex(0x9e2a1f));
+    Rect(p, w * 0.22, h * 0.44, w * 0.58, h * 0.14, Hex(0xf2efe6));
+    Rect(p, w * 0.32, h * 0.34, w * 0.36, h * 0.1, Hex(0xf2efe6));
+    for (double x = 0.26; x < 0.78; x += 0.06) FillEllipse(p, w * x, h * 0.51, 2.5, 2.5, Hex(0x2c3a5a));
+    for (double fx : {0.42, 0.58}) {
+        Rect(p, w * fx, h * 0.16, w * 0.07, h * 0.18, Hex(0xc9503a));
+        Rect(p, w * fx, h * 0.16, w * 0.07, h * 0.04, Hex(0x23252e));
+    }
+    cairo_restore(cr);
+    for (int k = 0; k < 4; ++k) {
+        const double u = std::fmod(double(c.index) / c.count + k / 4.0, 1.0);
+        FillEllipse(p, w * 0.5 + u * w * 0.45, h * 0.14 - u * h * 0.08, 6 + u * 14, 5 + u * 8, Hex(0x9a9aa4, 0.7 * (1 - u)));
+    }
+    for (double x = 0; x < w; x += 4) {
+        const double y = h * 0.8 + std::sin(x / 14 + t) * 3;
+        Line(p, x, y, x + 4, h * 0.8 + std::sin((x + 4) / 14 + t) * 3, 3, Hex(0xffffff, 0.8));
+    }
+}
+
+void Sea(Painter& p, const Cel& c) {
+    // Rolling waves in the corner and a gull over them.
+    const double t = double(c.index) / c.count * 2 * M_PI;
+    for (int row = 0; row < 4; ++row) {
+        cairo_t* cr = p.Cr();
+        const double y0 = c.h * (0.45 + row * 0.15);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, c.h);
+        for (double x = 0; x <= c.w; x += 4) cairo_line_to(cr, x, y0 + std::sin(x / 18 + t + row * 1.3) * 5);
+        cairo_line_to(cr, c.w, c.h);
+        cairo_close_path(cr);
+        p.Source(Mix(Hex(0x4f89b8), Hex(0x23507a), row / 3.0));
+        p.Fill();
+    }
+    const double gy = c.h * 0.25 + std::sin(t) * 6, lift = std::sin(t * 2);
+    Line(p, c.w * 0.45, gy, c.w * 0.35, gy - 8 * lift, 2, Hex(0xf2f2f4));
+    Line(p, c.w * 0.45, gy, c.w * 0.55, gy - 8 * lift, 2, Hex(0xf2f2f4));
+}
+
+void Propliner(Painter& p, const Cel& c) {
+    const double w = c.w, h = c.h, y = h * 0.5;
+    FillEllipse(p, w * 0.48, y, w * 0.42, h * 0.13, Hex(0xd8dce4));
+    FillPoly(p, {{w * 0.76, y - h * 0.06}, {w * 0.86, y - h * 0.42}, {w * 0.93, y - h * 0.42}, {w * 0.92, y}}, kRed);
+    FillPoly(p, {{w * 0.38, y}, {w * 0.56, y}, {w * 0.66, y + h * 0.42}, {w * 0.58, y + h * 0.42}}, Hex(0xb8bcc6));
+    FillPoly(p, {{w * 0.38, y}, {w * 0.54, y}, {w * 0.6, y - h * 0.3}, {w * 0.54, y - h * 0.3}}, Hex(0xc8ccd4));
+    Rect(p, w * 0.1, y - 2, w * 0.72, 4, kCobalt);
+    for (double wx = 0.16; wx < 0.72; wx += 0.05) Rect(p, w * wx, y - h * 0.07, 4, 4, Hex(0x2c3a5a));
+    FillEllipse(p, w * 0.07, y, 3, h * 0.3, Hex(0x6a6a74, 0.5));
+}
+
+void Shelf(Painter& p, double x, double y, double w) {
+    Rect(p, x, y, w, 10, kWoodLight);
+    Rect(p, x, y + 10, w, 4, kWoodDark);
+}
+
+void Cellar(Painter& p, double w, double h) {
+    // A vaulted stone cellar, barrels along the walls, shelves of wrapped ware.
+    Rect(p, 0, 0, w, h, Hex(0x5a4a3a));
+    Scatter s(3);
+    for (double y = 0; y < h * 0.7; y += 28)
+        for (double x = (int(y / 28) % 2) * -30; x < w; x += 60)
+            Rect(p, x + 2, y + 2, 56, 24, Mix(Hex(0x8a7860), Hex(0x6a5a48), s.Next()));
+    cairo_t* cr = p.Cr();
+    for (int k = 0; k < 3; ++k) {
+        cairo_new_path(cr);
+        cairo_arc(cr, 170 + k * 342, 520, 170, M_PI, 2 * M_PI);
+        p.Source(Hex(0x4a3a2a));
+        p.Stroke(22);
+    }
+    for (int k = 0; k < 4; ++k) Rect(p, k * 342 - 14, 500, 28, 40, Hex(0x4a3a2a));
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, h * 0.7, w, h * 0.3);
+    p.Gradient(0, h * 0.7, Hex(0x6e5a44), 0, h, Hex(0x3a2e22));
+    p.Fill();
+    for (int k = 0; k < 8; ++k) {
+        const double x = 70 + k * 125, y = h * 0.78;
+        FillEllipse(p, x, y, 52, 62, Hex(0x8a5a2a));
+        FillEllipse(p, x, y, 40, 52, Hex(0x9a6a36));
+        for (double r : {30.0, 15.0}) {
+            Ellipse(p, x, y, r * 1.3, r * 1.6);
+            p.Source(Hex(0x5a3a1a, 0.5));
+            p.Stroke(1.5);
+        }
+        Ellipse(p, x, y, 52, 62);
+        p.Source(Hex(0x3a2a1a));
+        p.Stroke(5);
+    }
+    Glow(p, 512, 90, 180, Hex(0xffd890, 0.35));
+}
+
+void Shop(Painter& p, double w, double h) {
+    // The supplier's store: shelves of sacks and glaze jars behind a long counter.
+    Rect(p, 0, 0, w, h, Hex(0x8a6a46));
+    for (double x = 0; x < w; x += 48) Rect(p, x, 0, 2, h * 0.7, Hex(0x6a4a2a, 0.6));
+    Scatter s(5);
+    for (int row = 0; row < 4; ++row) {
+        const double y = 110 + row * 120;
+        Shelf(p, 20, y + 80, w - 40);
+        for (double x = 40; x < w - 60; x += s.Range(50, 80)) {
+            if (s.Next() < 0.5) {
+                FillEllipse(p, x + 20, y + 56, 22, 26, Mix(Hex(0xd8c8a0), Hex(0xb8a070), s.Next()));
+                Rect(p, x + 10, y + 28, 20, 6, Hex(0x8a6a3a));
+            } else {
+                const Colour glaze = kCountryAccent[int(s.Range(0, 8)) % 8];
+                Rect(p, x + 4, y + 30, 32, 50, Mix(kPorcelain, glaze, 0.75));
+                Rect(p, x + 8, y + 24, 24, 8, kWoodDark);
+            }
+        }
+    }
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 0, h * 0.78, w, h * 0.22);
+    p.Gradient(0, h * 0.78, kWoodLight, 0, h, kWoodDark);
+    p.Fill();
+    Rect(p, 0, h * 0.78, w, 6, kGold);
+}
+
+void Parlour(Painter& p, double w, double h) {
+    // The mission house's parlour: patterned paper, a tall window, a table laid for tea.
+    Rect(p, 0, 0, w, h, Hex(0x7a8a6a));
+    for (double x = 0; x < w; x += 40)
+        for (double y = 20; y < h * 0.72; y += 40) FillEllipse(p, x + (int(y / 40) % 2) * 20, y, 4, 6, Hex(0x96a684));
+    Rect(p, 0, h * 0.72, w, 10, kWoodLight);
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 0, h * 0.72 + 10, w, h);
+    p.Gradient(0, h * 0.72, Hex(0x7a3a2a), 0, h, Hex(0x4a1e16));
+    p.Fill();
+    const double wx = w / 2 - 120;
+    Rect(p, wx - 12, 90, 264, 380, kWoodDark);
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), wx, 100, 240, 360);
+    p.Gradient(0, 100, Hex(0x9cc3e0), 0, 460, Hex(0xe8eef2));
+    p.Fill();
+    Line(p, wx + 120, 100, wx + 120, 460, 6, kWoodDark);
+    Line(p, wx, 280, wx + 240, 280, 6, kWoodDark);
+    for (int side : {-1, 1}) FillPoly(p, {{w / 2 + side * 150, 80}, {w / 2 + side * 108, 80}, {w / 2 + side * 124, 480}, {w / 2 + side * 170, 480}}, kRed);
+    FillEllipse(p, w / 2, h * 0.86, 220, 40, kWood);
+    FillEllipse(p, w / 2, h * 0.84, 210, 34, Hex(0xf2efe6));
+    FillEllipse(p, w / 2 - 60, h * 0.83, 22, 8, kCobalt);
+    FillEllipse(p, w / 2 + 50, h * 0.82, 26, 20, kPorcelain);
+}
+
+void Workshop(Painter& p, double w, double h) {
+    // The factory floor: brick walls, a glowing kiln, the wheel and racks of drying ware.
+    Rect(p, 0, 0, w, h, Hex(0x6a3a2a));
+    Scatter s(9);
+    for (double y = 0; y < h * 0.75; y += 20)
+        for (double x = (int(y / 20) % 2) * -20; x < w; x += 40) Rect(p, x + 1, y + 1, 38, 18, Mix(Hex(0x9a4a32), Hex(0x7a3a26), s.Next()));
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 0, h * 0.75, w, h * 0.25);
+    p.Gradient(0, h * 0.75, Hex(0x8a8478), 0, h, Hex(0x4a463e));
+    p.Fill();
+    // The kiln.
+    const double kx = 760;
+    ArchPath(p, kx, h * 0.78, 150, 300);
+    p.Source(Hex(0x5a3022));
+    p.Fill();
+    Rect(p, kx - 30, 0, 60, 160, Hex(0x4a2a1e));
+    ArchPath(p, kx, h * 0.78, 70, 430);
+    p.Gradient(0, 360, Hex(0xffd060), 0, h * 0.78, Hex(0xe05020));
+    p.Fill();
+    Glow(p, kx, 500, 220, Hex(0xff9040, 0.35));
+    // Racks of drying ware on the left.
+    for (int row = 0; row < 3; ++row) {
+        const double y = 150 + row * 130;
+        Shelf(p, 40, y + 70, 420);
+        for (int k = 0; k < 6; ++k) {
+            const double x = 70 + k * 66;
+            FillPoly(p, {{x - 18, y + 70}, {x - 22, y + 34}, {x + 22, y + 34}, {x + 18, y + 70}}, Hex(0xd8c8a8));
+            FillEllipse(p, x, y + 34, 22, 6, Hex(0xe8dcc0));
+        }
+    }
+}
+
+const std::set<std::string> kTravel = {"train", "steam", "streak", "signal", "ship", "sea", "plane"};
+const std::set<std::string> kRooms = {"cellar", "supplier", "mission", "factory"};
+
+} // namespace
+
+void DrawWorldMap(Painter& p, const Cel& cel) {
+    const double w = cel.w, h = cel.h;
+    // An old sea chart on parchment: the continents, the routes, a compass rose.
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 0, 0, w, h);
+    p.Gradient(0, 0, Hex(0x9cc0c8), 0, h, Hex(0x7aa4b4));
+    p.Fill();
+    Grid(p, w, h);
+    const Colour land = Hex(0xe8d8a8);
+    Land(p, {{80, 170}, {190, 130}, {330, 150}, {360, 220}, {330, 300}, {280, 340}, {250, 400}, {210, 390}, {150, 320},
+             {100, 260}},
+         land);  // North America
+    Land(p, {{250, 420}, {320, 420}, {370, 470}, {350, 560}, {310, 660}, {285, 640}, {270, 540}}, land);  // South America
+    Land(p, {{440, 200}, {470, 170}, {560, 150}, {620, 190}, {620, 260}, {560, 320}, {500, 340}, {455, 320}, {440, 270}},
+         land);  // Europe
+    Land(p, {{450, 215}, {470, 196}, {478, 232}, {458, 248}}, Hex(0xdcc898));  // the British isles
+    Land(p, {{480, 350}, {580, 340}, {640, 400}, {620, 500}, {570, 600}, {540, 590}, {500, 480}, {470, 410}}, land);  // Africa
+    Land(p, {{600, 140}, {760, 110}, {920, 140}, {960, 220}, {900, 290}, {820, 330}, {790, 420}, {720, 450}, {680, 390},
+             {640, 330}, {600, 250}},
+         land);  // Asia
+    Land(p, {{905, 260}, {925, 250}, {935, 300}, {915, 320}}, land);  // Japan's islands
+    Land(p, {{820, 500}, {900, 480}, {950, 530}, {920, 580}, {850, 580}}, land);  // Australia
+    const Pt centres[] = {{469, 230}, {563, 240}, {880, 294}, {717, 397}, {497, 315}, {763, 293}, {720, 210}, {215, 285}};
+    Route(p, centres[7], centres[0], 60);
+    Route(p, centres[0], centres[3], 40);
+    Route(p, centres[3], centres[2], 40);
+    Route(p, centres[6], centres[5], 0);
+    for (int i = 0; i < 8; ++i) {
+        FillEllipse(p, centres[i].x, centres[i].y, 46, 46, Mix(kCountryAccent[i], land, 0.55));
+        FillEllipse(p, centres[i].x + 2, centres[i].y + 3, 44, 44, Hex(0x000000, 0.12));
+    }
+    CompassRose(p, 110, 620, 60);
+    // A parchment edge and a wooden frame.
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 4, 4, w - 8, h - 8);
+    p.Source(kWoodDark);
+    p.Stroke(8);
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 10, 10, w - 20, h - 20);
+    p.Source(kGold);
+    p.Stroke(2);
+}
+
+bool KnownTravelPiece(const std::string& name) { return kTravel.count(name) != 0; }
+
+void DrawTravelPiece(Painter& p, const Cel& cel, const std::string& name) {
+    if (name == "train") Train(p, cel.w, cel.h);
+    else if (name == "steam") Steam(p, cel);
+    else if (name == "streak") Streak(p, cel);
+    else if (name == "signal") Signal(p, cel);
+    else if (name == "ship") Ship(p, cel);
+    else if (name == "sea") Sea(p, cel);
+    else if (name == "plane") Propliner(p, cel);
+}
+
+bool KnownRoom(const std::string& name) { return kRooms.count(name) != 0; }
+
+void DrawRoom(Painter& p, const Cel& cel, const std::string& name) {
+    if (name == "cellar") Cellar(p, cel.w, cel.h);
+    else if (name == "supplier") Shop(p, cel.w, cel.h);
+    else if (name == "mission") Parlour(p, cel.w, cel.h);
+    else if (name == "factory") Workshop(p, cel.w, cel.h);
+}
+
+} // namespace mkcontent
