@@ -338,8 +338,11 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
 {
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
-        if (!Settle(masks, limit))
-            return "no still screen for " + golden;
+        if (!Settle(masks, limit)) {
+            const std::string got = mHome + "/got-" + fs::path(golden).filename().string();
+            quortest::WritePng(got, Desktop(), 1024, 768);
+            return "no still screen for " + golden + " (screen kept in " + got + ")";
+        }
         // Stored whole, as the player saw it: the still screen, and what lay under its masks a
         // moment later.
         std::vector<uint32_t> whole = Desktop();

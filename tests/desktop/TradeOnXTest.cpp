@@ -242,10 +242,11 @@ TEST(TradeOnX, ThePlayerWithoutMoneyOrWareIsRescued)
 
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
-    // The rescue covers the scenery but the message box.
-    EnterGame(game, "desktop/trade/rescue.png",
-              {{0, 0, 1024, 200}, {0, 200, 312, 270}, {712, 200, 312, 270}, {0, 470, 1024, 107},
-               {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask});
+    // The rescue covers the scenery but the message box, compared inside its rounded frame (the
+    // scenery moves behind its corners), and the money box.
+    std::vector<Mask> rescue = MaskAllBut({0, 0, 1024, 616}, {{326, 214, 370, 240}, {700, 577, 150, 39}});
+    rescue.push_back(kCalendarMask);
+    EnterGame(game, "desktop/trade/rescue.png", rescue);
     game.Click(512, 400);
     game.Move(1000, 100);
     EXPECT_EQ(game.Still("desktop/trade/rescued.png", kCountry), "");  // $600

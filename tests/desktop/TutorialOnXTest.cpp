@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 using namespace xdesk;
 
 // England once the frame is gone: its sky and scenery move. Under the quit question only the
-// question is compared, as under the step's box.
+// question is compared, as under the step's box, left of where the tutorial's box lies over it.
 const std::string kMoving = "desktop/country/england_moving.png";
-const std::vector<Mask> kQuitOverEngland = CountryUnder({{302, 170, 420, 260}});
+const std::vector<Mask> kQuitOverEngland = CountryUnder({{314, 182, 286, 236}});
 
 TEST(TutorialOnX, ANewGameOpensOnTheStoryAndTheSkipTakesTheFrameAway)
 {

@@ -597,9 +597,9 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
 
     ASSERT_TRUE(click(940, 696));  // the menu: the question, then Yes back to the main menu
     ASSERT_TRUE(click(446, 350));
-    ASSERT_TRUE(Eventually([&] {  // the main menu's quit button, then its Yes
+    ASSERT_TRUE(Eventually([&] {  // the main menu (its name banner), then its quit button and Yes
         std::vector<uint32_t> px = desktop();
-        return px.size() == 1024u * 768u && near(px, kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb);
+        return px.size() == 1024u * 768u && near(px, 240, 120, 0xF1E3C2u);
     }));
     ASSERT_TRUE(click(950, 690));
     ASSERT_TRUE(click(446, 350));

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Time.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -27,6 +28,11 @@ TempDir::TempDir(const fs::path& parent)
 
 TempDir::~TempDir()
 {
+    // QUOR_KEEP_TEMP keeps what a run left (its screenshots, logs and saves) to be looked at.
+    if (std::getenv("QUOR_KEEP_TEMP") != nullptr) {
+        std::fprintf(stderr, "kept %s\n", mPath.c_str());
+        return;
+    }
     std::error_code ec;
     fs::remove_all(mPath, ec);
 }
