@@ -1,0 +1,279 @@
+// The mini-games' pieces and the effect pictures, drawn with cairo.
+#include "tools/mkcontent/MiniGameArt.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/mkcontent/Style.h"
+
+namespace mkcontent {
+
+using namespace style;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+Colour Darker(Colour c, double t) { return Mix(c, Hex(0x000000), t); }
+Colour Lighter(Colour c, double t) { return Mix(c, Hex(0xffffff), t); }
+
+void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
+    cairo_new_path(cr);
+    for (int k = 0; k < 10; ++k) {
+        const double a = -kPi / 2 + k * kPi / 5;
+        const double r = (k & 1) ? inner : outer;
+        cairo_line_to(cr, cx + std::cos(a) * r, cy + std::sin(a) * r);
+    }
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+void DrawCoverBowl(Painter& p, const Cel& cel, int kind) {
+    cairo_t* cr = p.Cr();
+    const Colour glazes[3] = {kCobalt, Hex(0x5f9a78), Hex(0x8a4a22)};
+    const Colour glaze = glazes[(kind + 2) % 3];
+    const double w = cel.w, h = cel.h;
+    // The dome: straight sides from the rim up, rounded into the top; a foot ring on top as a
+    // handle. Every pixel below the foot is fully covered.
+    const double top = 8, r = std::min(22.0, w / 3);
+    auto dome = [&] {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 1, h - 3);
+        cairo_line_to(cr, 1, top + r);
+        cairo_arc(cr, 1 + r, top + r, r, kPi, 1.5 * kPi);
+        cairo_arc(cr, w - 1 - r, top + r, r, 1.5 * kPi, 2 * kPi);
+        cairo_line_to(cr, w - 1, h - 3);
+        cairo_close_path(cr);
+    };
+    dome();
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    p.Gradient(0, 0, Lighter(glaze, 0.35), w, h, Darker(glaze, 0.3));
+    cairo_fill(cr);
+    // A porcelain band with a painted line, as on the series' wares.
+    cairo_rectangle(cr, 0, h * 0.55, w, h * 0.16);
+    p.Source(kPorcelain);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, 0, h * 0.63);
+    for (double x = 0; x <= w; x += 2) cairo_line_to(cr, x, h * 0.63 + std::sin(x / w * 6 * kPi) * h * 0.04);
+    p.Source(glaze);
+    cairo_stroke(cr);
+    // Sheen from the top left.
+    cairo_pattern_t* sheen = cairo_pattern_create_linear(0, 0, w * 0.5, 0);
+    cairo_pattern_add_color_stop_rgba(sheen, 0, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(sheen, 0.3, 1, 1, 1, 0.35);
+    cairo_pattern_add_color_stop_rgba(sheen, 0.6, 1, 1, 1, 0.0);
+    cairo_set_source(cr, sheen);
+    cairo_rectangle(cr, 0, top, w, h * 0.5);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sheen);
+    cairo_restore(cr);
+    dome();
+    p.Source(Darker(glaze, 0.6));
+    p.Stroke(2);
+    // The rim, a lip at the bottom.
+    cairo_rectangle(cr, 1, h - 8, w - 2, 6);
+    p.Source(Darker(glaze, 0.2));
+    p.Fill(true);
+    p.Source(Darker(glaze, 0.6));
+    p.Stroke(1.5);
+    // The foot ring on top, to lift it by.
+    p.RoundRect(w / 2 - 14, 1, 28, top + 2, 3);
+    p.Source(Lighter(glaze, 0.15));
+    p.Fill(true);
+    p.Source(Darker(glaze, 0.6));
+    p.Stroke(1.5);
+}
+
+void DrawChance(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    // A little upright bowl in red glaze.
+    cairo_move_to(cr, w * 0.08, h * 0.38);
+    cairo_curve_to(cr, w * 0.1, h * 0.85, w * 0.3, h * 0.9, w * 0.5, h * 0.9);
+    cairo_curve_to(cr, w * 0.7, h * 0.9, w * 0.9, h * 0.85, w * 0.92, h * 0.38);
+    cairo_close_path(cr);
+    p.Gradient(0, h * 0.3, Hex(0xd8584a), w * 0.5, h, Hex(0x8a1e18));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.5, h * 0.38);
+    cairo_scale(cr, w * 0.42, h * 0.12);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    p.Source(kPorcelain);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+}
+
+void DrawBelt(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    const double r = std::min(h / 2 - 1, 14.0);
+    // Rubber between two rollers, slats moving right by a quarter step each cel.
+    p.RoundRect(1, 1, w - 2, h - 2, r);
+    p.Gradient(0, 0, Hex(0x5a5048), 0, h, Hex(0x2a2420));
+    p.Fill(true);
+    cairo_save(cr);
+    cairo_clip(cr);
+    const double step = std::max(12.0, h * 0.6);
+    const double shift = step * cel.index / std::max(1, cel.count);
+    cairo_set_line_width(cr, std::max(2.0, step * 0.18));
+    for (double x = -step + shift; x < w + step; x += step) {
+        cairo_move_to(cr, x, 3);
+        cairo_line_to(cr, x, h - 3);
+    }
+    cairo_set_source_rgba(cr, 0.85, 0.78, 0.62, 0.35);
+    cairo_stroke(cr);
+    // Light on the upper edge.
+    cairo_rectangle(cr, 0, 2, w, h * 0.18);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    p.RoundRect(1, 1, w - 2, h - 2, r);
+    p.Source(kWoodDark);
+    p.Stroke(2);
+    // Steel rollers at both ends.
+    for (double x : {1 + r, w - 1 - r}) {
+        p.Circle(x, h / 2, r * 0.7);
+        p.Gradient(x - r, h / 2 - r, Hex(0xd8dde2), x + r, h / 2 + r, Hex(0x5a6068));
+        p.Fill(true);
+        p.Source(kWoodDark);
+        p.Stroke(1.5);
+        p.Circle(x, h / 2, r * 0.18);
+        p.Source(kWoodDark);
+        p.Fill();
+    }
+}
+
+void DrawStar(Painter& p, const Cel& cel, int filled) {
+    cairo_t* cr = p.Cr();
+    const double s = std::min(cel.w, cel.h);
+    const double cx = cel.w / 2, cy = cel.h / 2 + s * 0.03;
+    const double outer = s * 0.47, inner = outer * 0.45;
+    StarPath(cr, cx, cy, outer, inner);
+    if (filled > 0) p.Gradient(cx - outer, cy - outer, kGoldLight, cx + outer * 0.5, cy + outer, kGoldDark);
+    else p.Source(Hex(0x6a6058, 0.55));
+    p.Fill(true);
+    p.Source(filled > 0 ? Darker(kGoldDark, 0.3) : Hex(0x3b2110, 0.6));
+    p.Stroke(s < 30 ? 1.0 : 2.0);
+    if (filled > 0 && s >= 30) {
+        StarPath(cr, cx - s * 0.04, cy - s * 0.05, outer * 0.45, inner * 0.45);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+        cairo_fill(cr);
+    }
+}
+
+void DrawCoins(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double s = std::min(cel.w, cel.h);
+    const double x0 = (cel.w - s) / 2, y0 = (cel.h - s) / 2;
+    const double r = s * 0.2;
+    // Two stacks and a coin lying in front, face up.
+    const double stacks[][3] = {{0.32, 0.7, 5}, {0.62, 0.72, 3}};
+    for (const auto& st : stacks)
+        for (int i = 0; i < int(st[2]); ++i) {
+            const double cx = x0 + s * st[0], cy = y0 + s * st[1] - i * r * 0.35;
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_scale(cr, r, r * 0.4);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+            cairo_restore(cr);
+            p.Gradient(cx - r, cy, kGoldLight, cx + r, cy, kGoldDark);
+            p.Fill(true);
+            p.Source(Darker(kGoldDark, 0.4));
+            p.Stroke(s < 60 ? 1.0 : 1.5);
+        }
+    const double cx = x0 + s * 0.56, cy = y0 + s * 0.42, cr2 = s * 0.24;
+    p.Circle(cx, cy, cr2);
+    p.Gradient(cx - cr2, cy - cr2, kGoldLight, cx + cr2, cy + cr2, kGoldDark);
+    p.Fill(true);
+    p.Source(Darker(kGoldDark, 0.4));
+    p.Stroke(s < 60 ? 1.2 : 2.0);
+    p.Circle(cx, cy, cr2 * 0.75);
+    p.Source(Darker(kGoldDark, 0.1));
+    p.Stroke(1);
+    StarPath(cr, cx, cy, cr2 * 0.5, cr2 * 0.22);
+    p.Source(Lighter(kGold, 0.3));
+    p.Fill(true);
+    p.Source(kGoldDark);
+    p.Stroke(1);
+}
+
+void DrawSpark(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2;
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.3, 1, 1, 1, 0.95);
+    cairo_pattern_add_color_stop_rgba(g, 0.55, 1, 1, 1, 0.45);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
+void DrawBurst(Painter& p, const Cel& cel, uint32_t seed) {
+    cairo_t* cr = p.Cr();
+    const Colour colours[] = {kGoldLight, Hex(0xff6a5a), Hex(0x7ad0ff), Hex(0x9cff8a), Hex(0xff9ae0)};
+    const Colour c1 = colours[seed % 5], c2 = colours[(seed / 5 + 1) % 5];
+    const double t = (cel.index + 1.0) / (cel.count + 1.0);  // 0-1 over the cels
+    const double cx = cel.w / 2, cy = cel.h / 2, R = std::min(cel.w, cel.h) / 2 - 2;
+    const double reach = R * (0.25 + 0.75 * std::sqrt(t));
+    const double fade = t < 0.6 ? 1.0 : std::max(0.0, 1.0 - (t - 0.6) / 0.4 * 0.85);
+    // A glow at the heart, strongest early.
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, reach);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 0.9, 0.8 * (1 - t));
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 0.9, 0);
+    cairo_set_source(cr, glow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(glow);
+    // Rays of sparks, each a streak with a bright head.
+    const int rays = 14;
+    for (int k = 0; k < rays; ++k) {
+        const double a = k * 2 * kPi / rays + (seed % 7) * 0.1;
+        const Colour c = (k & 1) ? c1 : c2;
+        const double head = reach * ((k & 1) ? 1.0 : 0.82);
+        const double tail = head * (0.35 + 0.3 * t);
+        cairo_move_to(cr, cx + std::cos(a) * tail, cy + std::sin(a) * tail);
+        cairo_line_to(cr, cx + std::cos(a) * head, cy + std::sin(a) * head);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, std::max(2.0, R * 0.07));
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.85 * fade);
+        cairo_stroke(cr);
+        p.Circle(cx + std::cos(a) * head, cy + std::sin(a) * head, std::max(2.0, R * 0.07));
+        cairo_set_source_rgba(cr, 1, 1, 1, fade);
+        cairo_fill(cr);
+    }
+}
+
+void DrawRise(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::min(w, h) / 2);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.95, 0.6, 0.7);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.95, 0.6, 0);
+    cairo_set_source(cr, glow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(glow);
+    cairo_move_to(cr, w * 0.5, h * 0.12);
+    cairo_line_to(cr, w * 0.82, h * 0.48);
+    cairo_line_to(cr, w * 0.62, h * 0.48);
+    cairo_line_to(cr, w * 0.62, h * 0.86);
+    cairo_line_to(cr, w * 0.38, h * 0.86);
+    cairo_line_to(cr, w * 0.38, h * 0.48);
+    cairo_line_to(cr, w * 0.18, h * 0.48);
+    cairo_close_path(cr);
+    p.Gradient(0, h * 0.1, kGoldLight, 0, h * 0.9, kGoldDark);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(2);
+}
+
+} // namespace mkcontent

@@ -1,0 +1,29 @@
+// The mini-games' pieces and the effects: the covers of Glaze Selection, conveyor belts, stars,
+// money, sparks for the particle effects and the cels of bursts and flashes.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/Recipes.h"
+
+namespace mkcontent {
+
+// An upturned bowl over a glaze, opaque over all of its lower part (kind 1-3 picks its glaze).
+void DrawCoverBowl(Painter& p, const Cel& cel, int kind);
+// A small marker of one chance of Glaze Selection (the program greys it when spent).
+void DrawChance(Painter& p, const Cel& cel);
+// A conveyor belt, its slats moved on by one step in each cel.
+void DrawBelt(Painter& p, const Cel& cel);
+// A star, gold, or an empty grey one for 0.
+void DrawStar(Painter& p, const Cel& cel, int filled);
+// A small heap of gold coins.
+void DrawCoins(Painter& p, const Cel& cel);
+// A white spark with a bright core and a wide glow, for particles the program tints.
+void DrawSpark(Painter& p, const Cel& cel);
+// A firework's burst, growing and fading over the cels; seed picks the colours.
+void DrawBurst(Painter& p, const Cel& cel, uint32_t seed);
+// A gold arrow rising in a glow: something got better.
+void DrawRise(Painter& p, const Cel& cel);
+
+} // namespace mkcontent
