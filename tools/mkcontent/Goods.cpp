@@ -168,7 +168,7 @@ void Painting(Painter& p, int series, double cx, double cy, double w, double h, 
     switch (series % 4) {
     case 0: // a row of dots
         for (int i = -3; i <= 3; ++i) {
-            p.Circle(cx + i * w * 0.16, cy, h * 0.22);
+            p.Circle(cx + i * w * 0.16, cy, std::min(h * 0.22, w * 0.065));
             p.Fill();
         }
         break;
@@ -244,7 +244,7 @@ void DrawPlate(Painter& p, const Ware& w, const Glazing& g, double s) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy + ry * 0.04);
         cairo_scale(cr, 1.0, ry / rx);
-        Painting(p, w.series, 0, 0, rx * 0.4, rx * 0.3, g.paint);
+        Painting(p, w.series, 0, 0, rx * 0.7, rx * 0.38, g.paint);
         cairo_restore(cr);
     }
     Shade(p, 0, 0, s, s);

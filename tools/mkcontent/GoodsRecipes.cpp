@@ -15,7 +15,7 @@ namespace {
 
 // Recipes that need the number in the picture's name.
 const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "star"};
-const std::set<std::string> kPlain = {"chance", "belt", "coins", "spark", "burst", "rise"};
+const std::set<std::string> kPlain = {"chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise"};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -81,6 +81,10 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         DrawChance(p, cel);
     } else if (name == "belt") {
         DrawBelt(p, cel);
+    } else if (name == "rollers") {
+        DrawRollers(p, cel);
+    } else if (name == "steel") {
+        DrawBeltFrame(p, cel);
     } else if (name == "coins") {
         DrawCoins(p, cel);
     } else if (name == "spark") {

@@ -115,41 +115,75 @@ void DrawChance(Painter& p, const Cel& cel) {
 void DrawBelt(Painter& p, const Cel& cel) {
     cairo_t* cr = p.Cr();
     const double w = cel.w, h = cel.h;
-    const double r = std::min(h / 2 - 1, 14.0);
-    // Rubber between two rollers, slats moving right by a quarter step each cel.
-    p.RoundRect(1, 1, w - 2, h - 2, r);
+    // Rubber running right: the slats repeat every 30 px, so belts laid side by side at any
+    // multiple of that join without a seam; each cel moves them on a step.
+    const double step = 30;
+    cairo_rectangle(cr, 0, 2, w, h - 4);
     p.Gradient(0, 0, Hex(0x5a5048), 0, h, Hex(0x2a2420));
-    p.Fill(true);
-    cairo_save(cr);
-    cairo_clip(cr);
-    const double step = std::max(12.0, h * 0.6);
+    p.Fill();
     const double shift = step * cel.index / std::max(1, cel.count);
-    cairo_set_line_width(cr, std::max(2.0, step * 0.18));
+    cairo_set_line_width(cr, 4);
     for (double x = -step + shift; x < w + step; x += step) {
-        cairo_move_to(cr, x, 3);
-        cairo_line_to(cr, x, h - 3);
+        cairo_move_to(cr, x, 4);
+        cairo_line_to(cr, x, h - 4);
     }
-    cairo_set_source_rgba(cr, 0.85, 0.78, 0.62, 0.35);
+    cairo_set_source_rgba(cr, 0.85, 0.78, 0.62, 0.3);
     cairo_stroke(cr);
-    // Light on the upper edge.
-    cairo_rectangle(cr, 0, 2, w, h * 0.18);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
+    cairo_rectangle(cr, 0, 2, w, h * 0.16);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.14);
     cairo_fill(cr);
-    cairo_restore(cr);
-    p.RoundRect(1, 1, w - 2, h - 2, r);
+    for (double y : {2.0, h - 2.0}) {
+        cairo_move_to(cr, 0, y);
+        cairo_line_to(cr, w, y);
+    }
     p.Source(kWoodDark);
     p.Stroke(2);
-    // Steel rollers at both ends.
-    for (double x : {1 + r, w - 1 - r}) {
-        p.Circle(x, h / 2, r * 0.7);
-        p.Gradient(x - r, h / 2 - r, Hex(0xd8dde2), x + r, h / 2 + r, Hex(0x5a6068));
-        p.Fill(true);
-        p.Source(kWoodDark);
-        p.Stroke(1.5);
-        p.Circle(x, h / 2, r * 0.18);
-        p.Source(kWoodDark);
-        p.Fill();
+}
+
+void DrawRollers(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    // One steel roller, its spokes turned a little further in each cel.
+    const double r = std::min(cel.w, cel.h) / 2 - 2, cx = cel.w / 2, cy = cel.h / 2;
+    p.Circle(cx, cy, r);
+    p.Gradient(cx - r, cy - r, Hex(0xd8dde2), cx + r, cy + r, Hex(0x4a5058));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    const double turn = kPi / 2 * cel.index / std::max(1, cel.count);
+    for (int k = 0; k < 4; ++k) {
+        const double a = turn + k * kPi / 2;
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + std::cos(a) * r * 0.8, cy + std::sin(a) * r * 0.8);
     }
+    p.Source(Hex(0x3a3f46));
+    p.Stroke(2);
+    p.Circle(cx, cy, r * 0.2);
+    p.Source(kGold);
+    p.Fill();
+}
+
+void DrawBeltFrame(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    // Steel: a beam when wide, a leg when narrow and low, an end housing when tall.
+    const Colour steel = Hex(0x8a939c), dark = Hex(0x3a3f46);
+    const double r = Corner(std::min(w, h));
+    p.RoundRect(1, 1, w - 2, h - 2, r);
+    p.Gradient(0, 0, Lighter(steel, 0.3), w * 0.3, h, Darker(steel, 0.35));
+    p.Fill(true);
+    p.Source(dark);
+    p.Stroke(Outline(std::min(w, h)));
+    // Rivets along the long side.
+    const bool wide = w >= h;
+    const double along = wide ? w : h;
+    for (double t = 12; t < along - 6; t += 40) {
+        p.Circle(wide ? t : w / 2, wide ? h / 2 : t, 2.5);
+        p.Source(Lighter(steel, 0.5));
+        p.Fill(true);
+        p.Source(dark);
+        p.Stroke(1);
+    }
+    (void)cr;
 }
 
 void DrawStar(Painter& p, const Cel& cel, int filled) {
@@ -229,7 +263,7 @@ void DrawBurst(Painter& p, const Cel& cel, uint32_t seed) {
     const double fade = t < 0.6 ? 1.0 : std::max(0.0, 1.0 - (t - 0.6) / 0.4 * 0.85);
     // A glow at the heart, strongest early.
     cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, reach);
-    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 0.9, 0.8 * (1 - t));
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 0.9, 0.5 * (1 - t));
     cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 0.9, 0);
     cairo_set_source(cr, glow);
     cairo_paint(cr);

@@ -13,8 +13,12 @@ namespace mkcontent {
 void DrawCoverBowl(Painter& p, const Cel& cel, int kind);
 // A small marker of one chance of Glaze Selection (the program greys it when spent).
 void DrawChance(Painter& p, const Cel& cel);
-// A conveyor belt, its slats moved on by one step in each cel.
+// A conveyor belt's rubber, seamless when laid side by side, its slats a step on in each cel.
 void DrawBelt(Painter& p, const Cel& cel);
+// A steel roller under the belt, turning over the cels.
+void DrawRollers(Painter& p, const Cel& cel);
+// The belt's steel: its beam, legs and end housings.
+void DrawBeltFrame(Painter& p, const Cel& cel);
 // A star, gold, or an empty grey one for 0.
 void DrawStar(Painter& p, const Cel& cel, int filled);
 // A small heap of gold coins.
