@@ -14,8 +14,9 @@ namespace mkcontent {
 namespace {
 
 // Recipes that need the number in the picture's name.
-const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "star"};
-const std::set<std::string> kPlain = {"chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise"};
+const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover"};
+const std::set<std::string> kPlain = {"star", "chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise",
+                                         "clock", "hand", "gear", "lack", "flame"};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -76,7 +77,7 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
     } else if (name == "cover") {
         DrawCoverBowl(p, cel, last);
     } else if (name == "star") {
-        DrawStar(p, cel, last);
+        DrawStar(p, cel, numbers.empty() ? 1 : last);
     } else if (name == "chance") {
         DrawChance(p, cel);
     } else if (name == "belt") {
@@ -93,6 +94,16 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         DrawBurst(p, cel, SeedOf(pic.path));
     } else if (name == "rise") {
         DrawRise(p, cel);
+    } else if (name == "clock") {
+        DrawClock(p, cel);
+    } else if (name == "hand") {
+        DrawHand(p, cel);
+    } else if (name == "gear") {
+        DrawGear(p, cel);
+    } else if (name == "lack") {
+        DrawLack(p, cel);
+    } else if (name == "flame") {
+        DrawFlame(p, cel);
     }
 }
 

@@ -310,4 +310,118 @@ void DrawRise(Painter& p, const Cel& cel) {
     p.Stroke(2);
 }
 
+void DrawClock(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 3;
+    // A brass-rimmed porcelain face with its twelve marks; the program turns its own hand.
+    p.Circle(cx + 2, cy + 2, r);
+    p.Source(kShadow);
+    p.Fill();
+    p.Circle(cx, cy, r);
+    p.Gradient(cx - r, cy - r, kGoldLight, cx + r, cy + r, kGoldDark);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(2);
+    p.Circle(cx, cy, r * 0.86);
+    p.Gradient(cx - r, cy - r, kPorcelain, cx + r, cy + r, kPorcelainShade);
+    p.Fill(true);
+    p.Source(kGoldDark);
+    p.Stroke(1.5);
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * kPi / 6;
+        const double inner = r * (k % 3 == 0 ? 0.62 : 0.7);
+        cairo_move_to(cr, cx + std::sin(a) * inner, cy - std::cos(a) * inner);
+        cairo_line_to(cr, cx + std::sin(a) * r * 0.78, cy - std::cos(a) * r * 0.78);
+        p.Source(k % 3 == 0 ? kCobalt : kInk);
+        p.Stroke(k % 3 == 0 ? 4 : 2);
+    }
+    p.Circle(cx, cy, r * 0.08);
+    p.Source(kWoodDark);
+    p.Fill();
+}
+
+void DrawHand(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    // A pointer, its tip at the top, its pivot at the foot.
+    cairo_move_to(cr, w / 2, 1);
+    cairo_line_to(cr, w * 0.85, h * 0.75);
+    cairo_line_to(cr, w / 2, h - 1);
+    cairo_line_to(cr, w * 0.15, h * 0.75);
+    cairo_close_path(cr);
+    p.Gradient(0, 0, kRed, w, 0, Darker(kRed, 0.3));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    p.Circle(w / 2, h * 0.8, w * 0.25);
+    p.Source(kGold);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1);
+}
+
+void DrawGear(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 2;
+    const int teeth = 12;
+    cairo_new_path(cr);
+    for (int k = 0; k < teeth * 4; ++k) {
+        const double a = k * 2 * kPi / (teeth * 4);
+        const double d = (k % 4 == 0 || k % 4 == 1) ? r : r * 0.84;
+        cairo_line_to(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
+    }
+    cairo_close_path(cr);
+    p.Gradient(cx - r, cy - r, Hex(0xe0c07a), cx + r, cy + r, Hex(0x7a5a22));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(2);
+    // Spokes between the rim and the hub.
+    for (int k = 0; k < 5; ++k) {
+        const double a = k * 2 * kPi / 5 + 0.3;
+        p.Circle(cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.16);
+        p.Source(Hex(0x5a4018));
+        p.Fill(true);
+        p.Source(kWoodDark);
+        p.Stroke(1.5);
+    }
+    p.Circle(cx, cy, r * 0.18);
+    p.Source(Hex(0xb8c0c8));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+}
+
+void DrawLack(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 1.5;
+    // A red ring with a bar across: not there, or not possible.
+    const double line = std::max(2.5, r * 0.28);
+    p.Circle(cx, cy, r - line / 2);
+    p.Source(Hex(0xffffff, 0.8));
+    p.Fill(true);
+    p.Source(Hex(0xc0281e));
+    p.Stroke(line);
+    cairo_move_to(cr, cx - (r - line) * 0.7, cy - (r - line) * 0.7);
+    cairo_line_to(cr, cx + (r - line) * 0.7, cy + (r - line) * 0.7);
+    p.Stroke(line);
+}
+
+void DrawFlame(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double w = cel.w, h = cel.h;
+    // A kiln's flame: red outside, yellow within, white at the heart.
+    const std::pair<double, Colour> layers[] = {
+        {1.0, Hex(0xd8401a)}, {0.7, Hex(0xf59a1e)}, {0.42, Hex(0xffe27a)}, {0.2, Hex(0xfffbe8)}};
+    for (const auto& [k, c] : layers) {
+        const double bw = w * 0.42 * k, base = h * 0.95, top = h * (1 - 0.92 * k);
+        cairo_move_to(cr, w / 2, top);
+        cairo_curve_to(cr, w / 2 + bw * 0.4, top + (base - top) * 0.3, w / 2 + bw, base - (base - top) * 0.4, w / 2 + bw * 0.6, base);
+        cairo_curve_to(cr, w / 2 + bw * 0.2, base + 2, w / 2 - bw * 0.2, base + 2, w / 2 - bw * 0.6, base);
+        cairo_curve_to(cr, w / 2 - bw, base - (base - top) * 0.4, w / 2 - bw * 0.4, top + (base - top) * 0.3, w / 2, top);
+        cairo_close_path(cr);
+        p.Source(c);
+        p.Fill();
+    }
+}
+
 } // namespace mkcontent

@@ -30,4 +30,13 @@ void DrawBurst(Painter& p, const Cel& cel, uint32_t seed);
 // A gold arrow rising in a glow: something got better.
 void DrawRise(Painter& p, const Cel& cel);
 
+// A clock face without its hand; the hand itself, tip up; a brass gear wheel.
+void DrawClock(Painter& p, const Cel& cel);
+void DrawHand(Painter& p, const Cel& cel);
+void DrawGear(Painter& p, const Cel& cel);
+// A red ring with a bar across: something missing or not possible.
+void DrawLack(Painter& p, const Cel& cel);
+// A kiln's flame.
+void DrawFlame(Painter& p, const Cel& cel);
+
 } // namespace mkcontent
