@@ -1,6 +1,8 @@
 // Choosing the drawing of a goods, people, mini-game or effect picture.
 #include "tools/mkcontent/GoodsRecipes.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <set>
 
@@ -13,10 +15,13 @@ namespace mkcontent {
 
 namespace {
 
+// The friend of the family who tells the story at the start.
+constexpr int kStoryteller = 17;
+
 // Recipes that need the number in the picture's name.
-const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover"};
+const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "country"};
 const std::set<std::string> kPlain = {"star", "chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise",
-                                         "clock", "hand", "gear", "lack", "flame"};
+                                         "clock", "hand", "gear", "lack", "flame", "bonus", "figure"};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -104,6 +109,20 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         DrawLack(p, cel);
     } else if (name == "flame") {
         DrawFlame(p, cel);
+    } else if (name == "country") {
+        DrawCountryBadge(p, cel, last % 8, pic.caption);
+    } else if (name == "bonus") {
+        // A bonus round: a gear of the machine with a gold star on it, brighter under the mouse.
+        DrawBonusRound(p, cel, LookOf(pic.path) == Look::Hover);
+    } else if (name == "figure") {
+        // The tutorial's storyteller, the portrait grown to the picture's width.
+        cairo_t* cr = p.Cr();
+        const double scale = cel.w / 220.0;
+        cairo_save(cr);
+        cairo_translate(cr, 0, (cel.h - 240.0 * scale) / 2);
+        cairo_scale(cr, scale, scale);
+        DrawPortrait(p, 220, 240, kStoryteller);
+        cairo_restore(cr);
     }
 }
 

@@ -424,4 +424,70 @@ void DrawFlame(Painter& p, const Cel& cel) {
     }
 }
 
+void DrawCountryBadge(Painter& p, const Cel& cel, int country, const std::string& name) {
+    cairo_t* cr = p.Cr();
+    const Colour accent = kCountryAccent[country];
+    const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 3;
+    p.Circle(cx + 2, cy + 2, r);
+    p.Source(kShadow);
+    p.Fill();
+    p.Circle(cx, cy, r);
+    p.Gradient(cx - r, cy - r, Lighter(accent, 0.35), cx + r, cy + r, Darker(accent, 0.3));
+    p.Fill(true);
+    p.Source(kGold);
+    p.Stroke(5);
+    p.Circle(cx, cy, r + 1);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    // A pottery with its kiln chimney, smoke rising.
+    const double s = r * 0.9, bx = cx - s * 0.55, by = cy - s * 0.05;
+    cairo_rectangle(cr, bx + s * 0.72, by - s * 0.5, s * 0.16, s * 0.6);
+    cairo_rectangle(cr, bx, by, s * 1.1, s * 0.42);
+    p.Source(kParchment);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    cairo_move_to(cr, bx - s * 0.06, by);
+    cairo_line_to(cr, bx + s * 0.3, by - s * 0.3);
+    cairo_line_to(cr, bx + s * 0.66, by);
+    cairo_close_path(cr);
+    p.Source(kRed);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    for (int i = 0; i < 3; ++i) {
+        p.Circle(bx + s * (0.84 + i * 0.1), by - s * (0.62 + i * 0.14), s * (0.06 + i * 0.03));
+        p.Source(Hex(0xffffff, 0.6));
+        p.Fill();
+    }
+    cairo_rectangle(cr, bx + s * 0.42, by + s * 0.18, s * 0.16, s * 0.24);
+    p.Source(kWood);
+    p.Fill();
+    TextStyle t;
+    t.family = kSerif;
+    t.bold = true;
+    t.size = r * 0.26;
+    t.ink = kCream;
+    p.EngravedText(cx - r * 0.8, cy + r * 0.42, r * 1.6, r * 0.34, name, t, Hex(0x000000, 0.6));
+}
+
+void DrawBonusRound(Painter& p, const Cel& cel, bool hover) {
+    // A wooden tile with a gear of the production machine and a gold star over it.
+    const double w = cel.w, h = cel.h;
+    p.RoundRect(2, 2, w - 4, h - 4, Corner(std::min(w, h)));
+    p.Gradient(0, 0, hover ? Lighter(kWoodLight, 0.2) : kWoodLight, 0, h, kWood);
+    p.Fill(true);
+    p.Source(hover ? kGoldLight : kGold);
+    p.Stroke(3);
+    cairo_t* cr = p.Cr();
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.08, h * 0.1);
+    DrawGear(p, Cel{h * 0.8, h * 0.8, 0, 1});
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.5, h * 0.2);
+    DrawStar(p, Cel{h * 0.6, h * 0.6, 0, 1}, 1);
+    cairo_restore(cr);
+}
+
 } // namespace mkcontent

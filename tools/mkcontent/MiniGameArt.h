@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Recipes.h"
@@ -38,5 +39,10 @@ void DrawGear(Painter& p, const Cel& cel);
 void DrawLack(Painter& p, const Cel& cel);
 // A kiln's flame.
 void DrawFlame(Painter& p, const Cel& cel);
+
+// A country's medallion in its accent with a pottery and its name.
+void DrawCountryBadge(Painter& p, const Cel& cel, int country, const std::string& name);
+// A bonus mini-game: a wooden tile with a gear and a gold star, brighter when hovered.
+void DrawBonusRound(Painter& p, const Cel& cel, bool hover);
 
 } // namespace mkcontent
