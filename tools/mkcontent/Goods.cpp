@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "tools/mkcontent/GameData.h"
+#include "tools/mkcontent/Shading.h"
 #include "tools/mkcontent/Style.h"
 #include "tools/mkcontent/Table.h"
 
@@ -18,8 +19,6 @@ namespace mkcontent {
 using namespace style;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 // The colours of the materials 1-36 (21 bodies, then the glazes 22-36).
 const uint32_t kMaterialColours[36] = {
@@ -97,17 +96,7 @@ Catalogue LoadCatalogue(const std::string& contentDir) {
     return c;
 }
 
-Colour Darker(Colour c, double t) { return Mix(c, Hex(0x000000), t); }
-Colour Lighter(Colour c, double t) { return Mix(c, Hex(0xffffff), t); }
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
 
 // Light from the top left over whatever is clipped: a sheen above, a shade below and right.
 void Shade(Painter& p, double x, double y, double w, double h) {

@@ -4,12 +4,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "tools/mkcontent/Goods.h"
 #include "tools/mkcontent/MiniGameArt.h"
 #include "tools/mkcontent/Portraits.h"
 #include "tools/mkcontent/Screens.h"
+#include "tools/mkcontent/Shading.h"
 
 namespace mkcontent {
 
@@ -21,7 +23,7 @@ constexpr int kStoryteller = 17;
 // Recipes that need the number in the picture's name.
 const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "country"};
 const std::set<std::string> kPlain = {"star", "chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise",
-                                         "clock", "hand", "gear", "lack", "flame", "bonus", "figure"};
+                                         "clock", "hand", "gear", "lack", "flame", "bonus", "figure", "shards"};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -109,6 +111,23 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         DrawLack(p, cel);
     } else if (name == "flame") {
         DrawFlame(p, cel);
+    } else if (name == "shards") {
+        // A piece broken in the machine: the first recipe's plate in pieces.
+        const Ware plate = WareOf(contentDir, 1);
+        cairo_t* cr = p.Cr();
+        const double cx = x + size / 2, cy = y + size / 2;
+        for (int k = 0; k < 4; ++k) {
+            const double a0 = k * kPi / 2 + 0.3, a1 = a0 + kPi / 2;
+            const double dx = std::cos((a0 + a1) / 2) * size * 0.08, dy = std::sin((a0 + a1) / 2) * size * 0.08;
+            cairo_save(cr);
+            cairo_move_to(cr, cx + dx, cy + dy);
+            cairo_arc(cr, cx + dx, cy + dy, size, a0, a1);
+            cairo_close_path(cr);
+            cairo_clip(cr);
+            cairo_translate(cr, dx, dy);
+            DrawWare(p, x, y, size, plate);
+            cairo_restore(cr);
+        }
     } else if (name == "country") {
         DrawCountryBadge(p, cel, last % 8, pic.caption);
     } else if (name == "bonus") {

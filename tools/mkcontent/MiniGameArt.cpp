@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/mkcontent/Shading.h"
 #include "tools/mkcontent/Style.h"
 
 namespace mkcontent {
@@ -13,11 +14,6 @@ namespace mkcontent {
 using namespace style;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
-
-Colour Darker(Colour c, double t) { return Mix(c, Hex(0x000000), t); }
-Colour Lighter(Colour c, double t) { return Mix(c, Hex(0xffffff), t); }
 
 void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
     cairo_new_path(cr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "tools/mkcontent/Shading.h"
 #include "tools/mkcontent/Style.h"
 #include "tools/mkcontent/Table.h"
 
@@ -14,8 +15,6 @@ namespace mkcontent {
 using namespace style;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 enum class Hair { Short, Parted, Curly, Bob, Bun, Long, Braid, Bald };
 enum class Beard { None, Moustache, Full, Goatee };
@@ -67,17 +66,7 @@ const Person kPeople[kPortraitCount] = {
     {-1, true, 0xf2d4bf, 0xa0522d, Hair::Bun, Beard::None, true, false, Hat::None, Dress::Blouse, 0x3a5a7a, 0x4a6a3a},
 };
 
-Colour Darker(Colour c, double t) { return Mix(c, Hex(0x000000), t); }
-Colour Lighter(Colour c, double t) { return Mix(c, Hex(0xffffff), t); }
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
 
 void FillOutlined(Painter& p, Colour fill, double line = 1.5) {
     p.Source(fill);
