@@ -352,10 +352,7 @@ void DrawTeapot(Painter& p, const Ware& w, const Glazing& g, double s) {
     cairo_line_to(cr, cx - rx * 1.4, cy - ry * 1.0);
     cairo_curve_to(cr, cx - rx * 1.2, cy - ry * 0.7, cx - rx * 1.0, cy - ry * 0.4, cx - rx * 0.8, cy - ry * 0.45);
     cairo_close_path(cr);
-    p.Source(g.ground);
-    p.Fill(true);
-    p.Source(edge);
-    p.Stroke(1.5);
+    FillAndStroke(p, g.ground, edge, 1.5);
     Ellipse(cr, cx + rx * 1.05, cy - ry * 0.05, s * 0.12, s * 0.14);
     cairo_set_line_width(cr, s * 0.06);
     p.Source(edge);
@@ -420,18 +417,23 @@ void DrawVase(Painter& p, const Ware& w, const Glazing& g, double s) {
     Outline(p, g, s);
 }
 
+// A container bellying out between its mouth (y 0.3 of s) and its foot (y 0.9), the same on
+// both sides: x of the mouth, of the two control points (the first at height y1) and of the foot.
+void BellyPath(cairo_t* cr, double s, double mouth, double c1, double y1, double c2, double foot) {
+    const double y2 = y1 < 0.5 ? 0.82 : 0.86;
+    cairo_move_to(cr, s * mouth, s * 0.3);
+    cairo_curve_to(cr, s * c1, s * y1, s * c2, s * y2, s * foot, s * 0.9);
+    cairo_line_to(cr, s * (1 - foot), s * 0.9);
+    cairo_curve_to(cr, s * (1 - c2), s * y2, s * (1 - c1), s * y1, s * (1 - mouth), s * 0.3);
+    cairo_close_path(cr);
+}
+
 // A sack of clay, open at the top to show it.
 void DrawSack(Painter& p, double s, Colour colour) {
     cairo_t* cr = p.Cr();
     const Colour cloth = Hex(0xc9a46a), edge = Hex(0x5e4320);
     GroundShadow(p, s * 0.5, s * 0.9, s * 0.36, s * 0.06);
-    auto sack = [&] {
-        cairo_move_to(cr, s * 0.2, s * 0.3);
-        cairo_curve_to(cr, s * 0.08, s * 0.55, s * 0.1, s * 0.86, s * 0.22, s * 0.9);
-        cairo_line_to(cr, s * 0.78, s * 0.9);
-        cairo_curve_to(cr, s * 0.9, s * 0.86, s * 0.92, s * 0.55, s * 0.8, s * 0.3);
-        cairo_close_path(cr);
-    };
+    auto sack = [&] { BellyPath(cr, s, 0.2, 0.08, 0.55, 0.1, 0.22); };
     sack();
     cairo_save(cr);
     cairo_clip_preserve(cr);
@@ -447,10 +449,7 @@ void DrawSack(Painter& p, double s, Colour colour) {
     cairo_stroke(cr);
     // A painted mark in the clay's colour.
     p.Circle(s * 0.5, s * 0.63, s * 0.13);
-    p.Source(colour);
-    p.Fill(true);
-    p.Source(Darker(colour, 0.5));
-    p.Stroke(1.2);
+    FillAndStroke(p, colour, Darker(colour, 0.5), 1.2);
     Shade(p, 0, s * 0.3, s, s * 0.6);
     cairo_restore(cr);
     sack();
@@ -458,10 +457,7 @@ void DrawSack(Painter& p, double s, Colour colour) {
     p.Stroke(1.5);
     // The open mouth with the clay heaped in it.
     Ellipse(cr, s * 0.5, s * 0.3, s * 0.31, s * 0.09);
-    p.Source(Mix(cloth, edge, 0.3));
-    p.Fill(true);
-    p.Source(edge);
-    p.Stroke(1.5);
+    FillAndStroke(p, Mix(cloth, edge, 0.3), edge, 1.5);
     cairo_move_to(cr, s * 0.24, s * 0.31);
     cairo_curve_to(cr, s * 0.34, s * 0.12, s * 0.66, s * 0.12, s * 0.76, s * 0.31);
     cairo_close_path(cr);
@@ -545,13 +541,7 @@ void DrawJar(Painter& p, double s, Colour glaze) {
     cairo_t* cr = p.Cr();
     const Colour pot = Hex(0xd9cbb0), edge = Hex(0x4e3a22);
     GroundShadow(p, s * 0.5, s * 0.9, s * 0.3, s * 0.05);
-    auto jar = [&] {
-        cairo_move_to(cr, s * 0.26, s * 0.3);
-        cairo_curve_to(cr, s * 0.14, s * 0.45, s * 0.16, s * 0.82, s * 0.28, s * 0.9);
-        cairo_line_to(cr, s * 0.72, s * 0.9);
-        cairo_curve_to(cr, s * 0.84, s * 0.82, s * 0.86, s * 0.45, s * 0.74, s * 0.3);
-        cairo_close_path(cr);
-    };
+    auto jar = [&] { BellyPath(cr, s, 0.26, 0.14, 0.45, 0.16, 0.28); };
     jar();
     cairo_save(cr);
     cairo_clip_preserve(cr);
@@ -578,15 +568,9 @@ void DrawJar(Painter& p, double s, Colour glaze) {
     p.Stroke(1.5);
     // The mouth, full of glaze with a gleam on it.
     Ellipse(cr, s * 0.5, s * 0.29, s * 0.25, s * 0.07);
-    p.Source(pot);
-    p.Fill(true);
-    p.Source(edge);
-    p.Stroke(1.5);
+    FillAndStroke(p, pot, edge, 1.5);
     Ellipse(cr, s * 0.5, s * 0.295, s * 0.2, s * 0.05);
-    p.Source(glaze);
-    p.Fill(true);
-    p.Source(Darker(glaze, 0.5));
-    p.Stroke(1);
+    FillAndStroke(p, glaze, Darker(glaze, 0.5), 1);
     Ellipse(cr, s * 0.44, s * 0.28, s * 0.07, s * 0.015);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
     cairo_fill(cr);

@@ -73,16 +73,10 @@ void DrawCoverBowl(Painter& p, const Cel& cel, int kind) {
     p.Stroke(2);
     // The rim, a lip at the bottom.
     cairo_rectangle(cr, 1, h - 8, w - 2, 6);
-    p.Source(Darker(glaze, 0.2));
-    p.Fill(true);
-    p.Source(Darker(glaze, 0.6));
-    p.Stroke(1.5);
+    FillAndStroke(p, Darker(glaze, 0.2), Darker(glaze, 0.6), 1.5);
     // The foot ring on top, to lift it by.
     p.RoundRect(w / 2 - 14, 1, 28, top + 2, 3);
-    p.Source(Lighter(glaze, 0.15));
-    p.Fill(true);
-    p.Source(Darker(glaze, 0.6));
-    p.Stroke(1.5);
+    FillAndStroke(p, Lighter(glaze, 0.15), Darker(glaze, 0.6), 1.5);
 }
 
 void DrawChance(Painter& p, const Cel& cel) {
@@ -102,10 +96,7 @@ void DrawChance(Painter& p, const Cel& cel) {
     cairo_scale(cr, w * 0.42, h * 0.12);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
-    p.Source(kPorcelain);
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1.5);
+    FillAndStroke(p, kPorcelain, kWoodDark, 1.5);
 }
 
 void DrawBelt(Painter& p, const Cel& cel) {
@@ -174,10 +165,7 @@ void DrawBeltFrame(Painter& p, const Cel& cel) {
     const double along = wide ? w : h;
     for (double t = 12; t < along - 6; t += 40) {
         p.Circle(wide ? t : w / 2, wide ? h / 2 : t, 2.5);
-        p.Source(Lighter(steel, 0.5));
-        p.Fill(true);
-        p.Source(dark);
-        p.Stroke(1);
+        FillAndStroke(p, Lighter(steel, 0.5), dark, 1);
     }
     (void)cr;
 }
@@ -230,10 +218,7 @@ void DrawCoins(Painter& p, const Cel& cel) {
     p.Source(Darker(kGoldDark, 0.1));
     p.Stroke(1);
     StarPath(cr, cx, cy, cr2 * 0.5, cr2 * 0.22);
-    p.Source(Lighter(kGold, 0.3));
-    p.Fill(true);
-    p.Source(kGoldDark);
-    p.Stroke(1);
+    FillAndStroke(p, Lighter(kGold, 0.3), kGoldDark, 1);
 }
 
 void DrawSpark(Painter& p, const Cel& cel) {
@@ -350,10 +335,7 @@ void DrawHand(Painter& p, const Cel& cel) {
     p.Source(kWoodDark);
     p.Stroke(1.5);
     p.Circle(w / 2, h * 0.8, w * 0.25);
-    p.Source(kGold);
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1);
+    FillAndStroke(p, kGold, kWoodDark, 1);
 }
 
 void DrawGear(Painter& p, const Cel& cel) {
@@ -375,16 +357,10 @@ void DrawGear(Painter& p, const Cel& cel) {
     for (int k = 0; k < 5; ++k) {
         const double a = k * 2 * kPi / 5 + 0.3;
         p.Circle(cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.16);
-        p.Source(Hex(0x5a4018));
-        p.Fill(true);
-        p.Source(kWoodDark);
-        p.Stroke(1.5);
+        FillAndStroke(p, Hex(0x5a4018), kWoodDark, 1.5);
     }
     p.Circle(cx, cy, r * 0.18);
-    p.Source(Hex(0xb8c0c8));
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1.5);
+    FillAndStroke(p, Hex(0xb8c0c8), kWoodDark, 1.5);
 }
 
 void DrawLack(Painter& p, const Cel& cel) {
@@ -393,10 +369,7 @@ void DrawLack(Painter& p, const Cel& cel) {
     // A red ring with a bar across: not there, or not possible.
     const double line = std::max(2.5, r * 0.28);
     p.Circle(cx, cy, r - line / 2);
-    p.Source(Hex(0xffffff, 0.8));
-    p.Fill(true);
-    p.Source(Hex(0xc0281e));
-    p.Stroke(line);
+    FillAndStroke(p, Hex(0xffffff, 0.8), Hex(0xc0281e), line);
     cairo_move_to(cr, cx - (r - line) * 0.7, cy - (r - line) * 0.7);
     cairo_line_to(cr, cx + (r - line) * 0.7, cy + (r - line) * 0.7);
     p.Stroke(line);
@@ -439,18 +412,12 @@ void DrawCountryBadge(Painter& p, const Cel& cel, int country, const std::string
     const double s = r * 0.9, bx = cx - s * 0.55, by = cy - s * 0.05;
     cairo_rectangle(cr, bx + s * 0.72, by - s * 0.5, s * 0.16, s * 0.6);
     cairo_rectangle(cr, bx, by, s * 1.1, s * 0.42);
-    p.Source(kParchment);
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1.5);
+    FillAndStroke(p, kParchment, kWoodDark, 1.5);
     cairo_move_to(cr, bx - s * 0.06, by);
     cairo_line_to(cr, bx + s * 0.3, by - s * 0.3);
     cairo_line_to(cr, bx + s * 0.66, by);
     cairo_close_path(cr);
-    p.Source(kRed);
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1.5);
+    FillAndStroke(p, kRed, kWoodDark, 1.5);
     for (int i = 0; i < 3; ++i) {
         p.Circle(bx + s * (0.84 + i * 0.1), by - s * (0.62 + i * 0.14), s * (0.06 + i * 0.03));
         p.Source(Hex(0xffffff, 0.6));

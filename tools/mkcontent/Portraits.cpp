@@ -68,12 +68,7 @@ const Person kPeople[kPortraitCount] = {
 
 
 
-void FillOutlined(Painter& p, Colour fill, double line = 1.5) {
-    p.Source(fill);
-    p.Fill(true);
-    p.Source(Darker(fill, 0.6));
-    p.Stroke(line);
-}
+void FillOutlined(Painter& p, Colour fill, double line = 1.5) { FillAndStroke(p, fill, Darker(fill, 0.6), line); }
 
 // The hair behind the head (long hair, a bob, a braid).
 void BackHair(Painter& p, const Person& m, double cx, double cy) {
@@ -342,10 +337,7 @@ void Face(Painter& p, const Person& m, double cx, double cy) {
     for (int side : {-1, 1}) {
         const double ex = cx + side * 17, ey = cy + 2;
         Ellipse(cr, ex, ey, 8, 5);
-        p.Source(Hex(0xffffff));
-        p.Fill(true);
-        p.Source(line);
-        p.Stroke(1.2);
+        FillAndStroke(p, Hex(0xffffff), line, 1.2);
         p.Circle(ex + 1, ey, 3.6);
         p.Source(Hex(m.eyes));
         p.Fill();
@@ -391,10 +383,7 @@ void Face(Painter& p, const Person& m, double cx, double cy) {
     if (m.woman) {
         cairo_curve_to(cr, cx + 6, cy + 34, cx - 6, cy + 34, cx - 13, cy + 30);
         cairo_close_path(cr);
-        p.Source(Hex(0xb8484f));
-        p.Fill(true);
-        p.Source(Hex(0x7a2a30));
-        p.Stroke(1.2);
+        FillAndStroke(p, Hex(0xb8484f), Hex(0x7a2a30), 1.2);
     } else {
         p.Source(Darker(skin, 0.6));
         p.Stroke(2);

@@ -9,6 +9,13 @@ Colour Darker(Colour c, double t) { return Mix(c, Hex(0x000000), t); }
 
 Colour Lighter(Colour c, double t) { return Mix(c, Hex(0xffffff), t); }
 
+void FillAndStroke(Painter& p, Colour fill, Colour line, double width) {
+    p.Source(fill);
+    p.Fill(true);
+    p.Source(line);
+    p.Stroke(width);
+}
+
 void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);

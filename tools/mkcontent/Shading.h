@@ -12,6 +12,9 @@ inline constexpr double kPi = 3.14159265358979;
 Colour Darker(Colour c, double t);
 Colour Lighter(Colour c, double t);
 
+// Fills the current path and strokes its outline, the path used up.
+void FillAndStroke(Painter& p, Colour fill, Colour line, double width);
+
 // Adds an ellipse to the current path as a sub-path of its own.
 void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 
