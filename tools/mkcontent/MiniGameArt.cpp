@@ -316,9 +316,7 @@ void DrawClock(Painter& p, const Cel& cel) {
         p.Source(k % 3 == 0 ? kCobalt : kInk);
         p.Stroke(k % 3 == 0 ? 4 : 2);
     }
-    p.Circle(cx, cy, r * 0.08);
-    p.Source(kWoodDark);
-    p.Fill();
+    // The centre stays clear: the program writes the level there.
 }
 
 void DrawHand(Painter& p, const Cel& cel) {
