@@ -76,21 +76,19 @@ void BackHair(Painter& p, const Person& m, double cx, double cy) {
     const Colour hair = Hex(m.hair);
     switch (m.style) {
     case Hair::Long:
+    case Hair::Bob: {
+        // Hanging down both sides of the head to the shoulders, or to the chin.
+        const bool longHair = m.style == Hair::Long;
+        const double out1 = longHair ? 60 : 58, y1 = longHair ? 60 : 30, out2 = longHair ? 56 : 54;
+        const double y2 = longHair ? 100 : 50, end = longHair ? 44 : 46, y3 = longHair ? 110 : 52;
         cairo_move_to(cr, cx - 50, cy - 10);
-        cairo_curve_to(cr, cx - 60, cy + 60, cx - 56, cy + 100, cx - 44, cy + 110);
-        cairo_line_to(cr, cx + 44, cy + 110);
-        cairo_curve_to(cr, cx + 56, cy + 100, cx + 60, cy + 60, cx + 50, cy - 10);
+        cairo_curve_to(cr, cx - out1, cy + y1, cx - out2, cy + y2, cx - end, cy + y3);
+        cairo_line_to(cr, cx + end, cy + y3);
+        cairo_curve_to(cr, cx + out2, cy + y2, cx + out1, cy + y1, cx + 50, cy - 10);
         cairo_close_path(cr);
         FillOutlined(p, hair);
         break;
-    case Hair::Bob:
-        cairo_move_to(cr, cx - 50, cy - 10);
-        cairo_curve_to(cr, cx - 58, cy + 30, cx - 54, cy + 50, cx - 46, cy + 52);
-        cairo_line_to(cr, cx + 46, cy + 52);
-        cairo_curve_to(cr, cx + 54, cy + 50, cx + 58, cy + 30, cx + 50, cy - 10);
-        cairo_close_path(cr);
-        FillOutlined(p, hair);
-        break;
+    }
     case Hair::Braid:
         for (int i = 0; i < 5; ++i) {
             Ellipse(cr, cx + 42 + (i & 1) * 3, cy + 20 + i * 16, 10, 10);
