@@ -213,10 +213,7 @@ void DrawPlate(Painter& p, const Ware& w, const Glazing& g, double s) {
     const double cx = s * 0.5, cy = s * 0.53, rx = s * 0.46, ry = s * 0.33;
     GroundShadow(p, cx, cy + ry * 0.35, rx, ry * 0.9);
     Ellipse(cr, cx, cy, rx, ry);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(g.ground);
-    cairo_fill(cr);
+    FillAndClip(p, g.ground);
     if (g.banded) {
         Ellipse(cr, cx, cy, rx * 0.9, ry * 0.9);
         Ellipse(cr, cx, cy, rx * 0.66, ry * 0.66);
@@ -270,10 +267,7 @@ void DrawBowl(Painter& p, const Ware& w, const Glazing& g, double s) {
     p.Fill(true);
     Outline(p, g, s);
     BowlPath(cr, s);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(g.ground);
-    cairo_fill(cr);
+    FillAndClip(p, g.ground);
     Decorate(p, w, g, cx, top + s * 0.17, rx, s * 0.11);
     Shade(p, 0, top, s, s * 0.5);
     cairo_restore(cr);
@@ -281,10 +275,7 @@ void DrawBowl(Painter& p, const Ware& w, const Glazing& g, double s) {
     Outline(p, g, s);
     // The opening: the inside, darker at the far wall.
     Ellipse(cr, cx, top, rx, ry);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(g.banded ? g.band : Lighter(g.ground, 0.2));
-    cairo_fill(cr);
+    FillAndClip(p, g.banded ? g.band : Lighter(g.ground, 0.2));
     Ellipse(cr, cx, top + ry * 0.15, rx * 0.9, ry * 0.8);
     p.Gradient(0, top - ry, Darker(g.ground, 0.3), 0, top + ry, Lighter(g.ground, 0.25));
     cairo_fill(cr);
@@ -323,10 +314,7 @@ void DrawCup(Painter& p, const Ware& w, const Glazing& g, double s) {
         cairo_close_path(cr);
     };
     body();
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(g.ground);
-    cairo_fill(cr);
+    FillAndClip(p, g.ground);
     Decorate(p, w, g, cx, top + s * 0.18, rx, s * 0.12);
     Shade(p, cx - rx, top, rx * 2, bottom - top);
     cairo_restore(cr);
@@ -362,10 +350,7 @@ void DrawTeapot(Painter& p, const Ware& w, const Glazing& g, double s) {
     cairo_stroke(cr);
     // The body.
     Ellipse(cr, cx, cy, rx, ry);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(g.ground);
-    cairo_fill(cr);
+    FillAndClip(p, g.ground);
     Decorate(p, w, g, cx, cy, rx, s * 0.13);
     Shade(p, cx - rx, cy - ry, rx * 2, ry * 2);
     cairo_restore(cr);
@@ -396,10 +381,7 @@ void DrawVase(Painter& p, const Ware& w, const Glazing& g, double s) {
         cairo_close_path(cr);
     };
     body();
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(g.ground);
-    cairo_fill(cr);
+    FillAndClip(p, g.ground);
     if (g.banded) {
         p.Source(g.band);
         cairo_rectangle(cr, 0, s * 0.08, s, s * 0.1);
@@ -435,10 +417,7 @@ void DrawSack(Painter& p, double s, Colour colour) {
     GroundShadow(p, s * 0.5, s * 0.9, s * 0.36, s * 0.06);
     auto sack = [&] { BellyPath(cr, s, 0.2, 0.08, 0.55, 0.1, 0.22); };
     sack();
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(cloth);
-    cairo_fill(cr);
+    FillAndClip(p, cloth);
     // The weave.
     cairo_set_source_rgba(cr, 0.35, 0.24, 0.1, 0.18);
     cairo_set_line_width(cr, 1);
@@ -486,10 +465,7 @@ void DrawHeap(Painter& p, double s, Colour colour, bool stones, uint32_t seed) {
             cairo_close_path(cr);
         };
         heap();
-        cairo_save(cr);
-        cairo_clip_preserve(cr);
-        p.Source(colour);
-        cairo_fill(cr);
+        FillAndClip(p, colour);
         // Grains.
         uint32_t r = seed | 1;
         for (int i = 0; i < 60; ++i) {
@@ -543,10 +519,7 @@ void DrawJar(Painter& p, double s, Colour glaze) {
     GroundShadow(p, s * 0.5, s * 0.9, s * 0.3, s * 0.05);
     auto jar = [&] { BellyPath(cr, s, 0.26, 0.14, 0.45, 0.16, 0.28); };
     jar();
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(pot);
-    cairo_fill(cr);
+    FillAndClip(p, pot);
     // A wide label band in the glaze's colour, and drips from the mouth.
     p.Source(glaze);
     cairo_rectangle(cr, 0, s * 0.5, s, s * 0.22);

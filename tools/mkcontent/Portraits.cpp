@@ -310,10 +310,7 @@ void Face(Painter& p, const Person& m, double cx, double cy) {
         FillOutlined(p, skin);
     }
     Ellipse(cr, cx, cy, 44, 54);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    p.Source(skin);
-    cairo_fill(cr);
+    FillAndClip(p, skin);
     cairo_pattern_t* light = cairo_pattern_create_radial(cx - 14, cy - 18, 4, cx, cy, 60);
     cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, 0.22);
     cairo_pattern_add_color_stop_rgba(light, 0.6, 1, 1, 1, 0);

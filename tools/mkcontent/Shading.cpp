@@ -16,6 +16,14 @@ void FillAndStroke(Painter& p, Colour fill, Colour line, double width) {
     p.Stroke(width);
 }
 
+void FillAndClip(Painter& p, Colour fill) {
+    cairo_t* cr = p.Cr();
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    p.Source(fill);
+    cairo_fill(cr);
+}
+
 void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);

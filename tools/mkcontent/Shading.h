@@ -15,6 +15,10 @@ Colour Lighter(Colour c, double t);
 // Fills the current path and strokes its outline, the path used up.
 void FillAndStroke(Painter& p, Colour fill, Colour line, double width);
 
+// Saves the drawing state, fills the current path and clips to it: what follows is drawn on
+// that shape until the caller restores the state.
+void FillAndClip(Painter& p, Colour fill);
+
 // Adds an ellipse to the current path as a sub-path of its own.
 void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 
