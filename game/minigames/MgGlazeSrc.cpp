@@ -75,11 +75,12 @@ void MgGlazeSrc::Draw(Graphics* g)
         g->FillRect(0, 0, mWidth, mHeight);
     }
     g->SetColor(Color(255, 255, 255, a));
-    g->DrawImage(mGame->GlazePicture(mGlaze), 16, 13);
-    mgdraw::WriteText(g, FONT_C_MGSOURCE, Color(60, 40, 20, a), mgdraw::Format("%lld", mGlaze - 21LL), 33, 68, 35);
+    g->DrawImage(mGame->GlazePicture(mGlaze), kGlazeX, kGlazeY);
+    mgdraw::WriteText(g, FONT_C_MGSOURCE, Color(60, 40, 20, a), mgdraw::Format("%lld", mGlaze - 21LL), kNumberX,
+                      kNumberBaseline, kNumberWidth);
     if (mReady) {
         g->SetColor(Color(255, 255, 255));
-        g->DrawImage(mGame->mImages[MgGlaze::BOWL_1 + mBowl], 3, -CoverLift());
+        g->DrawImage(mGame->mImages[MgGlaze::BOWL_1 + mBowl], kCoverX, -CoverLift());
     }
     g->SetColorizeImages(false);
 }

@@ -13,6 +13,14 @@ class MgGlazeSrc : public Widget {
 public:
     static constexpr int kWidth = 90;
     static constexpr int kHeight = 94;
+    // Where the glaze's picture, its number (the font's baseline) and the cover are drawn; the
+    // cover, when down, must hide both.
+    static constexpr int kGlazeX = 16;
+    static constexpr int kGlazeY = 13;
+    static constexpr int kNumberX = 33;
+    static constexpr int kNumberBaseline = 68;
+    static constexpr int kNumberWidth = 35;
+    static constexpr int kCoverX = 3;
 
     MgGlazeSrc(MgGlaze* game, int slot, int glaze, double prepareTime);
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/mkcontent/GoodsRecipes.h"
 #include "tools/mkcontent/Recipes.h"
 #include "tools/mkcontent/Table.h"
 
@@ -72,7 +73,8 @@ Picture ReadPicture(const Table& table, const Table::Row& row, const std::string
     if (p.cols < 1 || p.rows < 1 || p.width % p.cols != 0 || p.height % p.rows != 0)
         table.Fail(row, "the picture does not divide into " + std::to_string(p.cols) + " x " + std::to_string(p.rows) + " cels");
     if (p.recipe == "-") table.Fail(row, "the picture has no drawing recipe");
-    const std::string why = CheckRecipe(p.recipe, p.caption, artFolder);
+    std::string why = CheckRecipe(p.recipe, p.caption, artFolder);
+    if (why.empty()) why = CheckGoodsPicture(p.recipe, p.path);
     if (!why.empty()) table.Fail(row, why);
     return p;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "tools/mkcontent/GoodsRecipes.h"
 #include "tools/mkcontent/Popups.h"
 #include "tools/mkcontent/Screens.h"
 #include "tools/mkcontent/Table.h"
@@ -68,6 +69,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     const Look look = LookOf(pic.path);
     const uint32_t seed = SeedOf(pic.path);
     if (name == "clear") return;
+    if (IsGoodsRecipe(name)) DrawGoodsCel(p, cel, pic, name, artFolder);
     if (name == "soft") DrawSoft(p, cel);
     else if (name == "cursor") DrawCursor(p, cel, arg);
     else if (name == "plain") DrawPlain(p, cel, seed);
@@ -128,6 +130,7 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
     std::string name, arg;
     Split(recipe, &name, &arg);
     if (IsWorldRecipe(name)) return CheckWorldRecipe(name, arg);
+    if (IsGoodsRecipe(name)) return arg.empty() ? "" : "the recipe " + name + " takes nothing after ':'";
     auto info = kRecipes.find(name);
     if (info == kRecipes.end()) return "unknown drawing recipe " + recipe;
     switch (info->second.arg) {
@@ -157,7 +160,8 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
 Canvas DrawPicture(const Picture& pic, const std::string& artFolder) {
     std::string name, arg;
     Split(pic.recipe, &name, &arg);
-    const std::string why = CheckRecipe(pic.recipe, pic.caption, artFolder);
+    std::string why = CheckRecipe(pic.recipe, pic.caption, artFolder);
+    if (why.empty()) why = CheckGoodsPicture(pic.recipe, pic.path);
     if (!why.empty()) throw ContentError(pic.where + ": " + why);
     Painter painter(pic.width, pic.height);
     const double celW = pic.width / pic.cols, celH = pic.height / pic.rows;
