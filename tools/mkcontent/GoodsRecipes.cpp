@@ -21,7 +21,7 @@ namespace {
 constexpr int kStoryteller = 17;
 
 // Recipes that need the number in the picture's name.
-const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "country"};
+const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "emblem-country"};
 const std::set<std::string> kPlain = {"star", "chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise",
                                          "clock", "hand", "gear", "lack", "flame", "bonus", "figure", "shards"};
 
@@ -128,7 +128,7 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
             DrawWare(p, x, y, size, plate);
             cairo_restore(cr);
         }
-    } else if (name == "country") {
+    } else if (name == "emblem-country") {
         DrawCountryBadge(p, cel, last % 8, pic.caption);
     } else if (name == "bonus") {
         // A bonus round: a gear of the machine with a gold star on it, brighter under the mouse.
