@@ -501,6 +501,12 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
             }
             return;
         }
+        // A run holds one alpha class: here every alpha lies in 1-254, and the words over
+        // whole-byte channels go several at a time.
+        if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
+            PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + a.x + i), src.words + base + i, e - i);
+            return;
+        }
         // Each pixel with (256 - its alpha) over the destination; the layout chosen once a run.
         auto blend = [&](auto over) {
             for (; i < e; i++) {
