@@ -5,7 +5,7 @@
 // every country 10 s after its arrival, one update of the busiest scene (the USA) and building a
 // scene.
 #include "BenchDisplay.h"
-#include "BenchGame.h"
+#include "BenchCountry.h"
 #include "BenchPng.h"
 #include "display/DDImage.h"
 #include "game/shell/DCapResource.h"
@@ -31,32 +31,11 @@ namespace {
 constexpr int kW = 1024;
 constexpr int kH = 768;
 
-struct Setup {
-    quorbench::ScratchDir mScratch{"quor_bench_country_"};
-    std::unique_ptr<quorbench::BenchGame> mGame;
-    std::string mError;
-
-    Setup()
-    {
-        setenv("QUOR_NO_3D", "1", 1);
-        mError = quorbench::StartSampleGame(mScratch, mGame);
-        // The scenery's pictures and effect data, which the loading screen brings in the game.
-        if (mError.empty() && !mGame->LoadGroupInForeground("Fx", &BindFxResources))
-            mError = "Fx did not load: " + mGame->mLastPopup;
-        if (mError.empty() && !mGame->fxDefs && !mGame->LoadGameData())
-            mError = "the game data did not load: " + mGame->mLastPopup;
-        if (mError.empty()) {
-            mGame->GetCurrentProfile().tutorialStep = TutorialFinished;
-            mGame->GetCurrentProfile().money = 100000;  // no rescue popup
-            mGame->GetCurrentProfile().country = 0;
-            mGame->mHasFocus = true;
-        }
-    }
-};
+using quorbench::Setup;
 
 Setup& GetSetup()
 {
-    static Setup setup;
+    static Setup setup("quor_bench_country_");
     return setup;
 }
 

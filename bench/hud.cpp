@@ -5,6 +5,7 @@
 // update), and one frame of the production show, the bar under the full-screen dim layer at
 // alpha 128 (the goal: under 2 ms; the show draws it 150 times).
 #include "BenchGameScreens.h"
+#include "BenchProfile.h"
 #include "game/world/FactoryStatus.h"
 #include "game/world/GamePhase.h"
 #include "game/world/InfoPanel.h"
@@ -33,27 +34,7 @@ struct GameWithBar {
     {
         static const bool made = (game.CreateDefaultProfile("Bench"), true);
         (void)made;
-        PlayerProfile& p = game.GetCurrentProfile();
-        p.tutorialStep = TutorialFinished;
-        p.money = 123456;
-        p.country = 0;
-        p.materials.clear();
-        p.stock.clear();
-        p.production.clear();
-        p.factories.clear();
-        for (const auto& [id, material] : game.sourceTable)
-            p.materials[id] = 37 * id;
-        // Four factories of a five-material recipe; six kinds of dinnerware.
-        int product = -1;
-        for (const auto& [id, blueprint] : game.blueprintTable)
-            if (blueprint.materialQty.size() == 5 && product < 0)
-                product = id;
-        for (int country : FactoryStatus::kColumnCountries)
-            p.factories[country] = {country, product, true, false};
-        p.production.push_back({0, product, 2, 3, 25});
-        int kinds = 0;
-        for (auto it = game.blueprintTable.begin(); it != game.blueprintTable.end() && kinds < 6; ++it, ++kinds)
-            AddToStock(p, it->first, 1 + kinds % 3, 3 - kinds % 3, 10 * kinds + 5);
+        quorbench::FillBarProfile(game);
         game.mHasFocus = true;
         mPhase = new GamePhase(&game);
         mPhase->Resize(0, 0, quorbench::kScreenW, quorbench::kScreenH);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <type_traits>
 
 namespace Quor {
 
@@ -501,6 +502,12 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
             }
             return;
         }
+        // A run holds one alpha class: here every alpha lies in 1-254, and the words over
+        // whole-byte channels go several at a time.
+        if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
+            PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + a.x + i), src.words + base + i, e - i);
+            return;
+        }
         // Each pixel with (256 - its alpha) over the destination; the layout chosen once a run.
         auto blend = [&](auto over) {
             for (; i < e; i++) {
@@ -537,11 +544,15 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
         cp[n] = col[n] * A / 255;
     const bool grey = cp[0] == cp[1] && cp[1] == cp[2];
     const uint32_t k = cp[0];
+    // The destination's weight for each source alpha, worked out once a blit.
+    uint32_t weight[256];
+    for (uint32_t alpha = 0; alpha < 256; alpha++)
+        weight[alpha] = 256 - (alpha * A / 255);
     WalkRuns<T, Pal, Mirror>(v, a, src, rl, srcW, [](uint32_t first) { return (first >> 24) == 0; },
                              [&](uint32_t s, T& p, uint32_t first) {
         const uint32_t a0 = first >> 24;
         const uint32_t d = p;
-        const uint32_t w = 256 - ((s >> 24) * A / 255);
+        const uint32_t w = weight[s >> 24];
         const bool solid = a0 == 255 && A == 255;
         if (grey && is16 && pack != 0) {
             const uint32_t k5 = k >> 3;
@@ -554,10 +565,12 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
                 p = static_cast<T>(((((d & 0x00FF00FF) * w + (s & 0x00FF00FF) * k) >> 8) & 0x00FF00FF) +
                                    ((((d & 0xFF00) * w + (s & 0xFF00) * k) >> 8) & 0xFF00));
         } else {
+            // 16-bit fields times 256 at the most fit 32 bits; wider ones take 64.
+            using Wide = std::conditional_t<sizeof(T) == 2, uint32_t, uint64_t>;
             uint32_t out = 0;
             for (int n = 0; n < 3; n++) {
-                const uint64_t m = v.mask[n];
-                uint64_t t = solid ? ((s & m) * cp[n]) >> 8 : ((d & m) * w + (s & m) * cp[n]) >> 8;
+                const Wide m = v.mask[n];
+                Wide t = solid ? ((s & m) * cp[n]) >> 8 : ((d & m) * w + (s & m) * cp[n]) >> 8;
                 out |= static_cast<uint32_t>(t & m);
             }
             p = static_cast<T>(out);

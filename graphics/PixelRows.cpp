@@ -85,6 +85,42 @@ void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n)
     form(d, s, n);
 }
 
+// Eight words a step, as OverPremultipliedSse2 takes four.
+__attribute__((target("avx2"))) void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n)
+{
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i k256 = _mm256_set1_epi32(256), k255 = _mm256_set1_epi32(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i al = _mm256_srli_epi32(sv, 24);
+        const __m256i keep = _mm256_cmpeq_epi32(al, zero);
+        if (_mm256_movemask_epi8(keep) == -1)
+            continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(al, k255)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        // Per 128-bit half, as the four-word form: the weights of pixels 0-1 and 2-3 of the half.
+        const __m256i w16 = _mm256_packs_epi32(_mm256_sub_epi32(k256, al), zero);
+        const __m256i w2 = _mm256_unpacklo_epi16(w16, w16);
+        const __m256i wlo = _mm256_unpacklo_epi32(w2, w2), whi = _mm256_unpackhi_epi32(w2, w2);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), wlo), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), whi), 8);
+        const __m256i out = _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb), sv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dv, keep));
+    }
+    OverPremultipliedSse2(d + i, s + i, n - i);
+}
+
+void OverPremultiplied(uint32_t* d, const uint32_t* s, int n)
+{
+    static const auto form = __builtin_cpu_supports("avx2") ? OverPremultipliedAvx2 : OverPremultipliedSse2;
+    form(d, s, n);
+}
+
 // Eight palette words gathered by their indices a step: one wide store in place of eight.
 __attribute__((target("avx2"))) void PaletteRowAvx2(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
@@ -113,6 +149,8 @@ void AddAlphaScaledAvx2(uint32_t* d, const uint32_t* s, int n) { AddAlphaScaledS
 void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n) { AddAlphaScaledSse2(d, s, n); }
 void OverOpaqueRowAvx2(uint32_t* d, const uint32_t* s, int n) { OverOpaqueRowSse2(d, s, n); }
 void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n) { OverOpaqueRowSse2(d, s, n); }
+void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n) { OverPremultipliedSse2(d, s, n); }
+void OverPremultiplied(uint32_t* d, const uint32_t* s, int n) { OverPremultipliedSse2(d, s, n); }
 
 #endif
 

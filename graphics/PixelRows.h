@@ -218,8 +218,10 @@ inline void AddSaturateWords(uint32_t* d, const uint32_t* s, int n)
 
 // Display words with whole-byte channels over premultiplied source words: where s's alpha a is
 // not 0, d = (each channel of d times (256 - a), >> 8, top byte 0) + s as a whole word; where
-// it is 0, d stays.
-inline void OverPremultiplied(uint32_t* d, const uint32_t* s, int n)
+// it is 0, d stays. OverPremultiplied picks the widest form the processor runs.
+void OverPremultiplied(uint32_t* d, const uint32_t* s, int n);
+void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n);
+inline void OverPremultipliedSse2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)

@@ -1,6 +1,6 @@
 // Software textured-triangle rasterizer: strip set-up, polygon clipping, fixed-point
 // conversion, the filler table and the textured, blended, colour-modulated span fillers, which
-// take the spans of 32-bit destinations several pixels at a time.
+// take the spans several pixels at a time.
 #include "graphics/SWTri.h"
 
 #include <algorithm>
@@ -282,6 +282,7 @@ struct Blend8888 {
     }
 #endif
 #if defined(QUOR_SWTRI_AVX2)
+    static constexpr bool kGroups8 = true;
     // Group4 for the eight pixels from p, of which only the valid lanes are read and written.
     __attribute__((target("avx2"))) static bool Group8(Pixel* p, const Texels8& t, __m256i valid)
     {
@@ -356,6 +357,7 @@ struct Blend888 {
     }
 #endif
 #if defined(QUOR_SWTRI_AVX2)
+    static constexpr bool kGroups8 = true;
     // Group4 for the eight pixels from p, of which only the valid lanes are read and written.
     __attribute__((target("avx2"))) static bool Group8(Pixel* p, const Texels8& t, __m256i valid)
     {
@@ -405,6 +407,58 @@ struct Blend16 {
         b = std::min(b, 31);
         *p = static_cast<uint16_t>((r << kRedShift) | (g << 5) | b);
     }
+#if defined(QUOR_SWTRI_AVX2)
+    static constexpr bool kGroups8 = true;
+    // Eight pixels from p at once, exactly as Put gives them, one pixel a 32-bit lane; only the
+    // valid lanes (the first ones) are read and written.
+    __attribute__((target("avx2"))) static bool Group8(Pixel* p, const Texels8& t, __m256i valid)
+    {
+        const int count = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(valid))));
+        alignas(16) uint16_t lanes[8] = {};
+        const uint16_t* from = p;
+        if (count < 8) {
+            std::copy_n(p, count, lanes);
+            from = lanes;
+        }
+        const __m256i d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i sa = t.alpha;
+        const __m256i sr = _mm256_and_si256(_mm256_srli_epi32(t.source, 16), byte);
+        const __m256i sg = _mm256_and_si256(_mm256_srli_epi32(t.source, 8), byte);
+        const __m256i sb = _mm256_and_si256(t.source, byte);
+        const __m256i w = _mm256_srli_epi32(_mm256_sub_epi32(byte, sa), 3);
+        const __m256i five = _mm256_set1_epi32(31);
+        const __m256i r = Field8<3>(_mm256_and_si256(_mm256_srli_epi32(d, kRedShift), five), sr, sa, w, 31);
+        const __m256i g = Field8<8 - GreenBits>(_mm256_and_si256(_mm256_srli_epi32(d, 5), _mm256_set1_epi32(kGreenMask)),
+                                                sg, sa, w, kGreenMask);
+        const __m256i b = Field8<3>(_mm256_and_si256(d, five), sb, sa, w, 31);
+        const __m256i mixed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, kRedShift), _mm256_slli_epi32(g, 5)), b);
+        const __m256i whole = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(sr, 3), kRedShift),
+                            _mm256_slli_epi32(_mm256_srli_epi32(sg, 8 - GreenBits), 5)),
+            _mm256_srli_epi32(sb, 3));
+        const __m256i out = _mm256_blendv_epi8(d, _mm256_blendv_epi8(mixed, whole, t.opaque), t.drawn);
+        // Lanes 0-3 and 4-7 narrowed in each half, then the halves' low quarters brought together.
+        const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
+        if (count == 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
+        } else {
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), packed);
+            std::copy_n(lanes, count, p);
+        }
+        return true;
+    }
+    // One field of eight pixels: min(limit, ((field * w) >> 5) + (((channel * a) >> 8) >> Drop)).
+    // Every product fits 16 bits and the high half of each lane is 0.
+    template <int Drop>
+    __attribute__((target("avx2"))) static __m256i Field8(__m256i field, __m256i channel, __m256i a, __m256i w,
+                                                          int limit)
+    {
+        const __m256i under = _mm256_srli_epi32(_mm256_mullo_epi16(field, w), 5);
+        const __m256i over = _mm256_srli_epi32(_mm256_mullo_epi16(channel, a), 8 + Drop);
+        return _mm256_min_epi32(_mm256_add_epi32(under, over), _mm256_set1_epi32(limit));
+    }
+#endif
 };
 
 // One texel modulated by the colour and put down; texel alphas up to 8 draw nothing.
@@ -450,7 +504,7 @@ inline bool SpanFits32(int64_t u, int64_t v, int64_t dudx, int64_t dvdx, int n, 
 // masked to the pixels left. The texels are gathered by index, 0 outside the texture as the
 // per-pixel loop reads them.
 template <class Blend>
-__attribute__((target("avx2"))) void SpanAvx2(uint32_t* p, int n, int64_t u, int64_t v, int64_t dudx,
+__attribute__((target("avx2"))) void SpanAvx2(typename Blend::Pixel* p, int n, int64_t u, int64_t v, int64_t dudx,
                                              int64_t dvdx, const SWTextureInfo* tex, const SWColor* color)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -572,7 +626,7 @@ void FillTriangle(const SWVertex* v0, const SWVertex* v1, const SWVertex* v2, vo
                                             static_cast<ptrdiff_t>(y) * pitch) + x0;
         int x = x0;
 #if defined(QUOR_SWTRI_AVX2)
-        if constexpr (Blend::kGroups) {
+        if constexpr (Blend::kGroups8) {
             if (x1 - x0 >= 8 && wide && HasAvx2() && SpanFits32(u, v, dudx, dvdx, x1 - x0, width)) {
                 SpanAvx2<Blend>(p, x1 - x0, u, v, dudx, dvdx, tex, color);
                 continue;

@@ -56,6 +56,7 @@ public:
     bool ShowReward() override;
     bool UpdateReward(double dt) override;
     void DrawPanel(Graphics* g) override;
+    bool DrawsFactoryBackdrop() const override { return true; }
 
     // Unused by this game's drawing: the time left as a share of the tuning's play time.
     virtual float GetClockAngle();

@@ -38,6 +38,7 @@ public:
     void TimeUp() override;
     void RaiseLevel() override;
     void DrawPanel(Graphics* g) override;
+    bool DrawsFactoryBackdrop() const override { return true; }
     void Tick(double dt) override;
     // A drag released outside every cup is dropped.
     void MouseUp(int x, int y, int clickCount) override;

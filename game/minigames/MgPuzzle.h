@@ -45,6 +45,7 @@ public:
     bool ShowReward() override;
     bool UpdateReward(double dt) override;
     void DrawPanel(Graphics* g) override;
+    bool DrawsFactoryBackdrop() const override { return true; }
 
     // The clock hand: the time left as a share of the play time, times 6.28 (0 without a play
     // time).

@@ -71,6 +71,11 @@ void MgSkeleton::DrawPanel(Graphics* g)
     (void)g;
 }
 
+bool MgSkeleton::DrawsFactoryBackdrop() const
+{
+    return false;
+}
+
 void MgSkeleton::Tick(double dt)
 {
     (void)dt;

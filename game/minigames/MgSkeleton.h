@@ -64,6 +64,8 @@ public:
     virtual bool UpdateReward(double dt);
     // First thing in every host draw.
     virtual void DrawPanel(Graphics* g);
+    // Whether DrawPanel starts with the factory's backdrop at (0, 0).
+    virtual bool DrawsFactoryBackdrop() const;
 
     // Play is over for good: not started, and the host never starts it again (TimeUp ran or the
     // game stopped itself).

@@ -36,6 +36,7 @@ public:
     void StopGame() override;
     void RaiseLevel() override;
     void DrawPanel(Graphics* g) override;
+    bool DrawsFactoryBackdrop() const override { return true; }
     void Tick(double dt) override;
 
     // The clock hand: countdown / time limit x 6.28 (0 without a limit).

@@ -221,6 +221,11 @@ void MgUi::Draw(Graphics* g)
     mEndButton->DrawIfVisible(g);
 }
 
+bool MgUi::HidesPanelsBelow()
+{
+    return mGame != nullptr && mGame->DrawsFactoryBackdrop() && OpaqueOver(GM_BG_FACTORY, mOwner->mWidth, mOwner->mHeight);
+}
+
 void MgUi::PassTutorEvent(int id)
 {
     // The tutorial frame hears the events while it is open.

@@ -40,6 +40,8 @@ public:
 
     void Tick(double dt) override;
     void Draw(Graphics* g) override;
+    // While a game runs, its factory backdrop covers the screen.
+    bool HidesPanelsBelow() override;
     void ButtonDepress(int id) override;
 
     // Closes this screen (once): takes its buttons and the game's pieces off the game screen,

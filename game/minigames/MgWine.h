@@ -47,6 +47,7 @@ public:
     void RaiseLevel() override;
     bool UpdateReward(double dt) override;
     void DrawPanel(Graphics* g) override;
+    bool DrawsFactoryBackdrop() const override { return true; }
     void Tick(double dt) override;
     void Draw(Graphics* g) override;
 

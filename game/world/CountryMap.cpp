@@ -174,15 +174,19 @@ void CountryMap::Draw(Graphics* g)
 {
     if (mBusy)
         return;
-    g->SetColor(Color::Black);
-    g->FillRect(0, 0, mWidth, mHeight);
+    Image* background = mCountry < 0 ? nullptr : CountryImage("GC%d_BG");
+    // Unscaled and uncoloured, an opaque background hides the black beneath it.
+    if (mFadeAlpha != 255 || !OpaqueOver(background, mWidth, mHeight)) {
+        g->SetColor(Color::Black);
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
     if (mCountry < 0)
         return;
     const float zoom = float(mFadeAlpha / 255.0);
     g->SetScale(zoom, zoom, kZoomX, kZoomY);
     g->SetColor(Color(255, 255, 255, mFadeAlpha));
     g->SetColorizeImages(true);
-    if (Image* background = CountryImage("GC%d_BG"))
+    if (background != nullptr)
         g->DrawImage(background, 0, 0);
     if (mScene != nullptr) {
         mScene->mBackLayer->DrawAll(g);

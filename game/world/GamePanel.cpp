@@ -1,6 +1,7 @@
 #include "game/world/GamePanel.h"
 
 #include "game/world/GamePhase.h"
+#include "graphics/MemoryImage.h"
 
 #include <algorithm>
 
@@ -86,6 +87,20 @@ void GamePanel::StepFade(double dt, double speed)
 void GamePanel::DrawDimLayer(Graphics* g)
 {
     (void)g;
+}
+
+bool GamePanel::HidesPanelsBelow()
+{
+    return false;
+}
+
+bool GamePanel::OpaqueOver(Image* image, int width, int height)
+{
+    auto* pixels = dynamic_cast<MemoryImage*>(image);
+    if (pixels == nullptr || pixels->mWidth < width || pixels->mHeight < height)
+        return false;
+    pixels->RescanAlphaFlags();
+    return !pixels->mHasTrans && !pixels->mHasAlpha;
 }
 
 bool GamePanel::IsTravelRunning()

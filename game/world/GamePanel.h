@@ -36,6 +36,12 @@ public:
 
     // The dimming layer the head-up display lays over the panels below the popups.
     virtual void DrawDimLayer(Graphics* g);
+    // True when what the panel draws now hides every pixel of the panels drawn before it, which
+    // then need not draw.
+    virtual bool HidesPanelsBelow();
+    // Whether the image, drawn unscaled and uncoloured at (0, 0), is opaque over the whole of a
+    // width x height area.
+    static bool OpaqueOver(Image* image, int width, int height);
     // Whether the world map runs a travel animation.
     virtual bool IsTravelRunning();
     // The head-up display's factory-status state of a column (0 England, 1 Japan, 2 China,

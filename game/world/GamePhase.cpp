@@ -28,6 +28,7 @@
 #include "widgets/ButtonListener.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace Quor {
 
@@ -225,10 +226,17 @@ void GamePhase::Draw(Graphics* g)
 {
     if (!mApp->mHasFocus || !mUsable)
         return;
-    g->SetColor(Color::Black);
-    g->FillRect(0, 0, mWidth, mHeight);
-    for (int id : kDrawBelowEffects)
-        if (GamePanel* panel = mPanels[id])
+    // The panels under one that hides them are not drawn, nor is the black under them all.
+    const int* first = std::begin(kDrawBelowEffects);
+    for (const int* at = first; at != std::end(kDrawBelowEffects); ++at)
+        if (GamePanel* panel = mPanels[*at]; panel != nullptr && panel->HidesPanelsBelow())
+            first = at;
+    if (mPanels[*first] == nullptr || !mPanels[*first]->HidesPanelsBelow()) {
+        g->SetColor(Color::Black);
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+    for (const int* at = first; at != std::end(kDrawBelowEffects); ++at)
+        if (GamePanel* panel = mPanels[*at])
             panel->Draw(g);
     mParticles->Draw(g);
     mEffects->DrawAll(g);

@@ -192,6 +192,13 @@ TEST(FastPathAgreement, RowForms)
         return 0xFF000000u | ((Ch(dd, 16) * na + Ch(ss, 16) * a) >> 8) << 16 |
                ((Ch(dd, 8) * na + Ch(ss, 8) * a) >> 8) << 8 | (((Ch(dd, 0) * na) >> 8) + ((Ch(ss, 0) * a) >> 8));
     };
+    // Whole-word arithmetic over display words, the source taken as premultiplied.
+    auto overPremultiplied = [](uint32_t dd, uint32_t ss) {
+        const uint32_t a = ss >> 24, w = 256 - a;
+        if (a == 0)
+            return dd;
+        return ((((dd & 0x00FF00FF) * w) >> 8) & 0x00FF00FF) + ((((dd & 0xFF00) * w) >> 8) & 0xFF00) + ss;
+    };
     struct Row {
         const char* name;
         std::vector<Form> forms;
@@ -200,6 +207,7 @@ TEST(FastPathAgreement, RowForms)
     } rows[] = {
         {"additive", {PixelRows::AddAlphaScaledSse2, PixelRows::AddAlphaScaled}, additive, false},
         {"over opaque", {PixelRows::OverOpaqueRowSse2, PixelRows::OverOpaqueRow}, over, true},
+        {"over premultiplied", {PixelRows::OverPremultipliedSse2, PixelRows::OverPremultiplied}, overPremultiplied, false},
     };
     std::vector<uint32_t> s(48), d(48);
     for (const Row& row : rows) {

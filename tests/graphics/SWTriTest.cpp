@@ -300,6 +300,44 @@ TEST_F(SWTriTest, WideSpansGiveThePixelsOfThePixelLoop)
     }
 }
 
+// The 16-bit fillers take their spans eight pixels at a time too: against the pixel loop over
+// random 16-bit destinations, with the texel alpha thresholds, spans of every width and end, and
+// coordinates outside the texture.
+TEST_F(SWTriTest, WideSixteenBitSpansGiveThePixelsOfThePixelLoop)
+{
+    std::mt19937 rng(11);
+    constexpr int kTexW = 29, kTexH = 17, kW = 83, kH = 47;
+    const uint32_t alphas[] = {0, 8, 9, 100, 239, 240, 255};
+    std::vector<uint32_t> texels(kTexW * kTexH);
+    for (uint32_t& t : texels)
+        t = (rng() % 3 == 0 ? rng() % 256 : alphas[rng() % 7]) << 24 | (rng() & 0xFFFFFF);
+    MemoryImage tex(nullptr);
+    MakeTexture(tex, kTexW, kTexH, texels);
+    auto coord = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() % 10000) / 10000.0f; };
+    for (int format : {SWTRI_FORMAT_565, SWTRI_FORMAT_555}) {
+        for (int round = 0; round < 120; ++round) {
+            SCOPED_TRACE(testing::Message() << "format " << std::hex << format << std::dec << " round " << round);
+            std::vector<TriVertex> strip(3 + rng() % 3);
+            const float uvReach = round % 10 == 9 ? 3.0f : 1.2f;
+            for (TriVertex& v : strip)
+                v = {coord(-15, kW + 15), coord(-15, kH + 15), coord(-uvReach, uvReach), coord(-uvReach, uvReach), 0};
+            const Color color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                              static_cast<int>(rng() % 256), static_cast<int>(rng() % 2 ? 255 : rng() % 256));
+            std::vector<uint16_t> wide(kW * kH);
+            for (uint16_t& p : wide)
+                p = static_cast<uint16_t>(rng());
+            std::vector<uint16_t> narrow = wide;
+            TriangleRasterizer(strip.data(), static_cast<int>(strip.size()), &tex, wide.data(), kW * 2, format,
+                               Rect(0, 0, kW, kH), color, false, false);
+            SWTri_SetWideSpans(false);
+            TriangleRasterizer(strip.data(), static_cast<int>(strip.size()), &tex, narrow.data(), kW * 2, format,
+                               Rect(0, 0, kW, kH), color, false, false);
+            SWTri_SetWideSpans(true);
+            ASSERT_EQ(wide, narrow);
+        }
+    }
+}
+
 TEST_F(SWTriTest, ConcurrentCallsDoNotShareClipVertices)
 {
     MemoryImage tex(nullptr);

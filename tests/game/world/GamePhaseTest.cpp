@@ -79,6 +79,30 @@ TEST_F(GamePhaseTest, EvenUpdatesTickAndRedrawsDrawInTheirOrdersNeverThroughSlot
     EXPECT_TRUE(record.trace.empty());
 }
 
+// A panel that hides those drawn before it (a running mini-game over the country and the
+// factory) leaves them undrawn; the panels, effects and popups above it draw as before.
+TEST_F(GamePhaseTest, APanelThatHidesThoseBelowIsTheFirstDrawn)
+{
+    Start();
+    StandInPhase* phase = EnterWithStandIns(true);
+    Trace all = kDrawOrder;  // no effect runs here
+    all.erase(std::find(all.begin(), all.end(), "fx"));
+    const Trace aboveMiniGame(std::find(all.begin(), all.end(), "d10"), all.end());
+    struct Case {
+        std::vector<int> hiding;
+        Trace expected;
+    };
+    for (const Case& c : {Case{{PANEL_MINI_GAME}, aboveMiniGame}, Case{{PANEL_CELLAR, PANEL_MINI_GAME}, aboveMiniGame},
+                          Case{{PANEL_COUNTRY_MAP}, all}, Case{{}, all}}) {
+        for (int id = 1; id < PANEL_SLOTS; ++id)
+            if (StandIn* panel = phase->Panel(id))
+                panel->mHides = std::find(c.hiding.begin(), c.hiding.end(), id) != c.hiding.end();
+        record.trace.clear();
+        Redraw(phase);
+        EXPECT_EQ(record.trace, c.expected) << c.hiding.size();
+    }
+}
+
 TEST_F(GamePhaseTest, WithoutTheFocusNothingAdvancesAndAllResumesWhereItStopped)
 {
     Start();

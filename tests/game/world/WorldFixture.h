@@ -144,6 +144,7 @@ public:
         g->FillRect(0, 0, mWidth / 2, mHeight);
     }
     bool IsTravelRunning() override { return mTravel; }
+    bool HidesPanelsBelow() override { return mHides; }
     void SetText(const std::string& text, int x, int y) override
     {
         mRecord->trace.push_back("note " + text + " " + std::to_string(x) + " " + std::to_string(y));
@@ -201,6 +202,7 @@ public:
     Record* mRecord;
     int mTicks = 0;
     bool mTravel = false;
+    bool mHides = false;
     bool mAfterCall = false;
     std::function<void(StandIn&)> mOnTick;
     std::function<void(StandIn&)> mOnButton;
