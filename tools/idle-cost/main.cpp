@@ -5,6 +5,7 @@
 // with the frames drawn and presented and the pixels read back from the renderer per second.
 //
 //   idle-cost [--3d] [--seconds N] menu|country
+#include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
@@ -162,8 +163,16 @@ int main(int argc, char** argv)
     WriteProfiles(home, player);
     const std::string counts = home + "/frame-counts.txt";
     std::vector<std::string> env{"QUOR_FRAME_COUNTS=" + counts};
-    if (threeD)
+    if (threeD) {
+        // The player's setting asks for 3-D.
         env.push_back("QUOR_NO_3D=0");
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        Quor::GameApp settings;
+        if (!settings.RegistryWriteBoolean("Is3D", true)) {
+            std::fprintf(stderr, "idle-cost: the 3-D setting could not be written\n");
+            return 1;
+        }
+    }
 
     GameOnX game(GAME_TOOL, GameFolder(), home, env);
     if (!game.Up()) {
@@ -200,7 +209,9 @@ int main(int argc, char** argv)
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     const auto percent = [&](uint64_t ticks) { return 100.0 * static_cast<double>(ticks) / tick / elapsed; };
 
-    std::printf("screen %s, %s drawing, %.1f s\n", screen.c_str(), threeD ? "3-D" : "software", elapsed);
+    const auto drawn3D = counts1.find("threed");
+    std::printf("screen %s, %s drawing asked for%s, %.1f s\n", screen.c_str(), threeD ? "3-D" : "software",
+                drawn3D == counts1.end() ? "" : drawn3D->second != 0 ? " (3-D on)" : " (3-D off)", elapsed);
     uint64_t own = 0, driver = 0;
     for (const auto& [tid, after] : threads1) {
         const auto before = threads0.find(tid);
@@ -218,6 +229,8 @@ int main(int argc, char** argv)
     };
     std::printf("redraws/s %.1f  presents/s %.1f  pixels read back/s %.0f  uploaded/s %.0f\n", rate("draws"),
                 rate("presents"), rate("read"), rate("uploaded"));
+    if (threeD && (drawn3D == counts1.end() || drawn3D->second == 0))
+        std::printf("3-D drawing did not start: the hardware test turned it off\n");
     game.End();
     if (game.WaitForExit() != 0)
         return fail("the game did not end cleanly");
