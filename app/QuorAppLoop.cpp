@@ -324,7 +324,8 @@ void QuorAppBase::WriteFrameCounts()
     const uint64_t presents = mDdInterface != nullptr && mDdInterface->mDD != nullptr ? mDdInterface->mDD->PresentCount() : 0;
     const plat::GpuTransfers moved = plat::GetGpuTransfers();
     char text[160];
-    const int length = std::snprintf(text, sizeof(text), "draws %d\npresents %llu\nread %llu\nuploaded %llu\n", mDrawCount,
+    const int length = std::snprintf(text, sizeof(text), "threed %d\ndraws %d\npresents %llu\nread %llu\nuploaded %llu\n",
+                                     Is3DAccelerated() ? 1 : 0, mDrawCount,
                                      static_cast<unsigned long long>(presents),
                                      static_cast<unsigned long long>(moved.pixelsRead),
                                      static_cast<unsigned long long>(moved.pixelsUploaded));
@@ -397,7 +398,10 @@ bool QuorAppBase::Redraw()
 
     uint32_t presentStart = mClock->GetTime();
     mLastDrawTick = presentStart;
-    PresentScreen(nullptr);
+    // Only what the widgets drew is shown again (the display adds the cursor); the overlays are
+    // drawn over the whole picture.
+    const Rect drawnArea = drew ? mWidgetManager->mDrawnArea : Rect();
+    PresentScreen(mShowFPS ? nullptr : &drawnArea);
     UpdateElapsedTime();
     uint32_t end = mClock->GetTime();
     mScreenBltTime = int(end - presentStart);
