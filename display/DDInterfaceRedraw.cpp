@@ -369,17 +369,19 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
                                         : mDD->PlaceOverlay(0, 0, plat::VRect{}, false);
     Rect aSource;
     Rect aDest;
+    const Rect anArea = theDirtyRect != nullptr && !mWholeFramePending ? PresentedArea(*theDirtyRect, aCursorX, aCursorY)
+                                                                       : Rect(0, 0, mWidth, mHeight);
+    if (IsEmpty(anArea)) {
+        // Nothing new in the frame: the screen keeps what it shows, but for a moved cursor.
+        if (anOverlayChanged)
+            mDD->ShowAgain();
+        mInRedraw = false;
+        return true;
+    }
     // A flip shows a whole buffer: only a blit can show a part.
     if (theDirtyRect != nullptr && !mIsWidescreen && !aFlipping && !mWholeFramePending) {
-        aSource = PresentedArea(*theDirtyRect, aCursorX, aCursorY);
-        if (IsEmpty(aSource)) {
-            // Nothing new in the frame: the screen keeps what it shows, but for a moved cursor.
-            if (anOverlayChanged)
-                mDD->ShowAgain();
-            mInRedraw = false;
-            return true;
-        }
-        aDest = aSource;
+        aSource = anArea;
+        aDest = anArea;
     } else {
         aSource = Rect(0, 0, mWidth, mHeight);
         aDest = mPresentationRect;

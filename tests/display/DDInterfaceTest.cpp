@@ -439,6 +439,22 @@ TEST_F(Display, AFrameShowsOnlyWhatChanged)
     }
 }
 
+// In full screen a flip shows a whole buffer: a frame with anything new flips whole, one with
+// nothing new flips nothing.
+TEST_F(Display, AFlipComesOnlyWithSomethingNew)
+{
+    mApp->mEnableFlipping = true;
+    ASSERT_EQ(Init(false), DDInterface::RESULT_OK);
+    const Rect nothing;
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    const uint64_t presents = mDisplay->mDD->PresentCount();
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    EXPECT_EQ(mDisplay->mDD->PresentCount(), presents);
+    const Rect small(5, 5, 2, 2);
+    ASSERT_TRUE(mDisplay->RedrawScreen(&small));
+    EXPECT_EQ(mDisplay->mDD->PresentCount(), presents + 1);
+}
+
 TEST_F(Display, CursorLargerThanItsAreaLeavesNothingInTheDrawBuffer)
 {
     ASSERT_EQ(Init(true), DDInterface::RESULT_OK);
