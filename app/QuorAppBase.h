@@ -270,6 +270,10 @@ public:
 
     void ProcessSafeDeletes();
     void UpdateElapsedTime();
+    // With QUOR_FRAME_COUNTS naming a file, rewrites it at most once a second with the frames
+    // drawn and presented and the pixels moved to and from the renderer since the start (what
+    // the idle-cost tool reads).
+    void WriteFrameCounts();
     void WaitForLoadingThread();
 
     // Demo stream pieces that settings, files and the clipboard take part in.
@@ -420,6 +424,9 @@ public:
     std::atomic<uint32_t> mNextDrawTick{0}; // read by the cursor thread
     uint32_t mLastRedrawStamp = 0; // last idle screen-saver check
     bool mRedrawStampSet = false;
+    std::string mFrameCountsPath;  // from QUOR_FRAME_COUNTS, read at the first update
+    bool mFrameCountsRead = false;
+    uint32_t mFrameCountsStamp = 0;
     uint32_t mFastForwardStamp = 0;
     bool mFastForwardStampSet = false;
     bool mMutedForFastForward = false;

@@ -2,11 +2,14 @@
 // the cursor and loading threads.
 #include "app/QuorAppBase.h"
 
+#include "app/Debug.h"
 #include "display/DDInterface.h"
+#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Sys.h"
 #include "platform/Threads.h"
 #include "platform/Time.h"
+#include "platform/Video.h"
 #include "platform/Window.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundManager.h"
@@ -304,6 +307,33 @@ void QuorAppBase::UpdateFrames()
     if (mMusicInterface)
         mMusicInterface->Update();
     CleanSharedImages();
+    WriteFrameCounts();
+}
+
+void QuorAppBase::WriteFrameCounts()
+{
+    if (!mFrameCountsRead) {
+        mFrameCountsRead = true;
+        mFrameCountsPath = plat::GetEnv("QUOR_FRAME_COUNTS");
+        mFrameCountsStamp = mClock->GetTime() - 1000;
+    }
+    const uint32_t now = mClock->GetTime();
+    if (mFrameCountsPath.empty() || uint32_t(now - mFrameCountsStamp) < 1000)
+        return;
+    mFrameCountsStamp = now;
+    const uint64_t presents = mDdInterface != nullptr && mDdInterface->mDD != nullptr ? mDdInterface->mDD->PresentCount() : 0;
+    const plat::GpuTransfers moved = plat::GetGpuTransfers();
+    char text[160];
+    const int length = std::snprintf(text, sizeof(text), "threed %d\ndraws %d\npresents %llu\nread %llu\nuploaded %llu\n",
+                                     Is3DAccelerated() ? 1 : 0, mDrawCount,
+                                     static_cast<unsigned long long>(presents),
+                                     static_cast<unsigned long long>(moved.pixelsRead),
+                                     static_cast<unsigned long long>(moved.pixelsUploaded));
+    std::string error;
+    if (!plat::WriteWholeFile(mFrameCountsPath, text, size_t(length), &error, false)) {
+        DebugPrintf("Frame counts not written: %s\n", error.c_str());
+        mFrameCountsPath.clear();
+    }
 }
 
 void QuorAppBase::UpdateFramesF(float fraction)
@@ -368,7 +398,10 @@ bool QuorAppBase::Redraw()
 
     uint32_t presentStart = mClock->GetTime();
     mLastDrawTick = presentStart;
-    PresentScreen(nullptr);
+    // Only what the widgets drew is shown again (the display adds the cursor); the overlays are
+    // drawn over the whole picture.
+    const Rect drawnArea = drew ? mWidgetManager->mDrawnArea : Rect();
+    PresentScreen(mShowFPS ? nullptr : &drawnArea);
     UpdateElapsedTime();
     uint32_t end = mClock->GetTime();
     mScreenBltTime = int(end - presentStart);

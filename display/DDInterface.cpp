@@ -219,6 +219,9 @@ int DDInterface::InitDisplayLocked(void* theWindow, bool isWindowed)
     mFullscreenBits = mApp->mFullScreenBits;
     mIsWindowed = isWindowed;
     mHasOldCursorArea = false;
+    mOverlayImage = nullptr;
+    mPresentedCursorImage = nullptr;
+    mWholeFramePending = true;
 
     DebugPrintf("Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mWidth),
                 static_cast<unsigned long>(mHeight), mAspect.mNumerator, mAspect.mDenominator);

@@ -139,6 +139,18 @@ public:
     std::string mErrorString;
 
 private:
+    // 3-D: the cursor goes on the screen as the video device's overlay, drawn over the frame at
+    // each presentation, so that nothing is read back from the renderer for it. Hands the device
+    // the cursor image when it changed and places it at (theX, theY); true when what the window
+    // shows changed.
+    bool PlaceCursorOverlay(int theX, int theY);
+    // The part of the draw buffer a frame presents: the area drawn, and the cursor's old and new
+    // areas when the cursor changed; empty when nothing is to be shown.
+    Rect PresentedArea(const Rect& theDrawn, int theCursorX, int theCursorY) const;
+    Image* mOverlayImage = nullptr;         // the cursor image the device's overlay holds
+    Image* mPresentedCursorImage = nullptr; // the cursor image on the screen after the last frame
+    bool mWholeFramePending = true;         // a new screen shows nothing yet: the next frame goes whole
+
     int InitDisplayLocked(void* theWindow, bool isWindowed);
     uint32_t DrawSurfaceCaps() const;
     void BuildFormatTables(const plat::SurfaceDesc& theDesc);

@@ -9,7 +9,9 @@
 #include "platform/Video.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Quor {
 
@@ -84,6 +86,11 @@ void DDInterface::SetCursorPos(int theX, int theY)
     AutoLock aLock(mCritSect);
     if (!mInitialized || mPrimarySurface == nullptr)
         return;
+    if (mIs3D) {
+        if (PlaceCursorOverlay(theX, theY))
+            mDD->ShowAgain();
+        return;
+    }
     if (mHasOldCursorArea) {
         MoveCursor(mPrimarySurface, theX, theY);
     } else {
@@ -91,6 +98,68 @@ void DDInterface::SetCursorPos(int theX, int theY)
         mCursorDrawnY = theY;
         DrawCursorTo(mPrimarySurface, true);
     }
+    mPresentedCursorImage = mHasOldCursorArea ? mCursorImage : nullptr;
+}
+
+bool DDInterface::PlaceCursorOverlay(int theX, int theY)
+{
+    auto* anImage = mApp->mDrawSoftwareCursor ? dynamic_cast<MemoryImage*>(mCursorImage) : nullptr;
+    const uint32_t* aBits = anImage != nullptr ? anImage->GetBits() : nullptr;
+    if (aBits == nullptr)
+        anImage = nullptr;
+    bool aChanged = false;
+    if (anImage != mOverlayImage) {
+        // The colours the display's pixel format keeps, as the renderer widens them again.
+        std::vector<uint32_t> aPixels;
+        if (anImage != nullptr) {
+            aPixels.assign(aBits, aBits + static_cast<size_t>(anImage->mWidth) * static_cast<size_t>(anImage->mHeight));
+            const uint32_t aChannelBits[3] = {mRedBits, mGreenBits, mBlueBits};
+            for (uint32_t& p : aPixels) {
+                uint32_t aOut = p & 0xFF000000u;
+                for (int c = 0; c < 3; c++) {
+                    const uint32_t b = std::clamp<uint32_t>(aChannelBits[c], 4, 8);
+                    const uint32_t q = ((p >> (16 - 8 * c)) & 0xFF) >> (8 - b);
+                    const uint32_t aWide = b == 8 ? q : (q << (8 - b)) | (q >> (2 * b - 8));
+                    aOut |= aWide << (16 - 8 * c);
+                }
+                p = aOut;
+            }
+            mDD->SetOverlay(aPixels.data(), static_cast<uint32_t>(anImage->mWidth), static_cast<uint32_t>(anImage->mHeight));
+        } else {
+            mDD->SetOverlay(nullptr, 0, 0);
+        }
+        mOverlayImage = anImage;
+        aChanged = true;
+    }
+    mCursorDrawnX = theX;
+    mCursorDrawnY = theY;
+    if (anImage == nullptr)
+        return mDD->PlaceOverlay(0, 0, plat::VRect{}, false) || aChanged;
+    const Rect anArea = CursorArea(theX, theY);
+    const Rect aClip = anArea.Intersection(mPresentationRect);
+    const int aLeft = anArea.mX + (mCursorWidth - anImage->mWidth) / 2;
+    const int aTop = anArea.mY + (mCursorHeight - anImage->mHeight) / 2;
+    return mDD->PlaceOverlay(aLeft, aTop, ToVRect(aClip), !IsEmpty(aClip)) || aChanged;
+}
+
+Rect DDInterface::PresentedArea(const Rect& theDrawn, int theCursorX, int theCursorY) const
+{
+    const Rect aScreen(0, 0, mWidth, mHeight);
+    Rect anArea = theDrawn.Intersection(aScreen);
+    if (mIs3D) // the cursor is not in the frame
+        return anArea;
+    const bool aWanted = mCursorImage != nullptr && mApp->mDrawSoftwareCursor;
+    const bool aChanged = aWanted != mHasOldCursorArea || (aWanted && mCursorImage != mPresentedCursorImage) ||
+                          theCursorX != mCursorDrawnX || theCursorY != mCursorDrawnY;
+    // A cursor where the screen shows it already is in the frame where the area meets it.
+    if (!aChanged)
+        return anArea;
+    const auto aJoin = [&](const Rect& r) { anArea = anArea.Union(r.Intersection(aScreen)); };
+    if (mHasOldCursorArea)
+        aJoin(CursorArea(mCursorDrawnX, mCursorDrawnY));
+    if (aWanted)
+        aJoin(CursorArea(theCursorX, theCursorY));
+    return anArea;
 }
 
 void DDInterface::DrawCursorImage(plat::Surface* theSurface, int theX, int theY, const Rect* theClip)
@@ -292,11 +361,27 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         mD3DInterface->Flush();
     }
 
+    // The position the frame shows the cursor at (the cursor thread may move it meanwhile).
+    const int aCursorX = mCursorX;
+    const int aCursorY = mCursorY;
+    const bool aFlipping = !mIsWindowed && !mApp->mInPopup && mApp->mEnableFlipping;
+    const bool anOverlayChanged = mIs3D ? PlaceCursorOverlay(aCursorX, aCursorY)
+                                        : mDD->PlaceOverlay(0, 0, plat::VRect{}, false);
     Rect aSource;
     Rect aDest;
-    if (theDirtyRect != nullptr && !mIsWidescreen) {
-        aSource = *theDirtyRect;
-        aDest = *theDirtyRect;
+    const Rect anArea = theDirtyRect != nullptr && !mWholeFramePending ? PresentedArea(*theDirtyRect, aCursorX, aCursorY)
+                                                                       : Rect(0, 0, mWidth, mHeight);
+    if (IsEmpty(anArea)) {
+        // Nothing new in the frame: the screen keeps what it shows, but for a moved cursor.
+        if (anOverlayChanged)
+            mDD->ShowAgain();
+        mInRedraw = false;
+        return true;
+    }
+    // A flip shows a whole buffer: only a blit can show a part.
+    if (theDirtyRect != nullptr && !mIsWidescreen && !aFlipping && !mWholeFramePending) {
+        aSource = anArea;
+        aDest = anArea;
     } else {
         aSource = Rect(0, 0, mWidth, mHeight);
         aDest = mPresentationRect;
@@ -319,9 +404,11 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     plat::VRect aDst = ToVRect(aDest);
     plat::VRect aSrc = ToVRect(aSource);
     if (mIsWindowed && !mVideoOnlyDraw) {
-        mCursorDrawnX = mCursorX;
-        mCursorDrawnY = mCursorY;
-        DrawCursorTo(mDrawSurface, false);
+        if (!mIs3D) {
+            mCursorDrawnX = aCursorX;
+            mCursorDrawnY = aCursorY;
+            DrawCursorTo(mDrawSurface, false);
+        }
         bool aDone = false;
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken) {
             if (mScanLineFailCount < 3) {
@@ -388,17 +475,21 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     } else if (mIsWindowed) {
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken)
             mDD->WaitForVerticalBlank();
-        mCursorDrawnX = mCursorX;
-        mCursorDrawnY = mCursorY;
-        DrawCursorTo(mSecondarySurface, true);
+        if (!mIs3D) {
+            mCursorDrawnX = aCursorX;
+            mCursorDrawnY = aCursorY;
+            DrawCursorTo(mSecondarySurface, true);
+        }
         aResult = mPrimarySurface->Blt(&aDst, mSecondarySurface, &aSrc, plat::kBltWait);
         mInRedraw = false;
     } else if (!mApp->mInPopup && mApp->mEnableFlipping) {
         if (!mVideoOnlyDraw)
             mSecondarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
-        mCursorDrawnX = mCursorX;
-        mCursorDrawnY = mCursorY;
-        DrawCursorTo(mSecondarySurface, true);
+        if (!mIs3D) {
+            mCursorDrawnX = aCursorX;
+            mCursorDrawnY = aCursorY;
+            DrawCursorTo(mSecondarySurface, true);
+        }
         aResult = mPrimarySurface->Flip();
         mInRedraw = false;
         aLabel = "Redraw FullScreen Flip";
@@ -407,7 +498,10 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         mInRedraw = false;
         aLabel = "Redraw FullScreen Blt";
     }
+    mPresentedCursorImage = mHasOldCursorArea ? mCursorImage : nullptr;
     const bool anOk = !CheckResult(aResult, aLabel);
+    if (anOk)
+        mWholeFramePending = false;
     // A position that came in while the frame was presented would otherwise wait for the next
     // frame, which may be a second away on a still screen.
     if (mCursorMovedInRedraw.exchange(false) && anOk && mHasOldCursorArea &&

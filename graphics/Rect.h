@@ -56,6 +56,22 @@ struct Rect {
     {
         return detail::IntersectRects<Rect, int64_t>(*this, other);
     }
+    constexpr bool IsEmpty() const { return mWidth <= 0 || mHeight <= 0; }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    constexpr Rect Union(const Rect& other) const
+    {
+        if (other.IsEmpty())
+            return *this;
+        if (IsEmpty())
+            return other;
+        const int left = mX < other.mX ? mX : other.mX;
+        const int top = mY < other.mY ? mY : other.mY;
+        const int64_t right = int64_t(mX) + mWidth > int64_t(other.mX) + other.mWidth ? int64_t(mX) + mWidth
+                                                                                          : int64_t(other.mX) + other.mWidth;
+        const int64_t bottom = int64_t(mY) + mHeight > int64_t(other.mY) + other.mHeight ? int64_t(mY) + mHeight
+                                                                                             : int64_t(other.mY) + other.mHeight;
+        return Rect(left, top, int(right - left), int(bottom - top));
+    }
     constexpr bool operator==(const Rect& other) const = default;
 };
 

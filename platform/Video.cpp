@@ -178,6 +178,26 @@ void PresentAllPending()
 // ---------------------------------------------------------------------------------------------
 // Presentation
 
+namespace {
+
+std::atomic<uint64_t> gPixelsRead{0};
+std::atomic<uint64_t> gPixelsUploaded{0}; // into target textures and the presentation's texture
+std::atomic<uint64_t> gWholeReads{0};
+
+} // namespace
+
+// The overlay of a device as one presentation draws it.
+struct OverlayView {
+    const std::vector<uint32_t>* pixels = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint64_t version = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    VRect clip{};
+    bool shown = false;
+};
+
 class Presenter {
 public:
     ~Presenter() { Drop(); }
@@ -187,6 +207,9 @@ public:
         if (mTexture)
             SDL_DestroyTexture(mTexture);
         mTexture = nullptr;
+        if (mOverlay)
+            SDL_DestroyTexture(mOverlay);
+        mOverlay = nullptr;
         mHold.reset();
         mRenderer = nullptr;
         mWindow = nullptr;
@@ -226,9 +249,41 @@ public:
         }
     }
 
-    // Shows a target texture holding the whole picture; false when the window is gone.
-    bool ShowTexture(WindowId window, SDL_Texture* texture, int32_t w, int32_t h, bool fullScreen)
+    // Draws the overlay over what was drawn; false when nothing of it was drawn.
+    bool DrawOverlay(const OverlayView& o)
     {
+        if (!o.shown || o.pixels == nullptr || o.pixels->empty())
+            return false;
+        if (!mOverlay || mOverlayVersion != o.version) {
+            if (mOverlay)
+                SDL_DestroyTexture(mOverlay);
+            mOverlay = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         static_cast<int>(o.width), static_cast<int>(o.height));
+            if (!mOverlay)
+                return false;
+            if (SDL_UpdateTexture(mOverlay, nullptr, o.pixels->data(), static_cast<int>(o.width * 4)) != 0) {
+                SDL_DestroyTexture(mOverlay);
+                mOverlay = nullptr;
+                return false;
+            }
+            SDL_SetTextureBlendMode(mOverlay, SDL_BLENDMODE_BLEND);
+            mOverlayVersion = o.version;
+        }
+        const VRect whole{o.x, o.y, o.x + static_cast<int32_t>(o.width), o.y + static_cast<int32_t>(o.height)};
+        const VRect cut = Intersect(whole, o.clip);
+        if (Empty(cut))
+            return false;
+        const SDL_Rect from{cut.left - o.x, cut.top - o.y, cut.Width(), cut.Height()};
+        const SDL_Rect to{cut.left, cut.top, cut.Width(), cut.Height()};
+        return SDL_RenderCopy(mRenderer, mOverlay, &from, &to) == 0;
+    }
+
+    // Shows a target texture holding the whole picture, the overlay over it; false when the
+    // window is gone. overlayDrawn says whether the overlay went on the screen.
+    bool ShowTexture(WindowId window, SDL_Texture* texture, int32_t w, int32_t h, bool fullScreen,
+                     const OverlayView& overlay, bool& overlayDrawn)
+    {
+        overlayDrawn = false;
         if (!Attach(window))
             return false;
         if (!mRenderer)
@@ -239,6 +294,7 @@ public:
         SDL_RenderClear(mRenderer);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(mRenderer, texture, nullptr, nullptr);
+        overlayDrawn = DrawOverlay(overlay);
         SDL_RenderPresent(mRenderer);
         mShown = false; // the streaming texture no longer shows what the window does
         return true;
@@ -277,6 +333,7 @@ public:
             SDL_Rect r{up.left, up.top, up.Width(), up.Height()};
             const uint8_t* src = pixels + static_cast<ptrdiff_t>(up.top) * pitch + up.left * static_cast<int32_t>(f.BytesPerPixel());
             SDL_UpdateTexture(mTexture, &r, src, pitch);
+            gPixelsUploaded += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
         }
         // A software renderer keeps what it showed: in a window only the changed part is drawn
         // again. Other renderers draw the whole picture every time.
@@ -298,11 +355,28 @@ public:
         return true;
     }
 
+    bool ReadShown(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+    {
+        if (!mRenderer)
+            return false;
+        SDL_SetRenderTarget(mRenderer, nullptr);
+        if (SDL_GetRendererOutputSize(mRenderer, &width, &height) != 0 || width <= 0 || height <= 0)
+            return false;
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) != 0)
+            return false;
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFFu;
+        return true;
+    }
+
 private:
     SDL_Window* mWindow = nullptr;
     std::shared_ptr<detail::WindowRenderer> mHold;
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;
+    SDL_Texture* mOverlay = nullptr;
+    uint64_t mOverlayVersion = 0;
     int32_t mTexW = 0;
     int32_t mTexH = 0;
     uint32_t mTexFormat = 0;
@@ -369,9 +443,6 @@ std::shared_ptr<WindowRenderer> AcquireWindowRenderer(WindowId window)
 
 namespace {
 
-std::atomic<uint64_t> gPixelsRead{0};
-std::atomic<uint64_t> gPixelsUploaded{0};
-std::atomic<uint64_t> gWholeReads{0};
 
 // The SDL layout of a memory pixel format (unknown when SDL has none).
 uint32_t SdlFormatOf(const PixelFormat& f)
@@ -1166,6 +1237,52 @@ void VideoDevice::PrimaryChanged(Surface* primary, const VRect& rect)
         mPending = true;
 }
 
+void VideoDevice::SetOverlay(const uint32_t* argb, uint32_t width, uint32_t height)
+{
+    std::lock_guard lock(mMutex);
+    if (argb == nullptr || width == 0 || height == 0) {
+        mOverlayPixels.clear();
+        width = height = 0;
+    } else {
+        mOverlayPixels.assign(argb, argb + static_cast<size_t>(width) * height);
+    }
+    mOverlayWidth = width;
+    mOverlayHeight = height;
+    ++mOverlayVersion;
+}
+
+bool VideoDevice::PlaceOverlay(int32_t x, int32_t y, const VRect& clip, bool shown)
+{
+    std::lock_guard lock(mMutex);
+    shown = shown && !mOverlayPixels.empty();
+    const bool changed = shown != mShownOverlay.shown || (shown && (x != mShownOverlay.x || y != mShownOverlay.y)) ||
+                         (shown && !SameRect(clip, mOverlayClip));
+    mOverlayPlace = OverlayPlace{x, y, shown};
+    mOverlayClip = clip;
+    return changed;
+}
+
+void VideoDevice::ShowAgain()
+{
+    if (!OnMainThread())
+        return;
+    std::lock_guard lock(mMutex);
+    if (mPrimary)
+        Present(mPrimary);
+}
+
+bool VideoDevice::ReadShown(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+{
+    std::lock_guard lock(mMutex);
+    return OnMainThread() && mPresenter && mPresenter->ReadShown(pixels, width, height);
+}
+
+VideoDevice::OverlayPlace VideoDevice::ShownOverlay() const
+{
+    std::lock_guard lock(mMutex);
+    return mShownOverlay;
+}
+
 void VideoDevice::PresentPending()
 {
     if (!mPending.load() || !OnMainThread())
@@ -1190,16 +1307,22 @@ void VideoDevice::Present(Surface* primary)
         // The picture is in the primary's target texture (its memory is brought up first when
         // it was written last).
         SDL_Texture* t = SurfaceGpuAccess::CurrentTexture(primary);
+        const OverlayView overlay{&mOverlayPixels, mOverlayWidth,     mOverlayHeight,     mOverlayVersion,
+                                  mOverlayPlace.x, mOverlayPlace.y,   mOverlayClip,       mOverlayPlace.shown};
+        bool overlayDrawn = false;
         if (t != nullptr && !mPresenter->ShowTexture(window, t, static_cast<int32_t>(primary->mWidth),
-                                                     static_cast<int32_t>(primary->mHeight), mFullScreen)) {
+                                                     static_cast<int32_t>(primary->mHeight), mFullScreen, overlay,
+                                                     overlayDrawn)) {
             for (Surface* s : mSurfaces)
                 s->mLost = true;
         }
+        mShownOverlay = OverlayPlace{mOverlayPlace.x, mOverlayPlace.y, overlayDrawn};
         mDirty = VRect{};
         mPending = false;
         ++mPresents;
         return;
     }
+    mShownOverlay.shown = false; // only a picture on the renderer carries the overlay
     if (!mPresenter->Show(window, primary->mPixels.data(), primary->mPitch, static_cast<int32_t>(primary->mWidth),
                           static_cast<int32_t>(primary->mHeight), primary->mFormat, mDirty, mFullScreen)) {
         // The window went away under us: the surfaces are lost.

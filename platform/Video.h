@@ -101,8 +101,9 @@ struct SurfaceGpu;    // a surface's pixels in a target texture of the window's 
 // True on the thread that talks to the window system (the only one that may use a renderer).
 bool OnVideoThread();
 
-// What moved between memory and target textures (for tests): pixels read back and uploaded,
-// and how many read-backs took a whole surface.
+// What moved between memory and textures (for tests): pixels read back, pixels uploaded (into
+// target textures and into the texture that shows a primary in memory), and how many
+// read-backs took a whole surface.
 struct GpuTransfers {
     uint64_t pixelsRead = 0;
     uint64_t pixelsUploaded = 0;
@@ -250,6 +251,28 @@ public:
     // The number of frames shown (for tests).
     uint64_t PresentCount() const { return mPresents.load(); }
 
+    // A picture drawn over the primary's at each presentation (the software cursor over a frame
+    // that lives on the renderer, put there without reading anything back): 0xAARRGGBB pixels,
+    // copied, blended by their alpha; null removes it.
+    void SetOverlay(const uint32_t* argb, uint32_t width, uint32_t height);
+    // Where the overlay's top-left corner lies in the primary's pixels, what it is cut to there,
+    // and whether it shows; true when that changes what the window is to show.
+    bool PlaceOverlay(int32_t x, int32_t y, const VRect& clip, bool shown);
+    // Main thread: shows the primary again as it stands (after the overlay moved).
+    void ShowAgain();
+    // Where the overlay went at the last presentation (for tests); shown is false when it was
+    // not drawn.
+    struct OverlayPlace {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool shown = false;
+    };
+    OverlayPlace ShownOverlay() const;
+    // Main thread: what the window shows, as 0x00RRGGBB pixels read from its renderer (for
+    // tests; a renderer that draws the whole picture anew each time, unlike SDL's software one,
+    // need not keep it after the presentation). False when nothing was shown yet.
+    bool ReadShown(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
+
 private:
     friend class Surface;
     friend struct VideoAccess;
@@ -261,7 +284,7 @@ private:
     bool OnMainThread() const;
 
     std::atomic<uint32_t> mRefs{1};
-    std::recursive_mutex mMutex; // guards the surface list and the primary's pixels
+    mutable std::recursive_mutex mMutex; // guards the surface list and the primary's pixels
     std::vector<Surface*> mSurfaces;
     WindowId mWindow = 0;
     uint32_t mCoopFlags = kCoopNormal;
@@ -274,6 +297,13 @@ private:
     std::atomic<bool> mPending{false};
     std::atomic<uint64_t> mPresents{0};
     std::unique_ptr<Presenter> mPresenter;
+    std::vector<uint32_t> mOverlayPixels;
+    uint32_t mOverlayWidth = 0;
+    uint32_t mOverlayHeight = 0;
+    uint64_t mOverlayVersion = 0; // counts the pictures set
+    OverlayPlace mOverlayPlace;
+    VRect mOverlayClip{};
+    OverlayPlace mShownOverlay;
     friend struct SurfaceGpuAccess;
 };
 

@@ -515,6 +515,9 @@ bool WidgetManager::DrawScreen()
     const bool surfaceLocked = displayImage != nullptr && displayImage->LockSurface();
 
     bool drew = false;
+    mDrawnArea = Rect();
+    const Rect whole = mImage != nullptr ? Rect(0, 0, mImage->mWidth, mImage->mHeight) : Rect();
+    const auto addDrawn = [&](const Rect& area) { mDrawnArea = mDrawnArea.Union(area.Intersection(whole)); };
     if (dirtyCount > 0) {
         Graphics mappedG(screenG);
         mappedG.Translate(-mMouseDestRect.mX, -mMouseDestRect.mY);
@@ -528,12 +531,22 @@ bool WidgetManager::DrawScreen()
             widgetG.SetFastStretch(!is3D);
             widgetG.SetLinearBlend(is3D);
             widgetG.Translate(widget->mX, widget->mY);
+            ModalFlags own = flags;
+            own.mOverFlags = widget->mWidgetFlagsMod.Apply(own.mOverFlags);
+            own.mUnderFlags = widget->mWidgetFlagsMod.Apply(own.mUnderFlags);
+            const bool clipped = widget->mClip && (own.GetFlags() & WIDGETFLAGS_CLIP) != 0;
+            addDrawn(clipped ? Rect(widget->mX - mMouseDestRect.mX, widget->mY - mMouseDestRect.mY, widget->mWidth,
+                                    widget->mHeight)
+                             : whole);
             widget->DrawAll(&flags, &widgetG);
             drew = true;
             widget->mDirty = false;
         }
     }
 
+    // Overlays draw where they like.
+    if (!mDeferredOverlayWidgets.empty())
+        addDrawn(whole);
     FlushDeferredOverlayWidgets(NO_OVERLAY_PRIORITY);
 
     if (surfaceLocked)

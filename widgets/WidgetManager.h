@@ -101,6 +101,9 @@ public:
     FlagsMod mDefaultBelowModalFlagsMod{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
     std::list<PreModalInfo> mPreModalInfoList;
     Rect mMouseDestRect;
+    // What the last DrawScreen drew on the screen image (empty when it drew nothing): the
+    // rectangles of the widgets drawn, or the whole image when one may draw outside its own.
+    Rect mDrawnArea;
     Rect mMouseSourceRect;
     bool mMouseIn = false;
     int mLastMouseX = 0;

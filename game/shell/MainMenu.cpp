@@ -110,10 +110,17 @@ void MainMenu::Update()
 
 void MainMenu::Tick(double dt)
 {
+    // A menu at rest is not drawn again: only a fade, particles (up to the step that ends the
+    // last of them) or a new name to greet change it; the buttons mark their own changes.
+    const bool particles = mParticles != nullptr && !mParticles->mSystems.empty();
     if (mParticles)
         mParticles->Update(dt);
     Widget::Tick(dt);
-    SetDirty();
+    std::string greeting = Greeting();
+    if (particles || greeting != mShownGreeting) {
+        mShownGreeting = std::move(greeting);
+        SetDirty();
+    }
 }
 
 void MainMenu::Draw(Graphics* g)

@@ -51,6 +51,7 @@ public:
     std::vector<Image*> mLogoIcons;   // owned
 
 private:
+    std::string mShownGreeting; // the greeting of the last redraw the menu asked for
     void StartFadeOut();
     // Opens a screen over the menu, which stays open below it.
     void OpenOver(int id, int mode);

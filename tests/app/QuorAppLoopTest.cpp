@@ -1,7 +1,10 @@
 // The main loop's fixed-step timing, driven by a clock that moves only when the loop sleeps.
 #include "tests/app/AppTestSupport.h"
+#include "display/DDInterface.h"
 #include "platform/Sys.h"
+#include "platform/Video.h"
 #include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,37 @@ TEST(MainLoop, UpdateAppRunsExactlyOneUpdate)
     }
     app.mExitToTop = true;
     EXPECT_FALSE(app.UpdateApp());
+}
+
+// The loop's redraw shows only what the widgets drew: a small widget drawn again uploads just
+// its rectangle, and a redraw with nothing drawn (the one at least once a second) presents
+// nothing.
+TEST(MainLoop, ARedrawPresentsOnlyWhatTheWidgetsDrew)
+{
+    TestApp app;
+    PrepareWindowed(app, "PartialPresentTest", 200, 150);
+    app.Init();
+    ASSERT_TRUE(app.mInitialized);
+    ASSERT_NE(app.mDdInterface, nullptr);
+    Quor::Widget small;
+    small.Resize(30, 40, 20, 10);
+    app.mWidgetManager->AddWidget(&small);
+    app.mNextDrawTick = app.mFakeClock.mNow.load();
+    ASSERT_TRUE(app.QuorAppBase::Redraw()); // a new screen goes up whole
+    plat::VideoDevice* device = app.mDdInterface->mDD;
+    uint64_t presents = device->PresentCount();
+    const uint64_t uploaded = plat::GetGpuTransfers().pixelsUploaded;
+    small.SetDirty();
+    app.mFakeClock.mNow += 20;
+    EXPECT_TRUE(app.QuorAppBase::Redraw());
+    EXPECT_EQ(device->PresentCount(), presents + 1);
+    EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, 20u * 10);
+
+    presents = device->PresentCount();
+    app.mFakeClock.mNow += 1000;
+    EXPECT_TRUE(app.QuorAppBase::Redraw());
+    EXPECT_EQ(device->PresentCount(), presents);
+    app.mWidgetManager->RemoveWidget(&small);
 }
 
 TEST(MainLoop, LoadingProgress)

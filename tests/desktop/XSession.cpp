@@ -46,8 +46,15 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         if (!replaced)
             envStore.push_back(entry);
     }
-    for (const std::string& mine : env)
-        envStore.push_back(mine);
+    // Of two entries with one name the later one holds.
+    for (size_t i = 0; i < env.size(); ++i) {
+        const size_t name = env[i].find('=') + 1;
+        bool later = false;
+        for (size_t j = i + 1; j < env.size(); ++j)
+            later = later || env[j].compare(0, env[j].find('=') + 1, env[i], 0, name) == 0;
+        if (!later)
+            envStore.push_back(env[i]);
+    }
     std::vector<char*> envp;
     for (std::string& e : envStore)
         envp.push_back(e.data());

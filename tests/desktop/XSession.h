@@ -23,7 +23,8 @@ bool HaveXTools();
     if (!xdesk::HaveXTools())  \
     GTEST_SKIP() << "Xvfb, xdotool or import missing"
 
-// Starts the program with extra environment entries (NAME=value, replacing inherited ones),
+// Starts the program with extra environment entries (NAME=value, replacing inherited ones and
+// earlier entries of the same name),
 // its standard output going to `out` and its error output to `out` + ".err"; -1 on failure.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out);
 

@@ -397,6 +397,64 @@ TEST_F(Display, CursorSaveRestoreAndMoveAreByteExact)
     EXPECT_EQ(Bytes(mDisplay->mDrawSurface), drawBuffer);
 }
 
+// A frame shows only what changed: with nothing drawn and the cursor where it was nothing is
+// presented; a small area goes up alone, joined by the cursor's old and new areas when the
+// cursor changed; the window then shows what a whole frame shows.
+TEST_F(Display, AFrameShowsOnlyWhatChanged)
+{
+    ASSERT_EQ(Init(true), DDInterface::RESULT_OK);
+    PatternDrawSurface();
+    const Rect nothing;
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing)); // a new screen goes up whole
+    auto cursor = MakeCursor(9, 7);
+    mDisplay->SetCursorImage(cursor.get());
+    mDisplay->mCursorX = 10;
+    mDisplay->mCursorY = 10;
+    struct Case {
+        const char* what;
+        Rect drawn;
+        int cursorX, cursorY;
+        uint64_t presents, uploaded;
+    };
+    const Case cases[] = {
+        {"the cursor appears: its area", nothing, 10, 10, 1, 42 * 42},
+        {"nothing changed", nothing, 10, 10, 0, 0},
+        {"a small area drawn", Rect(50, 40, 4, 4), 10, 10, 1, 4 * 4},
+        {"a small area under the cursor", Rect(12, 12, 4, 4), 10, 10, 1, 4 * 4},
+        {"the cursor moved: old and new areas", nothing, 12, 10, 1, 44 * 42},
+        {"drawn past the picture", Rect(60, 44, 100, 100), 12, 10, 1, 4 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDisplay->mCursorX = c.cursorX;
+        mDisplay->mCursorY = c.cursorY;
+        const uint64_t presents = mDisplay->mDD->PresentCount();
+        const uint64_t uploaded = plat::GetGpuTransfers().pixelsUploaded;
+        ASSERT_TRUE(mDisplay->RedrawScreen(&c.drawn));
+        EXPECT_EQ(mDisplay->mDD->PresentCount() - presents, c.presents);
+        EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, c.uploaded);
+        const std::vector<uint8_t> shown = Primary();
+        ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+        EXPECT_EQ(Primary(), shown);
+    }
+}
+
+// In full screen a flip shows a whole buffer: a frame with anything new flips whole, one with
+// nothing new flips nothing.
+TEST_F(Display, AFlipComesOnlyWithSomethingNew)
+{
+    mApp->mEnableFlipping = true;
+    ASSERT_EQ(Init(false), DDInterface::RESULT_OK);
+    const Rect nothing;
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    const uint64_t presents = mDisplay->mDD->PresentCount();
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    EXPECT_EQ(mDisplay->mDD->PresentCount(), presents);
+    const Rect small(5, 5, 2, 2);
+    ASSERT_TRUE(mDisplay->RedrawScreen(&small));
+    EXPECT_EQ(mDisplay->mDD->PresentCount(), presents + 1);
+}
+
 TEST_F(Display, CursorLargerThanItsAreaLeavesNothingInTheDrawBuffer)
 {
     ASSERT_EQ(Init(true), DDInterface::RESULT_OK);

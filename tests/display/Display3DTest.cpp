@@ -250,7 +250,19 @@ protected:
         return out;
     }
 
-    // What the window shows, as 0xRRGGBB words read back from the primary.
+    // What the window shows, cursor and all, read from its renderer.
+    std::vector<uint32_t> WindowPixels()
+    {
+        std::vector<uint32_t> out;
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(mDisplay->mDD->ReadShown(out, w, h));
+        EXPECT_EQ(w, 160);
+        EXPECT_EQ(h, 120);
+        out.resize(160 * 120);
+        return out;
+    }
+
+    // The frame the window shows, as 0xRRGGBB words read back from the primary.
     std::vector<uint32_t> ShownPixels()
     {
         plat::WinPoint o{};
@@ -420,14 +432,18 @@ TEST_F(Display3D, TheCursorThreadNeverCallsTheRenderer)
         EXPECT_TRUE(plat::Fault3D(static_cast<plat::Call3D>(k))) << "call kind " << k << " was made";
     EXPECT_TRUE(mApp->mCustomDrawRequested);
     ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
-    EXPECT_TRUE(mDisplay->mHasOldCursorArea); // drawn on the primary, where the thread saw it last
+    // Shown over the frame, where the thread saw the mouse last (the 8 x 8 image centred on it).
+    const plat::VideoDevice::OverlayPlace shown = mDisplay->mDD->ShownOverlay();
+    EXPECT_TRUE(shown.shown);
+    EXPECT_EQ(shown.x, 20 + 39 * 3 - 4);
+    EXPECT_EQ(shown.y, 30 + 39 - 4);
     EXPECT_EQ(mDisplay->mCursorDrawnX, 20 + 39 * 3);
     EXPECT_EQ(plat::GetGpuTransfers().wholeReads, moved.wholeReads);
     mDisplay->SetCursorImage(nullptr);
 }
 
-// The frame stays on the renderer: a colour-keyed blit into it and the cursor cross to memory
-// as copies of their own areas, never the whole target, and the window shows all three.
+// The frame stays on the renderer: a colour-keyed blit into it crosses to memory as a copy of
+// its own area, never the whole target, the cursor not at all, and the window shows all three.
 TEST_F(Display3D, KeyedBlitsAndTheCursorGoThroughCopiesOfTheirAreas)
 {
     ASSERT_EQ(Init(true), DDInterface::RESULT_OK);
@@ -453,11 +469,10 @@ TEST_F(Display3D, KeyedBlitsAndTheCursorGoThroughCopiesOfTheirAreas)
     ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
     const plat::GpuTransfers after = plat::GetGpuTransfers();
     EXPECT_EQ(after.wholeReads, before.wholeReads);
-    EXPECT_EQ(after.pixelsRead - before.pixelsRead, 10u * 10 + 64 * 64);
-    EXPECT_LE(after.pixelsUploaded - before.pixelsUploaded, 10u * 10 + 2 * 64 * 64);
+    EXPECT_EQ(after.pixelsRead - before.pixelsRead, 10u * 10);
+    EXPECT_LE(after.pixelsUploaded - before.pixelsUploaded, 10u * 10);
 
-    // What the window shows, read back from the primary's target.
-    const std::vector<uint32_t> shown = ShownPixels();
+    const std::vector<uint32_t> shown = WindowPixels();
     EXPECT_EQ(shown[65 * 160 + 102], 0x0000C8u); // through the key
     EXPECT_EQ(shown[65 * 160 + 107], 0x00FF00u);
     EXPECT_EQ(shown[40 * 160 + 50], 0xFF00FFu);
@@ -465,7 +480,7 @@ TEST_F(Display3D, KeyedBlitsAndTheCursorGoThroughCopiesOfTheirAreas)
     const std::vector<uint32_t> drawn = DrawPixels();
     EXPECT_EQ(drawn[40 * 160 + 50], 0x0000C8u);
     EXPECT_EQ(drawn[65 * 160 + 107], 0x00FF00u);
-    EXPECT_EQ(plat::GetGpuTransfers().wholeReads, after.wholeReads + 2);
+    EXPECT_EQ(plat::GetGpuTransfers().wholeReads, after.wholeReads + 1);
     mDisplay->SetCursorImage(nullptr);
 }
 
@@ -528,9 +543,55 @@ TEST_F(Display3D, TheCursorIsDrawnOverTheThreeDFrameAndTakenOffAgain)
     mDisplay->mCursorY = 40;
     mDisplay->GetScreenImage()->FillRect(Rect(0, 0, 160, 120), Color(0, 0, 200), 0);
     ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
-    // The window's picture shows the cursor; the draw surface holds none after the frame.
-    EXPECT_EQ(ShownPixels()[40 * 160 + 50], 0xFF00FFu);
+    // The window's picture shows the cursor; the frame holds none.
+    EXPECT_EQ(WindowPixels()[40 * 160 + 50], 0xFF00FFu);
+    EXPECT_EQ(ShownPixels()[40 * 160 + 50], 0x0000C8u);
     EXPECT_EQ(DrawPixels()[40 * 160 + 50], 0x0000C8u);
+    // Taken off: the next frame shows the window without it.
+    mDisplay->SetCursorImage(nullptr);
+    const Rect nothing;
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    EXPECT_EQ(WindowPixels()[40 * 160 + 50], 0x0000C8u);
+}
+
+// Frames and moves of the cursor over a 3-D frame read nothing back from the renderer: moved on
+// the main thread it shows at once, moved by the cursor thread with the next frame, even one
+// with nothing new drawn; its translucent edge is blended over the frame.
+TEST_F(Display3D, TheCursorFollowsTheMouseWithoutReadingBack)
+{
+    ASSERT_EQ(Init(true), DDInterface::RESULT_OK);
+    mApp->mDrawSoftwareCursor = true;
+    MemoryImage cursor(mApp.get());
+    std::vector<uint32_t> bits(4 * 4, 0xFFFF00FF);
+    bits[0] = 0x80FFFFFF; // half white over the frame
+    cursor.SetBits(bits.data(), 4, 4);
+    mDisplay->SetCursorImage(&cursor);
+    mDisplay->mCursorX = 50;
+    mDisplay->mCursorY = 40;
+    mDisplay->GetScreenImage()->FillRect(Rect(0, 0, 160, 120), Color(0, 0, 200), 0);
+    ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+    const plat::GpuTransfers before = plat::GetGpuTransfers();
+    const Rect nothing;
+    for (int i = 1; i <= 5; i++) {
+        mDisplay->SetCursorPos(50 + 10 * i, 40);
+        std::vector<uint32_t> shown = WindowPixels();
+        EXPECT_EQ(shown[40 * 160 + 50 + 10 * i], 0xFF00FFu) << i;
+        EXPECT_EQ(shown[40 * 160 + 40 + 10 * i], 0x0000C8u) << i; // the last place, as drawn
+        ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    }
+    std::thread([&] { mDisplay->SetCursorPos(120, 80); }).join();
+    EXPECT_TRUE(mApp->mCustomDrawRequested);
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing));
+    const std::vector<uint32_t> shown = WindowPixels();
+    EXPECT_EQ(shown[80 * 160 + 120], 0xFF00FFu);
+    EXPECT_EQ(shown[40 * 160 + 100], 0x0000C8u);
+    // The top-left pixel, white at half over (0, 0, 200): within the renderer's rounding of
+    // what the software cursor gives, (127, 127, 227).
+    const uint32_t edge = shown[78 * 160 + 118];
+    EXPECT_NEAR(int(edge >> 16), 127, 2);
+    EXPECT_NEAR(int((edge >> 8) & 0xFF), 127, 2);
+    EXPECT_NEAR(int(edge & 0xFF), 227, 2);
+    EXPECT_EQ(plat::GetGpuTransfers().pixelsRead, before.pixelsRead);
     mDisplay->SetCursorImage(nullptr);
 }
 

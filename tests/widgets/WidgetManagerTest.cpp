@@ -385,6 +385,32 @@ TEST(WidgetManager, DrawWalkTranslatesClipsAndHonoursTheFlags)
     manager.RemoveAllWidgets();
 }
 
+// What DrawScreen drew is the rectangle of the dirty widgets it drew, cut to the screen image;
+// a widget that need not keep inside its own rectangle, or an overlay, makes it the whole image.
+TEST(WidgetManager, TheDrawnAreaCoversTheDirtyWidgets)
+{
+    RecordingImage screenImage(400, 300);
+    WidgetManager manager(nullptr);
+    manager.mImage = &screenImage;
+    FillWidget a(Color(1, 1, 1)), b(Color(2, 2, 2));
+    a.Resize(10, 20, 30, 40);
+    b.Resize(380, 250, 50, 100);
+    manager.AddWidget(&a);
+    manager.AddWidget(&b);
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnArea, Rect(10, 20, 390, 280));
+    EXPECT_FALSE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnArea, Rect());
+    a.SetDirty();
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnArea, Rect(10, 20, 30, 40));
+    a.mClip = false;
+    a.SetDirty();
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnArea, Rect(0, 0, 400, 300));
+    manager.RemoveAllWidgets();
+}
+
 // Widgets may be moved anywhere an int reaches (a game piece pushed off by a wild speed): the
 // mouse still finds, presses, drags and releases what it is over, without overflowing, and never
 // a widget far off.
