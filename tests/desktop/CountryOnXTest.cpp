@@ -34,14 +34,7 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
     SKIP_WITHOUT_X_TOOLS();
     const int country = GetParam();
     const std::string name = kCountryNames[country];
-    Quor::PlayerProfile player;
-    player.name = "Ada";
-    player.tutorialStep = Quor::TutorialFinished;
-    player.money = 5000;
-    player.day = 12;
-    player.country = country;
-    player.countries[0] = true;
-    player.countries[country] = true;
+    const Quor::PlayerProfile player = PlayerPastTheTutorial(country);
     quortest::TempDir dir;
     const std::string home = MakeHome(dir);
     WriteProfiles(home, player);

@@ -136,6 +136,19 @@ std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<
     return masks;
 }
 
+Quor::PlayerProfile PlayerPastTheTutorial(int country)
+{
+    Quor::PlayerProfile player;
+    player.name = "Ada";
+    player.tutorialStep = Quor::TutorialFinished;
+    player.money = 5000;
+    player.day = 12;
+    player.country = country;
+    player.countries[0] = true;
+    player.countries[country] = true;
+    return player;
+}
+
 std::vector<Mask> CountryUnder(const std::vector<Mask>& kept)
 {
     std::vector<Mask> masks = MaskAllBut({0, 0, 1024, 616}, kept);

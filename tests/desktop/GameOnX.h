@@ -51,6 +51,9 @@ std::string GameFolder();
 // sample content's game data, read from the archive beside the program), named `name`.
 Quor::PlayerProfile NewPlayer(const std::string& name);
 
+// Ada, past the tutorial with $5,000 on day 12, saved in `country` (England open too).
+Quor::PlayerProfile PlayerPastTheTutorial(int country);
+
 // Writes the five save files below `home`'s data folder, where the program started by GameOnX
 // with that home looks: slot 0 holds the player (the current profile), the others are blank.
 void WriteProfiles(const std::string& home, const Quor::PlayerProfile& player);

@@ -82,7 +82,6 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
 const std::vector<Mask> kHud{kCalendarMask};
-const std::vector<Mask> kEngland{{0, 0, 745, 612}, kCalendarMask};  // sky strip and scenery
 const Mask kChute{559, 104, 288, 440};
 const std::vector<Mask> kMachineRest{{950, 0, 74, 450}, {0, 630, 520, 138}};  // dust and fire, wheels
 const std::vector<Mask> kMachine = Join({kChute}, kMachineRest);
@@ -106,7 +105,9 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_EQ(FirstStartToTheMainMenu(game), "");
     ASSERT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
     game.Click(865, 244);
-    ASSERT_EQ(game.Still("desktop/minigames/england.png", kEngland), "");
+    // England, its sky strip and scenery left out.
+    ASSERT_EQ(game.Still("desktop/minigames/england.png",
+                         Join(CountryViewMasks("desktop/country/england_moving.png"), {kCalendarMask})), "");
 
     // The factory; the chooser, England's recipes, the plate.
     game.Click(880, 470);

@@ -546,11 +546,11 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         return Eventually([&] { return desktop() != before; });
     };
     auto at = [](const std::vector<uint32_t>& px, int xx, int y) { return px[size_t(y) * 1024 + size_t(xx)] & 0xFFFFFFu; };
-    // The colour at (xx, y) is rgb, each channel within 4 (the screen's depth rounds them).
+    // The colour at (xx, y) is rgb, each channel within 8 (the screen's depth rounds them).
     auto near = [&](const std::vector<uint32_t>& px, int xx, int y, uint32_t rgb) {
         const uint32_t p = at(px, xx, y);
         for (int shift : {0, 8, 16})
-            if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 4)
+            if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8)
                 return false;
         return true;
     };

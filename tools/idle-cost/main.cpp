@@ -150,14 +150,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Quor::PlayerProfile player;
-    player.name = "Ada";
-    player.tutorialStep = Quor::TutorialFinished;
-    player.money = 5000;
-    player.day = 12;
-    player.country = kCountry;
-    player.countries[0] = true;
-    player.countries[kCountry] = true;
+    const Quor::PlayerProfile player = PlayerPastTheTutorial(kCountry);
     quortest::TempDir dir;
     const std::string home = MakeHome(dir);
     WriteProfiles(home, player);
