@@ -120,9 +120,13 @@ protected:
     void Quit(GameOnX& game)
     {
         game.Click(989, 753);
-        EXPECT_EQ(game.Still("desktop/editor/menu-back.png"), "");
+        // The pointer left on BACK's place: the hand of the click or the arrow of the menu.
+        EXPECT_EQ(game.Still("desktop/editor/menu-back.png", {{980, 744, 44, 24}}), "");
         game.Click(952, 696);
-        EXPECT_EQ(game.Still("desktop/editor/quit.png"), "");
+        // The question's rounded corners blend with what the menu last drew under them.
+        EXPECT_EQ(game.Still("desktop/editor/quit.png",
+                             {{302, 170, 8, 8}, {714, 170, 8, 8}, {302, 422, 8, 8}, {714, 422, 8, 8}}),
+                  "");
         game.Click(445, 349);
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
     }
