@@ -123,10 +123,7 @@ protected:
         // The pointer left on BACK's place: the hand of the click or the arrow of the menu.
         EXPECT_EQ(game.Still("desktop/editor/menu-back.png", {{980, 744, 44, 24}}), "");
         game.Click(952, 696);
-        // The question's rounded corners blend with what the menu last drew under them.
-        EXPECT_EQ(game.Still("desktop/editor/quit.png",
-                             {{302, 170, 8, 8}, {714, 170, 8, 8}, {302, 422, 8, 8}, {714, 422, 8, 8}}),
-                  "");
+        EXPECT_EQ(game.Still("desktop/editor/quit.png"), "");
         game.Click(445, 349);
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
     }
