@@ -126,7 +126,7 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     SKIP_WITHOUT_X_TOOLS();
     if (!Have("xclip"))
         GTEST_SKIP() << "xclip missing";
-    XServer x(200 + static_cast<int>((getpid() + 250) % 500));
+    XServer x;
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
     quortest::TempDir dir;

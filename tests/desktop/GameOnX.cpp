@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A display number no other server holds, spread by the process id so that test programs
-// running side by side look in different places first.
-int FreeDisplayNumber()
-{
-    const int base = 2000 + static_cast<int>(getpid() % 2000) * 4;
-    for (int n = base; n < base + 400; ++n)
-        if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-            return n;
-    return base;
-}
-
 void ApplyMasks(std::vector<uint32_t>& px, const std::vector<Mask>& masks)
 {
     for (const Mask& m : masks)
@@ -219,7 +208,7 @@ std::vector<uint8_t> Slot0Bytes(const std::string& home)
 
 GameOnX::GameOnX(const std::string& program, const std::string& folder, const std::string& home,
                  const std::vector<std::string>& env, const std::vector<std::string>& args)
-    : mServer(FreeDisplayNumber(), "1024x768x24")
+    : mServer("1024x768x24")
 {
     mHome = home;
     mLog = home + "/game-log.txt";

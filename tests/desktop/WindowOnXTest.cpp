@@ -127,7 +127,7 @@ pid_t StartCheck(const quortest::TempDir& dir, const std::string& display, const
 TEST(WindowOnX, PatternCursorInputModesAndClose)
 {
     SKIP_WITHOUT_X_TOOLS();
-    XServer x(200 + static_cast<int>(getpid() % 500));
+    XServer x;
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
 
@@ -234,7 +234,7 @@ int CloseCheck(const std::string& display, pid_t app)
 TEST(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
 {
     SKIP_WITHOUT_X_TOOLS();
-    XServer x(150 + static_cast<int>(getpid() % 500));
+    XServer x;
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
     quortest::TempDir dir;
@@ -301,7 +301,7 @@ TEST(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
 TEST(WindowOnX, ThreeDPathDrawsTheWindowAndItsScreenshot)
 {
     SKIP_WITHOUT_X_TOOLS();
-    XServer x(700 + static_cast<int>(getpid() % 500));
+    XServer x;
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
 
@@ -386,7 +386,7 @@ std::vector<uint32_t> DesktopPixels(const std::string& display, const std::strin
 TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
 {
     SKIP_WITHOUT_X_TOOLS();
-    XServer x(1300 + static_cast<int>(getpid() % 500), "1024x768x24");
+    XServer x("1024x768x24");
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
 
@@ -493,7 +493,7 @@ void WriteHudProfile(const std::string& dataHome)
 TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
 {
     SKIP_WITHOUT_X_TOOLS();
-    XServer x(1900 + static_cast<int>(getpid() % 500), "1024x768x24");
+    XServer x("1024x768x24");
     ASSERT_TRUE(x.Up());
     const std::string& display = x.Display();
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -147,12 +148,33 @@ Reaper::~Reaper()
     }
 }
 
-XServer::XServer(int number, const std::string& screen) : mDisplay(":" + std::to_string(number))
+XServer::XServer(const std::string& screen)
 {
-    mSocket = "/tmp/.X11-unix/X" + std::to_string(number);
-    mPid = Spawn({"Xvfb", mDisplay, "-screen", "0", screen, "-nolisten", "tcp"}, {}, "/dev/null");
-    if (mPid > 0)
-        Eventually([&] { return fs::exists(mSocket); });
+    // Xvfb picks a free display itself and writes its number once it takes connections: two
+    // test programs starting servers at once can never be handed the same display.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    if (posix_spawnp(&mPid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    std::string number;
+    pollfd wait{ends[0], POLLIN, 0};
+    char c = 0;
+    while (mPid > 0 && poll(&wait, 1, 60000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ends[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    mDisplay = ":" + number;
+    mSocket = "/tmp/.X11-unix/X" + number;
 }
 
 XServer::~XServer()
@@ -165,7 +187,7 @@ XServer::~XServer()
 
 bool XServer::Up() const
 {
-    return mPid > 0 && fs::exists(mSocket);
+    return mPid > 0 && !mSocket.empty() && fs::exists(mSocket);
 }
 
 } // namespace xdesk

@@ -72,10 +72,10 @@ struct Reaper {
     ~Reaper();
 };
 
-// An Xvfb server on display :number, stopped with the object.
+// An Xvfb server on a display it finds free, stopped with the object.
 class XServer {
 public:
-    explicit XServer(int number, const std::string& screen = "800x600x24");
+    explicit XServer(const std::string& screen = "800x600x24");
     ~XServer();
     bool Up() const;
     const std::string& Display() const { return mDisplay; }
