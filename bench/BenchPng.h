@@ -51,8 +51,10 @@ inline std::vector<std::string> GroupImagePaths(Quor::ResourceManager& manager, 
 
 // Reads the files, then decodes all of them once per iteration; the benchmark is skipped when
 // a file cannot be read or decoded. With kept pictures every picture is decoded into an array of
-// its own that lives to the end of the iteration, as a loader keeps what it loads (the arrays are
-// freed untimed); otherwise one array takes every picture in turn, warm in the cache.
+// its own that lives to the end of the iteration, as a loader keeps what it loads, and between
+// iterations the arrays are freed and the caches filled with other data, as the rest of the
+// program does between two loads (untimed); otherwise one array takes every picture in turn,
+// warm in the cache.
 inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::string>& names,
                              bool keepPictures = false)
 {
@@ -89,6 +91,8 @@ inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::str
         if (keepPictures) {
             state.PauseTiming();
             kept.clear();
+            std::vector<uint8_t> other(size_t(64) << 20, uint8_t(state.iterations()));
+            benchmark::DoNotOptimize(other.data());
             state.ResumeTiming();
         }
     }
