@@ -270,8 +270,8 @@ bool XMLParser::AddPendingAttribute(XMLElement* element, bool atTagClose) {
 // The runs below read straight from the read buffer what NextChar would hand out byte by byte:
 // only while nothing is pushed back and the file is read a byte a character (single-byte, or
 // UTF-8 below 0x80). A run stops at the end of the buffer; the scanner reads on from there.
-size_t XMLParser::TakePlainRun(std::string& target, bool quoted) {
-    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return 0;
+void XMLParser::TakePlainRun(std::string& target, bool quoted) {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
     const bool asciiOnly = mEncoding == XMLEncoding::UTF8;
     const uint8_t* const start = mReadBuf.data() + mReadPos;
     const uint8_t* const end = mReadBuf.data() + mReadEnd;
@@ -286,7 +286,6 @@ size_t XMLParser::TakePlainRun(std::string& target, bool quoted) {
     const size_t taken = static_cast<size_t>(p - start);
     target.append(reinterpret_cast<const char*>(start), taken);
     mReadPos += taken;
-    return taken;
 }
 
 void XMLParser::SkipSpaceRun() {

@@ -76,8 +76,8 @@ private:
     // to the value; then true.
     bool AddPendingAttribute(XMLElement* element, bool atTagClose = false);
     // Takes the characters ahead in the read buffer that the scanner would take one at a time as
-    // plain characters of the text, name or value it is reading (see the .cpp); returns how many.
-    size_t TakePlainRun(std::string& target, bool quoted);
+    // plain characters of the text, name or value it is reading (see the .cpp).
+    void TakePlainRun(std::string& target, bool quoted);
     // Skips white space ahead in the read buffer, counting its lines.
     void SkipSpaceRun();
     // Takes the characters of a comment ahead in the read buffer up to its next '>'.
