@@ -1,5 +1,6 @@
 // The reference the loading benchmarks compare with: files of the archive read into memory
-// beforehand, then decoded with libpng alone.
+// beforehand, then decoded with libpng alone, into one reused array or into arrays kept as a
+// loader keeps its pictures.
 #pragma once
 
 #include "resources/PakInterface.h"
@@ -9,6 +10,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,13 @@ inline std::vector<std::string> GroupImagePaths(Quor::ResourceManager& manager, 
 }
 
 // Reads the files, then decodes all of them once per iteration; the benchmark is skipped when
-// a file cannot be read or decoded.
-inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::string>& names)
+// a file cannot be read or decoded. With kept pictures every picture is decoded into an array of
+// its own that lives to the end of the iteration, as a loader keeps what it loads, and between
+// iterations the arrays are freed and the caches filled with other data, as the rest of the
+// program does between two loads (untimed); otherwise one array takes every picture in turn,
+// warm in the cache.
+inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::string>& names,
+                             bool keepPictures = false)
 {
     std::vector<std::vector<uint8_t>> files;
     for (const std::string& name : names) {
@@ -60,6 +67,7 @@ inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::str
         }
     }
     std::vector<uint32_t> pixels;
+    std::vector<std::unique_ptr<uint32_t[]>> kept;
     for (auto _ : state) {
         for (const std::vector<uint8_t>& bytes : files) {
             png_image image{};
@@ -69,9 +77,23 @@ inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::str
                 return;
             }
             image.format = PNG_FORMAT_BGRA;
-            pixels.resize(size_t(image.width) * image.height);
-            png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-            benchmark::DoNotOptimize(pixels.data());
+            uint32_t* out;
+            if (keepPictures) {
+                kept.emplace_back(new uint32_t[size_t(image.width) * image.height]);
+                out = kept.back().get();
+            } else {
+                pixels.resize(size_t(image.width) * image.height);
+                out = pixels.data();
+            }
+            png_image_finish_read(&image, nullptr, out, 0, nullptr);
+            benchmark::DoNotOptimize(out);
+        }
+        if (keepPictures) {
+            state.PauseTiming();
+            kept.clear();
+            std::vector<uint8_t> other(size_t(64) << 20, uint8_t(state.iterations()));
+            benchmark::DoNotOptimize(other.data());
+            state.ResumeTiming();
         }
     }
     state.counters["images"] = double(files.size());

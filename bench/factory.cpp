@@ -1,8 +1,8 @@
 // The factory screens on the sample content, on RGB565 and XRGB8888 screens of 1024 x 768: a full
 // redraw of England's factory with the blueprint chooser's recipe card, and of the recipe book's
 // grid (80 pictures at half scale, 79 of them silhouettes), each beside one opaque full-screen
-// blit; opening the book (its group loaded and bound, 80 buttons, the first draw) beside decoding
-// the group's PNG files with libpng alone.
+// blit; opening the book (its group loaded and bound, 80 buttons; the first draw counted apart)
+// beside decoding the group's PNG files with libpng alone.
 #include "BenchDisplay.h"
 #include "BenchGame.h"
 #include "BenchPng.h"
@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +168,8 @@ void BM_Reference_OpaqueBlit(benchmark::State& state, bool is16)
 BENCHMARK_CAPTURE(BM_Reference_OpaqueBlit, rgb565, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reference_OpaqueBlit, xrgb8888, false)->Unit(benchmark::kMillisecond);
 
-// Every opening loads the group again: its pictures are freed with the book.
+// Every opening loads the group again: its pictures are freed with the book. The load (the group
+// loaded and bound, 80 buttons) is timed; the first draw after it is counted apart.
 void BM_OpenBook(benchmark::State& state)
 {
     Setup& s = GetSetup();
@@ -175,18 +177,22 @@ void BM_OpenBook(benchmark::State& state)
         return;
     std::unique_ptr<DDImage> screen = quorbench::BlackScreen(false);
     InGame game(s.mGame.get(), screen.get());
+    double drawMs = 0;
     for (auto _ : state) {
         game.mPhase->ShowPanel(PANEL_POTTERY, 0);
-        game.Redraw();
         state.PauseTiming();
         if (MB_BG == nullptr)
             state.SkipWithError(("MenuBlueprint did not load: " + s.mGame->mLastPopup).c_str());
+        const auto drawStart = std::chrono::steady_clock::now();
+        game.Redraw();
+        drawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
         game.mPhase->ClosePanel(PANEL_POTTERY);
         game.Update();
         s.mGame->mCleanSharedImages = true;
         s.mGame->CleanSharedImages();
         state.ResumeTiming();
     }
+    state.counters["first_draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);
     state.counters["images"] = s.mGame->resourceManager->GetNumImages("MenuBlueprint");
 }
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -67,18 +68,32 @@ void BM_EnterGame_LoadGameMain(benchmark::State& state)
     Setup& s = GetSetup();
     if (!Usable(state, s))
         return;
-    for (auto _ : state) {
+    auto enter = [&] {
         auto* phase = new GamePhase(s.mGame.get());
-        state.PauseTiming();
         if (!phase->IsUsable())
             state.SkipWithError(("GameMain did not load: " + s.mGame->mLastPopup).c_str());
+        return phase;
+    };
+    auto leave = [&](GamePhase* phase) {
         delete phase;  // frees "GameMain"
         s.mGame->CleanSharedImages();  // decoded pictures go too: every load reads its files
+    };
+    // The first entry of the process, untimed beside the others: it also maps the archive's
+    // pages in, which the reference has done when it read its files beforehand.
+    const auto first = std::chrono::steady_clock::now();
+    GamePhase* phase = enter();
+    state.counters["first_entry_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+    leave(phase);
+    for (auto _ : state) {
+        phase = enter();
+        state.PauseTiming();
+        leave(phase);
         state.ResumeTiming();
     }
     state.counters["images"] = s.mGame->resourceManager->GetNumImages("GameMain");
 }
-BENCHMARK(BM_EnterGame_LoadGameMain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnterGame_LoadGameMain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_Reference_LibpngDecodeGameMain(benchmark::State& state)
 {
@@ -88,6 +103,15 @@ void BM_Reference_LibpngDecodeGameMain(benchmark::State& state)
     quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameMain"));
 }
 BENCHMARK(BM_Reference_LibpngDecodeGameMain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reference_LibpngDecodeGameMainKept(benchmark::State& state)
+{
+    Setup& s = GetSetup();
+    if (!Usable(state, s))
+        return;
+    quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameMain"), true);
+}
+BENCHMARK(BM_Reference_LibpngDecodeGameMainKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A panel that draws one picture: the country screen a whole-screen backdrop, every other panel a
 // 200 x 150 window with soft edges at a place of its own.

@@ -350,14 +350,14 @@ void BM_OpenMachine(benchmark::State& state)
 BENCHMARK(BM_OpenMachine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pictures of "Mg" and the game's own, decoded with libpng alone.
-void DecodeWithMg(benchmark::State& state, const std::vector<std::string>& own)
+void DecodeWithMg(benchmark::State& state, const std::vector<std::string>& own, bool keepPictures = false)
 {
     Setup* ready = Ready(state);
     if (ready == nullptr)
         return;
     std::vector<std::string> names = quorbench::GroupImagePaths(*ready->mGame->resourceManager, "Mg");
     names.insert(names.end(), own.begin(), own.end());
-    quorbench::DecodeWithLibpng(state, names);
+    quorbench::DecodeWithLibpng(state, names, keepPictures);
 }
 
 void BM_Reference_LibpngDecodeMachine(benchmark::State& state)
@@ -372,7 +372,7 @@ void BM_OpenGlaze(benchmark::State& state)
 }
 BENCHMARK(BM_OpenGlaze)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Reference_LibpngDecodeGlaze(benchmark::State& state)
+void DecodeGlazePictures(benchmark::State& state, bool keepPictures)
 {
     std::vector<std::string> names;
     for (int glaze = 1; glaze <= 36; ++glaze)
@@ -380,8 +380,19 @@ void BM_Reference_LibpngDecodeGlaze(benchmark::State& state)
     for (const char* part : {"_bg", "_1", "_2", "_3"})
         names.push_back(std::string("images/mg_6/pd0") + part + ".png");
     names.insert(names.end(), std::begin(MgGlaze::kScreenPictures), std::end(MgGlaze::kScreenPictures));
-    DecodeWithMg(state, names);
+    DecodeWithMg(state, names, keepPictures);
+}
+
+void BM_Reference_LibpngDecodeGlaze(benchmark::State& state)
+{
+    DecodeGlazePictures(state, false);
 }
 BENCHMARK(BM_Reference_LibpngDecodeGlaze)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reference_LibpngDecodeGlazeKept(benchmark::State& state)
+{
+    DecodeGlazePictures(state, true);
+}
+BENCHMARK(BM_Reference_LibpngDecodeGlazeKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat {
@@ -29,22 +32,84 @@ bool Exists(const std::string& p)
     return lstat(p.c_str(), &st) == 0;
 }
 
-// The entry of 'folder' whose name equals 'name' apart from letter case; the smallest such
-// name when there are several, so the answer does not depend on the folder's order.
-bool FindNoCase(const std::string& folder, const std::string& name, std::string* found)
+// Folder listings of the case-insensitive lookup, kept while the folder stays as it was read:
+// the same folder (device and inode) with the same change times. A listing is kept only when
+// those times lie two seconds or more in the past as it is read, so that a change landing within
+// one step of the file system's clock cannot hide behind an unchanged time.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::string> names;
+};
+
+std::mutex gListingLock;
+std::map<std::string, Listing> gListings;
+constexpr size_t kMaxListings = 64;
+
+bool SameTime(const timespec& a, const timespec& b)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameFolder(const Listing& listing, const struct stat& st)
+{
+    return listing.device == st.st_dev && listing.inode == st.st_ino && SameTime(listing.modified, st.st_mtim) &&
+           SameTime(listing.changed, st.st_ctim);
+}
+
+bool SettledFor2s(const struct stat& st)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t last = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return now.tv_sec - last >= 2;
+}
+
+// The smallest of the names equal to 'name' apart from letter case, so the answer does not
+// depend on the folder's order.
+bool PickNoCase(const std::vector<std::string>& names, const std::string& name, std::string* found)
+{
     bool any = false;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            if (!any || std::strcmp(entry->d_name, found->c_str()) < 0)
-                *found = entry->d_name;
+    for (const std::string& entry : names) {
+        if (strcasecmp(entry.c_str(), name.c_str()) == 0) {
+            if (!any || entry < *found)
+                *found = entry;
             any = true;
         }
     }
+    return any;
+}
+
+// The entry of 'folder' whose name equals 'name' apart from letter case.
+bool FindNoCase(const std::string& folder, const std::string& name, std::string* found)
+{
+    const std::string path = folder.empty() ? "." : folder;
+    // The folder's times are taken before it is read: a change while it is read gives it new ones.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(gListingLock);
+        auto it = gListings.find(path);
+        if (it != gListings.end() && SameFolder(it->second, st))
+            return PickNoCase(it->second.names, name, found);
+    }
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return false;
+    Listing listing{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, {}};
+    while (dirent* entry = readdir(dir))
+        listing.names.emplace_back(entry->d_name);
     closedir(dir);
+    const bool any = PickNoCase(listing.names, name, found);
+    if (SettledFor2s(st)) {
+        std::lock_guard<std::mutex> lock(gListingLock);
+        if (gListings.size() >= kMaxListings)
+            gListings.clear();
+        gListings[path] = std::move(listing);
+    }
     return any;
 }
 

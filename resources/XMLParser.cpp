@@ -3,6 +3,7 @@
 #include "resources/XMLParser.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "app/Common.h"
 #include "resources/PakInterface.h"
@@ -20,9 +21,37 @@ bool IsXMLSpace(int c) {
 }
 char Narrow(int c) { return static_cast<char>(c & 0xFF); }
 
-// Entity decoding, skipped for the common text without any '&'.
-std::wstring Decoded(const std::wstring& text) {
-    return text.find(L'&') == std::wstring::npos ? text : XMLDecodeWString(text);
+// The bytes that, outside quotes, the scanner takes as plain characters of whatever text, name
+// or value it is reading, whatever else it is in the middle of: no markup, no white space, no
+// control character; a byte from 0x80 on is one only in a single-byte file.
+struct PlainBytes {
+    bool outside[256] = {};
+    PlainBytes() {
+        for (int b = 33; b < 256; ++b) outside[b] = true;
+        for (unsigned char b : {'"', '<', '>', '/', '?', '='}) outside[b] = false;
+    }
+};
+const PlainBytes kPlain;
+
+// A character of an attribute's name or value; one beyond a byte marks it wide and stands as a
+// byte that no check of the scanner takes for markup.
+void AppendAttributeChar(std::string& text, bool& wide, int c) {
+    if (c > 0xFF) {
+        wide = true;
+        text += '\0';
+    } else {
+        text += static_cast<char>(c);
+    }
+}
+
+// The text an attribute keeps: entities decoded (skipped for the common text without any '&'),
+// and none at all for wide text, which narrow text cannot hold.
+const std::string& AttributeText(const std::string& text, bool wide, std::string& decoded) {
+    static const std::string kNone;
+    if (wide) return kNone;
+    if (text.find('&') == std::string::npos) return text;
+    decoded = XMLDecodeString(text);
+    return decoded;
 }
 
 } // namespace
@@ -90,8 +119,20 @@ void XMLParser::Init() {
 }
 
 bool XMLParser::AddAttribute(XMLElement* element, const std::string& name, const std::string& value) {
-    auto [it, isNew] = element->mAttributes.insert_or_assign(name, value);
-    (void)it;
+    auto& attributes = element->mAttributes;
+    auto it = attributes.lower_bound(name);
+    const bool isNew = it == attributes.end() || it->first != name;
+    if (!isNew) {
+        it->second = value;
+    } else if (!mSpareAttributes.empty()) {
+        auto node = std::move(mSpareAttributes.back());
+        mSpareAttributes.pop_back();
+        node.key() = name;
+        node.mapped() = value;
+        attributes.insert(it, std::move(node));
+    } else {
+        attributes.emplace_hint(it, name, value);
+    }
     if (name != "/") element->mAttributeKeys.push_back(name);
     return isNew;
 }
@@ -208,21 +249,66 @@ int XMLParser::NextChar() {
     return END_OF_INPUT;
 }
 
-bool XMLParser::AddPendingAttribute(XMLElement* element, std::wstring& name, std::wstring& value,
-                                    bool atTagClose) {
+bool XMLParser::AddPendingAttribute(XMLElement* element, bool atTagClose) {
     bool emptyTag = false;
-    if (!name.empty()) {
-        std::string narrowName = WStringToString(Decoded(name));
-        if (atTagClose && !value.empty() && value.back() == L'/') {
+    if (!mAttrName.empty()) {
+        if (atTagClose && !mAttrValue.empty() && mAttrValue.back() == '/') {
             // <tag name=value/> : the '/' closes the tag, it is not part of the value.
-            value.pop_back();
+            mAttrValue.pop_back();
             emptyTag = true;
         }
-        AddAttribute(element, narrowName, WStringToString(Decoded(value)));
+        std::string decodedName, decodedValue;
+        AddAttribute(element, AttributeText(mAttrName, mAttrNameWide, decodedName),
+                     AttributeText(mAttrValue, mAttrValueWide, decodedValue));
     }
-    name.clear();
-    value.clear();
+    mAttrName.clear();
+    mAttrValue.clear();
+    mAttrNameWide = mAttrValueWide = false;
     return emptyTag;
+}
+
+// The runs below read straight from the read buffer what NextChar would hand out byte by byte:
+// only while nothing is pushed back and the file is read a byte a character (single-byte, or
+// UTF-8 below 0x80). A run stops at the end of the buffer; the scanner reads on from there.
+void XMLParser::TakePlainRun(std::string& target, bool quoted) {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
+    const bool asciiOnly = mEncoding == XMLEncoding::UTF8;
+    const uint8_t* const start = mReadBuf.data() + mReadPos;
+    const uint8_t* const end = mReadBuf.data() + mReadEnd;
+    const uint8_t* p = start;
+    if (quoted) {
+        // Inside quotes every character up to the closing quote is plain; lines still count.
+        for (; p < end && *p != '"' && !(asciiOnly && *p >= 0x80); ++p)
+            if (*p == 10) ++mLineNum;
+    } else {
+        while (p < end && kPlain.outside[*p] && !(asciiOnly && *p >= 0x80)) ++p;
+    }
+    const size_t taken = static_cast<size_t>(p - start);
+    target.append(reinterpret_cast<const char*>(start), taken);
+    mReadPos += taken;
+}
+
+void XMLParser::SkipSpaceRun() {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
+    while (mReadPos < mReadEnd) {
+        const uint8_t b = mReadBuf[mReadPos];
+        if (b != 32 && (b < 9 || b > 13)) break;
+        if (b == 10) ++mLineNum;
+        ++mReadPos;
+    }
+}
+
+void XMLParser::TakeCommentRun(std::string& target) {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
+    const bool asciiOnly = mEncoding == XMLEncoding::UTF8;
+    size_t pos = mReadPos;
+    for (; pos < mReadEnd; ++pos) {
+        const uint8_t b = mReadBuf[pos];
+        if (b == '>' || (asciiOnly && b >= 0x80)) break;
+        if (b == 10) ++mLineNum;
+    }
+    target.append(reinterpret_cast<const char*>(mReadBuf.data() + mReadPos), pos - mReadPos);
+    mReadPos = pos;
 }
 
 bool XMLParser::NextElement(XMLElement* element) {
@@ -231,7 +317,9 @@ bool XMLParser::NextElement(XMLElement* element) {
         element->mSection = mSection;
         element->mValue.clear();
         element->mInstruction.clear();
-        element->mAttributes.clear();
+        // The entries go to the spare list, keeping their storage for the attributes to come.
+        while (!element->mAttributes.empty())
+            mSpareAttributes.push_back(element->mAttributes.extract(element->mAttributes.begin()));
         element->mAttributeKeys.clear();
 
         bool quoted = false;
@@ -240,8 +328,9 @@ bool XMLParser::NextElement(XMLElement* element) {
         bool afterEquals = false;
         bool quoteClosed = false;
         bool valueEndsQuoted = false;  // the last character of the value stood inside quotes
-        std::wstring attrName;
-        std::wstring attrValue;
+        mAttrName.clear();
+        mAttrValue.clear();
+        mAttrNameWide = mAttrValueWide = false;
         std::string& value = element->mValue;
         std::string& instruction = element->mInstruction;
 
@@ -262,6 +351,8 @@ bool XMLParser::NextElement(XMLElement* element) {
                 if (c == '>' && n >= 3 && instruction[n - 2] == '-' && instruction[n - 3] == '-') {
                     instruction.resize(n - 3);
                     complete = true;
+                } else {
+                    TakeCommentRun(instruction);
                 }
                 continue;
             }
@@ -298,24 +389,25 @@ bool XMLParser::NextElement(XMLElement* element) {
             } else if (c == '>') {
                 if (type == XMLElement::TYPE_END) {
                     size_t slash = mSection.rfind('/');
-                    std::string last = slash == std::string::npos ? mSection : mSection.substr(slash + 1);
+                    std::string_view last(mSection);
+                    if (slash != std::string::npos) last.remove_prefix(slash + 1);
                     if (mSection.empty()) {
                         Fail("Unexpected End");
                         return false;
                     }
                     if (last != value) {
-                        Fail("End '" + value + "' Doesn't Match Start '" + last + "'");
+                        Fail("End '" + value + "' Doesn't Match Start '" + std::string(last) + "'");
                         return false;
                     }
                     mSection.resize(slash == std::string::npos ? 0 : slash);
                     complete = true;
                 } else if (type == XMLElement::TYPE_START) {
                     bool emptyTag = false;
-                    if (attrName == L"/") {
+                    if (mAttrName == "/") {
                         emptyTag = true;
-                    } else if (!attrName.empty()) {
+                    } else if (!mAttrName.empty()) {
                         // A '/' inside the quotes belongs to the value: <a v="x/"> is no empty tag.
-                        emptyTag = AddPendingAttribute(element, attrName, attrValue, !valueEndsQuoted);
+                        emptyTag = AddPendingAttribute(element, !valueEndsQuoted);
                     } else if (!value.empty() && value.back() == '/') {
                         value.pop_back();
                         emptyTag = true;
@@ -324,9 +416,10 @@ bool XMLParser::NextElement(XMLElement* element) {
                         std::string endTag = "</" + value + ">";
                         for (auto it = endTag.rbegin(); it != endTag.rend(); ++it)
                             mBufferedText.push_back(static_cast<uint8_t>(*it));
-                        attrName.clear();
+                        mAttrName.clear();
                     }
-                    mSection = mSection.empty() ? value : mSection + "/" + value;
+                    if (!mSection.empty()) mSection += '/';
+                    mSection += value;
                     complete = true;
                 } else {
                     Fail("Unexpected '>'");
@@ -342,6 +435,7 @@ bool XMLParser::NextElement(XMLElement* element) {
             } else if (IsXMLSpace(c)) {
                 if (!value.empty()) spacePending = true;
                 if (type == XMLElement::TYPE_START && value == "!--") element->mType = XMLElement::TYPE_COMMENT;
+                else SkipSpaceRun();  // more white space changes nothing further
                 continue;
             } else if (c <= 32) {
                 Fail("Illegal Character");
@@ -357,9 +451,9 @@ bool XMLParser::NextElement(XMLElement* element) {
                     inAttributes = true;
                 } else if (spacePending) {
                     if (!afterEquals) {
-                        if (c != '=') AddPendingAttribute(element, attrName, attrValue);
-                    } else if (!attrValue.empty() || quoteClosed) {
-                        AddPendingAttribute(element, attrName, attrValue);
+                        if (c != '=') AddPendingAttribute(element);
+                    } else if (!mAttrValue.empty() || quoteClosed) {
+                        AddPendingAttribute(element);
                         afterEquals = false;
                     }
                 }
@@ -368,10 +462,12 @@ bool XMLParser::NextElement(XMLElement* element) {
                     afterEquals = true;
                     quoteClosed = false;
                 } else if (afterEquals) {
-                    attrValue += static_cast<wchar_t>(c);
+                    AppendAttributeChar(mAttrValue, mAttrValueWide, c);
                     valueEndsQuoted = quoted;
+                    TakePlainRun(mAttrValue, quoted);
                 } else {
-                    attrName += static_cast<wchar_t>(c);
+                    AppendAttributeChar(mAttrName, mAttrNameWide, c);
+                    TakePlainRun(mAttrName, quoted);
                 }
             } else {
                 if (spacePending) {
@@ -379,10 +475,11 @@ bool XMLParser::NextElement(XMLElement* element) {
                     spacePending = false;
                 }
                 value += Narrow(c);
+                TakePlainRun(value, quoted);
             }
         }
 
-        if (!attrName.empty()) AddPendingAttribute(element, attrName, attrValue);
+        if (!mAttrName.empty()) AddPendingAttribute(element);
         if (element->mValue.find('&') != std::string::npos) element->mValue = XMLDecodeString(element->mValue);
         if (element->mType == XMLElement::TYPE_COMMENT && !mAllowComments) continue;
         return true;

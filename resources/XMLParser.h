@@ -74,8 +74,14 @@ private:
     // Adds the attribute being read and empties it. Only at the '>' closing a start tag does a
     // trailing '/' of the value, when it stood outside quotes, close the tag rather than belong
     // to the value; then true.
-    bool AddPendingAttribute(XMLElement* element, std::wstring& name, std::wstring& value,
-                             bool atTagClose = false);
+    bool AddPendingAttribute(XMLElement* element, bool atTagClose = false);
+    // Takes the characters ahead in the read buffer that the scanner would take one at a time as
+    // plain characters of the text, name or value it is reading (see the .cpp).
+    void TakePlainRun(std::string& target, bool quoted);
+    // Skips white space ahead in the read buffer, counting its lines.
+    void SkipSpaceRun();
+    // Takes the characters of a comment ahead in the read buffer up to its next '>'.
+    void TakeCommentRun(std::string& target);
 
     std::string mFileName;
     std::string mErrorText;
@@ -94,6 +100,15 @@ private:
     std::vector<uint8_t> mReadBuf;
     size_t mReadPos = 0;
     size_t mReadEnd = 0;
+
+    // The attribute being read, kept narrow; a character beyond one byte (from a UTF-8 or UTF-16
+    // file) marks it wide, and a wide name or value is read as empty text.
+    std::string mAttrName;
+    std::string mAttrValue;
+    bool mAttrNameWide = false;
+    bool mAttrValueWide = false;
+    // Attribute entries of earlier items, their strings' storage kept for the next ones.
+    std::vector<std::map<std::string, std::string>::node_type> mSpareAttributes;
 };
 
 } // namespace Quor

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -37,6 +39,34 @@ TEST(Files, CaseInsensitiveLookup)
     EXPECT_FALSE(plat::DeleteFile(root + "/data/images"));
     EXPECT_TRUE(plat::DeleteFile(root + "/data/images/LOGO.png"));
     EXPECT_FALSE(plat::FileExists(root + "/Data/Images/Logo.PNG"));
+}
+
+// A folder that has stood unchanged for a while keeps the listing the lookup read; a file added,
+// renamed or removed afterwards is still seen at once.
+TEST(Files, CaseInsensitiveLookupSeesLaterChanges)
+{
+    quortest::TempDir tmp;
+    const std::string root = tmp.Path().string();
+    fs::create_directories(tmp.Path() / "Old");
+    quortest::WriteFile(root + "/Old/First.txt", "1");
+    // Waits until the folder's times lie two seconds in the past, as a settled folder's do.
+    for (;;) {
+        struct stat st;
+        ASSERT_EQ(stat((root + "/Old").c_str(), &st), 0);
+        if (std::time(nullptr) - std::max(st.st_mtime, st.st_ctime) >= 3)
+            break;
+        usleep(100 * 1000);
+    }
+    EXPECT_EQ(plat::NativePath(root + "/old/first.TXT"), root + "/Old/First.txt");
+    EXPECT_FALSE(plat::FileExists(root + "/old/second.txt"));
+
+    quortest::WriteFile(root + "/Old/Second.txt", "2");
+    EXPECT_EQ(plat::NativePath(root + "/old/SECOND.txt"), root + "/Old/Second.txt");
+    fs::rename(tmp.Path() / "Old/First.txt", tmp.Path() / "Old/Renamed.txt");
+    EXPECT_FALSE(plat::FileExists(root + "/old/first.txt"));
+    EXPECT_TRUE(plat::FileExists(root + "/OLD/renamed.TXT"));
+    fs::remove(tmp.Path() / "Old/Second.txt");
+    EXPECT_FALSE(plat::FileExists(root + "/old/second.txt"));
 }
 
 TEST(Files, FindFiles)

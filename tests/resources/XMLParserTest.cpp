@@ -244,3 +244,47 @@ TEST(XMLParser, OpeningAgainClosesTheEarlierFile) {
     EXPECT_EQ(parser.GetFileName(), dir.File("two.xml"));
     EXPECT_EQ(r.line, 1);
 }
+
+// A file far longer than one read of the file: items, lines and attributes stay right where runs
+// of text, values, space and comments cross from one read to the next, and the attributes of one
+// item never carry over to the next through the reused element.
+TEST(XMLParser, ReadsLongFilesAcrossReads) {
+    std::string text = "<root>\n";
+    std::vector<Item> expected = {{S, "", "root", "", {}}};
+    int lines = 2;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  <item id=\"" + n + "\" note=\"first\nsecond " + n + "\"" + (i % 2 ? " odd=\"y\"" : "") +
+                ">\n    text " + n + " &amp;   more\t words\n    <!-- c " + n + "\n    -->\n  </item>\n";
+        std::vector<std::pair<std::string, std::string>> attributes = {{"id", n},
+                                                                        {"note", "first\nsecond " + n}};
+        if (i % 2) attributes.emplace_back("odd", "y");
+        expected.push_back({S, "root", "item", "", attributes});
+        expected.push_back({T, "root/item", "text " + n + " & more words", "", {}});
+        expected.push_back({C, "root/item", "!--", "c " + n + "\n    ", {}});
+        expected.push_back({E, "root/item", "item", "", {}});
+        lines += 6;
+    }
+    text += "<x>\n</y>";  // the end tag on a line of its own
+    expected.push_back({S, "root", "x", "", {}});
+    ++lines;
+    ASSERT_GT(text.size(), 100000u);
+
+    Result r = Parse(text, true);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, "End 'y' Doesn't Match Start 'x'");
+    EXPECT_EQ(r.line, lines);
+    ASSERT_EQ(r.items.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(r.items[i], expected[i]) << "item " << i;
+}
+
+TEST(XMLParser, AttributesBeyondOneByteReadAsEmpty) {
+    // U+0130 in a UTF-8 file: narrow text cannot hold it, so the value (or the name) is empty;
+    // a character of the one-byte range converts.
+    Result r = Parse("\xEF\xBB\xBF<a v=\"x\xC4\xB0y\" w=\"caf\xC3\xA9\" \xC4\xB0n=\"1\" k=\"\xC4\xB0/\"/>");
+    EXPECT_FALSE(r.failed) << r.error;
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[0].attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"v", ""}, {"w", "caf\xE9"}, {"", "1"}, {"k", ""}}));
+    EXPECT_EQ(r.items[1].type, E);
+}
