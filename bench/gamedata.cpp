@@ -41,7 +41,7 @@ std::vector<std::string> MakeSet(int scale)
         fx += Format("  <FX id=\"%d\" img=\"FX_C_REWARD_UP\" frame=\"4\" timePerLoop=\"0.5\" "
                      "isLoop=\"false\" playTime=\"1\" holdTime=\"0.25\"/>\n", i);
         for (int k = 0; k < 3; ++k) {
-            fx += Format("  <Keyframe loop=\"false\" type=\"TRANSLATE\" subtype=\"TRANS_Y\"/>\n");
+            fx += "  <Keyframe loop=\"false\" type=\"TRANSLATE\" subtype=\"TRANS_Y\"/>\n";
             for (int t = 0; t < 3; ++t)
                 fx += Format("  <Key time=\"%d.%d\" val=\"-%d.5\"/>\n", t, k, t * 20);
         }
