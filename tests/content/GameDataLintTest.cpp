@@ -64,17 +64,17 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // recipe sizes, body materials, glaze ranges
         {"properties/DataBluePrint.xml", "<ColorSrc BpId=\"1\" Id=\"22\" IsColor=\"1\"/>", "<ColorSrc BpId=\"1\" Id=\"22\" IsColor=\"4\"/>",
          "recipe", "<BluePrint Id=\"1\""},
-        {"properties/DataBluePrint.xml", "<Source BpId=\"4\" Id=\"7\" Qty=\"1\"/>", "", "recipe", "<BluePrint Id=\"4\""},
+        {"properties/DataBluePrint.xml", "<Source BpId=\"4\" Id=\"1\" Qty=\"1\"/>", "", "recipe", "<BluePrint Id=\"4\""},
         {"properties/DataBluePrint.xml", "<Source BpId=\"2\" Id=\"2\" Qty=\"2\"/>", "<Source BpId=\"2\" Id=\"23\" Qty=\"2\"/>",
          "recipe", "<BluePrint Id=\"2\""},
         {"properties/DataBluePrint.xml", "<Source BpId=\"5\" Id=\"1\" Qty=\"2\"/>", "<Source BpId=\"6\" Id=\"1\" Qty=\"2\"/>",
          "recipe", "<Source BpId=\"6\""},
         // every material with its colour source, every colour source a material's: glazes are
         // materials of their recipe, the body materials marked 1001
-        {"properties/DataBluePrint.xml", "  <ColorSrc BpId=\"4\" Id=\"25\" IsColor=\"1\"/>\n", "", "recipe", "<BluePrint Id=\"4\"",
-         nullptr, "recipe 4 has no colour source for its material 25"},
-        {"properties/DataBluePrint.xml", "  <Source BpId=\"4\" Id=\"22\" Qty=\"1\"/>\n", "", "recipe", "<BluePrint Id=\"4\"",
-         nullptr, "recipe 4 has a colour source for 22, which is no material of the recipe"},
+        {"properties/DataBluePrint.xml", "  <ColorSrc BpId=\"2\" Id=\"25\" IsColor=\"2\"/>\n", "", "recipe", "<BluePrint Id=\"2\"",
+         nullptr, "recipe 2 has no colour source for its material 25"},
+        {"properties/DataBluePrint.xml", "  <Source BpId=\"2\" Id=\"22\" Qty=\"1\"/>\n", "", "recipe", "<BluePrint Id=\"2\"",
+         nullptr, "recipe 2 has a colour source for 22, which is no material of the recipe"},
         {"properties/DataBluePrint.xml", "<ColorSrc BpId=\"1\" Id=\"7\" IsColor=\"1001\"/>", "<ColorSrc BpId=\"1\" Id=\"7\" IsColor=\"0\"/>",
          "recipe", "<BluePrint Id=\"1\"", nullptr, "recipe 1 gives its body material 7 IsColor 0"},
         {"properties/DataBluePrint.xml", "  <Source BpId=\"3\" Id=\"3\" Qty=\"1\"/>\n",

@@ -104,7 +104,7 @@ TEST_F(SampleGameData, RecipesOfTheSeriesAreMadeWhereTheirMaterialsAreSold)
         int series = (id - 1) / 5;
         EXPECT_EQ(bp.Img, "PD_" + std::to_string(id));
         EXPECT_EQ(bp.Name.rfind(mTables.awardTable.at(series).Name + " ", 0), 0u) << bp.Name;
-        EXPECT_GE(bp.materialQty.size(), 3u);
+        EXPECT_GE(bp.materialQty.size(), 2u);
         EXPECT_LE(bp.materialQty.size(), 5u);  // the factory's status shows five
         ASSERT_EQ(bp.colorSources.size(), bp.materialQty.size());
         std::set<int32_t> stages;
@@ -122,7 +122,7 @@ TEST_F(SampleGameData, RecipesOfTheSeriesAreMadeWhereTheirMaterialsAreSold)
                 stages.insert(colour);
             }
         }
-        EXPECT_GE(body.size(), 2u);
+        EXPECT_GE(body.size(), 1u);
         std::set<int32_t> wanted;
         for (int32_t s = 1; s <= int32_t(bp.materialQty.size() - body.size()); ++s)
             wanted.insert(s);
@@ -134,9 +134,10 @@ TEST_F(SampleGameData, RecipesOfTheSeriesAreMadeWhereTheirMaterialsAreSold)
         for (int32_t material : body)
             EXPECT_NE(std::find(sold.begin(), sold.end(), material), sold.end()) << material;
     }
-    // The tutorial's product: two body materials and two glazes, all sold in England.
+    // The tutorial's product has exactly two materials, the machine's two columns: a body
+    // material and a glaze, both sold in England.
     const auto& cup = mTables.blueprintTable.at(4).materialQty;
-    EXPECT_EQ(cup.size(), 4u);
+    EXPECT_EQ(cup.size(), 2u);
     const auto& england = mTables.countryMapTable.at(0).sourceIds;
     for (auto [material, qty] : cup)
         EXPECT_NE(std::find(england.begin(), england.end(), material), england.end()) << material;

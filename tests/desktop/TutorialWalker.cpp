@@ -141,7 +141,7 @@ Screen ScreenOfStep(int step)
         put(Screen::Dialog, {7, 47, 51, 62, 70, 86, 91, 95});
         put(Screen::Reward, {8, 9, 48, 49, 63, 71, 72, 87, 88, 89, 96});
         put(Screen::Cellar, {38, 39, 59, 60});
-        put(Screen::Supplier, {42, 44, 441, 442, 45, 66, 67, 68});
+        put(Screen::Supplier, {42, 44, 45, 66, 67, 68});
         put(Screen::Factory, {53, 56, 74, 84, 512, 612});
         put(Screen::Chooser, {54, 55});
         put(Screen::WorldMap, {93});
@@ -269,17 +269,14 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
         field(PANEL_SUPPLIER, 0, '5');
         return t;
     case 43:
-        field(PANEL_SUPPLIER, 1, '5');
+        field(PANEL_SUPPLIER, 5, '5');
         return t;
     case 58:
         field(PANEL_CELLAR, 0, '4');
         return t;
     case 67:
-    case 441:
-    case 442:
-        // Typed into the field, then bought with the add button the step passes on.
         if (!mTyped) {
-            field(PANEL_SUPPLIER, step == 67 ? 1 : s.Pass, '5');
+            field(PANEL_SUPPLIER, 1, '5');
             return t;
         }
         break;

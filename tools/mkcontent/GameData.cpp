@@ -317,7 +317,7 @@ private:
                 where("has a colour source for " + std::to_string(id) + ", which is no material of the recipe");
         if (r.materials.size() > kMostMaterials)
             where("has " + std::to_string(r.materials.size()) + " materials; the factory shows " + std::to_string(kMostMaterials));
-        if (bodies < 2) where("needs 2 body materials or more, has " + std::to_string(bodies));
+        if (bodies < 1) where("needs a body material");
         if (glazes < 1 || glazes > 3) where("needs 1-3 glazes, has " + std::to_string(glazes));
     }
 
@@ -683,16 +683,16 @@ private:
             if (!granted.count(wanted[i]))
                 Report("DataQuest_0.xml", mQuests.count(1) ? mQuests[1].line : 0, "skip",
                        std::string("the rewards of quests 1-4 never give ") + names[i] + ", which skipping the tutorial gives");
-        // The tutorial buys the Sunrise Cup's materials: 1 in the supplier's slot 0, 7 in slot 1,
-        // the glazes 22 and 25 in slots 4 and 5.
-        const std::pair<size_t, int> bought[] = {{0, 1}, {1, 7}, {4, 22}, {5, 25}};
+        // The tutorial buys material 1 in the supplier's slot 0, the glaze 25 in slot 5 and, later,
+        // material 7 in slot 1.
+        const std::pair<size_t, int> bought[] = {{0, 1}, {1, 7}, {5, 25}};
         auto england = mCountries.find(0);
         const bool sells = england != mCountries.end() && std::all_of(std::begin(bought), std::end(bought), [&](auto b) {
             return b.first < england->second.sources.size() && england->second.sources[b.first] == b.second;
         });
         if (!sells)
             Report("DataCountryMap.xml", england == mCountries.end() ? 0 : england->second.line, "skip",
-                   "England's supplier must sell materials 1, 7, 22 and 25 in slots 0, 1, 4 and 5, which the tutorial buys");
+                   "England's supplier must sell materials 1, 7 and 25 in slots 0, 1 and 5, which the tutorial buys");
     }
 
     std::string mDir;
