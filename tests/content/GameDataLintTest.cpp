@@ -44,6 +44,7 @@ struct Fault {
     const char* rule;
     const char* lineOf;  // the message's line is where this text stands after the edit; "" line 0
     const char* shown = nullptr;  // the file the message names, when not the edited one
+    const char* says = "";        // a text the message holds
 };
 
 TEST(GameDataLint, EveryRuleFiresOnItsFault) {
@@ -63,11 +64,22 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // recipe sizes, body materials, glaze ranges
         {"properties/DataBluePrint.xml", "<ColorSrc BpId=\"1\" Id=\"22\" IsColor=\"1\"/>", "<ColorSrc BpId=\"1\" Id=\"22\" IsColor=\"4\"/>",
          "recipe", "<BluePrint Id=\"1\""},
-        {"properties/DataBluePrint.xml", "<Source BpId=\"4\" Id=\"7\" Qty=\"1\"/>", "", "recipe", "<BluePrint Id=\"4\""},
+        {"properties/DataBluePrint.xml", "<Source BpId=\"4\" Id=\"1\" Qty=\"1\"/>", "", "recipe", "<BluePrint Id=\"4\""},
         {"properties/DataBluePrint.xml", "<Source BpId=\"2\" Id=\"2\" Qty=\"2\"/>", "<Source BpId=\"2\" Id=\"23\" Qty=\"2\"/>",
          "recipe", "<BluePrint Id=\"2\""},
         {"properties/DataBluePrint.xml", "<Source BpId=\"5\" Id=\"1\" Qty=\"2\"/>", "<Source BpId=\"6\" Id=\"1\" Qty=\"2\"/>",
          "recipe", "<Source BpId=\"6\""},
+        // every material with its colour source, every colour source a material's: glazes are
+        // materials of their recipe, the body materials marked 1001
+        {"properties/DataBluePrint.xml", "  <ColorSrc BpId=\"2\" Id=\"25\" IsColor=\"2\"/>\n", "", "recipe", "<BluePrint Id=\"2\"",
+         nullptr, "recipe 2 has no colour source for its material 25"},
+        {"properties/DataBluePrint.xml", "  <Source BpId=\"2\" Id=\"22\" Qty=\"1\"/>\n", "", "recipe", "<BluePrint Id=\"2\"",
+         nullptr, "recipe 2 has a colour source for 22, which is no material of the recipe"},
+        {"properties/DataBluePrint.xml", "<ColorSrc BpId=\"1\" Id=\"7\" IsColor=\"1001\"/>", "<ColorSrc BpId=\"1\" Id=\"7\" IsColor=\"0\"/>",
+         "recipe", "<BluePrint Id=\"1\"", nullptr, "recipe 1 gives its body material 7 IsColor 0"},
+        {"properties/DataBluePrint.xml", "  <Source BpId=\"3\" Id=\"3\" Qty=\"1\"/>\n",
+         "  <Source BpId=\"3\" Id=\"3\" Qty=\"1\"/>\n  <Source BpId=\"3\" Id=\"1\" Qty=\"1\"/>\n  <ColorSrc BpId=\"3\" Id=\"1\" IsColor=\"1001\"/>\n",
+         "recipe", "<BluePrint Id=\"3\"", nullptr, "recipe 3 has 6 materials"},
         {"series.tsv", "3\tLotus\t24,29,30", "3\tLotus\t24,29,12", "recipe", "", "properties/DataBluePrint.xml"},
         // every material sold somewhere
         {"properties/DataCountryMap.xml", "  <Source Id=\"36\"/>\n", "", "sold", "<Source Id=\"36\"", "properties/DataSource.xml"},
@@ -140,9 +152,10 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         ASSERT_NE(line, -1);
         const std::string expected = shown + ":" + std::to_string(line) + ": [" + fault.rule + "] ";
         std::vector<std::string> messages = mkcontent::LintGameData(content.string(), kNames);
-        bool found = std::any_of(messages.begin(), messages.end(),
-                                 [&](const std::string& m) { return m.compare(0, expected.size(), expected) == 0; });
-        EXPECT_TRUE(found) << "wanted " << expected << "\ngot:\n" << Joined(messages);
+        bool found = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.compare(0, expected.size(), expected) == 0 && m.find(fault.says) != std::string::npos;
+        });
+        EXPECT_TRUE(found) << "wanted " << expected << fault.says << "\ngot:\n" << Joined(messages);
     }
 }
 

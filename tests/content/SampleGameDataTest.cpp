@@ -3,12 +3,14 @@
 // on it, and the program starts on the archive to its main menu and ends cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "game/shell/GameApp.h"
 #include "game/shell/GameDataLoader.h"
@@ -90,36 +92,55 @@ TEST_F(SampleGameData, ReadersFillEveryTable)
         EXPECT_GT(t.m5TimeDropBowl - level * t.m5TimeDropBowlLvMulti, 0) << level;
 }
 
+// A recipe's materials are its body materials and its glazes; its colour sources name each of
+// them, the body materials with 1001 and the glazes with their stages 1, 2 ... in turn.
 TEST_F(SampleGameData, RecipesOfTheSeriesAreMadeWhereTheirMaterialsAreSold)
 {
+    std::set<int32_t> soldSomewhere;
+    for (const auto& [country, map] : mTables.countryMapTable)
+        soldSomewhere.insert(map.sourceIds.begin(), map.sourceIds.end());
     for (const auto& [id, bp] : mTables.blueprintTable) {
         SCOPED_TRACE(id);
         int series = (id - 1) / 5;
         EXPECT_EQ(bp.Img, "PD_" + std::to_string(id));
         EXPECT_EQ(bp.Name.rfind(mTables.awardTable.at(series).Name + " ", 0), 0u) << bp.Name;
         EXPECT_GE(bp.materialQty.size(), 2u);
-        EXPECT_LE(bp.materialQty.size(), 5u);
+        EXPECT_LE(bp.materialQty.size(), 5u);  // the factory's status shows five
+        ASSERT_EQ(bp.colorSources.size(), bp.materialQty.size());
         std::set<int32_t> stages;
-        for (auto [glaze, stage] : bp.colorSources) {
-            EXPECT_GE(glaze, 22);
-            EXPECT_LE(glaze, 36);
-            stages.insert(stage);
+        std::vector<int32_t> body;
+        for (auto [material, qty] : bp.materialQty) {
+            ASSERT_EQ(bp.colorSources.count(material), 1u) << material;
+            const int32_t colour = bp.colorSources.at(material);
+            EXPECT_GE(qty, 1);
+            EXPECT_EQ(soldSomewhere.count(material), 1u) << material;
+            if (material <= 21) {
+                EXPECT_EQ(colour, 1001) << material;
+                body.push_back(material);
+            } else {
+                EXPECT_LE(material, 36);
+                stages.insert(colour);
+            }
         }
+        EXPECT_GE(body.size(), 1u);
         std::set<int32_t> wanted;
-        for (int32_t s = 1; s <= int32_t(bp.colorSources.size()); ++s)
+        for (int32_t s = 1; s <= int32_t(bp.materialQty.size() - body.size()); ++s)
             wanted.insert(s);
         EXPECT_EQ(stages, wanted);
         if (id <= 5)
             continue;
         EXPECT_EQ(bp.CountryId, series % 8);
         const auto& sold = mTables.countryMapTable.at(bp.CountryId).sourceIds;
-        for (auto [material, qty] : bp.materialQty) {
-            EXPECT_LE(material, 21);
+        for (int32_t material : body)
             EXPECT_NE(std::find(sold.begin(), sold.end(), material), sold.end()) << material;
-        }
     }
-    // The tutorial's product has exactly two materials.
-    EXPECT_EQ(mTables.blueprintTable.at(4).materialQty.size(), 2u);
+    // The tutorial's product has exactly two materials, the machine's two columns: a body
+    // material and a glaze, both sold in England.
+    const auto& cup = mTables.blueprintTable.at(4).materialQty;
+    EXPECT_EQ(cup.size(), 2u);
+    const auto& england = mTables.countryMapTable.at(0).sourceIds;
+    for (auto [material, qty] : cup)
+        EXPECT_NE(std::find(england.begin(), england.end(), material), england.end()) << material;
 }
 
 TEST_F(SampleGameData, NewProfileOpensQuestOneWithItsFactories)

@@ -1,9 +1,10 @@
 // The factories on the sample content under Xvfb, driven by the mouse. A player past the tutorial
 // stands in Japan with $5200, Japan's factory for sale at $5000, the recipes 1-4 (all English) and
-// the materials of recipe 1 only (4 White Clay, 2 Bone Ash). The player buys the factory, opens it
-// again, chooses England and blueprint 1 (in colour), then blueprint 2 (grey, short of Red Clay),
-// whose Production Machine warns; opens the recipe book, the bowl's page, points at its Red Clay,
-// goes back to the grid and closes the book; and leaves by the menu question, which saves.
+// the materials of recipes 1 and 4 only (4 White Clay, 2 Bone Ash, 1 Clear Glaze, 1 Iron Red).
+// The player buys the factory, opens it again, chooses England and blueprint 1 (in colour), then
+// blueprint 2 (grey, short of Red Clay), whose Production Machine warns; opens the recipe book,
+// the bowl's page, points at its Red Clay, goes back to the grid and closes the book; and leaves
+// by the menu question, which saves.
 // Screenshots at still moments match the stored pictures; the save file holds Japan's factory
 // owned, making product 2, and the money less the price.
 #include "game/shell/PlayerProfile.h"
@@ -40,7 +41,7 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     player.money = 5200;
     for (int id = 1; id <= 4; ++id)
         player.recipes[id] = true;
-    player.materials = {{1, 4}, {7, 2}};
+    player.materials = {{1, 4}, {7, 2}, {22, 1}, {25, 1}};
     player.factories.at(2).secondFlag = true;
     WriteProfiles(home, player);
 
@@ -122,7 +123,7 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     EXPECT_TRUE(japan.firstFlag);
     EXPECT_EQ(japan.productId, 2);
     EXPECT_EQ(saved.factories.at(0).productId, -1);
-    EXPECT_EQ(saved.materials, (std::map<int32_t, int32_t>{{1, 4}, {7, 2}}));
+    EXPECT_EQ(saved.materials, (std::map<int32_t, int32_t>{{1, 4}, {7, 2}, {22, 1}, {25, 1}}));
 }
 
 #endif

@@ -269,7 +269,7 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
         field(PANEL_SUPPLIER, 0, '5');
         return t;
     case 43:
-        field(PANEL_SUPPLIER, 1, '5');
+        field(PANEL_SUPPLIER, 5, '5');
         return t;
     case 58:
         field(PANEL_CELLAR, 0, '4');

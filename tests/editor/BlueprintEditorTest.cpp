@@ -197,6 +197,41 @@ TEST_F(BlueprintEditorTest, ChoosingAMaterialInThePickList)
     EXPECT_EQ(Materials(1), (std::map<int32_t, int32_t>{{8, 9}}));
 }
 
+// The sample recipes, each opened in the panel and SAVEd with no edit: the file holds the records
+// it was read as, every glaze and colour source with them.
+TEST_F(BlueprintEditorTest, SampleRecipesOpenedAndSavedUnchanged)
+{
+#ifndef DEVELOPER_CONTENT_DIR
+    GTEST_SKIP() << "no sample content in the developer layout";
+#else
+    for (const char* name : {"DataSource.xml", "DataBluePrint.xml"})
+        std::filesystem::copy_file(std::string(DEVELOPER_CONTENT_DIR) + "/properties/" + name, PropertiesFile(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app->LoadGameData());
+    const std::map<int32_t, BlueprintRecord> sample = app->blueprintTable;
+    ASSERT_EQ(sample.size(), 80u);
+    DataEditor* editor = Open(4);
+    for (size_t opened = 0; opened < sample.size();) {
+        const std::vector<int> rows = RowIds(editor);
+        ASSERT_FALSE(rows.empty());
+        for (int id : rows) {
+            Press(editor, id);
+            EXPECT_EQ(editor->OpenId(), id);
+            ++opened;
+        }
+        Press(editor, DataEditor::ID_BP_FORWARD);
+    }
+    EXPECT_EQ(app->blueprintTable, sample);
+    Click(editor->mSaveButton);
+    EXPECT_TRUE(app->mBoxes.empty());
+    // SAVE has read the written file again.
+    EXPECT_EQ(app->blueprintTable, sample);
+    const std::string file = Read("DataBluePrint.xml");
+    EXPECT_NE(file.find("<ColorSrc\tBpId = \"4\"\tId = \"25\"\t\tIsColor = \"1\""), std::string::npos);
+    EXPECT_NE(file.find("<Source\tBpId = \"4\"\tId = \"25\"\t\tQty = \"1\""), std::string::npos);
+#endif
+}
+
 TEST_F(BlueprintEditorTest, IdsThatActAsCommands)
 {
     std::string text = "<DataBluePrint>";

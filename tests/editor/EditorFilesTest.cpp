@@ -100,9 +100,13 @@ TEST(EditorFiles, SampleContentRoundTrip)
     quortest::WriteFile(scratch.File("s.xml"), DataSourceBytes(sample.sourceTable));
     EXPECT_EQ(ReadBack(scratch.File("s.xml"), "s", &GameDataLoader::LoadSourceData).sourceTable, sample.sourceTable);
 
+    // Whole records: a recipe's colour sources name its own materials (its glazes among them), so
+    // the pruning before a SAVE takes nothing away.
     sample = ReadBack(folder + "DataBluePrint.xml", "properties/DataBluePrint.xml", &GameDataLoader::LoadBluePrintData);
     ASSERT_FALSE(sample.blueprintTable.empty());
-    PruneColorSources(sample.blueprintTable);
+    std::map<int32_t, BlueprintRecord> pruned = sample.blueprintTable;
+    PruneColorSources(pruned);
+    EXPECT_EQ(pruned, sample.blueprintTable);
     quortest::WriteFile(scratch.File("b.xml"), DataBluePrintBytes(sample.blueprintTable));
     EXPECT_EQ(ReadBack(scratch.File("b.xml"), "b", &GameDataLoader::LoadBluePrintData).blueprintTable,
               sample.blueprintTable);

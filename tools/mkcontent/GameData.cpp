@@ -57,8 +57,17 @@ XmlFile ReadXmlFile(const std::string& path, const std::string& name) {
 namespace {
 
 const char* const kShapes[] = {"Plate", "Bowl", "Cup", "Teapot", "Vase"};
-const size_t kShapeMaterials[] = {2, 3, 2, 4, 5};
-const size_t kShapeGlazes[] = {1, 2, 1, 3, 2};
+// Body materials and glazes of each shape: at most five materials in all, the places the
+// factory's status shows for a recipe.
+constexpr size_t kShapeMaterials[] = {2, 3, 2, 2, 3};
+constexpr size_t kShapeGlazes[] = {1, 2, 1, 3, 2};
+constexpr size_t kMostMaterials = 5;
+constexpr bool FitsTheFactory() {
+    for (size_t k = 0; k < std::size(kShapeMaterials); ++k)
+        if (kShapeMaterials[k] + kShapeGlazes[k] > kMostMaterials) return false;
+    return true;
+}
+static_assert(FitsTheFactory());
 
 constexpr int kLastBody = 21;  // materials 1-21 are body materials, 22-36 glazes
 constexpr int kFirstGlaze = 22, kLastGlaze = 36;
@@ -122,9 +131,15 @@ std::vector<Recipe> SeriesRecipes(const std::string& contentDir) {
             r.img = "PD_" + std::to_string(r.id);
             r.country = country;
             size_t materials = std::min(kShapeMaterials[k], body.size());
-            for (size_t i = 0; i < materials; ++i) r.materials.push_back({body[(k + i) % body.size()], i == 0 ? 2 : 1});
+            for (size_t i = 0; i < materials; ++i) {
+                r.materials.push_back({body[(k + i) % body.size()], i == 0 ? 2 : 1});
+                r.colours.push_back({r.materials.back().first, kBodyColour});
+            }
             size_t stages = std::min(kShapeGlazes[k], glazes.size());
-            for (size_t j = 0; j < stages; ++j) r.glazes.push_back({glazes[(k + j) % glazes.size()], int(j) + 1});
+            for (size_t j = 0; j < stages; ++j) {
+                r.materials.push_back({glazes[(k + j) % glazes.size()], 1});
+                r.colours.push_back({r.materials.back().first, int(j) + 1});
+            }
             recipes.push_back(std::move(r));
         }
     }
@@ -143,7 +158,7 @@ std::string MergeRecipes(const std::string& handWritten, const std::vector<Recip
         for (auto [id, qty] : r.materials)
             added += "  <Source BpId=\"" + std::to_string(r.id) + "\" Id=\"" + std::to_string(id) + "\" Qty=\"" +
                      std::to_string(qty) + "\"/>\n";
-        for (auto [id, stage] : r.glazes)
+        for (auto [id, stage] : r.colours)
             added += "  <ColorSrc BpId=\"" + std::to_string(r.id) + "\" Id=\"" + std::to_string(id) +
                      "\" IsColor=\"" + std::to_string(stage) + "\"/>\n";
     }
@@ -279,14 +294,31 @@ private:
         auto where = [&](const std::string& text) { Report(file, line, "recipe", "recipe " + std::to_string(r.id) + " " + text); };
         if (r.id < 1 || r.id > 80) where("has an Id outside 1-80");
         if (r.country < 0 || r.country > 7) where("is made in country " + std::to_string(r.country) + ", not one of 0-7");
-        if (r.materials.size() < 2 || r.materials.size() > 5) where("needs 2-5 materials, has " + std::to_string(r.materials.size()));
-        for (auto [id, qty] : r.materials)
-            if (!IsBody(id) || !mMaterials.count(id) || qty < 1)
-                where("uses material " + std::to_string(id) + " x " + std::to_string(qty) + ", not a body material 1-21 of at least 1");
-        if (r.glazes.empty() || r.glazes.size() > 3) where("needs 1-3 glazes, has " + std::to_string(r.glazes.size()));
-        for (auto [id, stage] : r.glazes)
-            if (!IsGlaze(id) || !mMaterials.count(id) || stage < 1 || stage > 3)
-                where("has glaze " + std::to_string(id) + " at stage " + std::to_string(stage) + ", not a glaze 22-36 at stage 1-3");
+        int bodies = 0, glazes = 0;
+        std::map<int, int> colours(r.colours.begin(), r.colours.end());
+        for (auto [id, qty] : r.materials) {
+            if (!mMaterials.count(id) || qty < 1)
+                where("uses material " + std::to_string(id) + " x " + std::to_string(qty) + ", not a material of at least 1");
+            auto colour = colours.find(id);
+            if (colour == colours.end()) {
+                where("has no colour source for its material " + std::to_string(id));
+                continue;
+            }
+            if (IsBody(id)) ++bodies;
+            if (IsGlaze(id)) ++glazes;
+            if (IsBody(id) && colour->second != kBodyColour)
+                where("gives its body material " + std::to_string(id) + " IsColor " + std::to_string(colour->second) +
+                      ", not " + std::to_string(kBodyColour));
+            if (IsGlaze(id) && (colour->second < 1 || colour->second > 3))
+                where("has glaze " + std::to_string(id) + " at stage " + std::to_string(colour->second) + ", not 1-3");
+        }
+        for (auto [id, colour] : r.colours)
+            if (std::none_of(r.materials.begin(), r.materials.end(), [id = id](const auto& m) { return m.first == id; }))
+                where("has a colour source for " + std::to_string(id) + ", which is no material of the recipe");
+        if (r.materials.size() > kMostMaterials)
+            where("has " + std::to_string(r.materials.size()) + " materials; the factory shows " + std::to_string(kMostMaterials));
+        if (bodies < 1) where("needs a body material");
+        if (glazes < 1 || glazes > 3) where("needs 1-3 glazes, has " + std::to_string(glazes));
     }
 
     void Recipes() {
@@ -310,7 +342,7 @@ private:
                     continue;
                 }
                 if (e.value == "Source") recipes.back().materials.push_back({e.Int("Id"), e.Int("Qty")});
-                else recipes.back().glazes.push_back({e.Int("Id"), e.Int("IsColor")});
+                else recipes.back().colours.push_back({e.Int("Id"), e.Int("IsColor")});
             }
         }
         for (size_t i = 0; i < recipes.size(); ++i) Recipe(file, recipes[i], heads[i]->line);
@@ -651,12 +683,16 @@ private:
             if (!granted.count(wanted[i]))
                 Report("DataQuest_0.xml", mQuests.count(1) ? mQuests[1].line : 0, "skip",
                        std::string("the rewards of quests 1-4 never give ") + names[i] + ", which skipping the tutorial gives");
-        // The tutorial buys material 1 in the supplier's slot 0 and material 7 in slot 1.
+        // The tutorial buys material 1 in the supplier's slot 0, the glaze 25 in slot 5 and, later,
+        // material 7 in slot 1.
+        const std::pair<size_t, int> bought[] = {{0, 1}, {1, 7}, {5, 25}};
         auto england = mCountries.find(0);
-        if (england == mCountries.end() || england->second.sources.size() < 2 || england->second.sources[0] != 1 ||
-            england->second.sources[1] != 7)
+        const bool sells = england != mCountries.end() && std::all_of(std::begin(bought), std::end(bought), [&](auto b) {
+            return b.first < england->second.sources.size() && england->second.sources[b.first] == b.second;
+        });
+        if (!sells)
             Report("DataCountryMap.xml", england == mCountries.end() ? 0 : england->second.line, "skip",
-                   "England's supplier must sell material 1 in slot 0 and material 7 in slot 1, which the tutorial buys");
+                   "England's supplier must sell materials 1, 7 and 25 in slots 0, 1 and 5, which the tutorial buys");
     }
 
     std::string mDir;

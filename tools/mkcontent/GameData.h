@@ -40,12 +40,17 @@ struct Recipe {
     std::string name;
     std::string img;
     int country = 0;
-    std::vector<std::pair<int, int>> materials;  // material Id, quantity
-    std::vector<std::pair<int, int>> glazes;     // glaze Id, glaze stage (IsColor)
+    std::vector<std::pair<int, int>> materials;  // material Id, quantity: the body materials and the glazes
+    std::vector<std::pair<int, int>> colours;    // material Id, IsColor: kBodyColour or the glaze's stage 1-3
 };
 
+// The IsColor of a body material: every material of a recipe has a colour source, the glazes
+// with their stage 1, 2 or 3, the body materials with this value.
+constexpr int kBodyColour = 1001;
+
 // Recipes 6-80 from CONTENT_DIR/series.tsv: series s makes five recipes in country s mod 8
-// from the body materials (1-21) that country's supplier sells (properties/DataCountryMap.xml).
+// from the body materials (1-21) that country's supplier sells (properties/DataCountryMap.xml)
+// and the series' glazes; each takes one unit of each of its glazes.
 // Throws ContentError naming the row or file at fault.
 std::vector<Recipe> SeriesRecipes(const std::string& contentDir);
 

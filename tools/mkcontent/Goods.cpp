@@ -71,7 +71,7 @@ Catalogue LoadCatalogue(const std::string& contentDir) {
             r.name = e.Find("Name") ? *e.Find("Name") : "";
             recipes.push_back(r);
         } else if (e.value == "ColorSrc" && !recipes.empty()) {
-            recipes.back().glazes.push_back({e.Int("Id"), e.Int("IsColor")});
+            recipes.back().colours.push_back({e.Int("Id"), e.Int("IsColor")});
         }
     }
     for (Recipe& r : SeriesRecipes(contentDir)) recipes.push_back(std::move(r));
@@ -79,8 +79,8 @@ Catalogue LoadCatalogue(const std::string& contentDir) {
     std::map<int, std::vector<int>> palette;
     for (const Recipe& r : recipes) {
         std::vector<int>& colours = palette[(r.id - 1) / 5];
-        for (const auto& [glaze, stage] : r.glazes)
-            if (glaze >= 22 && glaze <= 36 && std::find(colours.begin(), colours.end(), glaze) == colours.end())
+        for (const auto& [glaze, stage] : r.colours)
+            if (stage >= 1 && stage <= 3 && std::find(colours.begin(), colours.end(), glaze) == colours.end())
                 colours.push_back(glaze);
     }
     Catalogue c;

@@ -395,7 +395,7 @@ TEST_F(MenuPopupsTest, ProfileScoreOnTheSampleData)
     p.buyFactor = 0.9;
     p.sellFactor = 1.2;
     p.materials = {{1, 10}, {3, 4}, {999, 50}};  // 10 x 8 x 0.9 = 72, 4 x 12 x 0.9 = 43; 999 has no record
-    p.stock = {{1, 3, 1, 5},              // recipe 1: 2 x 8 + 1 x 14 = 30; base 54; unit 54 + 378 = 432; x 5
+    p.stock = {{1, 3, 1, 5},              // recipe 1: 2 x 8 + 1 x 14 + 1 x 10 = 40; base 72; unit 72 + 504 = 576; x 5
                {81, 3, 1, 5},             // outside 1-80
                {0, 3, 1, 5}};
     p.awards = {{0, true}, {1, false}, {2, true}};                           // 200000
@@ -406,7 +406,7 @@ TEST_F(MenuPopupsTest, ProfileScoreOnTheSampleData)
     p.countries = {{0, true}, {1, true}};                                    // 20000
     p.factories[0].firstFlag = true;                                         // 20000
     p.factories[2].firstFlag = false;
-    EXPECT_EQ(ProfileScore(p, *app), 2160 + 115 + 200000 + 30000 + 3000 + 2000 + 20000 + 20000 + 61 - 351600);
+    EXPECT_EQ(ProfileScore(p, *app), 2880 + 115 + 200000 + 30000 + 3000 + 2000 + 20000 + 20000 + 61 - 351600);
 
     // Sums past 32 bits stay whole.
     PlayerProfile rich;
