@@ -507,6 +507,9 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
         if ((first >> 24) == 255) {
             if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
                 std::copy_n(src.words + base + i, e - i, dst + a.x + i);
+            } else if constexpr (Pal && !Mirror && sizeof(T) == 4) {
+                PixelRows::PaletteRow(reinterpret_cast<uint32_t*>(dst + a.x + i), src.indices + base + i, src.words,
+                                      e - i);
             } else {
                 for (; i < e; i++)
                     dst[DestCol<Mirror>(a, i)] = static_cast<T>(src.At(base + i));
@@ -517,6 +520,15 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
         // whole-byte channels go several at a time.
         if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
             PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + a.x + i), src.words + base + i, e - i);
+            return;
+        } else if constexpr (Pal && !Mirror && sizeof(T) == 4) {
+            // A palette picture's words are looked up a stretch at a time, then go as above.
+            uint32_t words[256];
+            for (int n; i < e; i += n) {
+                n = std::min(e - i, 256);
+                PixelRows::PaletteRow(words, src.indices + base + i, src.words, n);
+                PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + a.x + i), words, n);
+            }
             return;
         }
         if constexpr (is16 && !Mirror) {

@@ -939,14 +939,13 @@ TEST_F(Surfaces, ColouredStretchRowsMatchThePixelLoop)
 
 // Translucent runs and palette copies on 16-bit surfaces go eight pixels a step; over random
 // pictures (clear, opaque and translucent runs of odd lengths, plain and palette) and random
-// destinations they must give the per-pixel formula's words, for white, grey and any colour.
-TEST_F(Surfaces, SixteenBitRunsMatchThePerPixelFormula)
+// destinations they must give the per-pixel formula's words, for white, grey and any colour. On
+// 32-bit surfaces a palette picture's runs must land as the same picture's words do.
+TEST_F(Surfaces, RunsMatchThePerPixelFormula)
 {
     std::mt19937 rng(12);
     constexpr int W = 45, H = 4;
     for (const Layout& l : kLayouts) {
-        if (l.format.bitCount != 16)
-            continue;
         SCOPED_TRACE(l.name);
         Open(l.format);
         const uint32_t mask[3] = {l.format.redMask, l.format.greenMask, l.format.blueMask};
@@ -990,11 +989,22 @@ TEST_F(Surfaces, SixteenBitRunsMatchThePerPixelFormula)
                 auto img = Dest(W + 3, H, 0);
                 ASSERT_TRUE(img->LockSurface());
                 for (int i = 0; i < W * H; i++) {
-                    under[i] = rng() & 0xFFFF;
+                    under[i] = static_cast<uint32_t>(rng()) & (l.format.bitCount == 16 ? 0xFFFF : 0xFFFFFF);
                     Put(*img, 3 + i % W, i / W, under[i]);
                 }
                 img->UnlockSurface();
                 img->Blt(s.get(), 3, 0, Rect(0, 0, W, H), c, 0);
+                if (l.format.bitCount == 32) {
+                    auto fromWords = Dest(W + 3, H, 0);
+                    ASSERT_TRUE(fromWords->LockSurface());
+                    for (int i = 0; i < W * H; i++)
+                        Put(*fromWords, 3 + i % W, i / W, under[i]);
+                    fromWords->UnlockSurface();
+                    fromWords->Blt(words.get(), 3, 0, Rect(0, 0, W, H), c, 0);
+                    for (int i = 0; i < W * H; i++)
+                        ASSERT_EQ(Raw(*img, 3 + i % W, i / W), Raw(*fromWords, 3 + i % W, i / W)) << i % W << "," << i / W;
+                    continue;
+                }
                 const uint32_t A = uint32_t(c.mAlpha);
                 uint32_t cp[3] = {uint32_t(c.mRed) * A / 255, uint32_t(c.mGreen) * A / 255, uint32_t(c.mBlue) * A / 255};
                 const bool grey = cp[0] == cp[1] && cp[1] == cp[2];
