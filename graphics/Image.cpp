@@ -3,6 +3,7 @@
 #include "graphics/Image.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Quor {
 
@@ -103,7 +104,17 @@ int ImageAnimation::GetFrame(int theTime) const
 // ---------------------------------------------------------------------------------------------
 // Image
 
-Image::Image() = default;
+namespace {
+
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+Image::Image() : mSerial(NextSerial()) {}
 
 Image::Image(const Image& theImage)
     : mDrawn(false),
@@ -111,7 +122,8 @@ Image::Image(const Image& theImage)
       mHeight(theImage.mHeight),
       mNumRows(theImage.mNumRows),
       mNumCols(theImage.mNumCols),
-      mAnimInfo(theImage.mAnimInfo != nullptr ? new ImageAnimation(*theImage.mAnimInfo) : nullptr)
+      mAnimInfo(theImage.mAnimInfo != nullptr ? new ImageAnimation(*theImage.mAnimInfo) : nullptr),
+      mSerial(NextSerial())
 {
 }
 
