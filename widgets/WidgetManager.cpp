@@ -584,16 +584,23 @@ Rect WidgetManager::DrawChanges(Widget* widget, ModalFlags* flags, const Rect& t
     recordG.SetLinearBlend(is3D);
     const size_t overlays = mDeferredOverlayWidgets.size();
     widget->DrawAll(flags, &recordG);
-    Rect area = theArea;
+    Rect drawn = theArea;
     if (partial && widget->mLastFrame != nullptr && mDeferredOverlayWidgets.size() == overlays) {
-        area = frame->ChangedSince(*widget->mLastFrame);
+        const std::vector<Rect> areas = frame->ChangedSince(*widget->mLastFrame);
+        drawn = Rect();
+        for (const Rect& area : areas)
+            drawn = drawn.Union(area);
         // The 3-D screen keeps no frame to draw into: anything new draws the whole again.
-        if (!area.IsEmpty())
-            area = is3D ? theArea : frame->Widen(area);
+        if (!is3D || drawn.IsEmpty()) {
+            frame->Replay(mImage, areas);
+            widget->mLastFrame = std::move(frame);
+            return drawn;
+        }
+        drawn = theArea;
     }
-    frame->Replay(mImage, area);
+    frame->Replay(mImage, drawn);
     widget->mLastFrame = std::move(frame);
-    return area;
+    return drawn;
 }
 
 void WidgetManager::DeferOverlay(Widget* widget, int priority)
