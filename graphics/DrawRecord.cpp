@@ -215,7 +215,7 @@ void DrawRecord::BltF(Image* theImage, float theX, float theY, const Rect& theSr
     c.src = theSrcRect;
     c.clip = theClipRect;
     Finish(c, Around(theX, theY, double(theX) + theSrcRect.mWidth, double(theY) + theSrcRect.mHeight).Intersection(theClipRect),
-           false);
+           true);
 }
 
 void DrawRecord::BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
@@ -236,7 +236,7 @@ void DrawRecord::BltRotated(Image* theImage, float theX, float theY, const Rect&
         for (double cy : {0.0, double(theSrcRect.mHeight)})
             radius = std::max(radius, std::hypot(cx - theRotCenterX, cy - theRotCenterY));
     const double x = double(theX) + theRotCenterX, y = double(theY) + theRotCenterY;
-    Finish(c, Around(x - radius, y - radius, x + radius, y + radius).Intersection(theClipRect), false);
+    Finish(c, Around(x - radius, y - radius, x + radius, y + radius).Intersection(theClipRect), true);
 }
 
 void DrawRecord::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
@@ -271,7 +271,7 @@ void DrawRecord::BltMatrix(Image* theImage, float x, float y, const Matrix3& the
                     const double py = theMatrix.m[1][0] * cx + theMatrix.m[1][1] * cy + theMatrix.m[1][2] + y;
                     x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
                 }
-    Finish(c, Around(x0, y0, x1, y1).Intersection(theClipRect), false);
+    Finish(c, Around(x0, y0, x1, y1).Intersection(theClipRect), true);
 }
 
 void DrawRecord::BltTriangles(Image* theImage, const TriVertex theVertices[][3], int theNumTriangles,
@@ -292,7 +292,7 @@ void DrawRecord::BltTriangles(Image* theImage, const TriVertex theVertices[][3],
         y0 = std::min(y0, double(v.y)), y1 = std::max(y1, double(v.y));
     }
     const Rect bounds = count > 0 ? Around(x0 + tx, y0 + ty, x1 + tx, y1 + ty) : Rect();
-    Finish(c, bounds.Intersection(theClipRect), false);
+    Finish(c, bounds.Intersection(theClipRect), true);
 }
 
 void DrawRecord::BltMirror(Image* theImage, int theX, int theY, const Rect& theSrcRect, const Color& theColor,
@@ -317,22 +317,16 @@ void DrawRecord::StretchBltMirror(Image* theImage, const Rect& theDestRect, cons
 
 // ---- comparing and replaying
 
-std::vector<Rect> DrawRecord::ChangedSince(const DrawRecord& theBefore) const
+Rect DrawRecord::ChangedSince(const DrawRecord& theBefore) const
 {
     const std::vector<Call>& a = theBefore.mCalls;
     const std::vector<Call>& b = mCalls;
-    std::vector<Rect> areas;
-    const auto add = [&](const Call& c) {
-        if (!c.bounds.IsEmpty())
-            areas.push_back(c.bounds);
-    };
+    Rect area;
     if (a.size() == b.size()) {
         for (size_t i = 0; i < a.size(); i++)
-            if (a[i].key != b[i].key) {
-                add(a[i]);
-                add(b[i]);
-            }
-        return Settle(std::move(areas));
+            if (a[i].key != b[i].key)
+                area = area.Union(a[i].bounds).Union(b[i].bounds);
+        return area;
     }
     // Calls added or gone: the same calls at the start and at the end, everything between them.
     size_t head = 0;
@@ -342,10 +336,10 @@ std::vector<Rect> DrawRecord::ChangedSince(const DrawRecord& theBefore) const
     while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail].key == b[b.size() - 1 - tail].key)
         tail++;
     for (size_t i = head; i < a.size() - tail; i++)
-        add(a[i]);
+        area = area.Union(a[i].bounds);
     for (size_t i = head; i < b.size() - tail; i++)
-        add(b[i]);
-    return Settle(std::move(areas));
+        area = area.Union(b[i].bounds);
+    return area;
 }
 
 Rect DrawRecord::Widen(const Rect& theArea) const
@@ -366,48 +360,13 @@ Rect DrawRecord::Widen(const Rect& theArea) const
     return area;
 }
 
-std::vector<Rect> DrawRecord::Settle(std::vector<Rect> theAreas) const
-{
-    // Each area grows over the calls it cannot cut, and areas that meet become one, until
-    // neither changes anything: the calls are then made once in each of areas apart.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (Rect& area : theAreas) {
-            const Rect wide = Widen(area);
-            changed = changed || wide != area;
-            area = wide;
-        }
-        for (size_t i = 0; i < theAreas.size(); i++)
-            for (size_t j = i + 1; j < theAreas.size(); j++)
-                if (!theAreas[i].Intersection(theAreas[j]).IsEmpty()) {
-                    theAreas[i] = theAreas[i].Union(theAreas[j]);
-                    theAreas.erase(theAreas.begin() + std::ptrdiff_t(j));
-                    changed = true;
-                    j = i;
-                }
-    }
-    return theAreas;
-}
-
 void DrawRecord::Replay(Image* theDest, const Rect& theArea) const
 {
-    for (const Rect& area : Settle({theArea}))
-        ReplayIn(theDest, area);
-}
-
-void DrawRecord::Replay(Image* theDest, const std::vector<Rect>& theAreas) const
-{
-    for (const Rect& area : theAreas)
-        ReplayIn(theDest, area);
-}
-
-void DrawRecord::ReplayIn(Image* theDest, const Rect& area) const
-{
+    const Rect area = Widen(theArea);
     for (const Call& c : mCalls) {
         if (c.bounds.IsEmpty() || area.Intersection(c.bounds).IsEmpty())
             continue;
-        // A call that cannot be cut lies wholly in the area: it is made as it was.
-        const Rect clip = c.cuttable ? c.clip.Intersection(area) : c.clip;
+        const Rect clip = c.clip.Intersection(area);
         switch (c.kind) {
         case Kind::PolyFill:
             theDest->PolyFill(reinterpret_cast<const Point*>(c.extra.data()), int(c.extra.size() / sizeof(Point)),

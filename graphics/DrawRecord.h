@@ -22,16 +22,16 @@ public:
     Image* Target() const { return mTarget; }
 
     size_t CallCount() const { return mCalls.size(); }
-    // Rectangles apart from one another that hold every pixel that the calls of this record
-    // and those of the other may leave differently, given the same pixels before them (none when
-    // they are the same calls with the same arguments on the same, unchanged pictures); each
-    // holds wholly every call that it meets and that cannot be cut at its edges.
-    std::vector<Rect> ChangedSince(const DrawRecord& theBefore) const;
-    // Makes the calls on the target, each cut to the area (grown over the calls that cannot be
-    // cut); the target's pixels in it then are those that all the calls make, outside it untouched.
+    // The smallest rectangle holding every pixel that the calls of this record and those of the
+    // other may leave differently, given the same pixels before them: empty when they are the
+    // same calls with the same arguments on the same, unchanged pictures.
+    Rect ChangedSince(const DrawRecord& theBefore) const;
+    // The area grown until every call that cannot be cut at its edges lies wholly in it or
+    // wholly outside it.
+    Rect Widen(const Rect& theArea) const;
+    // Makes the calls on the target, each cut to the area (widened first); the target's pixels
+    // in the area then are those that all the calls make, outside it untouched.
     void Replay(Image* theDest, const Rect& theArea) const;
-    // The same in each of the rectangles that ChangedSince gave.
-    void Replay(Image* theDest, const std::vector<Rect>& theAreas) const;
 
     bool PolyFill(const Point* theVertexList, int theNumVertices, const Rect* theClipRect, const Color& theColor,
                   int theDrawMode, int tx, int ty, int theExtra) override;
@@ -84,18 +84,11 @@ private:
         Matrix3 matrix;
         std::vector<uint8_t> extra; // vertices, spans or coverage
         Rect bounds;                // every pixel the call may touch
-        // Cut exactly at an area's edges by its rectangle or clip: fills and one-to-one and
-        // stretched blits; turned, transformed and sub-pixel pictures sample by their cut
-        // edges, so they are made whole.
-        bool cuttable = false;
+        bool cuttable = false;      // cut exactly at an area's edges by its rectangle or clip
         std::string key;            // kind, arguments and the picture's identity, as bytes
     };
 
     Call& Add(Kind kind, Image* image, const Color& color, int mode);
-    // The area grown until every call that cannot be cut lies wholly in it or wholly outside it.
-    Rect Widen(const Rect& theArea) const;
-    std::vector<Rect> Settle(std::vector<Rect> theAreas) const;
-    void ReplayIn(Image* theDest, const Rect& theArea) const;
     void Finish(Call& c, const Rect& bounds, bool cuttable);
     static Rect Around(double x0, double y0, double x1, double y1);
 

@@ -584,23 +584,16 @@ Rect WidgetManager::DrawChanges(Widget* widget, ModalFlags* flags, const Rect& t
     recordG.SetLinearBlend(is3D);
     const size_t overlays = mDeferredOverlayWidgets.size();
     widget->DrawAll(flags, &recordG);
-    Rect drawn = theArea;
+    Rect area = theArea;
     if (partial && widget->mLastFrame != nullptr && mDeferredOverlayWidgets.size() == overlays) {
-        const std::vector<Rect> areas = frame->ChangedSince(*widget->mLastFrame);
-        drawn = Rect();
-        for (const Rect& area : areas)
-            drawn = drawn.Union(area);
+        area = frame->ChangedSince(*widget->mLastFrame);
         // The 3-D screen keeps no frame to draw into: anything new draws the whole again.
-        if (!is3D || drawn.IsEmpty()) {
-            frame->Replay(mImage, areas);
-            widget->mLastFrame = std::move(frame);
-            return drawn;
-        }
-        drawn = theArea;
+        if (!area.IsEmpty())
+            area = is3D ? theArea : frame->Widen(area);
     }
-    frame->Replay(mImage, drawn);
+    frame->Replay(mImage, area);
     widget->mLastFrame = std::move(frame);
-    return drawn;
+    return area;
 }
 
 void WidgetManager::DeferOverlay(Widget* widget, int priority)
