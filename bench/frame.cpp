@@ -2,8 +2,7 @@
 // game screen on a country 10 s after its arrival with the scenery running, the head-up display
 // on each tab, one update of the world, a full redraw into the display's screen surface and the
 // present of that surface to the window. The goal: under 2 ms of CPU a frame. Beside it, the
-// reference of one opaque full-screen blit. Beside them, frames of a country left alone, drawn and
-// presented by their changes only.
+// reference of one opaque full-screen blit.
 #include "BenchCountry.h"
 #include "BenchDisplay.h"
 #include "BenchProfile.h"
@@ -13,12 +12,9 @@
 #include "game/world/CountryScene.h"
 #include "game/world/GamePhase.h"
 #include "game/world/InfoPanel.h"
-#include "graphics/DrawRecord.h"
 #include "widgets/WidgetManager.h"
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 using namespace Quor;
 
@@ -30,9 +26,7 @@ quorbench::Setup& GetSetup()
     return setup;
 }
 
-// Frames of the game screen: drawn whole, or as the main loop draws a screen left alone (only
-// what changed since the frame before, presented when anything did).
-void Frames(benchmark::State& state, bool is16, int country, int tab, bool whole)
+void BM_WholeFrame(benchmark::State& state, bool is16, int country, int tab)
 {
     quorbench::Setup& s = GetSetup();
     if (!s.mError.empty()) {
@@ -69,16 +63,12 @@ void Frames(benchmark::State& state, bool is16, int country, int tab, bool whole
             app->mUpdateCount += 2;
             manager.UpdateFrame();
             manager.UpdateFrame();
-            // Drawn whole: the game screen's last frame forgotten, it is not drawn by its changes.
-            if (whole)
-                phase->mLastFrame.reset();
             phase->SetDirty();
             manager.DrawScreen();
             presented += dd->RedrawScreen(nullptr) ? 1 : 0;
         }
-        if (whole && presented != int(state.iterations()))
+        if (presented != int(state.iterations()))
             state.SkipWithError("a frame was not presented");
-        state.counters["presented"] = double(presented) / double(std::max<int64_t>(state.iterations(), 1));
         state.counters["objects"] =
             map->mScene == nullptr ? 0.0
                                    : double(map->mScene->mBackLayer->mEffects.size() + map->mScene->mFrontLayer->mEffects.size());
@@ -86,14 +76,6 @@ void Frames(benchmark::State& state, bool is16, int country, int tab, bool whole
     manager.RemoveWidget(phase);
     delete phase;
     app->GetCurrentProfile().country = 0;
-}
-void BM_WholeFrame(benchmark::State& state, bool is16, int country, int tab)
-{
-    Frames(state, is16, country, tab, true);
-}
-void BM_LeftAlone(benchmark::State& state, bool is16, int country, int tab)
-{
-    Frames(state, is16, country, tab, false);
 }
 #define WHOLE_FRAMES(country, name)                                                                                      \
     BENCHMARK_CAPTURE(BM_WholeFrame, name##_quests_565, true, country, InfoPanel::TAB_QUESTS)->Unit(benchmark::kMillisecond); \
@@ -108,9 +90,6 @@ void BM_LeftAlone(benchmark::State& state, bool is16, int country, int tab)
         ->Unit(benchmark::kMillisecond)
 WHOLE_FRAMES(0, england);
 WHOLE_FRAMES(7, usa);
-BENCHMARK_CAPTURE(BM_LeftAlone, germany_565, true, 1, InfoPanel::TAB_QUESTS)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LeftAlone, germany_8888, false, 1, InfoPanel::TAB_QUESTS)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LeftAlone, usa_8888, false, 7, InfoPanel::TAB_QUESTS)->Unit(benchmark::kMillisecond);
 
 void BM_Reference_OpaqueBlit(benchmark::State& state, bool is16)
 {

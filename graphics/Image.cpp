@@ -3,7 +3,6 @@
 #include "graphics/Image.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace Quor {
 
@@ -104,17 +103,7 @@ int ImageAnimation::GetFrame(int theTime) const
 // ---------------------------------------------------------------------------------------------
 // Image
 
-namespace {
-
-uint64_t NextSerial()
-{
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-} // namespace
-
-Image::Image() : mSerial(NextSerial()) {}
+Image::Image() = default;
 
 Image::Image(const Image& theImage)
     : mDrawn(false),
@@ -122,8 +111,7 @@ Image::Image(const Image& theImage)
       mHeight(theImage.mHeight),
       mNumRows(theImage.mNumRows),
       mNumCols(theImage.mNumCols),
-      mAnimInfo(theImage.mAnimInfo != nullptr ? new ImageAnimation(*theImage.mAnimInfo) : nullptr),
-      mSerial(NextSerial())
+      mAnimInfo(theImage.mAnimInfo != nullptr ? new ImageAnimation(*theImage.mAnimInfo) : nullptr)
 {
 }
 

@@ -65,7 +65,6 @@ public:
     int mNumRows = 1;              // cel grid
     int mNumCols = 1;
     ImageAnimation* mAnimInfo = nullptr;  // owned; null when not animated
-    const uint64_t mSerial;        // one number per image made in this run, never used again
 
     Image();
     // Copies size, cel grid and a deep copy of the animation; drawn flag and path start empty.

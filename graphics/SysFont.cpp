@@ -8,7 +8,6 @@
 
 #include "app/Common.h"
 #include "app/QuorAppBase.h"
-#include "graphics/DrawRecord.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/Text.h"
@@ -179,11 +178,9 @@ void SysFont::DrawText(Graphics* g, int theX, int theY, const Str& theString,
 #ifdef QUOR_HAVE_DISPLAY_IMAGE
     // Into a display surface the text goes straight onto the surface: one pixel lower than on
     // a memory image, cut only by the clip rectangle given, in the normal draw mode.
-    // (A record of the calls stands for the image it records them for.)
-    auto* aRecord = dynamic_cast<DrawRecord*>(g->mDestImage);
-    auto* aDisplayImage = dynamic_cast<DDImage*>(aRecord != nullptr ? aRecord->Target() : g->mDestImage);
+    auto* aDisplayImage = dynamic_cast<DDImage*>(g->mDestImage);
     if (aDisplayImage != nullptr && aDisplayImage->mSurface != nullptr) {
-        Graphics aSurfaceGraphics(g->mDestImage);
+        Graphics aSurfaceGraphics(aDisplayImage);
         aSurfaceGraphics.SetClipRect(theClipRect.mX, theClipRect.mY, theClipRect.mWidth,
                                      theClipRect.mHeight);
         aSurfaceGraphics.DrawImage(&anImage, static_cast<int>(theX + g->mTransX),

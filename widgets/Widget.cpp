@@ -2,7 +2,6 @@
 #include "widgets/Widget.h"
 
 #include "app/QuorAppBase.h"
-#include "graphics/DrawRecord.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"

@@ -6,13 +6,11 @@
 #include "graphics/Color.h"
 #include "widgets/WidgetContainer.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace Quor {
 
-class DrawRecord;
 class Image;
 
 // Distances from each edge of a widget's rectangle (used by the hit test).
@@ -112,11 +110,6 @@ public:
     bool mFadingIn = false;
     bool mFadingOut = false;
     int mFadeAlpha = 255;
-    // Set by a widget that covers its whole rectangle with opaque pixels on every frame (or draws
-    // nothing): the widget manager then draws a frame into a record first and draws on the
-    // screen only where its calls differ from those of the frame before, nothing when none do.
-    bool mRedrawsChanges = false;
-    std::unique_ptr<DrawRecord> mLastFrame; // the calls of the frame last drawn, kept by the manager
 };
 
 } // namespace Quor

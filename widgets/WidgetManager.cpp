@@ -2,7 +2,6 @@
 #include "widgets/WidgetManager.h"
 
 #include "app/QuorAppBase.h"
-#include "graphics/DrawRecord.h"
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
 
@@ -519,16 +518,6 @@ bool WidgetManager::DrawScreen()
     mDrawnArea = Rect();
     const Rect whole = mImage != nullptr ? Rect(0, 0, mImage->mWidth, mImage->mHeight) : Rect();
     const auto addDrawn = [&](const Rect& area) { mDrawnArea = mDrawnArea.Union(area.Intersection(whole)); };
-    // A widget that redraws only its changes finds its last frame on the screen when it alone is
-    // drawn, no widget came, went or moved and no overlay was drawn over it.
-    std::vector<std::pair<Widget*, Rect>> layout;
-    for (Widget* widget : mWidgets)
-        if (widget->mVisible)
-            layout.emplace_back(widget, widget->GetRect());
-    const uint64_t image = mImage != nullptr ? mImage->mSerial : 0;
-    const bool sameScreen = dirtyCount == 1 && !mLastOverlays && image == mLastImage && layout == mLastLayout;
-    mLastLayout = std::move(layout);
-    mLastImage = image;
     if (dirtyCount > 0) {
         Graphics mappedG(screenG);
         mappedG.Translate(-mMouseDestRect.mX, -mMouseDestRect.mY);
@@ -546,26 +535,17 @@ bool WidgetManager::DrawScreen()
             own.mOverFlags = widget->mWidgetFlagsMod.Apply(own.mOverFlags);
             own.mUnderFlags = widget->mWidgetFlagsMod.Apply(own.mUnderFlags);
             const bool clipped = widget->mClip && (own.GetFlags() & WIDGETFLAGS_CLIP) != 0;
-            const Rect area = clipped ? Rect(widget->mX - mMouseDestRect.mX, widget->mY - mMouseDestRect.mY,
-                                             widget->mWidth, widget->mHeight)
-                                      : whole;
-            widget->mDirty = false;
-            if (widget->mRedrawsChanges && mImage != nullptr) {
-                const Rect drawn = DrawChanges(widget, &flags, area, sameScreen, is3D);
-                addDrawn(drawn);
-                drew = drew || !drawn.IsEmpty();
-                continue;
-            }
-            widget->mLastFrame.reset();
-            addDrawn(area);
+            addDrawn(clipped ? Rect(widget->mX - mMouseDestRect.mX, widget->mY - mMouseDestRect.mY, widget->mWidth,
+                                    widget->mHeight)
+                             : whole);
             widget->DrawAll(&flags, &widgetG);
             drew = true;
+            widget->mDirty = false;
         }
     }
 
     // Overlays draw where they like.
-    mLastOverlays = !mDeferredOverlayWidgets.empty();
-    if (mLastOverlays)
+    if (!mDeferredOverlayWidgets.empty())
         addDrawn(whole);
     FlushDeferredOverlayWidgets(NO_OVERLAY_PRIORITY);
 
@@ -573,27 +553,6 @@ bool WidgetManager::DrawScreen()
         displayImage->UnlockSurface();
     mCurG = nullptr;
     return drew;
-}
-
-Rect WidgetManager::DrawChanges(Widget* widget, ModalFlags* flags, const Rect& theArea, bool partial, bool is3D)
-{
-    auto frame = std::make_unique<DrawRecord>(mImage, is3D);
-    Graphics recordG(frame.get());
-    recordG.Translate(widget->mX - mMouseDestRect.mX, widget->mY - mMouseDestRect.mY);
-    recordG.SetFastStretch(!is3D);
-    recordG.SetLinearBlend(is3D);
-    const size_t overlays = mDeferredOverlayWidgets.size();
-    widget->DrawAll(flags, &recordG);
-    Rect area = theArea;
-    if (partial && widget->mLastFrame != nullptr && mDeferredOverlayWidgets.size() == overlays) {
-        area = frame->ChangedSince(*widget->mLastFrame);
-        // The 3-D screen keeps no frame to draw into: anything new draws the whole again.
-        if (!area.IsEmpty())
-            area = is3D ? theArea : frame->Widen(area);
-    }
-    frame->Replay(mImage, area);
-    widget->mLastFrame = std::move(frame);
-    return area;
 }
 
 void WidgetManager::DeferOverlay(Widget* widget, int priority)

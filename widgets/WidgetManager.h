@@ -7,7 +7,6 @@
 #include "graphics/Rect.h"
 #include "widgets/WidgetContainer.h"
 
-#include <cstdint>
 #include <list>
 #include <utility>
 #include <vector>
@@ -105,11 +104,6 @@ public:
     // What the last DrawScreen drew on the screen image (empty when it drew nothing): the
     // rectangles of the widgets drawn, or the whole image when one may draw outside its own.
     Rect mDrawnArea;
-    // The visible widgets with their rectangles, the screen image and whether overlays were
-    // drawn, at the last DrawScreen: what a widget that redraws only its changes relies on.
-    std::vector<std::pair<Widget*, Rect>> mLastLayout;
-    uint64_t mLastImage = 0; // the screen image's serial number
-    bool mLastOverlays = false;
     Rect mMouseSourceRect;
     bool mMouseIn = false;
     int mLastMouseX = 0;
@@ -123,10 +117,6 @@ public:
                        WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS;
 
 private:
-    // Draws a widget that redraws only its changes (through a record of its frame, see
-    // Widget::mRedrawsChanges) and returns the area drawn on the screen image; the whole of
-    // theArea unless partial, where the screen holds the widget's last frame.
-    Rect DrawChanges(Widget* widget, ModalFlags* flags, const Rect& theArea, bool partial, bool is3D);
     void InitModalFlags(ModalFlags* flags) const;
     void EnterWidget(Widget* widget);
     void LeaveWidget(Widget* widget);

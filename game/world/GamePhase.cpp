@@ -52,8 +52,6 @@ GamePhase::GamePhase(GameApp* app)
     : mApp(app), mProfile(&app->GetCurrentProfile()), mParticles(new ParticleSet(app)), mEffects(new EffectList())
 {
     mUsable = app->LoadGroupInForeground("GameMain", &BindGameMainResources);
-    // Black or an opaque panel goes first over the whole screen (see Draw).
-    mRedrawsChanges = true;
 }
 
 GamePhase::~GamePhase()
