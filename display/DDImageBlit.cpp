@@ -6,6 +6,7 @@
 
 #include "display/DDImageSurface.h"
 #include "display/DDInterface.h"
+#include "display/Rows16.h"
 #include "graphics/PixelRows.h"
 
 #if defined(__SSE2__)
@@ -448,6 +449,16 @@ struct Words {
     }
 };
 
+// The words of a run from source index i, for the 16-bit row loops.
+template <bool Pal>
+Rows16::Source RunSource(const Words<Pal>& src, size_t i)
+{
+    if constexpr (Pal)
+        return {src.words, src.indices + i};
+    else
+        return {src.words + i, nullptr};
+}
+
 template <bool Mirror>
 inline int DestCol(const Area& a, int i)
 {
@@ -496,6 +507,9 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
         if ((first >> 24) == 255) {
             if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
                 std::copy_n(src.words + base + i, e - i, dst + a.x + i);
+            } else if constexpr (Pal && !Mirror && sizeof(T) == 4) {
+                PixelRows::PaletteRow(reinterpret_cast<uint32_t*>(dst + a.x + i), src.indices + base + i, src.words,
+                                      e - i);
             } else {
                 for (; i < e; i++)
                     dst[DestCol<Mirror>(a, i)] = static_cast<T>(src.At(base + i));
@@ -507,6 +521,19 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
         if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
             PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + a.x + i), src.words + base + i, e - i);
             return;
+        } else if constexpr (Pal && !Mirror && sizeof(T) == 4) {
+            // A palette picture's words are looked up a stretch at a time, then go as above.
+            uint32_t words[256];
+            for (int n; i < e; i += n) {
+                n = std::min(e - i, 256);
+                PixelRows::PaletteRow(words, src.indices + base + i, src.words, n);
+                PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + a.x + i), words, n);
+            }
+            return;
+        }
+        if constexpr (is16 && !Mirror) {
+            if (pack != 0)
+                i += Rows16::WhiteRun(reinterpret_cast<uint16_t*>(dst + a.x + i), RunSource(src, base + i), e - i, pack);
         }
         // Each pixel with (256 - its alpha) over the destination; the layout chosen once a run.
         auto blend = [&](auto over) {
@@ -548,8 +575,7 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
     uint32_t weight[256];
     for (uint32_t alpha = 0; alpha < 256; alpha++)
         weight[alpha] = 256 - (alpha * A / 255);
-    WalkRuns<T, Pal, Mirror>(v, a, src, rl, srcW, [](uint32_t first) { return (first >> 24) == 0; },
-                             [&](uint32_t s, T& p, uint32_t first) {
+    auto blendOne = [&](uint32_t s, T& p, uint32_t first) {
         const uint32_t a0 = first >> 24;
         const uint32_t d = p;
         const uint32_t w = weight[s >> 24];
@@ -575,6 +601,21 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
             }
             p = static_cast<T>(out);
         }
+    };
+    uint32_t masks[3] = {v.mask[0], v.mask[1], v.mask[2]};
+    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, [](uint32_t first) { return (first >> 24) == 0; },
+                         [&](T* dst, size_t base, int i, int e, uint32_t first) {
+        // Eight pixels a step on 16-bit rows, the pixel loop for the rest.
+        if constexpr (is16 && !Mirror) {
+            const bool solid = (first >> 24) == 255 && A == 255;
+            auto* row = reinterpret_cast<uint16_t*>(dst + a.x + i);
+            if (grey && pack != 0)
+                i += Rows16::GreyRun(row, RunSource(src, base + i), e - i, pack, k >> 3, A, solid);
+            else
+                i += Rows16::ColourRun(row, RunSource(src, base + i), e - i, masks, cp, A, solid);
+        }
+        for (; i < e; i++)
+            blendOne(src.At(base + i), dst[DestCol<Mirror>(a, i)], first);
     });
 }
 
@@ -629,6 +670,8 @@ void CopyWords(const View& v, const Area& a, const Words<Pal>& src, int srcW, bo
             std::copy_n(from.words + base, w, dst);
         } else if constexpr (Pal && sizeof(T) == 4) {
             PixelRows::PaletteRow(dst, from.indices + base, from.words, w);
+        } else if constexpr (Pal) {
+            Rows16::PaletteRow16(dst, from.indices + base, from.words, w);
         } else {
             for (int i = 0; i < w; i++)
                 dst[i] = static_cast<T>(from.At(base + i));

@@ -937,6 +937,100 @@ TEST_F(Surfaces, ColouredStretchRowsMatchThePixelLoop)
     }
 }
 
+// Translucent runs and palette copies on 16-bit surfaces go eight pixels a step; over random
+// pictures (clear, opaque and translucent runs of odd lengths, plain and palette) and random
+// destinations they must give the per-pixel formula's words, for white, grey and any colour. On
+// 32-bit surfaces a palette picture's runs must land as the same picture's words do.
+TEST_F(Surfaces, RunsMatchThePerPixelFormula)
+{
+    std::mt19937 rng(12);
+    constexpr int W = 45, H = 4;
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        Open(l.format);
+        const uint32_t mask[3] = {l.format.redMask, l.format.greenMask, l.format.blueMask};
+        const uint32_t pack = l.format.greenMask == 0x07E0 ? 0x07E0F81F : 0x03E07C1F;
+        const auto spread = [&](uint32_t x) { return ((x << 16) | x) & pack; };
+        const auto fold = [](uint32_t x) { return ((x >> 16) | x) & 0xFFFF; };
+        for (bool palette : {false, true}) {
+            SCOPED_TRACE(palette ? "palette" : "words");
+            // A word of an alpha class: clear, opaque or translucent; a palette picture takes
+            // its words from twelve of each.
+            const auto word = [&](uint32_t cls) {
+                const uint32_t al = cls == 0 ? 0u : cls == 1 ? 255u : 1 + static_cast<uint32_t>(rng() % 254);
+                return al << 24 | (rng() & 0xFFFFFF);
+            };
+            std::vector<uint32_t> table[3];
+            for (uint32_t cls = 0; cls < 3; cls++)
+                for (int n = 0; n < 12; n++)
+                    table[cls].push_back(word(cls));
+            std::vector<uint32_t> px(W * H);
+            for (int i = 0; i < W * H;) {
+                const uint32_t cls = rng() % 3;
+                for (int run = 1 + int(rng() % 20); run > 0 && i < W * H; run--, i++)
+                    px[i] = palette ? table[cls][rng() % 12] : word(cls);
+            }
+            auto words = Source(px, W, H);
+            const uint32_t* native = words->GetNativeAlphaData(mDisplay.get());
+            ASSERT_NE(native, nullptr);
+            const std::vector<uint32_t> nat(native, native + W * H);
+            auto s = Source(px, W, H);
+            if (palette)
+                ASSERT_TRUE(s->Palletize());
+            const Color colours[] = {Color::White,
+                                      Color(200, 200, 200, 255),
+                                      Color(255, 255, 255, static_cast<int>(1 + rng() % 254)),
+                                      Color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                                            static_cast<int>(rng() % 256), static_cast<int>(rng() % 256)),
+                                      Color(static_cast<int>(rng() % 256), 40, 90, 255)};
+            for (const Color& c : colours) {
+                SCOPED_TRACE(testing::Message() << c.mRed << " " << c.mGreen << " " << c.mBlue << " " << c.mAlpha);
+                std::vector<uint32_t> under(W * H);
+                auto img = Dest(W + 3, H, 0);
+                ASSERT_TRUE(img->LockSurface());
+                for (int i = 0; i < W * H; i++) {
+                    under[i] = static_cast<uint32_t>(rng()) & (l.format.bitCount == 16 ? 0xFFFF : 0xFFFFFF);
+                    Put(*img, 3 + i % W, i / W, under[i]);
+                }
+                img->UnlockSurface();
+                img->Blt(s.get(), 3, 0, Rect(0, 0, W, H), c, 0);
+                if (l.format.bitCount == 32) {
+                    auto fromWords = Dest(W + 3, H, 0);
+                    ASSERT_TRUE(fromWords->LockSurface());
+                    for (int i = 0; i < W * H; i++)
+                        Put(*fromWords, 3 + i % W, i / W, under[i]);
+                    fromWords->UnlockSurface();
+                    fromWords->Blt(words.get(), 3, 0, Rect(0, 0, W, H), c, 0);
+                    for (int i = 0; i < W * H; i++)
+                        ASSERT_EQ(Raw(*img, 3 + i % W, i / W), Raw(*fromWords, 3 + i % W, i / W)) << i % W << "," << i / W;
+                    continue;
+                }
+                const uint32_t A = uint32_t(c.mAlpha);
+                uint32_t cp[3] = {uint32_t(c.mRed) * A / 255, uint32_t(c.mGreen) * A / 255, uint32_t(c.mBlue) * A / 255};
+                const bool grey = cp[0] == cp[1] && cp[1] == cp[2];
+                for (int i = 0; i < W * H; i++) {
+                    const uint32_t d = under[i], w = nat[i], al = w >> 24;
+                    uint32_t expect = d;
+                    if (al != 0 && c == Color::White) {
+                        expect = al == 255 ? w & 0xFFFF : (fold(((spread(d) * ((256 - al) >> 3)) >> 5) & pack) + w) & 0xFFFF;
+                    } else if (al != 0) {
+                        const bool solid = al == 255 && A == 255;
+                        const uint32_t weight = solid ? 0 : 256 - al * A / 255;
+                        if (grey) {
+                            expect = fold(((spread(w & 0xFFFF) * (cp[0] >> 3) + spread(d) * (weight >> 3)) >> 5) & pack);
+                        } else {
+                            expect = 0;
+                            for (int n = 0; n < 3; n++)
+                                expect |= (((d & mask[n]) * weight + (w & mask[n]) * cp[n]) >> 8) & mask[n];
+                        }
+                    }
+                    ASSERT_EQ(Raw(*img, 3 + i % W, i / W), expect) << i % W << "," << i / W;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Surfaces, MatrixAndTrianglesIgnoreTheDrawModeAndMatchTheMemoryImage)
 {
     SWTri_RegisterFillers();
