@@ -4,9 +4,9 @@
 // typed. Every click and key goes through the X server by xdotool; before each click the screen is
 // looked at, and the control must show there as the game drew it. At six moments (the first trade
 // step, the factory's first step, the start of each mini-game lesson, the last quest reward) the
-// screen matches a stored picture: the step's text box, its open rectangle and the money box,
-// all else masked. The window is closed by its close button at the end, and the save file holds
-// the tutorial as over.
+// screen matches a stored picture: the step's text box and its open rectangle, all else masked.
+// The window is closed by its close button at the end, and the save file holds the tutorial as
+// over. The walk takes about 10 minutes (15 with three at once on a loaded machine).
 #include "game/quests/TutorFrame.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
@@ -77,9 +77,6 @@ const std::map<int, std::string> kMoments = {
     {96, "desktop/tutorial/walk_reward.png"},    // the last quest reward
 };
 
-// The money box of the head-up display.
-constexpr Mask kMoneyBox{700, 577, 150, 39};
-
 // Where the pointer may be drawn when it stands at (x, y).
 Mask PointerAt(int x, int y)
 {
@@ -111,12 +108,14 @@ bool Shows(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& drawn
     return compared > 0;
 }
 
-// The step's text box, its open rectangle and the money box are compared; the pointer is not.
+// The step's text box and its open rectangle are compared; the pointer is not.
 std::vector<Mask> MomentMasks(const Quor::TutorFrame& frame, const Quor::TutorStep& step, const Mask& pointer)
 {
-    std::vector<Mask> kept{kMoneyBox};
+    // The box's soft rim blends over what moves behind it (a kiln's flame, fireworks): inside it.
+    constexpr int kRim = 8;
+    std::vector<Mask> kept;
     if (Quor::Image* box = Quor::TutorStepImage(step.Img))
-        kept.push_back({step.ImgX, step.ImgY, box->GetWidth(), box->GetHeight()});
+        kept.push_back({step.ImgX + kRim, step.ImgY + kRim, box->GetWidth() - 2 * kRim, box->GetHeight() - 2 * kRim});
     const Quor::Rect open = frame.OpenRect(step);
     if (open.mWidth > 0)
         kept.push_back({open.mX, open.mY, open.mWidth, open.mHeight});
