@@ -330,6 +330,10 @@ bool TutorFrame::TutorPassEvent(int event)
     if (step == nullptr || event != step->Pass)
         return false;
     CloseStep();
+    // The story's guide greets the player at the first text step on the game screen and leaves
+    // with it: over the later steps it would hide the places and controls they ask for.
+    if (step->Type > 0)
+        RemoveStoryEffect(kGuideEffect);
     if (step->Action != 0 && RunTutorAction(step->Action))
         return true;
     step = CurrentStep();
@@ -528,6 +532,14 @@ void TutorFrame::SkipTutorial()
     Close();
 }
 
+void TutorFrame::RemoveStoryEffect(int key)
+{
+    if (auto it = mEffectMap.find(key); it != mEffectMap.end()) {
+        mEffects.Remove(it->second);
+        mEffectMap.erase(it);
+    }
+}
+
 void TutorFrame::AddStoryEffect(int key, Image* image, int kind, std::vector<std::pair<double, double>> keys)
 {
     if (image == nullptr) {
@@ -558,15 +570,11 @@ bool TutorFrame::RunTutorAction(int code)
         return false;
     case 2:
         if (TU_S3)
-            AddStoryEffect(4, TU_S3, Keyframe::TRANSLATE, {{0.0, -double(TU_S3->GetWidth())}, {0.5, 600.0}});
+            AddStoryEffect(kGuideEffect, TU_S3, Keyframe::TRANSLATE, {{0.0, -double(TU_S3->GetWidth())}, {0.5, 600.0}});
         return false;
     case 3:
-        for (int key : {2, 3}) {
-            if (auto it = mEffectMap.find(key); it != mEffectMap.end()) {
-                mEffects.Remove(it->second);
-                mEffectMap.erase(it);
-            }
-        }
+        for (int key : {2, 3})
+            RemoveStoryEffect(key);
         return false;
     case 503:
     case 506:

@@ -99,6 +99,7 @@ public:
     int mCatcherState = 0;  // 0 normal, 1 mouse over, 2 pressed
     EffectList mEffects;
     std::map<int, FXObject*> mEffectMap;  // the effects of the story pages, in mEffects
+    static constexpr int kGuideEffect = 4;  // the key of the guide's picture
     int mAlpha = 254;
     bool mFadingIn = true;
     bool mFadingOut = false;
@@ -119,6 +120,8 @@ private:
     void DrawPointer(Graphics* g, const TutorStep& step);
     void DrawStepText(Graphics* g, const TutorStep& step);
     void AddStoryEffect(int key, Image* image, int kind, std::vector<std::pair<double, double>> keys);
+    // Takes the story effect under the key out of the list; nothing when there is none.
+    void RemoveStoryEffect(int key);
     // Ends the frame: closes its step and its panel slot; the handlers stop after this.
     void Close();
     const TutorStep* CurrentStep() const;

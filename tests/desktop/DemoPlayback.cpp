@@ -123,26 +123,33 @@ void DemoPlayback::UpdateFrames()
 
 std::vector<uint32_t> DemoPlayback::Screen()
 {
-    std::vector<uint32_t> pixels;
     if (mDdInterface == nullptr || mDdInterface->GetScreenImage() == nullptr)
-        return pixels;
+        return {};
     mWidgetManager->SetAllDirty();
     mIsDrawing = true;
     mWidgetManager->DrawScreen();
     mIsDrawing = false;
+    return ScreenImagePixels(*this);
+}
+
+std::vector<uint32_t> ScreenImagePixels(Quor::QuorAppBase& app)
+{
+    std::vector<uint32_t> pixels;
+    if (app.mDdInterface == nullptr || app.mDdInterface->GetScreenImage() == nullptr)
+        return pixels;
     // The screen's pixels as the screenshot reads them: through a display image of its own on
     // the screen image's surface.
-    Quor::DDInterface::AutoLock lock(mDdInterface->mCritSect);
-    Quor::DDImage* screen = mDdInterface->mScreenImage;
-    mDdInterface->mScreenImage = nullptr;
+    Quor::DDInterface::AutoLock lock(app.mDdInterface->mCritSect);
+    Quor::DDImage* screen = app.mDdInterface->mScreenImage;
+    app.mDdInterface->mScreenImage = nullptr;
     {
-        Quor::DDImage reader(mDdInterface);
+        Quor::DDImage reader(app.mDdInterface);
         if (reader.SetSurface(screen->GetSurface()) == plat::DD_OK && reader.mWidth == 1024 && reader.mHeight == 768)
             if (const uint32_t* bits = reader.GetBits(); bits != nullptr)
                 pixels.assign(bits, bits + 1024 * 768);
         reader.DeleteSurface();
     }
-    mDdInterface->mScreenImage = screen;
+    app.mDdInterface->mScreenImage = screen;
     for (uint32_t& p : pixels)
         p |= 0xFF000000u;
     return pixels;

@@ -13,6 +13,9 @@
 
 namespace xdesk {
 
+// The pixels of the application's screen image as last drawn, 0xFFRRGGBB; empty without one.
+std::vector<uint32_t> ScreenImagePixels(Quor::QuorAppBase& app);
+
 class DemoPlayback : public Quor::GameApp {
 public:
     // Plays `demo` on the archive beside the program under test, with the data and settings

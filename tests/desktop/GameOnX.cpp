@@ -234,6 +234,9 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
     const char* asan = std::getenv("ASAN_OPTIONS");
     all.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
     all.insert(all.end(), env.begin(), env.end());
+    mEnvironment = all;
+    if (program.empty())
+        return;  // the server and the folders only: the test runs the game itself
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     // The program makes its own folder the current one; it is started there too.

@@ -83,12 +83,18 @@ extern const ReadmeShot kReadmeShots[3];
 class GameOnX {
 public:
     // Starts Xvfb and the game (`program`, run in `folder`) with the data and settings folders
-    // below `home`, the extra environment entries and the command-line arguments.
+    // below `home`, the extra environment entries and the command-line arguments. With no
+    // program, only the server is started and the folders made: the test runs a game of its own
+    // on the display, with the environment that `Environment` gives.
     GameOnX(const std::string& program, const std::string& folder, const std::string& home,
             const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
     ~GameOnX();
 
     bool Up() const { return mPid > 0 && mServer.Up(); }
+    bool ServerUp() const { return mServer.Up(); }
+    // The environment entries (NAME=value) the program is given: the display, the drivers, the
+    // data, settings and runtime folders below the home.
+    const std::vector<std::string>& Environment() const { return mEnvironment; }
     const std::string& Display() const { return mServer.Display(); }
     std::string ErrorOutput() const { return ReadText(mLog + ".err"); }
 
@@ -159,6 +165,7 @@ private:
     std::string mShot;
     std::vector<uint32_t> mLast;  // the picture the last wait ended on
     std::vector<Mask> mLastMasks; // and what it left out
+    std::vector<std::string> mEnvironment;
     pid_t mPid = -1;
     bool mSixteenBits = false;
 };

@@ -216,15 +216,18 @@ bool TutorialWalker::Usable(const Widget* widget) const
     return up != nullptr;
 }
 
-void TutorialWalker::Click(const Widget* widget)
+bool TutorialWalker::Click(const Widget* widget)
 {
     const Rect r = ScreenRect(widget);
+    if (mLook && !mLook(r))
+        return false;
     const int x = r.mX + r.mWidth / 2;
     const int y = r.mY + r.mHeight / 2;
     mSend(plat::WM_MOUSEMOVE, 0, x, y);
     mSend(plat::WM_LBUTTONDOWN, 1, x, y);
     mSend(plat::WM_LBUTTONUP, 0, x, y);
     mLastAct = mGame.mUpdateCount;
+    return true;
 }
 
 Widget* TutorialWalker::Play(GamePhase& phase)
@@ -464,7 +467,8 @@ bool TutorialWalker::Act()
         for (Widget* blocker : frame->mBlockers)
             phase->RemoveWidget(blocker);
     }
-    Click(t.widget);
+    if (!Click(t.widget))
+        return true;
     if (t.type != 0) {
         mSend(plat::WM_CHAR, uint32_t(t.type), 0, 0);
         mTyped = true;

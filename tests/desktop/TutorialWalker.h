@@ -47,6 +47,9 @@ public:
     std::vector<Found> mSteps;
     // Updates a step may wait for its control before the walk gives up.
     int mPatience = 6000;
+    // When set, asked before every click with the place of what is clicked: true when it is seen
+    // there on the screen. A control not seen is not clicked; it is looked for again.
+    std::function<bool(const Quor::Rect& control)> mLook;
 
 private:
     struct Target {
@@ -63,7 +66,8 @@ private:
     // A move of the mini-game the step plays on, when the step lets the player play.
     Quor::Widget* Play(Quor::GamePhase& phase);
     bool Usable(const Quor::Widget* widget) const;
-    void Click(const Quor::Widget* widget);
+    // False, and nothing sent, when the look did not see the widget.
+    bool Click(const Quor::Widget* widget);
     // Records what the step named; false when it lies outside the open rectangle.
     bool Check(int step, const Quor::Rect& open, const Target& target);
     // Adds a problem once.

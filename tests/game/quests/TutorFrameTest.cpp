@@ -420,6 +420,25 @@ TEST_F(TutorFrameTest, ActionsOnMusicStoryPagesAndTheMiniGame)
     EXPECT_TRUE(frame->mEffects.mEffects.empty());
 }
 
+// The guide slid in by the story pages stays through them and the first text step, then leaves:
+// it would lie over the places and controls the later steps ask for.
+TEST_F(TutorFrameTest, TheGuideLeavesWithTheFirstTextStep)
+{
+    WriteScript(Script({StepXml(1, 2, 0, 55501, "Action=\"2\""), StepXml(2, 3, 0, 55501), StepXml(3, 4, 2, 55502),
+                        StepXml(4, -999, 1, 7)}));
+    TutorFrame* frame = Enter(1);
+    ASSERT_NE(TU_S3, nullptr);
+    auto guides = [&] { return frame->mEffectMap.count(TutorFrame::kGuideEffect); };
+    EXPECT_FALSE(frame->TutorPassEvent(55501));
+    EXPECT_EQ(guides(), 1u);
+    EXPECT_FALSE(frame->TutorPassEvent(55501));  // a page
+    EXPECT_EQ(guides(), 1u);
+    EXPECT_FALSE(frame->TutorPassEvent(55502));  // the first text step
+    EXPECT_EQ(frame->mStepId, 4);
+    EXPECT_EQ(guides(), 0u);
+    EXPECT_TRUE(frame->mEffects.mEffects.empty());
+}
+
 TEST_F(TutorFrameTest, AStepMissingFromTheScriptEndsTheTutorial)
 {
     WriteScript(Script({StepXml(5, 6, 1, 1)}));

@@ -1,0 +1,236 @@
+// The whole tutorial of the sample content under Xvfb, played by a new player with the mouse and
+// the keyboard: the game runs on the test's X server in a child of the test program, and the
+// tutorial's walker (TutorialWalker) decides at each step what its text asks to be clicked or
+// typed. Every click and key goes through the X server by xdotool; before each click the screen is
+// looked at, and the control must show there as the game drew it. At six moments (the first trade
+// step, the factory's first step, the start of each mini-game lesson, the last quest reward) the
+// screen matches a stored picture: the step's text box and its open rectangle, all else masked.
+// The window is closed by its close button at the end, and the save file holds the tutorial as
+// over. The walk takes about 10 minutes (15 with three at once on a loaded machine).
+#include "game/quests/TutorFrame.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/PlayerProfile.h"
+#include "game/world/GamePhase.h"
+#include "graphics/Image.h"
+#include "platform/Window.h"
+#include "resources/PakInterface.h"
+#include "widgets/WidgetManager.h"
+#include "tests/desktop/DemoPlayback.h"
+#include "tests/desktop/GameOnX.h"
+#include "tests/desktop/TutorialWalker.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#if defined(GAME_TOOL) && defined(CLOSE_WINDOW_TOOL)
+
+namespace {
+
+using namespace xdesk;
+
+// The game on the archive beside the program under test, in this process, with the environment
+// of the X server's program (its display, drivers and folders).
+class GameOnDisplay : public Quor::GameApp {
+public:
+    explicit GameOnDisplay(const std::vector<std::string>& environment)
+    {
+        for (const std::string& entry : environment) {
+            const size_t equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        mCmdLineParsed = true;
+        mOnlyAllowOneCopyToRun = false;
+        mChangeDirTo = GameFolder();
+        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
+    }
+    void UpdateFrames() override
+    {
+        GameApp::UpdateFrames();
+        if (mOnUpdate)
+            mOnUpdate(*this);
+    }
+    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
+    {
+        mBoxes.push_back(caption + ": " + text);
+        return 1;
+    }
+    std::function<void(GameOnDisplay&)> mOnUpdate;
+    std::vector<std::string> mBoxes;
+};
+
+// The moments compared with stored pictures, by the step that shows.
+const std::map<int, std::string> kMoments = {
+    {38, "desktop/tutorial/walk_sell.png"},      // the first trade step, in the cellar
+    {53, "desktop/tutorial/walk_factory.png"},   // the factory's first step
+    {501, "desktop/tutorial/walk_machine.png"},  // the Production Machine's lesson
+    {601, "desktop/tutorial/walk_shaping.png"},  // Refine Shaping's lesson
+    {701, "desktop/tutorial/walk_glaze.png"},    // Glaze Selection's lesson
+    {96, "desktop/tutorial/walk_reward.png"},    // the last quest reward
+};
+
+// Where the pointer may be drawn when it stands at (x, y).
+Mask PointerAt(int x, int y)
+{
+    return {x - 4, y - 4, 40, 44};
+}
+
+bool In(const Mask& m, int x, int y)
+{
+    return x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h;
+}
+
+// Whether the screenshot shows the drawn screen's pixels over the control's rectangle (at the
+// 16 bits per pixel the window is drawn with), but where the pointer may lie.
+bool Shows(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& drawn, const Quor::Rect& control,
+           const Mask& pointer)
+{
+    if (shot.size() != 1024u * 768u || drawn.size() != shot.size())
+        return false;
+    int compared = 0;
+    for (int y = std::max(0, control.mY); y < std::min(768, control.mY + control.mHeight); ++y)
+        for (int x = std::max(0, control.mX); x < std::min(1024, control.mX + control.mWidth); ++x) {
+            if (In(pointer, x, y))
+                continue;
+            const size_t i = size_t(y) * 1024 + size_t(x);
+            if ((shot[i] & 0xF8FCF8u) != (drawn[i] & 0xF8FCF8u))
+                return false;
+            ++compared;
+        }
+    return compared > 0;
+}
+
+// The step's text box and its open rectangle are compared; the pointer is not.
+std::vector<Mask> MomentMasks(const Quor::TutorFrame& frame, const Quor::TutorStep& step, const Mask& pointer)
+{
+    // The box's soft rim blends over what moves behind it (a kiln's flame, fireworks): inside it.
+    constexpr int kRim = 8;
+    std::vector<Mask> kept;
+    if (Quor::Image* box = Quor::TutorStepImage(step.Img))
+        kept.push_back({step.ImgX + kRim, step.ImgY + kRim, box->GetWidth() - 2 * kRim, box->GetHeight() - 2 * kRim});
+    const Quor::Rect open = frame.OpenRect(step);
+    if (open.mWidth > 0)
+        kept.push_back({open.mX, open.mY, open.mWidth, open.mHeight});
+    std::vector<Mask> masks = MaskAllBut({0, 0, 1024, 768}, kept);
+    masks.push_back(pointer);
+    return masks;
+}
+
+Quor::TutorFrame* FrameOf(Quor::GameApp& game)
+{
+    auto* phase = dynamic_cast<Quor::GamePhase*>(game.screens[Quor::SCREEN_GAME]);
+    auto* frame = phase ? dynamic_cast<Quor::TutorFrame*>(phase->mPanels[Quor::PANEL_TUTOR]) : nullptr;
+    return frame != nullptr && !frame->IsClosed() ? frame : nullptr;
+}
+
+} // namespace
+
+TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    quortest::TempDir dir;
+    const std::string home = MakeHome(dir);
+    Quor::PlayerProfile player = NewPlayer("Ada");
+    player.tutorialStep = 0;
+    WriteProfiles(home, player);
+    GameOnX x("", GameFolder(), home);
+    ASSERT_TRUE(x.ServerUp());
+
+    const std::string report = dir.File("report.txt");
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunInChild([&] {
+        std::ofstream out(report, std::ios::trunc);
+        auto* game = new GameOnDisplay(x.Environment());
+        game->Init();
+        Mask pointer = PointerAt(512, 384);
+        auto send = [&](uint32_t message, uint32_t wParam, int px, int py) {
+            if (message == plat::WM_MOUSEMOVE) {
+                x.Move(px, py);
+                pointer = PointerAt(px, py);
+            } else if (message == plat::WM_LBUTTONDOWN) {
+                XRun(x.Display(), "xdotool mousedown 1");
+            } else if (message == plat::WM_LBUTTONUP) {
+                XRun(x.Display(), "xdotool mouseup 1");
+            } else if (message == plat::WM_CHAR) {
+                x.Type(std::string(1, char(wParam)));
+            }
+        };
+        TutorialWalker walker(*game, send);
+        std::map<int, bool> compared;
+        int looks = 0;
+        int unseen = 0;
+        walker.mLook = [&](const Quor::Rect& control) {
+            ++looks;
+            // What the game draws now, presented whole, against the screenshot.
+            game->mWidgetManager->SetAllDirty();
+            game->Redraw();
+            const std::vector<uint32_t> drawn = ScreenImagePixels(*game);
+            if (!Eventually([&] { return Shows(x.Desktop(), drawn, control, pointer); }, 5s)) {
+                ++unseen;
+                return false;
+            }
+            Quor::TutorFrame* frame = FrameOf(*game);
+            if (frame == nullptr)
+                return true;
+            // A moment is the click on the step's own control: in its open rectangle, or any
+            // where the step opens none (not a gallery or bonus closed on the way).
+            const Quor::Rect open = frame->OpenRect(frame->mSteps.at(frame->mStepId));
+            const bool own = open.mWidth <= 0 || (control.mX >= open.mX && control.mY >= open.mY &&
+                                                  control.mX + control.mWidth <= open.mX + open.mWidth &&
+                                                  control.mY + control.mHeight <= open.mY + open.mHeight);
+            const auto moment = kMoments.find(frame->mStepId);
+            if (own && moment != kMoments.end() && !compared[moment->first]) {
+                compared[moment->first] = true;
+                const std::string differs =
+                    x.Still(moment->second, MomentMasks(*frame, frame->mSteps.at(frame->mStepId), pointer), 10s);
+                out << "moment " << moment->first << (differs.empty() ? " matched" : " " + differs) << '\n';
+            }
+            return true;
+        };
+        bool closing = false;
+        game->mOnUpdate = [&](GameOnDisplay& g) {
+            if (closing)
+                return;
+            const bool late = std::chrono::steady_clock::now() - start > 1500s;
+            if (!walker.Act() || late) {
+                // The window's close button, as the window manager sends it.
+                closing = true;
+                XRun(x.Display(), std::string(CLOSE_WINDOW_TOOL) + " 'Tallowmere - '");
+                if (late)
+                    out << "problem the walk took too long, at update " << g.mUpdateCount << '\n';
+            }
+        };
+        game->Start();
+        for (const std::string& problem : walker.mProblems)
+            out << "problem " << problem << '\n';
+        for (const std::string& box : game->mBoxes)
+            out << "problem a message box: " << box << '\n';
+        out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
+        out << "looks " << looks << " unseen " << unseen << " updates " << game->mUpdateCount << '\n';
+        delete game;
+        return 0;
+    }, 1600s);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string walk = ReadText(report);
+    std::fprintf(stderr, "The walk on X took %.0f s:\n%s", seconds, walk.c_str());
+    ASSERT_EQ(status, 0);
+
+    EXPECT_EQ(walk.find("problem "), std::string::npos);
+    EXPECT_NE(walk.find("final " + std::to_string(Quor::TutorialFinished) + "\n"), std::string::npos);
+    for (const auto& [step, golden] : kMoments) {
+        EXPECT_NE(walk.find("moment " + std::to_string(step) + " matched\n"), std::string::npos) << golden;
+    }
+    Quor::PlayerProfile saved;
+    ASSERT_TRUE(ReadSlot0(home, saved));
+    EXPECT_EQ(saved.tutorialStep, Quor::TutorialFinished);
+}
+
+#endif
