@@ -82,9 +82,6 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
 const std::vector<Mask> kHud{kCalendarMask};
-// The factory with the pointer left at (700, 150): it may still be the hand of the plate it
-// clicked, or the arrow again.
-const std::vector<Mask> kFactoryPlate{kCalendarMask, {690, 140, 32, 36}};
 const Mask kChute{559, 104, 288, 440};
 const std::vector<Mask> kMachineRest{{950, 0, 74, 450}, {0, 630, 520, 138}};  // dust and fire, wheels
 const std::vector<Mask> kMachine = Join({kChute}, kMachineRest);
@@ -95,10 +92,7 @@ const Mask kGlazeWheels{530, 480, 494, 288};
 
 } // namespace
 
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
-TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
+TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -124,7 +118,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_EQ(game.Still("desktop/minigames/plates.png", kHud), "");
     game.Click(319, 164);
     game.Move(700, 150);
-    ASSERT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
+    ASSERT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
     game.Key("ctrl+alt+d");
 
     // The Production Machine: its ready sign at full size; in play (slowed down); the question,
@@ -146,7 +140,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     game.Click(445, 349);
     game.Key("ctrl+F10");
     game.Move(700, 150);
-    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
+    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
 
     // Refine Shaping: the ready sign over clock and wheels that stand; in play; the question, OK.
     game.Key("F10");
@@ -158,7 +152,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), kShapingRest)), "");
     game.Click(445, 349);
     game.Move(700, 150);
-    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
+    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
 
     // Glaze Selection: glaze 22 shown at full size; the board dealt and the memory line gone;
     // the question, OK.
@@ -171,7 +165,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels})), "");
     game.Click(445, 349);
     game.Move(700, 150);
-    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
+    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
 
     // The main menu through the game's menu question, and out through the quit question.
     game.Click(940, 695);

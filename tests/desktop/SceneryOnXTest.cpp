@@ -153,10 +153,7 @@ std::string CountriesOf(const std::string& arrivals)
 
 } // namespace
 
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
-TEST(SceneryOnX, DISABLED_EightCountriesByTheWorldMapRecordedAsADemo)
+TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
 {
     SKIP_WITHOUT_X_TOOLS();
     const SceneryData stored = ReadSceneryData(quortest::DataFile(kData));

@@ -99,10 +99,7 @@ bool SeesTheShow(GameOnX& game)
 
 } // namespace
 
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
-TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
+TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -194,10 +191,7 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
 // Closed without the menu question, the game keeps what was bought: a player buys 5 White Clay
 // and closes the window by its close button; the next start shows $260 and 9 White Clay, buys 5
 // more and is ended as the desktop session ends (SIGTERM), and the save file holds both.
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
-TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
+TEST(TradeOnX, APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
