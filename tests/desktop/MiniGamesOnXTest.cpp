@@ -82,6 +82,9 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
 const std::vector<Mask> kHud{kCalendarMask};
+// The factory with the pointer left at (700, 150) after the plate's click: it may still be the
+// hand or the arrow again, as the chooser's going and the move fall in time.
+const std::vector<Mask> kFactoryPlate{kCalendarMask, {690, 140, 32, 36}};
 const Mask kChute{559, 104, 288, 440};
 const std::vector<Mask> kMachineRest{{950, 0, 74, 450}, {0, 630, 520, 138}};  // dust and fire, wheels
 const std::vector<Mask> kMachine = Join({kChute}, kMachineRest);
@@ -118,7 +121,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_EQ(game.Still("desktop/minigames/plates.png", kHud), "");
     game.Click(319, 164);
     game.Move(700, 150);
-    ASSERT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
+    ASSERT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
     game.Key("ctrl+alt+d");
 
     // The Production Machine: its ready sign at full size; in play (slowed down); the question,
@@ -140,7 +143,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     game.Click(445, 349);
     game.Key("ctrl+F10");
     game.Move(700, 150);
-    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
+    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
 
     // Refine Shaping: the ready sign over clock and wheels that stand; in play; the question, OK.
     game.Key("F10");
@@ -152,7 +155,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), kShapingRest)), "");
     game.Click(445, 349);
     game.Move(700, 150);
-    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
+    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
 
     // Glaze Selection: glaze 22 shown at full size; the board dealt and the memory line gone;
     // the question, OK.
@@ -165,7 +168,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels})), "");
     game.Click(445, 349);
     game.Move(700, 150);
-    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kHud), "");
+    EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
 
     // The main menu through the game's menu question, and out through the quit question.
     game.Click(940, 695);
