@@ -374,7 +374,10 @@ bool QuorAppBase::Redraw()
     mIsDrawing = false;
 
     uint32_t now = mClock->GetTime();
-    if (!drew && uint32_t(now - mLastDrawTick) < 1000 && !mCustomDrawRequested) {
+    // A cursor that changed its shape or place is shown even when no widget drew: a flag alone
+    // could be missed (the cursor thread may raise it while the last frame was presented).
+    const bool cursorChanged = mDdInterface != nullptr && mDdInterface->CursorChanged();
+    if (!drew && uint32_t(now - mLastDrawTick) < 1000 && !mCustomDrawRequested && !cursorChanged) {
         mHasPendingDraw = false;
         return false;
     }
@@ -401,6 +404,8 @@ bool QuorAppBase::Redraw()
     // Only what the widgets drew is shown again (the display adds the cursor); the overlays are
     // drawn over the whole picture.
     const Rect drawnArea = drew ? mWidgetManager->mDrawnArea : Rect();
+    // Taken before the frame goes up: a request raised while it does waits for the next frame.
+    mCustomDrawRequested = false;
     PresentScreen(mShowFPS ? nullptr : &drawnArea);
     UpdateElapsedTime();
     uint32_t end = mClock->GetTime();
@@ -416,7 +421,6 @@ bool QuorAppBase::Redraw()
     }
 
     mHasPendingDraw = false;
-    mCustomDrawRequested = false;
     return true;
 }
 

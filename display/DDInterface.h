@@ -84,6 +84,9 @@ public:
     void DrawCursorTo(plat::Surface* theSurface, bool screenCoordinates);
     void RestoreCursorArea(plat::Surface* theSurface);
     void MoveCursor(plat::Surface* thePrimary, int theX, int theY);
+    // True when the cursor's shape, its showing or its place differ from what the screen shows:
+    // the next frame must present it even when the widgets drew nothing.
+    bool CursorChanged();
 
     QuorAppBase* mApp = nullptr;
     D3DInterface* mD3DInterface = nullptr;
@@ -144,6 +147,8 @@ private:
     // the cursor image when it changed and places it at (theX, theY); true when what the window
     // shows changed.
     bool PlaceCursorOverlay(int theX, int theY);
+    // The cursor image the overlay should hold: none without a software cursor or its pixels.
+    MemoryImage* OverlayCursorImage();
     // The part of the draw buffer a frame presents: the area drawn, and the cursor's old and new
     // areas when the cursor changed; empty when nothing is to be shown.
     Rect PresentedArea(const Rect& theDrawn, int theCursorX, int theCursorY) const;

@@ -101,12 +101,31 @@ void DDInterface::SetCursorPos(int theX, int theY)
     mPresentedCursorImage = mHasOldCursorArea ? mCursorImage : nullptr;
 }
 
-bool DDInterface::PlaceCursorOverlay(int theX, int theY)
+MemoryImage* DDInterface::OverlayCursorImage()
 {
     auto* anImage = mApp->mDrawSoftwareCursor ? dynamic_cast<MemoryImage*>(mCursorImage) : nullptr;
+    return anImage != nullptr && anImage->GetBits() != nullptr ? anImage : nullptr;
+}
+
+bool DDInterface::CursorChanged()
+{
+    AutoLock aLock(mCritSect);
+    if (!mInitialized || mPrimarySurface == nullptr || mApp == nullptr)
+        return false;
+    const int aCursorX = mCursorX;
+    const int aCursorY = mCursorY;
+    if (mIs3D) {
+        MemoryImage* anImage = OverlayCursorImage();
+        return anImage != mOverlayImage ||
+               (anImage != nullptr && (aCursorX != mCursorDrawnX || aCursorY != mCursorDrawnY));
+    }
+    return !IsEmpty(PresentedArea(Rect(), aCursorX, aCursorY));
+}
+
+bool DDInterface::PlaceCursorOverlay(int theX, int theY)
+{
+    MemoryImage* anImage = OverlayCursorImage();
     const uint32_t* aBits = anImage != nullptr ? anImage->GetBits() : nullptr;
-    if (aBits == nullptr)
-        anImage = nullptr;
     bool aChanged = false;
     if (anImage != mOverlayImage) {
         // The colours the display's pixel format keeps, as the renderer widens them again.

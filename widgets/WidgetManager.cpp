@@ -8,6 +8,8 @@
 #include "display/DDImage.h"
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace Quor {
 
@@ -21,6 +23,11 @@ int ButtonBit(int clickCount)
     if (clickCount == 3)
         return 4;
     return 1;
+}
+
+bool Translucent(const Widget* widget)
+{
+    return widget->mHasAlpha || widget->mHasTransparencies;
 }
 
 // Clears the manager pointer of a whole subtree.
@@ -494,11 +501,47 @@ bool WidgetManager::UpdateFrameF(float fraction)
     return mDirty;
 }
 
+void WidgetManager::MarkUnderTranslucentWidgets()
+{
+    std::vector<Widget*> pending;
+    for (Widget* widget : mWidgets)
+        if (widget->mDirty && widget->mVisible && Translucent(widget))
+            pending.push_back(widget);
+    while (!pending.empty()) {
+        Widget* widget = pending.back();
+        pending.pop_back();
+        const auto pos = FindChild(widget);
+        if (pos == mWidgets.end())
+            continue;
+        const auto mark = [&](Widget* other) {
+            if (other->mVisible && !other->mDirty && other->Intersects(widget)) {
+                other->mDirty = true;
+                pending.push_back(other);
+            }
+        };
+        for (auto above = std::next(pos); above != mWidgets.end(); ++above)
+            mark(*above);
+        if (!Translucent(widget))
+            continue;
+        const Rect area = widget->GetRect().Intersection(Rect(0, 0, mWidth, mHeight));
+        for (auto below = pos; below != mWidgets.begin();) {
+            Widget* under = *--below;
+            if (!under->mVisible)
+                continue;
+            mark(under);
+            if (!Translucent(under) && under->Contains(area.mX, area.mY) &&
+                under->Contains(area.mX + area.mWidth - 1, area.mY + area.mHeight - 1))
+                break;
+        }
+    }
+}
+
 bool WidgetManager::DrawScreen()
 {
     ModalFlags flags;
     InitModalFlags(&flags);
 
+    MarkUnderTranslucentWidgets();
     int dirtyCount = 0;
     for (Widget* widget : mWidgets)
         if (widget->mDirty)

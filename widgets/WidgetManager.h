@@ -118,6 +118,11 @@ public:
 
 private:
     void InitModalFlags(ModalFlags* flags) const;
+    // A widget with alpha or transparencies blends over what the screen image holds under it:
+    // drawn again alone, it would blend over its own last picture. Before a frame is drawn, what
+    // lies under a dirty one (down to an opaque widget that covers it) is made dirty too, and so
+    // is whatever lies above a widget made dirty here, since drawing that one wipes it.
+    void MarkUnderTranslucentWidgets();
     void EnterWidget(Widget* widget);
     void LeaveWidget(Widget* widget);
     // Mouse-ups at the last mouse position for each button of the mask (left, right, middle).

@@ -11,7 +11,11 @@
 
 namespace Quor {
 
-Credit::Credit(GameApp* app) : mApp(app) {}
+Credit::Credit(GameApp* app) : mApp(app)
+{
+    // Its shade and its fade blend over the screen under it.
+    mHasAlpha = true;
+}
 
 int Credit::FadeSpeed() const
 {

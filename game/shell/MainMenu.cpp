@@ -9,8 +9,8 @@
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "widgets/WidgetManager.h"
 #include "widgets/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,19 +111,13 @@ void MainMenu::Update()
 void MainMenu::Tick(double dt)
 {
     // A menu at rest is not drawn again: only a fade, particles (up to the step that ends the
-    // last of them) or a new name to greet change it; the buttons mark their own changes. Under
-    // a popup (a question, the profiles) it is drawn afresh each time, so that the popup's soft
-    // edges and its fade blend over the menu rather than over their own last frame.
+    // last of them) or a new name to greet change it; the buttons mark their own changes.
     const bool particles = mParticles != nullptr && !mParticles->mSystems.empty();
-    bool underPopup = false;
-    if (mWidgetManager != nullptr)
-        for (auto it = mWidgetManager->mWidgets.rbegin(); it != mWidgetManager->mWidgets.rend() && *it != this; ++it)
-            underPopup = underPopup || (*it)->mVisible;
     if (mParticles)
         mParticles->Update(dt);
     Widget::Tick(dt);
     std::string greeting = Greeting();
-    if (particles || underPopup || greeting != mShownGreeting) {
+    if (particles || greeting != mShownGreeting) {
         mShownGreeting = std::move(greeting);
         SetDirty();
     }

@@ -37,6 +37,8 @@ int Height(Image* image) { return image ? image->GetHeight() : 0; }
 
 PopupAccount::PopupAccount(GameApp* app) : mApp(app)
 {
+    // Its shade and its fade blend over the screen under it.
+    mHasAlpha = true;
     mAllSlotsFree = !mApp->AnyProfileNamed();
     mPage = mAllSlotsFree ? 3 : 1;
     if (!mAllSlotsFree)

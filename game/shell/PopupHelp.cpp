@@ -15,6 +15,8 @@ namespace Quor {
 
 PopupHelp::PopupHelp(GameApp* app) : mApp(app)
 {
+    // Its shade and its fade blend over the screen under it.
+    mHasAlpha = true;
     // The page fields keep their first values whatever the group does; a failed group ends the
     // program.
     LoadScreenGroup(mApp, "MenuHelp", &BindMenuHelpResources);

@@ -13,7 +13,11 @@
 
 namespace Quor {
 
-PopupOption::PopupOption(GameApp* app) : mApp(app) {}
+PopupOption::PopupOption(GameApp* app) : mApp(app)
+{
+    // Its shade and its fade blend over the screen under it.
+    mHasAlpha = true;
+}
 
 PopupOption::~PopupOption()
 {

@@ -14,6 +14,8 @@ namespace Quor {
 
 PopupQuit::PopupQuit(GameApp* app, int mode) : mApp(app), mMode(mode)
 {
+    // Its soft corners and its fade blend over the screen under it.
+    mHasAlpha = true;
     mOkButton = MakeImageButton(ID_OK, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C, 502 - ImageWidth(BTN_OK2), 330);
     mCancelButton = MakeImageButton(ID_CANCEL, this, BTN_CANCEL2, BTN_CANCEL2_O, BTN_CANCEL2_C, 522, 330);
 }

@@ -1,6 +1,7 @@
 // The main loop's fixed-step timing, driven by a clock that moves only when the loop sleeps.
 #include "tests/app/AppTestSupport.h"
 #include "display/DDInterface.h"
+#include "graphics/MemoryImage.h"
 #include "platform/Sys.h"
 #include "platform/Video.h"
 #include "widgets/Widget.h"
@@ -143,6 +144,57 @@ TEST(MainLoop, ARedrawPresentsOnlyWhatTheWidgetsDrew)
     EXPECT_TRUE(app.QuorAppBase::Redraw());
     EXPECT_EQ(device->PresentCount(), presents);
     app.mWidgetManager->RemoveWidget(&small);
+}
+
+// The software cursor's shape or place changing while no widget is drawn is shown by the next
+// redraw, its old and new areas only, though no redraw was asked for; a hidden cursor's area
+// goes up without it.
+TEST(MainLoop, ACursorChangeIsPresentedWithNoWidgetDrawn)
+{
+    TestApp app;
+    PrepareWindowed(app, "CursorPresentTest", 200, 150);
+    app.Init();
+    ASSERT_TRUE(app.mInitialized);
+    ASSERT_NE(app.mDdInterface, nullptr);
+    Quor::DDInterface& display = *app.mDdInterface;
+    Quor::MemoryImage arrow(nullptr), hand(nullptr);
+    std::vector<uint32_t> bits(16 * 16, 0xFF102030);
+    arrow.SetBits(bits.data(), 16, 16);
+    bits.assign(bits.size(), 0xFFE0D0C0);
+    hand.SetBits(bits.data(), 16, 16);
+    display.SetCursorImage(&arrow);
+    display.mCursorX = 100;
+    display.mCursorY = 75;
+    app.mNextDrawTick = app.mFakeClock.mNow.load();
+    ASSERT_TRUE(app.QuorAppBase::Redraw()); // a new screen goes up whole, the cursor on it
+    struct Case {
+        const char* what;
+        Quor::Image* image;
+        int x, y;
+        uint64_t uploaded; // 64 x 64 cursor areas
+    };
+    const Case cases[] = {
+        {"nothing changed", &arrow, 100, 75, 0},
+        {"the arrow turns into the hand", &hand, 100, 75, 64 * 64},
+        {"the hand moves", &hand, 110, 75, 74 * 64},
+        {"the cursor hides", nullptr, 110, 75, 64 * 64},
+        {"the arrow shows again", &arrow, 110, 75, 64 * 64},
+    };
+    plat::VideoDevice* device = display.mDD;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display.SetCursorImage(c.image);
+        display.mCursorX = c.x;
+        display.mCursorY = c.y;
+        app.mCustomDrawRequested = false;
+        app.mFakeClock.mNow += 20;
+        const uint64_t presents = device->PresentCount();
+        const uint64_t uploaded = plat::GetGpuTransfers().pixelsUploaded;
+        app.QuorAppBase::Redraw();
+        EXPECT_EQ(device->PresentCount() - presents, c.uploaded > 0 ? 1u : 0u);
+        EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, c.uploaded);
+        EXPECT_FALSE(display.CursorChanged());
+    }
 }
 
 TEST(MainLoop, LoadingProgress)

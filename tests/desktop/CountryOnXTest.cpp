@@ -34,11 +34,6 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
     SKIP_WITHOUT_X_TOOLS();
     const int country = GetParam();
     const std::string name = kCountryNames[country];
-    // Russia's dusk and the USA's night city turn their windows and signs on and off over
-    // minutes, across the place buttons the run compares: off until their moving parts are told
-    // apart from their buildings.
-    if (country == 6 || country == 7)
-        GTEST_SKIP() << "the evening's lights change across the compared buttons";
     const Quor::PlayerProfile player = PlayerPastTheTutorial(country);
     quortest::TempDir dir;
     const std::string home = MakeHome(dir);
@@ -60,7 +55,10 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
             ASSERT_FALSE(moved.empty());
             ASSERT_TRUE(quortest::WritePng(quortest::DataFile("desktop/country/" + name + "_moving.png"), moved, 1024, 768));
         }
-        const std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png");
+        // The evening's city lights (Russia, the USA) differ from start to start: left out too.
+        std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png");
+        const std::vector<Mask> lights = CountryLightMasks(country);
+        masks.insert(masks.end(), lights.begin(), lights.end());
         EXPECT_EQ(game.Still("desktop/country/" + name + ".png", masks), "") << game.ErrorOutput();
         game.Move(580, 400);
         EXPECT_EQ(game.Still("desktop/country/" + name + "_mission.png", masks), "");

@@ -3,6 +3,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameDataLoader.h"
 #include "game/shell/ProfileFile.h"
+#include "game/world/CountryScene.h"
 #include "resources/PakInterface.h"
 #include "resources/XMLParser.h"
 #include "tests/support/GoldenImage.h"
@@ -122,6 +123,18 @@ std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<
     std::vector<Mask> masks = MaskAllBut({0, 0, 1024, 616}, kept);
     const std::vector<Mask> seen = MasksFromPicture(moving, alsoKept);
     masks.insert(masks.end(), seen.begin(), seen.end());
+    return masks;
+}
+
+std::vector<Mask> CountryLightMasks(int country)
+{
+    std::vector<Mask> masks;
+    const Quor::CountryScene::Script* script = Quor::CountryScene::ScriptOf(country);
+    if (script == nullptr)
+        return masks;
+    // A light is a 16 x 16 picture drawn about its middle at up to one and a half times its size.
+    for (int i = 0; i < script->lightCount; ++i)
+        masks.push_back({script->lights[i].x - 8, script->lights[i].y - 8, 32, 32});
     return masks;
 }
 

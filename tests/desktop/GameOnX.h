@@ -37,6 +37,10 @@ std::vector<Mask> MasksFromPicture(const std::string& picture, const std::vector
 // top. Birds crossing a button pass: a still screen waits.
 std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<Mask>& alsoKept = {});
 
+// The boxes a country's city lights may light: their kinds, sizes and phases are drawn at random
+// on each start, so that what one run's watch saw of them does not hold for the next.
+std::vector<Mask> CountryLightMasks(int country);
+
 // The home folder of one run, "run" inside the scratch folder, made.
 std::string MakeHome(const quortest::TempDir& dir);
 

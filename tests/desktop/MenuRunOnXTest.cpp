@@ -73,21 +73,21 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
         EXPECT_EQ(game.Still("desktop/menus/credits.png", {{90, 120, 844, 528}}), "");
         game.Click(981, 715);
         game.Move(600, 400);
-        // The pointer may still be the hand of the credits' button or the arrow again.
+        // The pointer may still be the hand of the button it clicked or the arrow again.
         EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "");
 
         game.Click(765, 696);
         EXPECT_EQ(game.Still("desktop/menus/scores.png"), "");
         game.Click(511, 549);
         game.Move(600, 400);
-        // The pointer may still be the hand of the credits' button or the arrow again.
+        // The pointer may still be the hand of the button it clicked or the arrow again.
         EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "");
 
         game.Click(423, 696);
         EXPECT_EQ(game.Still("desktop/menus/awards.png"), "");
         game.Click(981, 741);
         game.Move(600, 400);
-        // The pointer may still be the hand of the credits' button or the arrow again.
+        // The pointer may still be the hand of the button it clicked or the arrow again.
         EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "");
 
         game.Click(952, 696);

@@ -82,8 +82,8 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
 const std::vector<Mask> kHud{kCalendarMask};
-// The factory with the pointer left at (700, 150): it may still be the hand of the plate it
-// clicked, or the arrow again.
+// The factory with the pointer left at (700, 150) after the plate's click: it may still be the
+// hand or the arrow again, as the chooser's going and the move fall in time.
 const std::vector<Mask> kFactoryPlate{kCalendarMask, {690, 140, 32, 36}};
 const Mask kChute{559, 104, 288, 440};
 const std::vector<Mask> kMachineRest{{950, 0, 74, 450}, {0, 630, 520, 138}};  // dust and fire, wheels
@@ -95,9 +95,8 @@ const Mask kGlazeWheels{530, 480, 494, 288};
 
 } // namespace
 
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
+// Off: not yet seen to hold from run to run (the pointer after the plate's click, left out now,
+// was the last fault seen); to be made steady.
 TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
 {
     SKIP_WITHOUT_X_TOOLS();

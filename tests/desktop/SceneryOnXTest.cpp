@@ -153,9 +153,8 @@ std::string CountriesOf(const std::string& arrivals)
 
 } // namespace
 
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
+// Off: the run under X does not yet meet the stored screens from run to run (a few hundred
+// pixels of the head-up display and the scenery differ in colour by a step); to be made steady.
 TEST(SceneryOnX, DISABLED_EightCountriesByTheWorldMapRecordedAsADemo)
 {
     SKIP_WITHOUT_X_TOOLS();

@@ -28,8 +28,9 @@ using namespace xdesk;
 // The country screen's scenery and sky, all of it above the bar but the money box.
 const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask};
 // The greeting of a shop's keeper: the speech is drawn at random, and with it its buttons (OK, or
-// NEXT and CANCEL for a speech of two pages).
-const std::vector<Mask> kKeeper{{520, 140, 300, 250}, {540, 410, 270, 52}, kCalendarMask};
+// NEXT and CANCEL for a speech of two pages); the runs meet the keeper with different sums in the
+// money box.
+const std::vector<Mask> kKeeper{{520, 140, 300, 250}, {540, 410, 270, 52}, {700, 577, 150, 30}, kCalendarMask};
 
 // The quantity field of a trade slot, whose caret blinks while it has the focus.
 Mask Field(int x, int y)
@@ -99,9 +100,8 @@ bool SeesTheShow(GameOnX& game)
 
 } // namespace
 
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
+// Off: without the stored screens' update it did not come to its end in two runs of three; to be
+// made steady.
 TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
 {
     SKIP_WITHOUT_X_TOOLS();
@@ -194,9 +194,8 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
 // Closed without the menu question, the game keeps what was bought: a player buys 5 White Clay
 // and closes the window by its close button; the next start shows $260 and 9 White Clay, buys 5
 // more and is ended as the desktop session ends (SIGTERM), and the save file holds both.
-// Off: its stored screens, made from the drawn art, do not yet hold from run to run since
-// frames present only what changed (the pointer's hand or arrow after a click, a popup's soft
-// corners over a screen not drawn again, a keeper's speech); to be made steady and on again.
+// Off: it shares the supplier's stored screens with the run above while it meets the shop with
+// other sums and stock, so that one of the two fails by turns; to be given screens of its own.
 TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
 {
     SKIP_WITHOUT_X_TOOLS();

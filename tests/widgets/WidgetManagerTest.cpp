@@ -3,6 +3,7 @@
 #include "WidgetTestSupport.h"
 
 #include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,55 @@ TEST(WidgetManager, TheDrawnAreaCoversTheDirtyWidgets)
     EXPECT_TRUE(manager.DrawScreen());
     EXPECT_EQ(manager.mDrawnArea, Rect(0, 0, 400, 300));
     manager.RemoveAllWidgets();
+}
+
+// A widget that blends over what lies under it (a shadow, soft corners) looks the same however
+// often it is drawn again alone, whichever way it was marked: what lies under it is drawn first,
+// down to an opaque widget that covers it, and what lies above is drawn after it.
+TEST(WidgetManager, ATranslucentWidgetDrawnAgainBlendsOverWhatLiesUnderItNotOverItself)
+{
+    struct Case {
+        const char* what;
+        bool cover;                                 // an opaque widget between floor and shade
+        void (*mark)(Widget& shade, Widget& above); // how the shade is made dirty again
+        Rect drawn;                                 // what a redraw of the shade draws
+    };
+    const Case cases[] = {
+        {"marked by the dirty walk", false, [](Widget& shade, Widget&) { shade.SetDirty(); }, Rect(0, 0, 64, 48)},
+        {"flagged without the walk", false, [](Widget& shade, Widget&) { shade.mDirty = true; }, Rect(0, 0, 64, 48)},
+        {"only a translucent widget above it marked", false, [](Widget&, Widget& above) { above.mDirty = true; }, Rect(0, 0, 64, 48)},
+        {"an opaque cover stops the walk down", true, [](Widget& shade, Widget&) { shade.mDirty = true; }, Rect(8, 8, 40, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryImage image;
+        image.Create(64, 48);
+        WidgetManager manager(nullptr);
+        manager.SetMouseMapping(Rect(0, 0, 64, 48), Rect(0, 0, 64, 48));
+        manager.mImage = &image;
+        FillWidget floor(Color(200, 40, 40)), cover(Color(40, 200, 40)), shade(Color(0, 0, 0, 128)),
+            above(Color(255, 255, 255, 96));
+        floor.Resize(0, 0, 64, 48);
+        cover.Resize(8, 8, 40, 30);
+        shade.Resize(10, 10, 30, 20);
+        above.Resize(20, 14, 24, 18);
+        shade.mHasAlpha = true;
+        above.mHasTransparencies = true;
+        manager.AddWidget(&floor);
+        if (c.cover)
+            manager.AddWidget(&cover);
+        manager.AddWidget(&shade);
+        manager.AddWidget(&above);
+        ASSERT_TRUE(manager.DrawScreen());
+        const std::vector<uint32_t> once(image.GetBits(), image.GetBits() + 64 * 48);
+        for (int n = 0; n < 5; ++n) {
+            c.mark(shade, above);
+            ASSERT_TRUE(manager.DrawScreen());
+        }
+        EXPECT_EQ(manager.mDrawnArea, c.drawn);
+        EXPECT_EQ(std::vector<uint32_t>(image.GetBits(), image.GetBits() + 64 * 48), once);
+        manager.RemoveAllWidgets();
+    }
 }
 
 // Widgets may be moved anywhere an int reaches (a game piece pushed off by a wild speed): the

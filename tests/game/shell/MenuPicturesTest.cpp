@@ -1,6 +1,7 @@
 // Whole menu screens drawn by the widget manager into a 1024 x 768 memory image and compared
 // pixel for pixel with the pictures under tests/data/menus (QUOR_UPDATE_GOLDEN=1 rewrites them):
-// the main menu once faded in, the quit popup and the options popup over it, and the score table.
+// the main menu once faded in, the quit popup and the options popup over it, and the score table;
+// and the popups drawn again over a menu that did not change.
 #include "tests/game/shell/MenuFixture.h"
 
 #include "graphics/MemoryImage.h"
@@ -51,6 +52,35 @@ TEST_F(MenuPicturesTest, MenuScreens)
 
     Settle(SCREEN_SCORE);
     EXPECT_EQ(CompareScreen("score_table"), "");
+}
+
+// A popup drawn again over the menu, the menu not changed, shows what it showed: its soft edges
+// and its shade blend over the menu, never over their own last picture.
+TEST_F(MenuPicturesTest, PopupsDrawnAgainOverAStillMenuLookTheSame)
+{
+    app->GetCurrentProfile().name = "Mira";
+    std::srand(7);
+    Settle(SCREEN_MAIN_MENU);
+    WidgetManager& widgets = *app->mWidgetManager;
+    for (const int id : {SCREEN_QUIT, SCREEN_OPTION, SCREEN_HELP, SCREEN_ACCOUNT, SCREEN_CREDIT}) {
+        SCOPED_TRACE(id);
+        Settle(id, id == SCREEN_QUIT ? 1 : 0);
+        MemoryImage image;
+        image.Create(1024, 768);
+        widgets.mImage = &image;
+        widgets.SetAllDirty();
+        widgets.DrawScreen();
+        const std::vector<uint32_t> once(image.GetBits(), image.GetBits() + 1024 * 768);
+        for (int n = 0; n < 4; ++n) {
+            app->screens[id]->SetDirty();
+            widgets.DrawScreen();
+        }
+        const std::vector<uint32_t> again(image.GetBits(), image.GetBits() + 1024 * 768);
+        widgets.mImage = nullptr;
+        EXPECT_TRUE(again == once);
+        app->RemoveScreen(id);
+        app->ProcessSafeDeletes();
+    }
 }
 
 } // namespace
