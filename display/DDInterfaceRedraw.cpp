@@ -310,6 +310,23 @@ void DDInterface::RestoreCursorArea(plat::Surface* theSurface)
     mHasOldCursorArea = false;
 }
 
+void DDInterface::DrawCursorIntoFrame(int theX, int theY)
+{
+    if (mIs3D)
+        return;
+    mCursorDrawnX = theX;
+    mCursorDrawnY = theY;
+    DrawCursorTo(mDrawSurface, false);
+}
+
+void DDInterface::TakeCursorOutOfFrame()
+{
+    if (!mHasOldCursorArea)
+        return;
+    RestoreCursorArea(mDrawSurface);
+    mHasOldCursorArea = true; // it stays visible on the primary
+}
+
 void DDInterface::MoveCursor(plat::Surface* thePrimary, int theX, int theY)
 {
     if (mCursorImage == nullptr || thePrimary == nullptr || !mApp->mDrawSoftwareCursor) {
@@ -397,8 +414,10 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         mInRedraw = false;
         return true;
     }
-    // A flip shows a whole buffer: only a blit can show a part.
-    if (theDirtyRect != nullptr && !mIsWidescreen && !aFlipping && !mWholeFramePending) {
+    // A flip shows a whole buffer: a part goes up by a blit, in full screen straight to the front
+    // buffer (a flip after it copies the whole draw surface to the back buffer first).
+    const bool aPart = theDirtyRect != nullptr && !mIsWidescreen && !mWholeFramePending && (!aFlipping || !mVideoOnlyDraw);
+    if (aPart) {
         aSource = anArea;
         aDest = anArea;
     } else {
@@ -423,11 +442,7 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     plat::VRect aDst = ToVRect(aDest);
     plat::VRect aSrc = ToVRect(aSource);
     if (mIsWindowed && !mVideoOnlyDraw) {
-        if (!mIs3D) {
-            mCursorDrawnX = aCursorX;
-            mCursorDrawnY = aCursorY;
-            DrawCursorTo(mDrawSurface, false);
-        }
+        DrawCursorIntoFrame(aCursorX, aCursorY);
         bool aDone = false;
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken) {
             if (mScanLineFailCount < 3) {
@@ -486,10 +501,7 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         }
         if (!aDone)
             aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
-        if (mHasOldCursorArea) {
-            RestoreCursorArea(mDrawSurface);
-            mHasOldCursorArea = true; // it stays visible on the primary
-        }
+        TakeCursorOutOfFrame();
         mInRedraw = false;
     } else if (mIsWindowed) {
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken)
@@ -501,7 +513,13 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         }
         aResult = mPrimarySurface->Blt(&aDst, mSecondarySurface, &aSrc, plat::kBltWait);
         mInRedraw = false;
-    } else if (!mApp->mInPopup && mApp->mEnableFlipping) {
+    } else if (aFlipping && aPart) {
+        DrawCursorIntoFrame(aCursorX, aCursorY);
+        aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
+        TakeCursorOutOfFrame();
+        mInRedraw = false;
+        aLabel = "Redraw FullScreen Blt";
+    } else if (aFlipping) {
         if (!mVideoOnlyDraw)
             mSecondarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
         if (!mIs3D) {

@@ -455,6 +455,77 @@ TEST_F(Display, AFlipComesOnlyWithSomethingNew)
     EXPECT_EQ(mDisplay->mDD->PresentCount(), presents + 1);
 }
 
+// In full screen a frame with a part new sends that part straight to the front buffer and a
+// whole frame flips; after any run of them, with the cursor moving on the screen and at the
+// frames, the front buffer shows what a whole flip shows and the draw buffer keeps no cursor.
+TEST_F(Display, FullScreenBlitsAPartAndFlipsAWholeFrame)
+{
+    mApp->mEnableFlipping = true;
+    mApp->mFullScreenBits = 32;
+    ASSERT_EQ(Init(false), DDInterface::RESULT_OK);
+    PatternDrawSurface();
+    const Rect nothing;
+    ASSERT_TRUE(mDisplay->RedrawScreen(&nothing)); // a new screen goes up whole
+    auto cursor = MakeCursor(9, 7);
+    mDisplay->SetCursorImage(cursor.get());
+    mDisplay->mCursorX = 10;
+    mDisplay->mCursorY = 10;
+    // The front buffer's pixels: a flip trades them for the back buffer's.
+    const auto front = [this] {
+        plat::SurfaceDesc d;
+        EXPECT_EQ(mDisplay->mPrimarySurface->Lock(d), plat::DD_OK);
+        mDisplay->mPrimarySurface->Unlock();
+        return d.pixels;
+    };
+    struct Step {
+        const char* what;
+        Rect drawn; // painted anew before the frame
+        bool whole;
+        int cursorX, cursorY;
+        bool movedOnScreen; // the cursor went there before the frame
+        uint64_t uploaded;
+        bool compare; // with a whole flip of the same picture
+    };
+    const Step steps[] = {
+        {"the cursor appears: its area", nothing, false, 10, 10, false, 42 * 42, false},
+        {"a small area", Rect(50, 40, 4, 4), false, 10, 10, false, 4 * 4, false},
+        {"a small area under the cursor", Rect(12, 12, 4, 4), false, 10, 10, false, 4 * 4, true},
+        {"an area where the cursor moved to", Rect(30, 2, 6, 3), false, 40, 30, true, 6 * 3, false},
+        {"the cursor moved at the frame", nothing, false, 42, 30, false, 56 * 48, false},
+        {"a whole frame", Rect(0, 0, 64, 48), true, 20, 20, false, 64 * 48, false},
+        {"a small area after the flip", Rect(5, 5, 2, 2), false, 20, 20, false, 2 * 2, false},
+        {"the cursor moved on the screen", nothing, false, 30, 10, true, 0, false},
+        {"an area across the cursor", Rect(24, 4, 20, 3), false, 30, 10, false, 20 * 3, true},
+    };
+    uint32_t colour = 0x102030;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        plat::SurfaceDesc d;
+        ASSERT_EQ(mDisplay->mDrawSurface->Lock(d), plat::DD_OK);
+        for (int y = s.drawn.mY; y < s.drawn.mY + s.drawn.mHeight; y++)
+            for (int x = s.drawn.mX; x < s.drawn.mX + s.drawn.mWidth; x++)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.pixels) + y * d.pitch)[x] = colour;
+        mDisplay->mDrawSurface->Unlock();
+        colour += 0x0b0907;
+        const std::vector<uint8_t> drawBuffer = Bytes(mDisplay->mDrawSurface);
+        if (s.movedOnScreen)
+            mDisplay->SetCursorPos(s.cursorX, s.cursorY);
+        mDisplay->mCursorX = s.cursorX;
+        mDisplay->mCursorY = s.cursorY;
+        void* const pixels = front();
+        const uint64_t uploaded = plat::GetGpuTransfers().pixelsUploaded;
+        ASSERT_TRUE(mDisplay->RedrawScreen(s.whole ? nullptr : &s.drawn));
+        EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, s.uploaded);
+        EXPECT_EQ(front() != pixels, s.whole) << "flipped";
+        EXPECT_EQ(Bytes(mDisplay->mDrawSurface), drawBuffer);
+        if (s.compare) {
+            const std::vector<uint8_t> shown = Primary();
+            ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+            EXPECT_EQ(Primary(), shown);
+        }
+    }
+}
+
 TEST_F(Display, CursorLargerThanItsAreaLeavesNothingInTheDrawBuffer)
 {
     ASSERT_EQ(Init(true), DDInterface::RESULT_OK);
