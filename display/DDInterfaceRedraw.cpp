@@ -445,7 +445,10 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         DrawCursorIntoFrame(aCursorX, aCursorY);
         bool aDone = false;
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken) {
-            if (mScanLineFailCount < 3) {
+            // The beam is raced in two halves of the whole picture: a frame that shows only a
+            // part waits for the blank and blits that part at once.
+            const bool aWholeHeight = aSource.mY == 0 && aSource.mHeight == mHeight;
+            if (mScanLineFailCount < 3 && aWholeHeight) {
                 const int aHalf = mApp->mHeight / 2;
                 const uint32_t aMiddle = static_cast<uint32_t>(aDest.mY + aHalf);
                 const uint32_t aBottom = static_cast<uint32_t>(aDest.mY + mHeight);

@@ -77,7 +77,7 @@ TEST(DebugKeys, FailedRetuningClearsTheKeyTableAndPassesAltROn)
 {
     TestApp app;
     app.mWidgetManager->mKeyDown[18] = true;
-    app.mWidgetManager->mKeyDown['X'] = true;
+    app.mWidgetManager->mKeyDown[int{'X'}] = true;
     plat::SetDebugOutputSink(&Capture);
     gOutput.clear();
     EXPECT_FALSE(app.DebugKeyDown('R')); // nothing is marked: the reparse warns and fails

@@ -115,7 +115,7 @@ TEST_F(AppWindow, QueueRules)
     Drain();
     EXPECT_TRUE(mApp->mClosedByUser);
     EXPECT_TRUE(mApp->mShutdown);
-    EXPECT_FALSE(mApp->mWidgetManager->mKeyDown['A']);
+    EXPECT_FALSE(mApp->mWidgetManager->mKeyDown[int{'A'}]);
 }
 
 TEST_F(AppWindow, KeysAndSystemKeys)
@@ -128,8 +128,8 @@ TEST_F(AppWindow, KeysAndSystemKeys)
     Send(plat::WM_KEYDOWN, 'A');
     Send(plat::WM_KEYDOWN, 300); // out of the key table's range: ignored, never written past it
     Drain();
-    EXPECT_TRUE(wm->mKeyDown['A']);
-    EXPECT_TRUE(wm->mKeyDown['R']);
+    EXPECT_TRUE(wm->mKeyDown[int{'A'}]);
+    EXPECT_TRUE(wm->mKeyDown[int{'R'}]);
 
     // Ctrl+Alt+D turns the debug keys on and off.
     Send(plat::WM_KEYDOWN, plat::VK_CONTROL);

@@ -241,11 +241,7 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
                                  "QUOR_NO_3D=1", "XDG_DATA_HOME=" + home + "/data",
                                  "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                                  "LSAN_OPTIONS=suppressions=" + suppressions};
-    // The leak checker's thread-stopping tracer now and then faults itself at the exit of a
-    // program that ran on an X server ("Tracer caught signal 11"), which would end a good run
-    // with status 1: the game under X is not checked for leaks (its code is, headless).
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    all.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    all.push_back(AsanOptionsUnderX());
     all.insert(all.end(), env.begin(), env.end());
     mEnvironment = all;
     if (program.empty())

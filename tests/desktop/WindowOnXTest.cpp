@@ -118,7 +118,8 @@ pid_t StartCheck(const quortest::TempDir& dir, const std::string& display, const
     quortest::WriteFile(suppressions, std::string("leak:libdbus-1.so\n"));
     std::vector<std::string> argv{WINDOWCHECK_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    env.insert(env.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" + suppressions});
+    env.insert(env.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" + suppressions,
+                           AsanOptionsUnderX()});
     return Spawn(argv, env, log);
 }
 
@@ -363,7 +364,8 @@ pid_t SpawnGame(quortest::TempDir& dir, const std::string& display, bool threeD,
     return Spawn({GAME_TOOL},
                  {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                   std::string("QUOR_NO_3D=") + (threeD ? "0" : "1"), "XDG_DATA_HOME=" + dir.File("data"),
-                  "XDG_CONFIG_HOME=" + dir.File("config"), "LSAN_OPTIONS=suppressions=" + suppressions},
+                  "XDG_CONFIG_HOME=" + dir.File("config"), "LSAN_OPTIONS=suppressions=" + suppressions,
+                  AsanOptionsUnderX()},
                  log);
 }
 

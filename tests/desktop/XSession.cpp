@@ -67,6 +67,12 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return pid;
 }
 
+std::string AsanOptionsUnderX()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0";
+}
+
 int RunInChild(const std::function<int()>& work, std::chrono::milliseconds limit)
 {
     std::fflush(nullptr);

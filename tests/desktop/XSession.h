@@ -61,6 +61,12 @@ bool Eventually(Check check, std::chrono::milliseconds limit = kLimit)
     return true;
 }
 
+// The sanitizer options for a program run on an X server: the leak checker's thread-stopping
+// tracer now and then faults itself at the exit of such a program ("Tracer caught signal 11"),
+// which would end a good run with status 1, so it is left out there (the code is leak-checked
+// headless).
+std::string AsanOptionsUnderX();
+
 // Runs the work in a child process of this program (for work that takes the whole process, such
 // as a game application) and waits for it: its result, or -1 when it crashed or did not end in
 // the limit (it is then killed).

@@ -339,10 +339,19 @@ TEST_F(Display, UnreadableScanLineFallsBackToTheVerticalBlank)
 {
     mApp->mWaitForVSync = true;
     ASSERT_EQ(Init(true), DDInterface::RESULT_OK);
-    for (int frame = 1; frame <= 5; frame++) {
+    EXPECT_TRUE(mDisplay->RedrawScreen(nullptr));
+    EXPECT_EQ(mDisplay->mScanLineFailCount, 1);
+    // A frame that shows a part does not race the beam (its halves are of the whole picture):
+    // it waits for the blank and blits the part, so no scan line is read for it.
+    PatternDrawSurface();
+    Rect part(4, 20, 8, 8);
+    EXPECT_TRUE(mDisplay->RedrawScreen(&part));
+    EXPECT_EQ(mDisplay->mScanLineFailCount, 1);
+    for (int frame = 2; frame <= 5; frame++) {
         EXPECT_TRUE(mDisplay->RedrawScreen(nullptr));
         EXPECT_EQ(mDisplay->mScanLineFailCount, std::min(frame, 3));
     }
+    EXPECT_EQ(Primary(), Bytes(mDisplay->mDrawSurface));
 }
 
 TEST_F(Display, CursorSaveRestoreAndMoveAreByteExact)
