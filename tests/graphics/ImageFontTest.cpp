@@ -240,16 +240,16 @@ LayerSetCharOffsets Main ('x') ((1 -2));
     EXPECT_EQ(aData->DataElementToString(aData->GetDefine("spans")),
               "((10, 20, 5, 30), (15, 20, 6, 30), (21, 20, 7, 30))");
     FontLayer* L = aData->mFontLayerMap.at("MAIN");
-    EXPECT_EQ(L->mCharData['b'].mKerningOffsets['x'], -56);
-    EXPECT_EQ(L->mCharData['A'].mKerningOffsets['V'], -2);
-    EXPECT_EQ(aData->mCharMap['B'], 'b');
+    EXPECT_EQ(L->mCharData[int{'b'}].mKerningOffsets[int{'x'}], -56);
+    EXPECT_EQ(L->mCharData[int{'A'}].mKerningOffsets[int{'V'}], -2);
+    EXPECT_EQ(aData->mCharMap[int{'B'}], 'b');
     EXPECT_EQ(L->mColorMult, Color(0x10, 0x20, 0x30, 0x80));
     EXPECT_EQ(L->mColorAdd, Color(255, 127, 0, 63));
     EXPECT_EQ(L->mRequiredTags, (StringVector{"BOLD", "BIG"}));
     EXPECT_EQ(L->mMinPointSize, 12);
     EXPECT_EQ(L->mMaxPointSize, 16);
-    EXPECT_EQ(L->mCharData['x'].mImageRect, Rect(11, 0, 2, 5));
-    EXPECT_EQ(L->mCharData['x'].mOffsetY, -2);
+    EXPECT_EQ(L->mCharData[int{'x'}].mImageRect, Rect(11, 0, 2, 5));
+    EXPECT_EQ(L->mCharData[int{'x'}].mOffsetY, -2);
     EXPECT_EQ(L->mDefaultHeight, 5); // offsets given after the map do not change it
     EXPECT_EQ(aData->mDefaultPointSize, 10);
     aData->Release();
@@ -315,8 +315,8 @@ TEST_F(ImageFontTest, ScaledLayers)
     EXPECT_EQ(aFont.StringWidth("AVb"), 10 + (10 - 2) + (8 + 2)); // kerning and spacing double too
     ActiveFontLayer& aScaled = aFont.mActiveLayerList.front();
     EXPECT_TRUE(aScaled.mOwnsImage);
-    EXPECT_EQ(aScaled.mScaledCharImageRects['A'].mWidth, 8);
-    EXPECT_EQ(aScaled.mScaledCharImageRects['A'].mHeight, 10);
+    EXPECT_EQ(aScaled.mScaledCharImageRects[int{'A'}].mWidth, 8);
+    EXPECT_EQ(aScaled.mScaledCharImageRects[int{'A'}].mHeight, 10);
     EXPECT_EQ(aFont.GetAscent(), 10);
 
     // A layer made for size 12 in a font at 18: ratio 1.5, truncated per character; drawing

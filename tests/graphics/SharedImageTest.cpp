@@ -9,6 +9,12 @@ using namespace Quor;
 
 namespace {
 
+// The handle itself, for assigning a handle to itself on purpose.
+SharedImageHandle& Same(SharedImageHandle& handle)
+{
+    return handle;
+}
+
 class CountedImage : public Image {
 public:
     explicit CountedImage(int* deletions) : mDeletions(deletions) {}
@@ -33,7 +39,7 @@ TEST(SharedImageHandleTest, CountsHoldersOfARecord)
         SharedImageHandle third;
         third = second;
         EXPECT_EQ(record.mRefCount, 3);
-        third = third;  // releases first, then takes the record again
+        third = Same(third);  // releases first, then takes the record again
         EXPECT_EQ(record.mRefCount, 3);
         third.Release();
         EXPECT_EQ(record.mRefCount, 2);
@@ -43,7 +49,7 @@ TEST(SharedImageHandleTest, CountsHoldersOfARecord)
 
     SharedImageHandle last;
     last = &record;
-    last = last;
+    last = Same(last);
     EXPECT_EQ(record.mRefCount, 1);
 }
 
@@ -106,7 +112,7 @@ TEST(SharedImageHandleTest, TheLastReleaseRaisesTheCleanUpFlag)
     second = first;
     second.Release();
     EXPECT_FALSE(app.mCleanSharedImages);
-    first = first;  // the last holder releases before it takes the record again
+    first = Same(first);  // the last holder releases before it takes the record again
     EXPECT_TRUE(app.mCleanSharedImages);
     EXPECT_EQ(record.mRefCount, 1);
     app.mCleanSharedImages = false;
