@@ -975,8 +975,9 @@ TEST_F(Surfaces, RunsMatchThePerPixelFormula)
             ASSERT_NE(native, nullptr);
             const std::vector<uint32_t> nat(native, native + W * H);
             auto s = Source(px, W, H);
-            if (palette)
+            if (palette) {
                 ASSERT_TRUE(s->Palletize());
+            }
             const Color colours[] = {Color::White,
                                       Color(200, 200, 200, 255),
                                       Color(255, 255, 255, static_cast<int>(1 + rng() % 254)),
