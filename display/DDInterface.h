@@ -163,10 +163,11 @@ private:
     // by its alpha and cut to the surface.
     // Blends the cursor image onto a surface at (x, y), within theClip when one is given.
     void DrawCursorImage(plat::Surface* theSurface, int theX, int theY, const Rect* theClip = nullptr);
-    // A frame presented from the draw surface by a blit carries the cursor there at
-    // (theX, theY) for the blit; afterwards the draw surface gets back what lay beneath it, and
-    // the saved area goes on serving the cursor the screen now shows.
-    void DrawCursorIntoFrame(int theX, int theY);
+    // A software-drawn frame carries the cursor at (theX, theY) in the surface it is presented
+    // from (the draw surface, in its own coordinates, or the back buffer, in the screen's); after
+    // a blit from the draw surface it gets back what lay beneath the cursor, and the saved area
+    // goes on serving the cursor the screen now shows.
+    void DrawCursorIntoFrame(plat::Surface* theSurface, int theX, int theY);
     void TakeCursorOutOfFrame();
     Rect CursorArea(int theX, int theY) const;
     bool SaveUnder(plat::Surface* theArea, plat::Surface* theSurface, Rect& theDest, Rect& theSource);

@@ -310,13 +310,13 @@ void DDInterface::RestoreCursorArea(plat::Surface* theSurface)
     mHasOldCursorArea = false;
 }
 
-void DDInterface::DrawCursorIntoFrame(int theX, int theY)
+void DDInterface::DrawCursorIntoFrame(plat::Surface* theSurface, int theX, int theY)
 {
     if (mIs3D)
         return;
     mCursorDrawnX = theX;
     mCursorDrawnY = theY;
-    DrawCursorTo(mDrawSurface, false);
+    DrawCursorTo(theSurface, theSurface != mDrawSurface);
 }
 
 void DDInterface::TakeCursorOutOfFrame()
@@ -442,7 +442,7 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     plat::VRect aDst = ToVRect(aDest);
     plat::VRect aSrc = ToVRect(aSource);
     if (mIsWindowed && !mVideoOnlyDraw) {
-        DrawCursorIntoFrame(aCursorX, aCursorY);
+        DrawCursorIntoFrame(mDrawSurface, aCursorX, aCursorY);
         bool aDone = false;
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken) {
             // The beam is raced in two halves of the whole picture: a frame that shows only a
@@ -509,15 +509,11 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     } else if (mIsWindowed) {
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken)
             mDD->WaitForVerticalBlank();
-        if (!mIs3D) {
-            mCursorDrawnX = aCursorX;
-            mCursorDrawnY = aCursorY;
-            DrawCursorTo(mSecondarySurface, true);
-        }
+        DrawCursorIntoFrame(mSecondarySurface, aCursorX, aCursorY);
         aResult = mPrimarySurface->Blt(&aDst, mSecondarySurface, &aSrc, plat::kBltWait);
         mInRedraw = false;
     } else if (aFlipping && aPart) {
-        DrawCursorIntoFrame(aCursorX, aCursorY);
+        DrawCursorIntoFrame(mDrawSurface, aCursorX, aCursorY);
         aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
         TakeCursorOutOfFrame();
         mInRedraw = false;
@@ -525,11 +521,7 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     } else if (aFlipping) {
         if (!mVideoOnlyDraw)
             mSecondarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
-        if (!mIs3D) {
-            mCursorDrawnX = aCursorX;
-            mCursorDrawnY = aCursorY;
-            DrawCursorTo(mSecondarySurface, true);
-        }
+        DrawCursorIntoFrame(mSecondarySurface, aCursorX, aCursorY);
         aResult = mPrimarySurface->Flip();
         mInRedraw = false;
         aLabel = "Redraw FullScreen Flip";
