@@ -22,8 +22,10 @@ namespace {
 
 using namespace xdesk;
 
-// The country screen's scenery, all of it above the bar but the money box.
-const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask};
+// The country screen's scenery, all of it above the bar but the money box, with the swaying
+// blossom over the box's right end and the pulsing glow of the bar's hint arrow.
+const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {820, 577, 204, 39}, {655, 640, 112, 108},
+                                 kCalendarMask};
 const std::vector<Mask> kStill{kCalendarMask};
 
 } // namespace
