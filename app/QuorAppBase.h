@@ -211,7 +211,8 @@ public:
     virtual bool BoolHook(int, int) { return false; }
 
     virtual bool Redraw();
-    virtual void PresentScreen(const Rect* clipRect = nullptr);
+    // Presents the frame: only the areas given (as the widgets drew them), or the whole of it.
+    virtual void PresentScreen(const std::vector<Rect>* areas = nullptr);
     virtual void InitHookEarly() {}
     virtual void ParseResourceManifests() {}
     virtual void ReportResourceError(bool endProgram);

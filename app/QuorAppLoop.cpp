@@ -403,10 +403,10 @@ bool QuorAppBase::Redraw()
     mLastDrawTick = presentStart;
     // Only what the widgets drew is shown again (the display adds the cursor); the overlays are
     // drawn over the whole picture.
-    const Rect drawnArea = drew ? mWidgetManager->mDrawnArea : Rect();
+    const std::vector<Rect> drawnAreas = drew ? mWidgetManager->mDrawnAreas : std::vector<Rect>();
     // Taken before the frame goes up: a request raised while it does waits for the next frame.
     mCustomDrawRequested = false;
-    PresentScreen(mShowFPS ? nullptr : &drawnArea);
+    PresentScreen(mShowFPS ? nullptr : &drawnAreas);
     UpdateElapsedTime();
     uint32_t end = mClock->GetTime();
     mScreenBltTime = int(end - presentStart);

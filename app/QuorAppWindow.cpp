@@ -912,11 +912,11 @@ void QuorAppBase::DeleteExtraImageData()
         mDdInterface->mCritSect.Leave();
 }
 
-void QuorAppBase::PresentScreen(const Rect* clipRect)
+void QuorAppBase::PresentScreen(const std::vector<Rect>* areas)
 {
     if (mIsDrawing || mShutdown || mScreenBlanked || mDdInterface == nullptr)
         return;
-    if (mDdInterface->RedrawScreen(clipRect)) {
+    if (areas != nullptr ? mDdInterface->RedrawScreen(*areas) : mDdInterface->RedrawScreen(nullptr)) {
         if (mDisplayLost) {
             mDisplayLost = false;
             mLastRecoveryAttempt = 0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace plat {
 class VideoDevice;
@@ -79,6 +80,8 @@ public:
 
     // Presenting and the software cursor (DDInterfaceRedraw.cpp).
     bool RedrawScreen(const Rect* theDirtyRect);
+    // The same for a frame that changed in several places: only these parts go up.
+    bool RedrawScreen(const std::vector<Rect>& theDirtyAreas);
     bool SetCursorImage(Image* theImage);
     void SetCursorPos(int theX, int theY);
     void DrawCursorTo(plat::Surface* theSurface, bool screenCoordinates);
@@ -149,9 +152,11 @@ private:
     bool PlaceCursorOverlay(int theX, int theY);
     // The cursor image the overlay should hold: none without a software cursor or its pixels.
     MemoryImage* OverlayCursorImage();
-    // The part of the draw buffer a frame presents: the area drawn, and the cursor's old and new
-    // areas when the cursor changed; empty when nothing is to be shown.
-    Rect PresentedArea(const Rect& theDrawn, int theCursorX, int theCursorY) const;
+    // The parts of the draw buffer a frame presents: the areas drawn, and the cursor's old and
+    // new areas when the cursor changed; none when nothing is to be shown.
+    std::vector<Rect> PresentedAreas(const std::vector<Rect>& theDrawn, int theCursorX, int theCursorY) const;
+    // Presents a frame: the whole of it without areas.
+    bool RedrawFrame(const std::vector<Rect>* theDirtyAreas);
     Image* mOverlayImage = nullptr;         // the cursor image the device's overlay holds
     Image* mPresentedCursorImage = nullptr; // the cursor image on the screen after the last frame
     bool mWholeFramePending = true;         // a new screen shows nothing yet: the next frame goes whole

@@ -119,7 +119,7 @@ bool DDInterface::CursorChanged()
         return anImage != mOverlayImage ||
                (anImage != nullptr && (aCursorX != mCursorDrawnX || aCursorY != mCursorDrawnY));
     }
-    return !IsEmpty(PresentedArea(Rect(), aCursorX, aCursorY));
+    return !PresentedAreas({}, aCursorX, aCursorY).empty();
 }
 
 bool DDInterface::PlaceCursorOverlay(int theX, int theY)
@@ -161,24 +161,30 @@ bool DDInterface::PlaceCursorOverlay(int theX, int theY)
     return mDD->PlaceOverlay(aLeft, aTop, ToVRect(aClip), !IsEmpty(aClip)) || aChanged;
 }
 
-Rect DDInterface::PresentedArea(const Rect& theDrawn, int theCursorX, int theCursorY) const
+std::vector<Rect> DDInterface::PresentedAreas(const std::vector<Rect>& theDrawn, int theCursorX, int theCursorY) const
 {
     const Rect aScreen(0, 0, mWidth, mHeight);
-    Rect anArea = theDrawn.Intersection(aScreen);
+    std::vector<Rect> anAreas;
+    const auto aJoin = [&](const Rect& r) {
+        const Rect aCut = r.Intersection(aScreen);
+        if (!IsEmpty(aCut))
+            anAreas.push_back(aCut);
+    };
+    for (const Rect& aDrawn : theDrawn)
+        aJoin(aDrawn);
     if (mIs3D) // the cursor is not in the frame
-        return anArea;
+        return anAreas;
     const bool aWanted = mCursorImage != nullptr && mApp->mDrawSoftwareCursor;
     const bool aChanged = aWanted != mHasOldCursorArea || (aWanted && mCursorImage != mPresentedCursorImage) ||
                           theCursorX != mCursorDrawnX || theCursorY != mCursorDrawnY;
-    // A cursor where the screen shows it already is in the frame where the area meets it.
+    // A cursor where the screen shows it already is in the frame where the areas meet it.
     if (!aChanged)
-        return anArea;
-    const auto aJoin = [&](const Rect& r) { anArea = anArea.Union(r.Intersection(aScreen)); };
+        return anAreas;
     if (mHasOldCursorArea)
         aJoin(CursorArea(mCursorDrawnX, mCursorDrawnY));
     if (aWanted)
         aJoin(CursorArea(theCursorX, theCursorY));
-    return anArea;
+    return anAreas;
 }
 
 void DDInterface::DrawCursorImage(plat::Surface* theSurface, int theX, int theY, const Rect* theClip)
@@ -382,6 +388,19 @@ void DDInterface::MoveCursor(plat::Surface* thePrimary, int theX, int theY)
 
 bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
 {
+    if (theDirtyRect == nullptr)
+        return RedrawFrame(nullptr);
+    const std::vector<Rect> anAreas{*theDirtyRect};
+    return RedrawFrame(&anAreas);
+}
+
+bool DDInterface::RedrawScreen(const std::vector<Rect>& theDirtyAreas)
+{
+    return RedrawFrame(&theDirtyAreas);
+}
+
+bool DDInterface::RedrawFrame(const std::vector<Rect>* theDirtyAreas)
+{
     AutoLock aLock(mCritSect);
     if (!mInitialized || mPrimarySurface == nullptr || mDrawSurface == nullptr)
         return false;
@@ -405,8 +424,12 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
                                         : mDD->PlaceOverlay(0, 0, plat::VRect{}, false);
     Rect aSource;
     Rect aDest;
-    const Rect anArea = theDirtyRect != nullptr && !mWholeFramePending ? PresentedArea(*theDirtyRect, aCursorX, aCursorY)
-                                                                       : Rect(0, 0, mWidth, mHeight);
+    const bool aWholeFrame = theDirtyAreas == nullptr || mWholeFramePending;
+    const std::vector<Rect> anAreas =
+        aWholeFrame ? std::vector<Rect>{Rect(0, 0, mWidth, mHeight)} : PresentedAreas(*theDirtyAreas, aCursorX, aCursorY);
+    Rect anArea;
+    for (const Rect& aPartArea : anAreas)
+        anArea = IsEmpty(anArea) ? aPartArea : anArea.Union(aPartArea);
     if (IsEmpty(anArea)) {
         // Nothing new in the frame: the screen keeps what it shows, but for a moved cursor.
         if (anOverlayChanged)
@@ -416,7 +439,7 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     }
     // A flip shows a whole buffer: a part goes up by a blit, in full screen straight to the front
     // buffer (a flip after it copies the whole draw surface to the back buffer first).
-    const bool aPart = theDirtyRect != nullptr && !mIsWidescreen && !mWholeFramePending && (!aFlipping || !mVideoOnlyDraw);
+    const bool aPart = !aWholeFrame && !mIsWidescreen && (!aFlipping || !mVideoOnlyDraw);
     if (aPart) {
         aSource = anArea;
         aDest = anArea;
@@ -441,6 +464,27 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
     const char* aLabel = "Redraw Windowed";
     plat::VRect aDst = ToVRect(aDest);
     plat::VRect aSrc = ToVRect(aSource);
+    // The frame from a surface to the primary: a part of several areas goes up area by area and
+    // is shown once.
+    const auto aBlitFrame = [&](plat::Surface* theFrom) {
+        if (!aPart || anAreas.size() < 2)
+            return mPrimarySurface->Blt(&aDst, theFrom, &aSrc, plat::kBltWait);
+        mDD->HoldPresents();
+        plat::HResult aLast = plat::DD_OK;
+        for (const Rect& aPartArea : anAreas) {
+            plat::VRect aPartDst = ToVRect(aPartArea);
+            aPartDst.left += anOrigin.x;
+            aPartDst.right += anOrigin.x;
+            aPartDst.top += anOrigin.y;
+            aPartDst.bottom += anOrigin.y;
+            const plat::VRect aPartSrc = ToVRect(aPartArea);
+            aLast = mPrimarySurface->Blt(&aPartDst, theFrom, &aPartSrc, plat::kBltWait);
+            if (plat::Failed(aLast))
+                break;
+        }
+        mDD->ReleasePresents();
+        return aLast;
+    };
     if (mIsWindowed && !mVideoOnlyDraw) {
         DrawCursorIntoFrame(mDrawSurface, aCursorX, aCursorY);
         bool aDone = false;
@@ -498,23 +542,23 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
             }
             if (!aDone) {
                 mDD->WaitForVerticalBlank();
-                aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
+                aResult = aBlitFrame(mDrawSurface);
                 aDone = true;
             }
         }
         if (!aDone)
-            aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
+            aResult = aBlitFrame(mDrawSurface);
         TakeCursorOutOfFrame();
         mInRedraw = false;
     } else if (mIsWindowed) {
         if (mApp->mWaitForVSync && !mApp->mVSyncBroken)
             mDD->WaitForVerticalBlank();
         DrawCursorIntoFrame(mSecondarySurface, aCursorX, aCursorY);
-        aResult = mPrimarySurface->Blt(&aDst, mSecondarySurface, &aSrc, plat::kBltWait);
+        aResult = aBlitFrame(mSecondarySurface);
         mInRedraw = false;
     } else if (aFlipping && aPart) {
         DrawCursorIntoFrame(mDrawSurface, aCursorX, aCursorY);
-        aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
+        aResult = aBlitFrame(mDrawSurface);
         TakeCursorOutOfFrame();
         mInRedraw = false;
         aLabel = "Redraw FullScreen Blt";
@@ -526,7 +570,7 @@ bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
         mInRedraw = false;
         aLabel = "Redraw FullScreen Flip";
     } else {
-        aResult = mPrimarySurface->Blt(&aDst, mDrawSurface, &aSrc, plat::kBltWait);
+        aResult = aBlitFrame(mDrawSurface);
         mInRedraw = false;
         aLabel = "Redraw FullScreen Blt";
     }

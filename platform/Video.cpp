@@ -92,6 +92,33 @@ VRect Union(const VRect& a, const VRect& b)
     return VRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+constexpr size_t kMostDirtyParts = 16;
+
+// Adds a changed part to a frame's list: the parts it meets are joined into it, and a list grown
+// too long becomes the one rectangle bounding it.
+void AddDirtyPart(std::vector<VRect>& parts, const VRect& rect)
+{
+    if (Empty(rect))
+        return;
+    VRect joined = rect;
+    for (size_t i = 0; i < parts.size();) {
+        if (Empty(Intersect(parts[i], joined))) {
+            ++i;
+            continue;
+        }
+        joined = Union(joined, parts[i]);
+        parts.erase(parts.begin() + static_cast<ptrdiff_t>(i));
+        i = 0; // the grown part may meet one passed already
+    }
+    parts.push_back(joined);
+    if (parts.size() > kMostDirtyParts) {
+        VRect all{};
+        for (const VRect& part : parts)
+            all = Union(all, part);
+        parts.assign(1, all);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -217,7 +244,7 @@ public:
 
     // The renderer of the window, made or taken over when the window changed; false when the
     // window is gone. mRenderer stays null when no renderer can be made.
-    bool Attach(WindowId window)
+    bool Attach(WindowId window, bool inMemory)
     {
         SDL_Window* win = SDL_GetWindowFromID(window);
         if (!win)
@@ -225,7 +252,7 @@ public:
         if (win != mWindow) {
             Drop();
             mWindow = win;
-            mHold = detail::AcquireWindowRenderer(window);
+            mHold = detail::AcquireWindowRenderer(window, inMemory);
             mRenderer = mHold ? mHold->renderer : nullptr;
             if (!mRenderer) {
                 mWindow = nullptr;
@@ -284,7 +311,7 @@ public:
                      const OverlayView& overlay, bool& overlayDrawn)
     {
         overlayDrawn = false;
-        if (!Attach(window))
+        if (!Attach(window, false))
             return false;
         if (!mRenderer)
             return true;
@@ -300,11 +327,16 @@ public:
         return true;
     }
 
-    // Shows the dirty part of the pixels; false when the window is gone.
+    // Shows the dirty parts of the pixels; false when the window is gone.
     bool Show(WindowId window, const uint8_t* pixels, int32_t pitch, int32_t w, int32_t h, const PixelFormat& f,
-              const VRect& dirty, bool fullScreen)
+              const std::vector<VRect>& dirty, bool fullScreen)
     {
-        if (!Attach(window))
+        // A picture that shows unscaled goes to the window's own frame buffer; one scaled to a
+        // full screen of another size is left to the GL renderer, which scales it best.
+        int winW = 0, winH = 0;
+        if (SDL_Window* win = SDL_GetWindowFromID(window))
+            SDL_GetWindowSize(win, &winW, &winH);
+        if (!Attach(window, !fullScreen || (winW == w && winH == h)))
             return false;
         uint32_t sdlFormat = SDL_MasksToPixelFormatEnum(static_cast<int>(f.bitCount), f.redMask, f.greenMask, f.blueMask, 0);
         if (f.bitCount == 32)
@@ -314,8 +346,9 @@ public:
         if (!mRenderer)
             return true;
         SDL_SetRenderTarget(mRenderer, nullptr);
-        VRect full{0, 0, w, h};
-        VRect up = dirty;
+        const VRect full{0, 0, w, h};
+        std::vector<SDL_Rect> parts;
+        bool whole = false;
         if (!mTexture || mTexW != w || mTexH != h || mTexFormat != sdlFormat) {
             if (mTexture)
                 SDL_DestroyTexture(mTexture);
@@ -323,28 +356,37 @@ public:
             mTexW = w;
             mTexH = h;
             mTexFormat = sdlFormat;
-            up = full;
+            whole = true;
             if (!mTexture)
                 return true;
         }
         SetLogicalSize(w, h, fullScreen);
-        up = Intersect(up, full);
-        if (!Empty(up)) {
+        for (const VRect& part : whole ? std::vector<VRect>{full} : dirty) {
+            const VRect up = Intersect(part, full);
+            if (Empty(up))
+                continue;
+            whole = whole || !SameRect(up, part);
             SDL_Rect r{up.left, up.top, up.Width(), up.Height()};
             const uint8_t* src = pixels + static_cast<ptrdiff_t>(up.top) * pitch + up.left * static_cast<int32_t>(f.BytesPerPixel());
             SDL_UpdateTexture(mTexture, &r, src, pitch);
             gPixelsUploaded += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+            parts.push_back(r);
         }
-        // A software renderer keeps what it showed: in a window only the changed part is drawn
+        // A software renderer keeps what it showed: unscaled, only the changed parts are drawn
         // again. Other renderers draw the whole picture every time.
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(mRenderer, &outW, &outH);
-        const bool partial = mSoftware && mShown && !fullScreen && SameRect(up, dirty) && outW == w && outH == h;
-        if (partial) {
-            if (Empty(up))
+        if (mSoftware && mShown && !whole && outW == w && outH == h) {
+            if (parts.empty())
                 return true;
-            SDL_Rect r{up.left, up.top, up.Width(), up.Height()};
-            SDL_RenderCopy(mRenderer, mTexture, &r, &r);
+            for (const SDL_Rect& r : parts)
+                SDL_RenderCopy(mRenderer, mTexture, &r, &r);
+            // The software renderer draws into the window's frame buffer: only the changed
+            // parts of it go to the X server.
+            if (SDL_RenderFlush(mRenderer) == 0 &&
+                SDL_UpdateWindowSurfaceRects(mWindow, parts.data(), static_cast<int>(parts.size())) == 0) {
+                return true;
+            }
         } else {
             SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
             SDL_RenderClear(mRenderer);
@@ -410,7 +452,7 @@ WindowRenderer::~WindowRenderer()
         SDL_DestroyRenderer(renderer);
 }
 
-std::shared_ptr<WindowRenderer> AcquireWindowRenderer(WindowId window)
+std::shared_ptr<WindowRenderer> AcquireWindowRenderer(WindowId window, bool inMemory)
 {
     static std::vector<std::weak_ptr<WindowRenderer>> known; // main thread only
     SDL_Window* win = SDL_GetWindowFromID(window);
@@ -428,7 +470,14 @@ std::shared_ptr<WindowRenderer> AcquireWindowRenderer(WindowId window)
     if (hold->renderer == nullptr) {
         // Lines drawn as lines, as SDL's renderer on a memory surface draws them.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_LINE_METHOD, "2", SDL_HINT_DEFAULT);
-        hold->renderer = SDL_CreateRenderer(win, -1, 0);
+        if (inMemory) {
+            // The window's frame buffer of its own (shared memory with the X server), not one
+            // more texture on a GL renderer.
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+            hold->renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (hold->renderer == nullptr)
+            hold->renderer = SDL_CreateRenderer(win, -1, 0);
         if (hold->renderer == nullptr)
             hold->renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
         hold->own = hold->renderer != nullptr;
@@ -1134,7 +1183,7 @@ void VideoDevice::Forget(Surface* surface)
     std::erase(mSurfaces, surface);
     if (mPrimary == surface) {
         mPrimary = nullptr;
-        mDirty = VRect{};
+        mDirty.clear();
         mPending = false;
     }
 }
@@ -1230,11 +1279,27 @@ void VideoDevice::LoseSurfaces()
 
 void VideoDevice::PrimaryChanged(Surface* primary, const VRect& rect)
 {
-    mDirty = Union(mDirty, rect);
-    if (OnMainThread())
+    AddDirtyPart(mDirty, rect);
+    if (OnMainThread() && !mHeld)
         Present(primary);
     else
         mPending = true;
+}
+
+void VideoDevice::HoldPresents()
+{
+    std::lock_guard lock(mMutex);
+    mHeld = OnMainThread();
+}
+
+void VideoDevice::ReleasePresents()
+{
+    std::lock_guard lock(mMutex);
+    if (!mHeld)
+        return;
+    mHeld = false;
+    if (mPending && mPrimary)
+        Present(mPrimary);
 }
 
 void VideoDevice::SetOverlay(const uint32_t* argb, uint32_t width, uint32_t height)
@@ -1285,7 +1350,7 @@ VideoDevice::OverlayPlace VideoDevice::ShownOverlay() const
 
 void VideoDevice::PresentPending()
 {
-    if (!mPending.load() || !OnMainThread())
+    if (!mPending.load() || !OnMainThread() || mHeld)
         return;
     std::lock_guard lock(mMutex);
     if (mPrimary)
@@ -1297,7 +1362,7 @@ void VideoDevice::Present(Surface* primary)
 {
     WindowId window = primary->mClipper && primary->mClipper->Window() ? primary->mClipper->Window() : mWindow;
     if (window == 0) {
-        mDirty = VRect{};
+        mDirty.clear();
         mPending = false;
         return;
     }
@@ -1317,7 +1382,7 @@ void VideoDevice::Present(Surface* primary)
                 s->mLost = true;
         }
         mShownOverlay = OverlayPlace{mOverlayPlace.x, mOverlayPlace.y, overlayDrawn};
-        mDirty = VRect{};
+        mDirty.clear();
         mPending = false;
         ++mPresents;
         return;
@@ -1329,7 +1394,7 @@ void VideoDevice::Present(Surface* primary)
         for (Surface* s : mSurfaces)
             s->mLost = true;
     }
-    mDirty = VRect{};
+    mDirty.clear();
     mPending = false;
     ++mPresents;
 }

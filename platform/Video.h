@@ -250,6 +250,10 @@ public:
     void PresentPending();
     // The number of frames shown (for tests).
     uint64_t PresentCount() const { return mPresents.load(); }
+    // Main thread: while held, blits to the primary only gather the parts they changed; letting
+    // go shows them all in one presentation (a frame made of several parts).
+    void HoldPresents();
+    void ReleasePresents();
 
     // A picture drawn over the primary's at each presentation (the software cursor over a frame
     // that lives on the renderer, put there without reading anything back): 0xAARRGGBB pixels,
@@ -293,7 +297,10 @@ private:
     uint32_t mModeHeight = 0;
     PixelFormat mModeFormat;
     Surface* mPrimary = nullptr; // not counted
-    VRect mDirty{};
+    // The parts of the primary changed since its last presentation (few: parts that meet are
+    // joined, and too many become the one rectangle bounding them).
+    std::vector<VRect> mDirty;
+    bool mHeld = false;
     std::atomic<bool> mPending{false};
     std::atomic<uint64_t> mPresents{0};
     std::unique_ptr<Presenter> mPresenter;

@@ -43,7 +43,10 @@ struct WindowRenderer {
     ~WindowRenderer();
 };
 // Main thread: the renderer of the window (made when it has none); null when none can be made.
-std::shared_ptr<WindowRenderer> AcquireWindowRenderer(WindowId window);
+// A renderer made for pictures drawn in memory (`inMemory`) is SDL's own software renderer on
+// the window's native frame buffer: it shows a changed part without drawing the whole picture
+// again and leaves the GL driver idle. A window that already has a renderer keeps it.
+std::shared_ptr<WindowRenderer> AcquireWindowRenderer(WindowId window, bool inMemory = false);
 // Main thread: the target texture that from now on holds the surface's pixels, made on the
 // renderer of the device's window when the surface has none yet and given the surface's
 // current pixels; null when the device has no window or the renderer cannot make it.

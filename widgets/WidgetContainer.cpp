@@ -165,6 +165,7 @@ void WidgetContainer::SetAllDirty()
     SetDirty();
     for (Widget* child : mWidgets) {
         child->mDirty = true;
+        child->mDirtyAreas.clear();
         child->SetAllDirty();
     }
 }
@@ -222,10 +223,11 @@ Point WidgetContainer::GetAbsPos()
 
 void WidgetContainer::SetDirtyChild(Widget* child)
 {
-    if (child->mDirty)
+    if (child->WholeDirty())
         return;
     SetDirty();
     child->mDirty = true;
+    child->mDirtyAreas.clear();
     if (mParent != nullptr)
         return;
     if (child->mHasAlpha) {
@@ -244,16 +246,66 @@ void WidgetContainer::SetDirtyChild(Widget* child)
 
 void WidgetContainer::SetDirty()
 {
-    if (mParent != nullptr)
+    if (mParent != nullptr) {
         mParent->SetDirtyChild(static_cast<Widget*>(this));
-    else
+    } else {
         mDirty = true;
+        mDirtyAreas.clear();
+    }
+}
+
+void WidgetContainer::SetDirtyAreas(const std::vector<Rect>& areas)
+{
+    if (WholeDirty())
+        return;
+    if (mParent == nullptr || mParent->mParent != nullptr || mHasAlpha) {
+        SetDirty();
+        return;
+    }
+    // Parts that overlap much become the one rectangle bounding them, so that few pixels are
+    // drawn twice and none that did not change is drawn at all.
+    const auto size = [](const Rect& r) { return int64_t(r.mWidth) * r.mHeight; };
+    for (const Rect& area : areas) {
+        if (area.IsEmpty())
+            continue;
+        Rect joined = area;
+        for (size_t i = 0; i < mDirtyAreas.size();) {
+            const Rect& other = mDirtyAreas[i];
+            const int64_t covered = size(joined) + size(other) - size(joined.Intersection(other));
+            if (joined.Intersection(other).IsEmpty() || size(joined.Union(other)) * 4 > covered * 5) {
+                ++i;
+                continue;
+            }
+            joined = joined.Union(mDirtyAreas[i]);
+            mDirtyAreas.erase(mDirtyAreas.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0; // the grown part may meet one passed already
+        }
+        mDirtyAreas.push_back(joined);
+    }
+    if (mDirtyAreas.empty())
+        return;
+    mDirty = true;
+    mParent->SetDirty();
+    auto it = mParent->FindChild(static_cast<Widget*>(this));
+    if (it == mParent->mWidgets.end())
+        return;
+    for (++it; it != mParent->mWidgets.end(); ++it) {
+        Widget* above = *it;
+        if (!above->mVisible)
+            continue;
+        for (const Rect& area : areas)
+            if (!above->GetRect().Intersection(Rect(mX + area.mX, mY + area.mY, area.mWidth, area.mHeight)).IsEmpty()) {
+                mParent->SetDirtyChild(above);
+                break;
+            }
+    }
 }
 
 void WidgetContainer::SetDirtyFullChild(Widget* child)
 {
     SetDirtyFull();
     child->mDirty = true;
+    child->mDirtyAreas.clear();
     if (mParent != nullptr)
         return;
     auto pos = FindChild(child);
@@ -282,10 +334,12 @@ void WidgetContainer::SetDirtyFullChild(Widget* child)
 
 void WidgetContainer::SetDirtyFull()
 {
-    if (mParent != nullptr)
+    if (mParent != nullptr) {
         mParent->SetDirtyFullChild(static_cast<Widget*>(this));
-    else
+    } else {
         mDirty = true;
+        mDirtyAreas.clear();
+    }
 }
 
 void WidgetContainer::AddedToManager(WidgetManager* manager)

@@ -73,6 +73,12 @@ public:
     virtual void SetDirty();
     virtual void SetDirtyFullChild(Widget* child);
     virtual void SetDirtyFull();
+    // Marks only these parts of a widget of the top level changed (in its own coordinates),
+    // unless the whole of it is already; a widget lower in the tree, or one that blends over
+    // what lies under it, is marked whole. Widgets above that meet a part are marked whole.
+    void SetDirtyAreas(const std::vector<Rect>& areas);
+    // Dirty as a whole, not only in parts.
+    bool WholeDirty() const { return mDirty && mDirtyAreas.empty(); }
     virtual void AddedToManager(WidgetManager* manager);
     virtual void RemovedFromManager(WidgetManager* manager);
     virtual void Update();
@@ -96,6 +102,8 @@ public:
     int mLastWMUpdateCount = 0;
     int mUpdateCnt = 0;
     bool mDirty = false;
+    // The parts of a dirty widget that changed; none: the whole of it.
+    std::vector<Rect> mDirtyAreas;
     int mX = 0;
     int mY = 0;
     int mWidth = 0;

@@ -514,8 +514,9 @@ void WidgetManager::MarkUnderTranslucentWidgets()
         if (pos == mWidgets.end())
             continue;
         const auto mark = [&](Widget* other) {
-            if (other->mVisible && !other->mDirty && other->Intersects(widget)) {
+            if (other->mVisible && !other->WholeDirty() && other->Intersects(widget)) {
                 other->mDirty = true;
+                other->mDirtyAreas.clear();
                 pending.push_back(other);
             }
         };
@@ -559,8 +560,15 @@ bool WidgetManager::DrawScreen()
 
     bool drew = false;
     mDrawnArea = Rect();
+    mDrawnAreas.clear();
     const Rect whole = mImage != nullptr ? Rect(0, 0, mImage->mWidth, mImage->mHeight) : Rect();
-    const auto addDrawn = [&](const Rect& area) { mDrawnArea = mDrawnArea.Union(area.Intersection(whole)); };
+    const auto addDrawn = [&](const Rect& area) {
+        const Rect cut = area.Intersection(whole);
+        if (cut.IsEmpty())
+            return;
+        mDrawnArea = mDrawnArea.Union(cut);
+        mDrawnAreas.push_back(cut);
+    };
     if (dirtyCount > 0) {
         Graphics mappedG(screenG);
         mappedG.Translate(-mMouseDestRect.mX, -mMouseDestRect.mY);
@@ -578,12 +586,29 @@ bool WidgetManager::DrawScreen()
             own.mOverFlags = widget->mWidgetFlagsMod.Apply(own.mOverFlags);
             own.mUnderFlags = widget->mWidgetFlagsMod.Apply(own.mUnderFlags);
             const bool clipped = widget->mClip && (own.GetFlags() & WIDGETFLAGS_CLIP) != 0;
-            addDrawn(clipped ? Rect(widget->mX - mMouseDestRect.mX, widget->mY - mMouseDestRect.mY, widget->mWidth,
-                                    widget->mHeight)
-                             : whole);
-            widget->DrawAll(&flags, &widgetG);
+            const Rect bounds(widget->mX - mMouseDestRect.mX, widget->mY - mMouseDestRect.mY, widget->mWidth,
+                              widget->mHeight);
+            if (clipped && !widget->mDirtyAreas.empty()) {
+                // Only the parts that changed, each drawn in a clip of its own.
+                const ModalFlags before = flags;
+                for (const Rect& area : widget->mDirtyAreas) {
+                    const Rect part = Rect(bounds.mX + area.mX, bounds.mY + area.mY, area.mWidth, area.mHeight)
+                                          .Intersection(bounds);
+                    if (part.IsEmpty())
+                        continue;
+                    Graphics partG(widgetG);
+                    partG.ClipRect(area.mX, area.mY, area.mWidth, area.mHeight);
+                    flags = before;
+                    widget->DrawAll(&flags, &partG);
+                    addDrawn(part);
+                }
+            } else {
+                addDrawn(clipped ? bounds : whole);
+                widget->DrawAll(&flags, &widgetG);
+            }
             drew = true;
             widget->mDirty = false;
+            widget->mDirtyAreas.clear();
         }
     }
 

@@ -104,6 +104,8 @@ public:
     // What the last DrawScreen drew on the screen image (empty when it drew nothing): the
     // rectangles of the widgets drawn, or the whole image when one may draw outside its own.
     Rect mDrawnArea;
+    // The same as the parts drawn: the rectangles bounded by mDrawnArea.
+    std::vector<Rect> mDrawnAreas;
     Rect mMouseSourceRect;
     bool mMouseIn = false;
     int mLastMouseX = 0;

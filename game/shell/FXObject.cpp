@@ -257,13 +257,20 @@ void FXObject::StepTrack(int track)
     }
 }
 
-void FXObject::Draw(Graphics* g)
+bool FXObject::CelOutsideImage() const
 {
+    const double left = static_cast<double>(mCelIndex) * mCelWidth;
+    return left >= mImage->GetWidth() || left < 0.0;
+}
+
+bool FXObject::GetLook(Look& look) const
+{
+    look = Look();
     if (mImage == nullptr || (!mLoop && mPassesLeft <= 0))
-        return;
+        return true;
     const bool timed = CelTimingRuns();
     if (mFrameMode != FRAMES_BY_ANIMATION && timed && mFrameClock >= mFrameCount * mTimePerFrame)
-        return;
+        return true;
 
     Rect src(0, 0, mCelWidth, mCelHeight);
     if (mFrameMode == FRAMES_BY_CLOCK) {
@@ -275,21 +282,66 @@ void FXObject::Draw(Graphics* g)
         src = mImage->GetAnimCelRect(TruncToInt(mTimePerFrame + static_cast<double>(mOutsideCount)));
     } else {
         // A cel index outside the row of cels starts the row again.
-        const double left = static_cast<double>(mCelIndex) * mCelWidth;
-        if (left >= mImage->GetWidth() || left < 0.0)
-            mCelIndex = 0;
-        src.mX = mCelIndex * mCelWidth;
+        src.mX = CelOutsideImage() ? 0 : mCelIndex * mCelWidth;
     }
+    look.shown = true;
+    look.image = mImage;
+    look.src = src;
+    look.cx = static_cast<float>(static_cast<double>(mX) + mCelWidth / 2);
+    look.cy = static_cast<float>(static_cast<double>(mY) + mCelHeight / 2);
+    look.scale = mScale;
+    look.rotation = mRotation;
+    look.mirrored = mMirrored;
+    look.colorize = mColor != nullptr || mAlpha < 255;
+    if (mColor)
+        look.color = *mColor;
+    else if (mAlpha < 255)
+        look.color = Color(255, 255, 255, mAlpha);
+    return true;
+}
+
+Rect FXObject::LookBounds(const Look& look)
+{
+    if (!look.shown)
+        return Rect();
+    const double w = look.src.mWidth * std::abs(look.scale);
+    const double h = look.src.mHeight * std::abs(look.scale);
+    double left, top, right, bottom;
+    if (look.mirrored) {
+        // Placed by its top-left corner at the centre and scaled about it.
+        left = look.cx - w;
+        top = look.cy - h;
+        right = look.cx + std::max(w, double(look.src.mWidth));
+        bottom = look.cy + std::max(h, double(look.src.mHeight));
+    } else {
+        const double c = std::abs(std::cos(look.rotation));
+        const double s = std::abs(std::sin(look.rotation));
+        const double halfW = (w * c + h * s) / 2;
+        const double halfH = (w * s + h * c) / 2;
+        left = look.cx - halfW;
+        top = look.cy - halfH;
+        right = look.cx + halfW;
+        bottom = look.cy + halfH;
+    }
+    constexpr int kMargin = 2;
+    const int x = static_cast<int>(std::floor(left)) - kMargin;
+    const int y = static_cast<int>(std::floor(top)) - kMargin;
+    return Rect(x, y, static_cast<int>(std::ceil(right)) + kMargin - x, static_cast<int>(std::ceil(bottom)) + kMargin - y);
+}
+
+void FXObject::Draw(Graphics* g)
+{
+    Look look;
+    if (!FXObject::GetLook(look) || !look.shown)
+        return;
+    if (mFrameMode != FRAMES_BY_CLOCK && mFrameMode != FRAMES_BY_ANIMATION && CelOutsideImage())
+        mCelIndex = 0;
 
     if (!mTransform)
         mTransform = std::make_unique<Transform2D>();
     mTransform->Reset();
-    const bool colorize = mColor != nullptr || mAlpha < 255;
-    if (mColor) {
-        g->SetColor(*mColor);
-        g->SetColorizeImages(true);
-    } else if (mAlpha < 255) {
-        g->SetColor(Color(255, 255, 255, mAlpha));
+    if (look.colorize) {
+        g->SetColor(look.color);
         g->SetColorizeImages(true);
     }
     const float scale = static_cast<float>(mScale);
@@ -298,19 +350,19 @@ void FXObject::Draw(Graphics* g)
     if (mRotation != 0.0)
         mTransform->Rotate(static_cast<float>(mRotation));
 
-    const float cx = static_cast<float>(static_cast<double>(mX) + mCelWidth / 2);
-    const float cy = static_cast<float>(static_cast<double>(mY) + mCelHeight / 2);
+    const float cx = look.cx;
+    const float cy = look.cy;
     if (!mMirrored) {
-        g->DrawImageTransformRegion(mImage, *mTransform, src, cx, cy);
+        g->DrawImageTransformRegion(mImage, *mTransform, look.src, cx, cy);
     } else {
         if (mScale != 1.0)
             g->SetScale(scale, scale, cx, cy);
-        g->DrawImageMirror(mImage, TruncToInt(cx), TruncToInt(cy), src);
+        g->DrawImageMirror(mImage, TruncToInt(cx), TruncToInt(cy), look.src);
         if (mScale != 1.0)
             g->SetScale(1.0f, 1.0f, cx, cy);
     }
 
-    if (colorize)
+    if (look.colorize)
         g->SetColorizeImages(false);
 }
 

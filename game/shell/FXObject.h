@@ -4,6 +4,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/Matrix.h"
+#include "graphics/Rect.h"
 
 #include <memory>
 #include <vector>
@@ -95,12 +96,37 @@ public:
     bool Update(int updateCount, double seconds);
     virtual void Draw(Graphics* g);
 
+    // What Draw puts on the screen now, worked out without drawing: which cel of which image,
+    // where, how turned and scaled, and in what colour.
+    struct Look {
+        bool shown = false;
+        Image* image = nullptr;
+        Rect src;
+        float cx = 0.0f; // the cel's centre on the screen
+        float cy = 0.0f;
+        double scale = 1.0;
+        double rotation = 0.0;
+        bool mirrored = false;
+        bool colorize = false;
+        Color color; // what the cel is drawn in when coloured
+        bool operator==(const Look&) const = default;
+    };
+    // The look of an effect of this class (a derived effect that draws otherwise has none:
+    // false).
+    virtual bool GetLook(Look& look) const;
+    // The screen area a shown look covers, a pixel or two wider for rounding and filtering;
+    // empty when it is not shown.
+    static Rect LookBounds(const Look& look);
+
     // Cel timing that cannot run (no frames, no time per frame): such an effect shows cel 0
     // and ends by its hold time alone.
     bool CelTimingRuns() const;
 
 private:
     void StepTrack(int track);
+    // In frame mode 2, a cel index whose column lies outside the image (Draw starts the row
+    // again).
+    bool CelOutsideImage() const;
 };
 
 } // namespace Quor

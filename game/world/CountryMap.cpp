@@ -16,6 +16,7 @@
 #include "widgets/ButtonWidget.h"
 
 #include <cstdio>
+#include <typeinfo>
 #include <string>
 
 namespace Quor {
@@ -214,13 +215,89 @@ void CountryMap::Draw(Graphics* g)
     g->SetScale(1.0f, 1.0f, kZoomX, kZoomY);
 }
 
+int CountryMap::SkyShift() const
+{
+    return int(mOwner->mWidth * mClock / kClockCycle);
+}
+
+bool CountryMap::StillState(Shown& state) const
+{
+    if (mBusy || mCountry < 0 || mScene == nullptr || mFadeAlpha != 255 || mFadingIn || mFadingOut)
+        return false;
+    for (const EffectList* layer : {mScene->mBackLayer.get(), mScene->mFrontLayer.get()})
+        for (const auto& object : layer->mEffects) {
+            const FXObject& effect = *object;
+            if (typeid(effect) != typeid(FXObject))
+                return false;
+            FXObject::Look look;
+            if (!object->GetLook(look))
+                return false;
+            state.looks.push_back(look);
+        }
+    state.skyShift = HasSky(mCountry) ? SkyShift() : -1;
+    for (const ButtonWidget* button : mPlaceButtons) {
+        const auto hover = mHovers.find(button->mId);
+        const bool hovered = hover != mHovers.end() && hover->second.hover && hover->second.image != nullptr;
+        state.places.insert(state.places.end(), {button->mId, button->mVisible, button->mX, button->mY, button->mWidth,
+                                                 button->mHeight, button->mIsOver, button->mIsDown, button->mDisabled,
+                                                 hovered});
+    }
+    state.valid = true;
+    return true;
+}
+
+bool CountryMap::ChangedAreas(std::vector<Rect>& areas)
+{
+    Shown now;
+    const bool still = StillState(now);
+    Shown before = std::move(mShown);
+    mShown = std::move(now);
+    if (!still || !before.valid || before.looks.size() != mShown.looks.size() || before.places != mShown.places)
+        return false;
+    for (size_t i = 0; i < mShown.looks.size(); ++i) {
+        if (before.looks[i] == mShown.looks[i])
+            continue;
+        for (const FXObject::Look* look : {&before.looks[i], &mShown.looks[i]}) {
+            const Rect bounds = FXObject::LookBounds(*look);
+            if (!bounds.IsEmpty())
+                areas.push_back(bounds);
+        }
+    }
+    if (before.skyShift != mShown.skyShift)
+        if (Image* sky = CountryImage("GC%d_SKY"))
+            areas.push_back(Rect(0, 0, mOwner->mWidth, sky->GetHeight()));
+    return true;
+}
+
+void CountryMap::TakeInWholeObjects(std::vector<Rect>& areas) const
+{
+    if (!mShown.valid)
+        return;
+    std::vector<Rect> objects;
+    for (const FXObject::Look& look : mShown.looks)
+        if (const Rect bounds = FXObject::LookBounds(look); !bounds.IsEmpty())
+            objects.push_back(bounds);
+    for (Rect& area : areas) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Rect& object : objects) {
+                const Rect both = area.Union(object);
+                if (!area.Intersection(object).IsEmpty() && both != area) {
+                    area = both;
+                    grew = true;
+                }
+            }
+        }
+    }
+}
+
 void CountryMap::DrawSky(Graphics* g)
 {
     Image* sky = CountryImage("GC%d_SKY");
     if (sky == nullptr)
         return;
     const int width = mOwner->mWidth;
-    const int shift = int(width * mClock / kClockCycle);
+    const int shift = SkyShift();
     g->DrawImageRegion(sky, 0, 0, Rect(shift, 0, width - shift, sky->GetHeight()));
     if (shift > 0)
         g->DrawImageRegion(sky, width - shift, 0, Rect(0, 0, shift, sky->GetHeight()));

@@ -5,6 +5,7 @@
 // when it closes, loads and frees the country's resource group and plays the country's music.
 #pragma once
 
+#include "game/shell/FXObject.h"
 #include "game/world/GamePanel.h"
 #include "widgets/ButtonListener.h"
 
@@ -54,6 +55,14 @@ public:
 
     void Tick(double dt) override;
     void Draw(Graphics* g) override;
+    // Once the view has faded in and while the place buttons stay as they are: the areas of the
+    // scenery objects that moved or changed (where they were and where they are) and the sky
+    // when it scrolled on.
+    bool ChangedAreas(std::vector<Rect>& areas) override;
+    // Widens each area over every scenery object it meets, so that no object is drawn cut by an
+    // area's edge: a turned or scaled picture drawn in a clip need not match, at the clip's edge,
+    // the same picture drawn whole.
+    void TakeInWholeObjects(std::vector<Rect>& areas) const;
     void FadeInDone() override;
     void FadeOutDone() override;
     void ButtonDepress(int id) override;
@@ -73,6 +82,19 @@ public:
     CountryScene* mScene = nullptr;  // owned; built when the fade-in ends, gone while travelling
 
 private:
+    // What the screen showed at the last ChangedAreas.
+    struct Shown {
+        bool valid = false;
+        std::vector<FXObject::Look> looks; // the back layer's objects, then the front layer's
+        int skyShift = -1;
+        std::vector<int> places;           // the place buttons' state and hover, in order
+    };
+    // The screen's state now; false when its changes cannot be told apart (a fade, a place open,
+    // an effect that draws in its own way).
+    bool StillState(Shown& state) const;
+    int SkyShift() const;
+    Shown mShown;
+
     // The country group's image of a name pattern ("GC%d_..."); null when it has none.
     Image* CountryImage(const char* pattern) const;
     void MakePlaceButtons();

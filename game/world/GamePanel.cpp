@@ -89,6 +89,12 @@ void GamePanel::DrawDimLayer(Graphics* g)
     (void)g;
 }
 
+bool GamePanel::ChangedAreas(std::vector<Rect>& areas)
+{
+    (void)areas;
+    return false;
+}
+
 bool GamePanel::HidesPanelsBelow()
 {
     return false;

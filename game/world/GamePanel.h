@@ -4,6 +4,7 @@
 // AddControl, so that the game screen can take them out of the tree the moment the panel closes.
 #pragma once
 
+#include "graphics/Rect.h"
 #include "widgets/Widget.h"
 
 #include <string>
@@ -39,6 +40,10 @@ public:
     // True when what the panel draws now hides every pixel of the panels drawn before it, which
     // then need not draw.
     virtual bool HidesPanelsBelow();
+    // Adds the parts of the game screen (in its coordinates) where the panel's picture changed
+    // since the last call, once a tick; false when the panel cannot tell, and the whole screen
+    // is then drawn again. A panel tells only while it is still but for what it reports.
+    virtual bool ChangedAreas(std::vector<Rect>& areas);
     // Whether the image, drawn unscaled and uncoloured at (0, 0), is opaque over the whole of a
     // width x height area.
     static bool OpaqueOver(Image* image, int width, int height);

@@ -219,7 +219,35 @@ void GamePhase::Tick(double dt)
     mParticles->Update(dt);
     if (int notifyId = mEffects->UpdateAll(mApp->mUpdateCount, dt))
         OnNotify(notifyId);
-    SetDirty();
+    std::vector<Rect> areas;
+    if (ChangedAreas(areas))
+        SetDirtyAreas(areas);
+    else
+        SetDirty();
+}
+
+bool GamePhase::ChangedAreas(std::vector<Rect>& areas)
+{
+    // Every panel drawn is asked, so that each keeps track of what it showed.
+    bool told = true;
+    const auto ask = [&](int id) {
+        if (GamePanel* panel = mPanels[id])
+            told = panel->ChangedAreas(areas) && told;
+    };
+    for (int id : kDrawBelowEffects)
+        ask(id);
+    for (int id : kDrawAboveEffects)
+        ask(id);
+    for (int id : kDrawPopups)
+        ask(id);
+    // The tutorial frame is not drawn once the tutorial is over.
+    if (mProfile->tutorialStep != TutorialFinished)
+        ask(PANEL_TUTOR);
+    if (!told || !mParticles->mSystems.empty() || !mEffects->mEffects.empty() || RewardScreenOver())
+        return false;
+    if (auto* map = dynamic_cast<CountryMap*>(mPanels[PANEL_COUNTRY_MAP]))
+        map->TakeInWholeObjects(areas);
+    return true;
 }
 
 void GamePhase::Draw(Graphics* g)

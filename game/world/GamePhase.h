@@ -78,6 +78,9 @@ public:
     void DrawTutorFrame(Graphics* g);
     // A reward screen (of a quest step or a mini-game) lies over the game screen.
     bool RewardScreenOver() const;
+    // The parts of the screen that the last tick changed, when every panel can tell; false when
+    // the whole screen is to be drawn again (effects or particles run, or a panel cannot tell).
+    bool ChangedAreas(std::vector<Rect>& areas);
     // Hands the text and position to the tooltip note.
     void ShowNote(const std::string& text, int x, int y);
     // Hides the tooltip note.

@@ -17,6 +17,7 @@
 #include "graphics/Image.h"
 #include "widgets/ButtonWidget.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Quor {
@@ -356,6 +357,41 @@ void InfoPanel::DrawDimLayer(Graphics* g)
     g->SetColor(Color(0, 0, 0, mFade * 128 / 255));
     g->FillRect(0, 0, mOwner->mWidth, mOwner->mHeight);
     g->SetColorizeImages(false);
+}
+
+Rect InfoPanel::Band() const
+{
+    // Never below the highest button's top, and some room above it for what the tabs show.
+    constexpr int kLowestTop = 540;
+    int top = std::min(kLowestTop, 577);
+    const int h = mOwner->mHeight;
+    if (GM_BG_IP1_1 != nullptr)
+        top = std::min(top, 768 - GM_BG_IP1_1->GetHeight());
+    if (FX_C_UI_DATE != nullptr)
+        top = std::min(top, h - FX_C_UI_DATE->GetHeight());
+    for (const ButtonWidget* button : mTabs)
+        if (button != nullptr && button->mVisible)
+            top = std::min(top, button->mY);
+    for (const ButtonWidget* button : {mMenu, mProduce, mHelp, mAward, mRecipes, mCash})
+        if (button != nullptr && button->mVisible)
+            top = std::min(top, button->mY);
+    top = std::max(top, 0);
+    return Rect(0, top, mOwner->mWidth, std::max(h, 768) - top);
+}
+
+bool InfoPanel::ChangedAreas(std::vector<Rect>& areas)
+{
+    const bool still = !mHintShown && mShowTimer <= 0.0 && mPending == PENDING_NONE && !mFadeUp && !mFadeDown &&
+                       !mFadingIn && !mFadingOut;
+    const bool wasStill = mWasStill;
+    const bool wasShown = mWasShown;
+    mWasStill = still;
+    mWasShown = mShown;
+    if (!still || !wasStill || wasShown != mShown)
+        return false;
+    if (mShown)
+        areas.push_back(Band());
+    return true;
 }
 
 void InfoPanel::Draw(Graphics* g)

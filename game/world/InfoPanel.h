@@ -56,6 +56,9 @@ public:
     void FadeOutDone() override;
     void DrawDimLayer(Graphics* g) override;
     void Draw(Graphics* g) override;
+    // While the bar is shown without a hint, a show or a fade: the band it covers, drawn again
+    // whole every tick (its calendar runs, its lists follow the profile).
+    bool ChangedAreas(std::vector<Rect>& areas) override;
 
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;
@@ -86,6 +89,10 @@ public:
     int mPending = PENDING_NONE;
 
 private:
+    // The screen band from the top of the bar's highest part down.
+    Rect Band() const;
+    bool mWasStill = false; // the bar was still at the last ChangedAreas
+    bool mWasShown = false; // and shown
     void OpenHint();
     void CloseHint();
     void AddEffectAt(int x, int y);

@@ -46,16 +46,37 @@ void Note::Tick(double dt)
     }
 }
 
+Rect Note::Box() const
+{
+    if (!mShowing)
+        return Rect();
+    return Rect(mX - 1, mY, mFont->StringWidth(mText) + 2, mFont->GetHeight());
+}
+
+bool Note::ChangedAreas(std::vector<Rect>& areas)
+{
+    const Rect box = Box();
+    const std::string& text = mShowing ? mText : std::string();
+    if (box != mToldBox || text != mToldText) {
+        for (const Rect& area : {mToldBox, box})
+            if (!area.IsEmpty())
+                areas.push_back(Rect(area.mX, area.mY, area.mWidth + 1, area.mHeight + 1));
+    }
+    mToldBox = box;
+    mToldText = text;
+    return true;
+}
+
 void Note::Draw(Graphics* g)
 {
     if (!mShowing)
         return;
-    const int w = mFont->StringWidth(mText);
-    const int h = mFont->GetHeight();
+    const Rect box = Box();
+    const int h = box.mHeight;
     g->SetColor(Color::White);
-    g->FillRect(mX - 1, mY, w + 2, h);
+    g->FillRect(box.mX, box.mY, box.mWidth, box.mHeight);
     g->SetColor(Color::Black);
-    g->DrawRect(mX - 1, mY, w + 2, h);
+    g->DrawRect(box.mX, box.mY, box.mWidth, box.mHeight);
     g->SetFont(mFont);
     g->DrawString(mText, mX, mY + h - 3);
 }

@@ -21,6 +21,8 @@ public:
     void Hide();
     void Tick(double dt) override;
     void Draw(Graphics* g) override;
+    // Where the box was and is, when it came, went, moved or took another text.
+    bool ChangedAreas(std::vector<Rect>& areas) override;
 
     Font* mFont;  // owned
     int mX = 0;
@@ -29,6 +31,12 @@ public:
     double mDelay = 1.0;  // seconds until an armed note shows
     bool mArmed = false;
     bool mShowing = false;
+
+private:
+    // The box drawn now: empty while hidden.
+    Rect Box() const;
+    Rect mToldBox;          // the box at the last ChangedAreas
+    std::string mToldText;  // and its text
 };
 
 } // namespace Quor

@@ -535,6 +535,36 @@ TEST_F(Display, FullScreenBlitsAPartAndFlipsAWholeFrame)
     }
 }
 
+// A frame that changed in places far apart uploads those places alone and is shown once, in a
+// window and in full screen alike; what the screen shows is what a whole frame shows.
+TEST_F(Display, AFrameOfSeveralPartsUploadsThemAloneAndIsShownOnce)
+{
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        mApp->mFullScreenBits = 32;
+        ASSERT_EQ(Init(windowed), DDInterface::RESULT_OK);
+        PatternDrawSurface();
+        ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+        plat::SurfaceDesc d;
+        ASSERT_EQ(mDisplay->mDrawSurface->Lock(d), plat::DD_OK);
+        const std::vector<Rect> parts{Rect(2, 3, 5, 4), Rect(40, 30, 6, 2), Rect(4, 5, 6, 6)};
+        for (const Rect& part : parts)
+            for (int y = part.mY; y < part.mY + part.mHeight; y++)
+                for (int x = part.mX; x < part.mX + part.mWidth; x++)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.pixels) + y * d.pitch)[x] = 0x405060;
+        mDisplay->mDrawSurface->Unlock();
+        const uint64_t uploaded = plat::GetGpuTransfers().pixelsUploaded;
+        const uint64_t presents = mDisplay->mDD->PresentCount();
+        ASSERT_TRUE(mDisplay->RedrawScreen(parts));
+        // The two parts that meet go up as the rectangle bounding them.
+        EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, 8u * 8u + 6u * 2u);
+        EXPECT_EQ(mDisplay->mDD->PresentCount() - presents, 1u);
+        const std::vector<uint8_t> shown = Primary();
+        ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+        EXPECT_EQ(Primary(), shown);
+    }
+}
+
 TEST_F(Display, CursorLargerThanItsAreaLeavesNothingInTheDrawBuffer)
 {
     ASSERT_EQ(Init(true), DDInterface::RESULT_OK);

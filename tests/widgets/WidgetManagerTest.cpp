@@ -412,6 +412,40 @@ TEST(WidgetManager, TheDrawnAreaCoversTheDirtyWidgets)
     manager.RemoveAllWidgets();
 }
 
+// A widget marked dirty in parts draws only those, each in its own clip (parts that overlap much
+// as one); a widget above that meets a part draws whole, and a later whole mark wins.
+TEST(WidgetManager, AWidgetDirtyInPartsDrawsOnlyThem)
+{
+    RecordingImage screenImage(400, 300);
+    WidgetManager manager(nullptr);
+    manager.mImage = &screenImage;
+    FillWidget a(Color(1, 1, 1)), b(Color(2, 2, 2));
+    a.Resize(0, 0, 400, 300);
+    b.Resize(300, 200, 50, 50);
+    manager.AddWidget(&a);
+    manager.AddWidget(&b);
+    manager.DrawScreen();
+
+    screenImage.mCalls.clear();
+    a.SetDirtyAreas({Rect(10, 10, 20, 20), Rect(100, 100, 30, 30), Rect(15, 15, 20, 20)});
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnAreas, (std::vector<Rect>{Rect(100, 100, 30, 30), Rect(10, 10, 25, 25)}));
+    EXPECT_EQ(Join(screenImage.mCalls), "fill 100,100,30,30 1,1,1,255; fill 10,10,25,25 1,1,1,255");
+
+    screenImage.mCalls.clear();
+    a.SetDirtyAreas({Rect(290, 190, 20, 20)});
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnAreas, (std::vector<Rect>{Rect(290, 190, 20, 20), Rect(300, 200, 50, 50)}));
+    EXPECT_EQ(Join(screenImage.mCalls), "fill 290,190,20,20 1,1,1,255; fill 300,200,50,50 2,2,2,255");
+
+    a.SetDirtyAreas({Rect(10, 10, 20, 20)});
+    a.SetDirty();
+    a.SetDirtyAreas({Rect(50, 50, 5, 5)});
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.mDrawnAreas, (std::vector<Rect>{Rect(0, 0, 400, 300), Rect(300, 200, 50, 50)}));
+    manager.RemoveAllWidgets();
+}
+
 // A widget that blends over what lies under it (a shadow, soft corners) looks the same however
 // often it is drawn again alone, whichever way it was marked: what lies under it is drawn first,
 // down to an opaque widget that covers it, and what lies above is drawn after it.

@@ -33,6 +33,11 @@ constexpr int kGameButtonX = 85;
 constexpr int kGameButtonY = 696;
 constexpr int kCountry = 1;
 const char* const kCountryMoving = "desktop/country/germany_moving.png";
+// A pixel of the country's name plate (the wood left of the name).
+struct {
+    int x, y;
+    uint32_t rgb;
+} constexpr kNamePlate{330, 34, 0x75411C};
 
 struct ThreadTime {
     std::string name;
@@ -180,7 +185,11 @@ int main(int argc, char** argv)
         return fail("the main menu did not show");
     if (screen == "country") {
         game.Click(kGameButtonX, kGameButtonY);
-        if (!game.Settle(CountryViewMasks(kCountryMoving)))
+        // Drawn in 3-D, the scenery moves by fractions of a pixel, over more pixels than the
+        // stored mask of its moving parts covers: there the country is known by its name plate,
+        // and the fade-in is long over by the end of the wait for rest.
+        if (!game.Settle(CountryViewMasks(kCountryMoving)) &&
+            !(threeD && game.Shows(kNamePlate.x, kNamePlate.y, kNamePlate.rgb, 12)))
             return fail("the country did not come to rest");
     }
 
