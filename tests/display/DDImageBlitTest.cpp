@@ -165,8 +165,9 @@ TEST_F(Surfaces, FillFormulasPerLayout)
     }
 }
 
-// Translucent fills go several pixels at a time through a wide row; one-pixel fills take the
-// word loop. Over rows of random words they must agree on every layout.
+// Translucent fills go several pixels at a time through a wide row (47 pixels: every step width
+// of the wide loops and a rest); one-pixel fills take the word loop. Over rows of random words
+// they must agree on every layout.
 TEST_F(Surfaces, WideTranslucentFillsMatchOnePixelFills)
 {
     std::mt19937 rng(9);
@@ -178,24 +179,24 @@ TEST_F(Surfaces, WideTranslucentFillsMatchOnePixelFills)
             SCOPED_TRACE(alpha);
             const Color color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
                               static_cast<int>(rng() % 256), alpha);
-            auto wide = Dest(37, 3, 0);
-            auto narrow = Dest(37, 3, 0);
+            auto wide = Dest(49, 3, 0);
+            auto narrow = Dest(49, 3, 0);
             ASSERT_TRUE(wide->LockSurface());
             ASSERT_TRUE(narrow->LockSurface());
             for (int y = 0; y < 3; y++)
-                for (int x = 0; x < 37; x++) {
+                for (int x = 0; x < 49; x++) {
                     const uint32_t raw = is16 ? rng() & 0xFFFF : static_cast<uint32_t>(rng());
                     Put(*wide, x, y, raw);
                     Put(*narrow, x, y, raw);
                 }
             wide->UnlockSurface();
             narrow->UnlockSurface();
-            wide->FillRect(Rect(1, 0, 35, 3), color, 0);
+            wide->FillRect(Rect(1, 0, 47, 3), color, 0);
             for (int y = 0; y < 3; y++)
-                for (int x = 1; x < 36; x++)
+                for (int x = 1; x < 48; x++)
                     narrow->FillRect(Rect(x, y, 1, 1), color, 0);
             for (int y = 0; y < 3; y++)
-                for (int x = 0; x < 37; x++)
+                for (int x = 0; x < 49; x++)
                     ASSERT_EQ(Raw(*wide, x, y), Raw(*narrow, x, y)) << x << "," << y;
         }
     }
