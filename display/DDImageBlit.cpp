@@ -12,9 +12,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(QUOR_SURFACE_AVX2)
 #include <immintrin.h>
-#define QUOR_FILL_AVX2 1
 #endif
 
 #include <algorithm>
@@ -189,7 +188,7 @@ public:
 #if defined(__SSE2__)
         if (!mOn)
             return 0;
-#if defined(QUOR_FILL_AVX2)
+#if defined(QUOR_SURFACE_AVX2)
         if (HasAvx2())
             x = Fill16Avx2(p, n);
 #endif
@@ -220,7 +219,7 @@ public:
 #if defined(__SSE2__)
         if (!mOn)
             return 0;
-#if defined(QUOR_FILL_AVX2)
+#if defined(QUOR_SURFACE_AVX2)
         if (HasAvx2())
             x = Fill32Avx2(p, n);
 #endif
@@ -243,13 +242,7 @@ public:
     }
 
 private:
-#if defined(QUOR_FILL_AVX2)
-    static bool HasAvx2()
-    {
-        static const bool has = __builtin_cpu_supports("avx2");
-        return has;
-    }
-
+#if defined(QUOR_SURFACE_AVX2)
     // The loops of Fill sixteen 16-bit or eight 32-bit pixels a step; the pixels done.
     __attribute__((target("avx2"))) int Fill16Avx2(uint16_t* p, int n) const
     {
@@ -574,6 +567,9 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
             } else if constexpr (Pal && !Mirror && sizeof(T) == 4) {
                 PixelRows::PaletteRow(reinterpret_cast<uint32_t*>(dst + a.x + i), src.indices + base + i, src.words,
                                       e - i);
+            } else if constexpr (Pal && !Mirror) {
+                Rows16::PaletteRow16(reinterpret_cast<uint16_t*>(dst + a.x + i), src.indices + base + i, src.words,
+                                     e - i);
             } else {
                 for (; i < e; i++)
                     dst[DestCol<Mirror>(a, i)] = static_cast<T>(src.At(base + i));
