@@ -237,33 +237,53 @@ inline void ColourOver(const View& v, T& p, uint32_t src, uint32_t A, const uint
     p = static_cast<T>(out);
 }
 
+// How a lock's channels lie for the row loops below that take several pixels a step: 32-bit
+// locks of whole-byte channels, and 16-bit locks of contiguous channels whose largest value is
+// at most maxField (on); each channel's shift and largest value, and the three masks together.
+struct RowLayout {
+    bool on = false;
+    uint32_t channels = 0;
+    int shift[3] = {};
+    uint32_t max[3] = {};
+
+    RowLayout(const View& v, uint32_t maxField)
+    {
+        channels = v.mask[0] | v.mask[1] | v.mask[2];
+        if (v.bitCount == 32) {
+            on = v.byteChannels;
+            return;
+        }
+        on = v.bitCount == 16;
+        for (int n = 0; n < 3; n++) {
+            const uint32_t m = v.mask[n];
+            const int k = m != 0 ? __builtin_ctz(m) : 0;
+            shift[n] = k;
+            max[n] = m >> k;
+            on = on && m != 0 && m <= 0xFFFF && max[n] <= maxField && (max[n] & (max[n] + 1)) == 0;
+        }
+    }
+
+    // On a 32-bit lock, per-channel values at their channels' bytes of a pixel (the fourth 0).
+    void AtBytes(const View& v, const uint32_t values[3], short out[4]) const
+    {
+        for (int n = 0; n < 3 && on && v.bitCount == 32; n++)
+            out[__builtin_ctz(v.mask[n]) / 8] = static_cast<short>(values[n]);
+    }
+};
+
 // ColourOver along a row of stretched source words, several pixels at a time where the lock's
 // layout allows it exactly: 32-bit locks of whole-byte channels (each channel's sum taken in 32
 // bits), and 16-bit locks of contiguous channels of at most 7 bits (the sums fit 16 bits).
 class ColourRows {
 public:
-    ColourRows(const View& v, uint32_t A, const uint32_t cp[3]) : mView(v), mA(A)
+    ColourRows(const View& v, uint32_t A, const uint32_t cp[3]) : mView(v), mA(A), mLayout(v, 0x7F)
     {
         for (int n = 0; n < 3; n++)
             mCp[n] = cp[n];
-        if (v.bitCount == 32) {
-            mOn = v.byteChannels;
-            for (int n = 0; n < 3 && mOn; n++)
-                mByteCp[__builtin_ctz(v.mask[n]) / 8] = static_cast<short>(cp[n]);
-            mChannels = v.mask[0] | v.mask[1] | v.mask[2];
-            return;
-        }
-        mOn = v.bitCount == 16;
-        for (int n = 0; n < 3; n++) {
-            const uint32_t m = v.mask[n];
-            const int k = m != 0 ? __builtin_ctz(m) : 0;
-            mShift[n] = k;
-            mMax[n] = m >> k;
-            mOn = mOn && m != 0 && m <= 0xFFFF && mMax[n] <= 0x7F && (mMax[n] & (mMax[n] + 1)) == 0;
-        }
+        mLayout.AtBytes(v, cp, mByteCp);
     }
 
-    bool On() const { return mOn; }
+    bool On() const { return mLayout.on; }
 
     void Blend(uint32_t* d, const uint32_t* s, int n) const
     {
@@ -277,7 +297,7 @@ public:
         const __m128i A = _mm_set1_epi16(static_cast<short>(mA));
         const __m128i cp = _mm_setr_epi16(mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3], mByteCp[0], mByteCp[1],
                                           mByteCp[2], mByteCp[3]);
-        const __m128i channels = _mm_set1_epi32(static_cast<int>(mChannels));
+        const __m128i channels = _mm_set1_epi32(static_cast<int>(mLayout.channels));
         const __m128i lowByte = _mm_set1_epi32(0xFF);
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -332,8 +352,8 @@ public:
             const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), al);
             __m128i out = zero;
             for (int c = 0; c < 3; c++) {
-                const __m128i shift = _mm_cvtsi32_si128(mShift[c]);
-                const __m128i max = _mm_set1_epi16(static_cast<short>(mMax[c]));
+                const __m128i shift = _mm_cvtsi32_si128(mLayout.shift[c]);
+                const __m128i max = _mm_set1_epi16(static_cast<short>(mLayout.max[c]));
                 const __m128i f = _mm_and_si128(_mm_srl_epi16(dv, shift), max);
                 const __m128i g = _mm_and_si128(_mm_srl_epi16(sw, shift), max);
                 const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(f, ia),
@@ -375,7 +395,7 @@ private:
         const __m256i cp = _mm256_setr_epi16(mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3], mByteCp[0], mByteCp[1],
                                              mByteCp[2], mByteCp[3], mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3],
                                              mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3]);
-        const __m256i channels = _mm256_set1_epi32(static_cast<int>(mChannels));
+        const __m256i channels = _mm256_set1_epi32(static_cast<int>(mLayout.channels));
         const __m256i lowByte = _mm256_set1_epi32(0xFF);
         for (; i + 8 <= n; i += 8) {
             const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
@@ -431,8 +451,8 @@ private:
             const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(256), al);
             __m256i out = zero;
             for (int c = 0; c < 3; c++) {
-                const __m128i shift = _mm_cvtsi32_si128(mShift[c]);
-                const __m256i max = _mm256_set1_epi16(static_cast<short>(mMax[c]));
+                const __m128i shift = _mm_cvtsi32_si128(mLayout.shift[c]);
+                const __m256i max = _mm256_set1_epi16(static_cast<short>(mLayout.max[c]));
                 const __m256i f = _mm256_and_si256(_mm256_srl_epi16(dv, shift), max);
                 const __m256i g = _mm256_and_si256(_mm256_srl_epi16(sw, shift), max);
                 const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(f, ia),
@@ -448,11 +468,8 @@ private:
     const View& mView;
     uint32_t mA;
     uint32_t mCp[3] = {};
-    bool mOn = false;
+    RowLayout mLayout;
     short mByteCp[4] = {};
-    uint32_t mChannels = 0;
-    int mShift[3] = {};
-    uint32_t mMax[3] = {};
 };
 
 // The additive form along a row of stretched source words, several pixels at a time where the
@@ -462,28 +479,14 @@ private:
 // the per-pixel loop's saturating tables give it, the top byte of a 32-bit word 0.
 class AddRows {
 public:
-    AddRows(const View& v, bool white, const uint32_t cp[3]) : mView(v), mWhite(white)
+    AddRows(const View& v, bool white, const uint32_t cp[3]) : mView(v), mWhite(white), mLayout(v, 0xFF)
     {
         for (int n = 0; n < 3; n++)
             mK[n] = white ? 256 : cp[n];
-        if (v.bitCount == 32) {
-            mOn = v.byteChannels;
-            for (int n = 0; n < 3 && mOn; n++)
-                mByteK[__builtin_ctz(v.mask[n]) / 8] = static_cast<short>(mK[n]);
-            mChannels = v.mask[0] | v.mask[1] | v.mask[2];
-            return;
-        }
-        mOn = v.bitCount == 16;
-        for (int n = 0; n < 3; n++) {
-            const uint32_t m = v.mask[n];
-            const int k = m != 0 ? __builtin_ctz(m) : 0;
-            mShift[n] = k;
-            mMax[n] = m >> k;
-            mOn = mOn && m != 0 && m <= 0xFFFF && mMax[n] <= 0xFF && (mMax[n] & (mMax[n] + 1)) == 0;
-        }
+        mLayout.AtBytes(v, mK, mByteK);
     }
 
-    bool On() const { return mOn; }
+    bool On() const { return mLayout.on; }
 
     void Add(uint32_t* d, const uint32_t* s, int n) const
     {
@@ -492,7 +495,7 @@ public:
         const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_setr_epi16(mByteK[0], mByteK[1], mByteK[2], mByteK[3], mByteK[0], mByteK[1], mByteK[2],
                                          mByteK[3]);
-        const __m128i channels = _mm_set1_epi32(static_cast<int>(mChannels));
+        const __m128i channels = _mm_set1_epi32(static_cast<int>(mLayout.channels));
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
@@ -522,8 +525,8 @@ public:
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
             __m128i out = _mm_setzero_si128();
             for (int c = 0; c < 3; c++) {
-                const __m128i shift = _mm_cvtsi32_si128(mShift[c]);
-                const __m128i max = _mm_set1_epi16(static_cast<short>(mMax[c]));
+                const __m128i shift = _mm_cvtsi32_si128(mLayout.shift[c]);
+                const __m128i max = _mm_set1_epi16(static_cast<short>(mLayout.max[c]));
                 const __m128i f = _mm_and_si128(_mm_srl_epi16(dv, shift), max);
                 const __m128i g = _mm_and_si128(_mm_srl_epi16(sw, shift), max);
                 const __m128i added =
@@ -549,11 +552,8 @@ private:
     const View& mView;
     bool mWhite;
     uint32_t mK[3] = {};
-    bool mOn = false;
+    RowLayout mLayout;
     short mByteK[4] = {};
-    uint32_t mChannels = 0;
-    int mShift[3] = {};
-    uint32_t mMax[3] = {};
 };
 
 template <typename T, StretchForm Form, bool Pal>

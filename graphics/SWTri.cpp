@@ -456,6 +456,44 @@ inline bool SpanFits32(int64_t u, int64_t v, int64_t dudx, int64_t dvdx, int n, 
     return vq * width + uq <= INT32_MAX;
 }
 
+// The texels of a span eight pixels at a time: the 16.16 texel coordinates of eight pixels,
+// stepped in 32 bits (which wraps, but every value reached lies in range, so each is exact).
+struct TexelWalk8 {
+    __m256i uu, vv, uStep, vStep, width, size;
+    const int* texels;
+
+    __attribute__((target("avx2"))) TexelWalk8(int64_t u, int64_t v, int64_t dudx, int64_t dvdx,
+                                              const SWTextureInfo* tex)
+    {
+        auto low32 = [](int64_t a) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(a))); };
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        uu = _mm256_add_epi32(_mm256_set1_epi32(low32(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dudx))));
+        vv = _mm256_add_epi32(_mm256_set1_epi32(low32(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dvdx))));
+        uStep = _mm256_set1_epi32(low32(dudx * 8));
+        vStep = _mm256_set1_epi32(low32(dvdx * 8));
+        width = _mm256_set1_epi32(tex->width);
+        size = _mm256_set1_epi32(tex->size);
+        texels = reinterpret_cast<const int*>(tex->pixels);
+    }
+
+    // The texels of the next eight pixels, of which the first `left` are in the span (none when
+    // left is 0 or less; valid gets their lanes): gathered by index, 0 outside the texture as
+    // the per-pixel loop reads them. Lanes past the span's end are not read.
+    __attribute__((target("avx2"))) __m256i Next(int left, __m256i& valid)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        valid = left >= 8 ? _mm256_set1_epi32(-1)
+                          : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
+        const __m256i inside =
+            _mm256_and_si256(valid, _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, index), _mm256_cmpgt_epi32(size, index)));
+        uu = _mm256_add_epi32(uu, uStep);
+        vv = _mm256_add_epi32(vv, vStep);
+        return _mm256_mask_i32gather_epi32(zero, texels, index, inside, 4);
+    }
+};
+
 // The n pixels of a span whose coordinates pass SpanFits32, eight at a time, the last group
 // masked to the pixels left. The texels are gathered by index, 0 outside the texture as the
 // per-pixel loop reads them.
@@ -463,7 +501,6 @@ template <class Blend>
 __attribute__((target("avx2"))) void SpanAvx2(typename Blend::Pixel* p, int n, int64_t u, int64_t v, int64_t dudx,
                                              int64_t dvdx, const SWTextureInfo* tex, const SWColor* color)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i colorWords =
         _mm256_setr_epi16(static_cast<short>(color->b), static_cast<short>(color->g), static_cast<short>(color->r),
                           static_cast<short>(color->a), static_cast<short>(color->b), static_cast<short>(color->g),
@@ -471,26 +508,11 @@ __attribute__((target("avx2"))) void SpanAvx2(typename Blend::Pixel* p, int n, i
                           static_cast<short>(color->g), static_cast<short>(color->r), static_cast<short>(color->a),
                           static_cast<short>(color->b), static_cast<short>(color->g), static_cast<short>(color->r),
                           static_cast<short>(color->a));
-    // Stepping in 32 bits wraps, but every value reached lies in range, so each is exact.
-    auto low32 = [](int64_t a) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(a))); };
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(low32(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dudx))));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(low32(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dvdx))));
-    const __m256i uStep = _mm256_set1_epi32(low32(dudx * 8));
-    const __m256i vStep = _mm256_set1_epi32(low32(dvdx * 8));
-    const __m256i width = _mm256_set1_epi32(tex->width);
-    const __m256i size = _mm256_set1_epi32(tex->size);
-    const int* texels = reinterpret_cast<const int*>(tex->pixels);
-    int done = 0;
-    for (; done < n; done += 8, p += 8, uu = _mm256_add_epi32(uu, uStep), vv = _mm256_add_epi32(vv, vStep)) {
+    TexelWalk8 walk(u, v, dudx, dvdx, tex);
+    for (int done = 0; done < n; done += 8, p += 8) {
         const int left = n - done;
-        // Lanes past the span's end are neither read nor written.
-        const __m256i valid = left >= 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
-        const __m256i inside = _mm256_and_si256(
-            valid, _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, index), _mm256_cmpgt_epi32(size, index)));
-        const __m256i tv = _mm256_mask_i32gather_epi32(zero, texels, index, inside, 4);
+        __m256i valid;
+        const __m256i tv = walk.Next(left, valid);
         Texels8 t;
         Modulate8(t, tv, colorWords);
         if (_mm256_testz_si256(t.drawn, t.drawn))
@@ -506,20 +528,6 @@ __attribute__((target("avx2"))) void SpanAvx2(typename Blend::Pixel* p, int n, i
 #endif
 
 #if defined(QUOR_SWTRI_AVX2)
-// The texels of the pixels from lanes u, v of which the first `left` are in the span (none when
-// left is 0 or less): gathered by index, 0 outside the texture as the per-pixel loop reads them.
-__attribute__((target("avx2"))) inline __m256i Gather8(const int* texels, int left, __m256i uu, __m256i vv,
-                                                     __m256i width, __m256i size)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i valid = left >= 8 ? _mm256_set1_epi32(-1)
-                                    : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
-    const __m256i inside =
-        _mm256_and_si256(valid, _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, index), _mm256_cmpgt_epi32(size, index)));
-    return _mm256_mask_i32gather_epi32(zero, texels, index, inside, 4);
-}
-
 // One field of sixteen 16-bit pixels: min(limit, ((field * w) >> 5) + (((channel * a) >> 8) >> Drop)).
 // Every product fits 16 bits unsigned.
 template <int Drop>
@@ -541,15 +549,7 @@ __attribute__((target("avx2"))) void Span16Avx2(uint16_t* p, int n, int64_t u, i
 {
     constexpr int kRedShift = Blend::kRedShift;
     constexpr int kGreenDrop = 8 - (kRedShift - 5);
-    auto low32 = [](int64_t a) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(a))); };
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(low32(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dudx))));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(low32(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dvdx))));
-    const __m256i uStep8 = _mm256_set1_epi32(low32(dudx * 8));
-    const __m256i vStep8 = _mm256_set1_epi32(low32(dvdx * 8));
-    const __m256i width = _mm256_set1_epi32(tex->width);
-    const __m256i size = _mm256_set1_epi32(tex->size);
-    const int* texels = reinterpret_cast<const int*>(tex->pixels);
+    TexelWalk8 walk(u, v, dudx, dvdx, tex);
     const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
     const __m256i byte = _mm256_set1_epi16(0xFF);
     const __m256i cr = _mm256_set1_epi16(static_cast<short>(color->r));
@@ -560,12 +560,9 @@ __attribute__((target("avx2"))) void Span16Avx2(uint16_t* p, int n, int64_t u, i
     const __m256i greenMask = _mm256_set1_epi16(static_cast<short>(Blend::kGreenMask));
     for (int done = 0; done < n; done += 16, p += 16) {
         const int left = n - done;
-        const __m256i tA = Gather8(texels, left, uu, vv, width, size);
-        uu = _mm256_add_epi32(uu, uStep8);
-        vv = _mm256_add_epi32(vv, vStep8);
-        const __m256i tB = Gather8(texels, left - 8, uu, vv, width, size);
-        uu = _mm256_add_epi32(uu, uStep8);
-        vv = _mm256_add_epi32(vv, vStep8);
+        __m256i valid;
+        const __m256i tA = walk.Next(left, valid);
+        const __m256i tB = walk.Next(left - 8, valid);
         // Each texel's low word (green, blue) and high word (alpha, red), pixels 0-15 in order:
         // the pack interleaves the halves of the two gathers, the permute puts them back.
         const __m256i gb =
