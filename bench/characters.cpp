@@ -2,7 +2,8 @@
 // surfaces:
 // - the final step of the cellar's quest from its OK until just before the hand-in (the eleven
 //   firework systems over the place screen and the dialog): the worst frame of one game update
-//   and one redraw, in thread CPU time (the goal: under 5 ms, half of one 10 ms update);
+//   and one whole redraw by the widget manager, in thread CPU time, each frame's time the median
+//   of five plays (the goal: under 5 ms, half of one 10 ms update);
 // - one frame of the reward screen while it grows, beside one opaque full-screen blit (the goal:
 //   under 2 ms);
 // - the open-quest list built again with 50 running quests, as after every trade (the goal: under
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,40 @@ struct GameAtTheLastStep {
     }
 };
 
+// One play of the timeline from the OK of the last step until 0.18 s of game time after the last
+// firework went up, just before the hand-in (the time from the launch of the last one to the
+// hand-in is 0.2 s): the thread CPU time of each frame (one game update and the whole screen
+// redrawn by the widget manager, as a player without 3-D sees it), and the most firework systems
+// alive at once.
+std::vector<double> PlayLastStep(GameAtTheLastStep& game, int& systems)
+{
+    std::vector<double> frames;
+    std::srand(7);
+    game.mDialog->ButtonDepress(Mission::ID_OK);
+    WidgetManager& manager = *game.mGame.mWidgetManager;
+    int after = -1;
+    for (int frame = 0; frame < 1000 && after < 18; ++frame) {
+        const double start = ThreadSeconds();
+        game.Update();
+        game.mPhase->SetDirty();
+        manager.DrawScreen();
+        frames.push_back(ThreadSeconds() - start);
+        systems = std::max(systems, int(game.mPhase->mParticles->mSystems.size()));
+        if (after >= 0 || game.mDialog->mFireworksLeft == 0)
+            ++after;
+    }
+    // Back to the OK of the last step for the next play.
+    game.mPhase->mParticles->Clear();
+    game.mPhase->mEffects->DeleteAll();
+    game.ResetQuest();
+    game.mDialog->OpenNpcDialog(0, kCellarSlot);
+    game.Update();
+    return frames;
+}
+
+// The worst frame of the timeline, each frame's time the median of its time in several plays: a
+// frame slowed once by the machine's other work does not count as the worst, a frame slow in
+// every play does.
 void BM_LastStepWorstFrame(benchmark::State& state, bool is16)
 {
     if (!TheSetup().Ready(state))
@@ -124,42 +160,47 @@ void BM_LastStepWorstFrame(benchmark::State& state, bool is16)
         return;
     }
     std::unique_ptr<DDImage> screen = TheSetup().Screen(is16);
-    Graphics g(screen.get());
+    WidgetManager& manager = *TheSetup().mGame->mWidgetManager;
+    Image* const shown = manager.mImage;
+    manager.mImage = screen.get();
+    constexpr int kPlays = 5;
     int systems = 0;
+    size_t frames = 0;
+    double meanFrame = 0.0;
     for (auto _ : state) {
-        std::srand(7);
-        game.mDialog->ButtonDepress(Mission::ID_OK);
-        double worst = 0.0;
-        // Until the last firework is up and 0.18 s of game time have passed, just before the
-        // hand-in: the time from the launch of the last one to the hand-in is 0.2 s.
-        int after = -1;
-        for (int frame = 0; frame < 1000 && after < 18; ++frame) {
-            const double start = ThreadSeconds();
-            game.Update();
-            game.mPhase->Draw(&g);
-            worst = std::max(worst, ThreadSeconds() - start);
-            systems = std::max(systems, int(game.mPhase->mParticles->mSystems.size()));
-            if (after >= 0 || game.mDialog->mFireworksLeft == 0)
-                ++after;
+        std::vector<std::vector<double>> plays;
+        for (int i = 0; i < kPlays; ++i)
+            plays.push_back(PlayLastStep(game, systems));
+        // The scenery's own random draws shift the later launches by a frame or two between
+        // plays: the frames compared are those every play has.
+        frames = plays[0].size();
+        for (const auto& play : plays)
+            frames = std::min(frames, play.size());
+        double worst = 0.0, sum = 0.0;
+        for (size_t f = 0; f < frames; ++f) {
+            std::vector<double> times;
+            for (const auto& play : plays)
+                times.push_back(play[f]);
+            std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+            worst = std::max(worst, times[times.size() / 2]);
+            sum += times[times.size() / 2];
         }
+        meanFrame = frames > 0 ? sum / double(frames) : 0.0;
         state.SetIterationTime(worst);
-        // Back to the OK of the last step for the next round.
-        game.mPhase->mParticles->Clear();
-        game.mPhase->mEffects->DeleteAll();
-        game.ResetQuest();
-        game.mDialog->OpenNpcDialog(0, kCellarSlot);
-        game.Update();
     }
+    manager.mImage = shown;
     state.counters["systems"] = systems;
+    state.counters["frames"] = double(frames);
+    state.counters["mean_frame_ms"] = meanFrame * 1e3;
 }
-// Each round plays the whole timeline of about 160 frames: a few rounds are enough.
+// Each round plays the whole timeline of about 160 frames five times.
 BENCHMARK_CAPTURE(BM_LastStepWorstFrame, fireworks_565, true)
     ->UseManualTime()
-    ->Iterations(4)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LastStepWorstFrame, fireworks_8888, false)
     ->UseManualTime()
-    ->Iterations(4)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 void BM_GrowingRewardScreen(benchmark::State& state, bool is16)

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(QUOR_SURFACE_AVX2)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +152,8 @@ void FillPixels(T* p, int n, T value)
     }
 }
 
-// The translucent fill of FillNormal several pixels at a time, for the layouts where that gives
+// The translucent fill of FillNormal several pixels at a time (16 or 8 a step where the processor
+// has AVX2, then 8 or 4), for the layouts where that gives
 // the same words: 32-bit locks of whole-byte channels, where each channel's term is
 // ((c * inv) >> 8) in place, and 16-bit locks of contiguous channels of at most 8 bits, where
 // it is ((c * inv + max) >> 8) in place (max the channel's largest value). Fill returns the
@@ -184,6 +188,10 @@ public:
 #if defined(__SSE2__)
         if (!mOn)
             return 0;
+#if defined(QUOR_SURFACE_AVX2)
+        if (HasAvx2())
+            x = Fill16Avx2(p, n);
+#endif
         const __m128i inv = _mm_set1_epi16(static_cast<short>(mInv));
         const __m128i P = _mm_set1_epi16(static_cast<short>(mP));
         for (; x + 8 <= n; x += 8) {
@@ -211,6 +219,10 @@ public:
 #if defined(__SSE2__)
         if (!mOn)
             return 0;
+#if defined(QUOR_SURFACE_AVX2)
+        if (HasAvx2())
+            x = Fill32Avx2(p, n);
+#endif
         const __m128i zero = _mm_setzero_si128();
         const __m128i inv = _mm_set1_epi16(static_cast<short>(mInv));
         const __m128i P = _mm_set1_epi32(static_cast<int>(mP));
@@ -230,6 +242,51 @@ public:
     }
 
 private:
+#if defined(QUOR_SURFACE_AVX2)
+    // The loops of Fill sixteen 16-bit or eight 32-bit pixels a step; the pixels done.
+    __attribute__((target("avx2"))) int Fill16Avx2(uint16_t* p, int n) const
+    {
+        int x = 0;
+        const __m256i inv = _mm256_set1_epi16(static_cast<short>(mInv));
+        const __m256i P = _mm256_set1_epi16(static_cast<short>(mP));
+        __m128i shift[3];
+        __m256i max[3];
+        for (int c = 0; c < 3; c++) {
+            shift[c] = _mm_cvtsi32_si128(mShift[c]);
+            max[c] = _mm256_set1_epi16(static_cast<short>(mMax[c]));
+        }
+        for (; x + 16 <= n; x += 16) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+            __m256i out = P;
+            for (int c = 0; c < 3; c++) {
+                const __m256i f = _mm256_and_si256(_mm256_srl_epi16(d, shift[c]), max[c]);
+                const __m256i t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(f, inv), max[c]), 8);
+                out = _mm256_add_epi16(out, _mm256_sll_epi16(t, shift[c]));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), out);
+        }
+        return x;
+    }
+
+    __attribute__((target("avx2"))) int Fill32Avx2(uint32_t* p, int n) const
+    {
+        int x = 0;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i inv = _mm256_set1_epi16(static_cast<short>(mInv));
+        const __m256i P = _mm256_set1_epi32(static_cast<int>(mP));
+        const __m256i channels = _mm256_set1_epi32(static_cast<int>(mChannels));
+        for (; x + 8 <= n; x += 8) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+            // The unpacks and the pack work within each 128-bit half, so the pixels keep their places.
+            const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv), 8);
+            const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv), 8);
+            const __m256i scaled = _mm256_and_si256(_mm256_packus_epi16(lo, hi), channels);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), _mm256_add_epi32(P, scaled));
+        }
+        return x;
+    }
+#endif
+
     bool mOn = false;
     uint32_t mP = 0, mInv = 0, mChannels = 0;
     int mShift[3] = {};
@@ -510,6 +567,9 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
             } else if constexpr (Pal && !Mirror && sizeof(T) == 4) {
                 PixelRows::PaletteRow(reinterpret_cast<uint32_t*>(dst + a.x + i), src.indices + base + i, src.words,
                                       e - i);
+            } else if constexpr (Pal && !Mirror) {
+                Rows16::PaletteRow16(reinterpret_cast<uint16_t*>(dst + a.x + i), src.indices + base + i, src.words,
+                                     e - i);
             } else {
                 for (; i < e; i++)
                     dst[DestCol<Mirror>(a, i)] = static_cast<T>(src.At(base + i));

@@ -11,12 +11,16 @@
 #include "graphics/SWTri.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(QUOR_SURFACE_AVX2)
+#include <immintrin.h>
 #endif
 
 namespace Quor {
@@ -208,6 +212,8 @@ struct StretchArgs {
     bool white;
     int mode;
     bool mirror;
+    KeptStretch* kept;     // the source's kept stretch, or null
+    uint64_t nativeStamp;  // the making of the source's words
 };
 
 // The three forms of a stretched pixel: normal with white, normal with a colour, additive.
@@ -231,43 +237,67 @@ inline void ColourOver(const View& v, T& p, uint32_t src, uint32_t A, const uint
     p = static_cast<T>(out);
 }
 
+// How a lock's channels lie for the row loops below that take several pixels a step: 32-bit
+// locks of whole-byte channels, and 16-bit locks of contiguous channels whose largest value is
+// at most maxField (on); each channel's shift and largest value, and the three masks together.
+struct RowLayout {
+    bool on = false;
+    uint32_t channels = 0;
+    int shift[3] = {};
+    uint32_t max[3] = {};
+
+    RowLayout(const View& v, uint32_t maxField)
+    {
+        channels = v.mask[0] | v.mask[1] | v.mask[2];
+        if (v.bitCount == 32) {
+            on = v.byteChannels;
+            return;
+        }
+        on = v.bitCount == 16;
+        for (int n = 0; n < 3; n++) {
+            const uint32_t m = v.mask[n];
+            const int k = m != 0 ? __builtin_ctz(m) : 0;
+            shift[n] = k;
+            max[n] = m >> k;
+            on = on && m != 0 && m <= 0xFFFF && max[n] <= maxField && (max[n] & (max[n] + 1)) == 0;
+        }
+    }
+
+    // On a 32-bit lock, per-channel values at their channels' bytes of a pixel (the fourth 0).
+    void AtBytes(const View& v, const uint32_t values[3], short out[4]) const
+    {
+        for (int n = 0; n < 3 && on && v.bitCount == 32; n++)
+            out[__builtin_ctz(v.mask[n]) / 8] = static_cast<short>(values[n]);
+    }
+};
+
 // ColourOver along a row of stretched source words, several pixels at a time where the lock's
 // layout allows it exactly: 32-bit locks of whole-byte channels (each channel's sum taken in 32
 // bits), and 16-bit locks of contiguous channels of at most 7 bits (the sums fit 16 bits).
 class ColourRows {
 public:
-    ColourRows(const View& v, uint32_t A, const uint32_t cp[3]) : mView(v), mA(A)
+    ColourRows(const View& v, uint32_t A, const uint32_t cp[3]) : mView(v), mA(A), mLayout(v, 0x7F)
     {
         for (int n = 0; n < 3; n++)
             mCp[n] = cp[n];
-        if (v.bitCount == 32) {
-            mOn = v.byteChannels;
-            for (int n = 0; n < 3 && mOn; n++)
-                mByteCp[__builtin_ctz(v.mask[n]) / 8] = static_cast<short>(cp[n]);
-            mChannels = v.mask[0] | v.mask[1] | v.mask[2];
-            return;
-        }
-        mOn = v.bitCount == 16;
-        for (int n = 0; n < 3; n++) {
-            const uint32_t m = v.mask[n];
-            const int k = m != 0 ? __builtin_ctz(m) : 0;
-            mShift[n] = k;
-            mMax[n] = m >> k;
-            mOn = mOn && m != 0 && m <= 0xFFFF && mMax[n] <= 0x7F && (mMax[n] & (mMax[n] + 1)) == 0;
-        }
+        mLayout.AtBytes(v, cp, mByteCp);
     }
 
-    bool On() const { return mOn; }
+    bool On() const { return mLayout.on; }
 
     void Blend(uint32_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
+#if defined(QUOR_SURFACE_AVX2)
+        if (HasAvx2())
+            i = Blend32Avx2(d, s, n);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i A = _mm_set1_epi16(static_cast<short>(mA));
         const __m128i cp = _mm_setr_epi16(mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3], mByteCp[0], mByteCp[1],
                                           mByteCp[2], mByteCp[3]);
-        const __m128i channels = _mm_set1_epi32(static_cast<int>(mChannels));
+        const __m128i channels = _mm_set1_epi32(static_cast<int>(mLayout.channels));
         const __m128i lowByte = _mm_set1_epi32(0xFF);
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -301,6 +331,10 @@ public:
     void Blend(uint16_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
+#if defined(QUOR_SURFACE_AVX2)
+        if (HasAvx2())
+            i = Blend16Avx2(d, s, n);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i A = _mm_set1_epi16(static_cast<short>(mA));
@@ -318,8 +352,8 @@ public:
             const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), al);
             __m128i out = zero;
             for (int c = 0; c < 3; c++) {
-                const __m128i shift = _mm_cvtsi32_si128(mShift[c]);
-                const __m128i max = _mm_set1_epi16(static_cast<short>(mMax[c]));
+                const __m128i shift = _mm_cvtsi32_si128(mLayout.shift[c]);
+                const __m128i max = _mm_set1_epi16(static_cast<short>(mLayout.max[c]));
                 const __m128i f = _mm_and_si128(_mm_srl_epi16(dv, shift), max);
                 const __m128i g = _mm_and_si128(_mm_srl_epi16(sw, shift), max);
                 const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(f, ia),
@@ -343,15 +377,183 @@ private:
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
     }
 #endif
+#if defined(QUOR_SURFACE_AVX2)
+    // The loops of Blend eight 32-bit or sixteen 16-bit pixels a step, worked as the SSE2 ones
+    // (the unpacks and packs stay within 128-bit halves, so the pixels keep their places); the
+    // pixels done.
+    __attribute__((target("avx2"))) static __m256i ScaledAlpha8(__m256i a, __m256i A)
+    {
+        const __m256i t = _mm256_mullo_epi16(a, A);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+    }
+
+    __attribute__((target("avx2"))) int Blend32Avx2(uint32_t* d, const uint32_t* s, int n) const
+    {
+        int i = 0;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i A = _mm256_set1_epi32(static_cast<int>(mA));
+        const __m256i cp = _mm256_setr_epi16(mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3], mByteCp[0], mByteCp[1],
+                                             mByteCp[2], mByteCp[3], mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3],
+                                             mByteCp[0], mByteCp[1], mByteCp[2], mByteCp[3]);
+        const __m256i channels = _mm256_set1_epi32(static_cast<int>(mLayout.channels));
+        const __m256i lowByte = _mm256_set1_epi32(0xFF);
+        for (; i + 8 <= n; i += 8) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            const __m256i al = ScaledAlpha8(_mm256_srli_epi32(sv, 24), A); // one word a pixel, the high word 0
+            const __m256i keep = _mm256_cmpeq_epi32(al, zero);
+            if (_mm256_movemask_epi8(keep) == -1)
+                continue;
+            const __m256i ia = _mm256_sub_epi32(_mm256_set1_epi32(256), al);
+            const __m256i ia2 = _mm256_or_si256(ia, _mm256_slli_epi32(ia, 16)); // pixels as pairs
+            const __m256i iaLo = _mm256_unpacklo_epi32(ia2, ia2), iaHi = _mm256_unpackhi_epi32(ia2, ia2);
+            const __m256i d16lo = _mm256_unpacklo_epi8(dv, zero), d16hi = _mm256_unpackhi_epi8(dv, zero);
+            const __m256i s16lo = _mm256_unpacklo_epi8(sv, zero), s16hi = _mm256_unpackhi_epi8(sv, zero);
+            const __m256i out = _mm256_and_si256(
+                _mm256_packus_epi16(Sums8(d16lo, s16lo, iaLo, cp, lowByte), Sums8(d16hi, s16hi, iaHi, cp, lowByte)),
+                channels);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dv, keep));
+        }
+        return i;
+    }
+
+    // Per channel d * (256 - a) + s * c' in 32 bits, then bits 8-15 of it.
+    __attribute__((target("avx2"))) static __m256i Sums8(__m256i d16, __m256i s16, __m256i w, __m256i cp,
+                                                        __m256i lowByte)
+    {
+        const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(d16, s16), _mm256_unpacklo_epi16(w, cp));
+        const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(d16, s16), _mm256_unpackhi_epi16(w, cp));
+        return _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(lo, 8), lowByte),
+                                  _mm256_and_si256(_mm256_srli_epi32(hi, 8), lowByte));
+    }
+
+    __attribute__((target("avx2"))) int Blend16Avx2(uint16_t* d, const uint32_t* s, int n) const
+    {
+        int i = 0;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i A = _mm256_set1_epi16(static_cast<short>(mA));
+        for (; i + 16 <= n; i += 16) {
+            const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+            // The packs interleave the quarters of the two loads; the permutes put them back.
+            const __m256i al = ScaledAlpha8(
+                _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_srli_epi32(s0, 24), _mm256_srli_epi32(s1, 24)), 0xD8),
+                A);
+            const __m256i keep = _mm256_cmpeq_epi16(al, zero);
+            if (_mm256_movemask_epi8(keep) == -1)
+                continue;
+            // The low 16 bits of each word, sign-extended so that the pack keeps them.
+            const __m256i sw = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(s0, 16), 16),
+                                   _mm256_srai_epi32(_mm256_slli_epi32(s1, 16), 16)),
+                0xD8);
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(256), al);
+            __m256i out = zero;
+            for (int c = 0; c < 3; c++) {
+                const __m128i shift = _mm_cvtsi32_si128(mLayout.shift[c]);
+                const __m256i max = _mm256_set1_epi16(static_cast<short>(mLayout.max[c]));
+                const __m256i f = _mm256_and_si256(_mm256_srl_epi16(dv, shift), max);
+                const __m256i g = _mm256_and_si256(_mm256_srl_epi16(sw, shift), max);
+                const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(f, ia),
+                                                     _mm256_mullo_epi16(g, _mm256_set1_epi16(static_cast<short>(mCp[c]))));
+                out = _mm256_or_si256(out, _mm256_sll_epi16(_mm256_and_si256(_mm256_srli_epi16(sum, 8), max), shift));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dv, keep));
+        }
+        return i;
+    }
+#endif
 
     const View& mView;
     uint32_t mA;
     uint32_t mCp[3] = {};
-    bool mOn = false;
+    RowLayout mLayout;
     short mByteCp[4] = {};
-    uint32_t mChannels = 0;
-    int mShift[3] = {};
-    uint32_t mMax[3] = {};
+};
+
+// The additive form along a row of stretched source words, several pixels at a time where the
+// lock's layout allows it exactly: 32-bit locks of whole-byte channels and 16-bit locks of
+// contiguous channels of at most 8 bits. Each channel is min(d + ((s * k) >> 8), its largest
+// value), k the colour's channel scaled by its alpha, or 256 (the word as it is) with white; as
+// the per-pixel loop's saturating tables give it, the top byte of a 32-bit word 0.
+class AddRows {
+public:
+    AddRows(const View& v, bool white, const uint32_t cp[3]) : mView(v), mWhite(white), mLayout(v, 0xFF)
+    {
+        for (int n = 0; n < 3; n++)
+            mK[n] = white ? 256 : cp[n];
+        mLayout.AtBytes(v, mK, mByteK);
+    }
+
+    bool On() const { return mLayout.on; }
+
+    void Add(uint32_t* d, const uint32_t* s, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k = _mm_setr_epi16(mByteK[0], mByteK[1], mByteK[2], mByteK[3], mByteK[0], mByteK[1], mByteK[2],
+                                         mByteK[3]);
+        const __m128i channels = _mm_set1_epi32(static_cast<int>(mLayout.channels));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            // Per channel d + ((s * k) >> 8), the pack saturating at 255.
+            auto sums = [&](__m128i d16, __m128i s16) {
+                return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, k), 8));
+            };
+            const __m128i out = _mm_packus_epi16(sums(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero)),
+                                                 sums(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(out, channels));
+        }
+#endif
+        for (; i < n; i++)
+            d[i] = AddOne(d[i], s[i]);
+    }
+
+    void Add(uint16_t* d, const uint32_t* s, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 8 <= n; i += 8) {
+            const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+            // The low 16 bits of each word, sign-extended so that the pack keeps them.
+            const __m128i sw = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(s0, 16), 16),
+                                               _mm_srai_epi32(_mm_slli_epi32(s1, 16), 16));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            __m128i out = _mm_setzero_si128();
+            for (int c = 0; c < 3; c++) {
+                const __m128i shift = _mm_cvtsi32_si128(mLayout.shift[c]);
+                const __m128i max = _mm_set1_epi16(static_cast<short>(mLayout.max[c]));
+                const __m128i f = _mm_and_si128(_mm_srl_epi16(dv, shift), max);
+                const __m128i g = _mm_and_si128(_mm_srl_epi16(sw, shift), max);
+                const __m128i added =
+                    _mm_add_epi16(f, _mm_srli_epi16(_mm_mullo_epi16(g, _mm_set1_epi16(static_cast<short>(mK[c]))), 8));
+                out = _mm_or_si128(out, _mm_sll_epi16(_mm_min_epi16(added, max), shift));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        }
+#endif
+        for (; i < n; i++)
+            d[i] = static_cast<uint16_t>(AddOne(d[i], s[i]));
+    }
+
+private:
+    // One word as the per-pixel loop adds it.
+    uint32_t AddOne(uint32_t d, uint32_t s) const
+    {
+        if (mView.bitCount == 32 && mWhite && mView.byteChannels)
+            return AddBytesSaturated(d, s);
+        return mView.AddWord(d, s, mWhite, mK);
+    }
+
+    const View& mView;
+    bool mWhite;
+    uint32_t mK[3] = {};
+    RowLayout mLayout;
+    short mByteK[4] = {};
 };
 
 template <typename T, StretchForm Form, bool Pal>
@@ -379,7 +581,23 @@ void StretchRows(const View& v, const StretchArgs& s)
     // The colour form goes the same way, a row of words several pixels at a time.
     const ColourRows colourRows(v, s.A, cp);
     const bool colourPicked = Form == StretchForm::Colour && colourRows.On() && !s.mirror && iEnd > iFirst;
-    if (picked || colourPicked) {
+    // And the additive form.
+    const AddRows addRows(v, s.white, cp);
+    const bool addPicked = Form == StretchForm::Additive && addRows.On() && !s.mirror && iEnd > iFirst;
+    // The stretched row of source row base, into out.
+    auto stretchRow = [&](size_t base, uint32_t* out) {
+        for (size_t k = 0; k < cols.size(); k++) {
+            if constexpr (Pal)
+                out[k] = s.words[s.indices[base + cols[k]]];
+            else
+                out[k] = s.words[base + cols[k]];
+        }
+    };
+    auto sourceRow = [&](int64_t at) { return static_cast<size_t>(std::clamp<int64_t>(at >> 16, 0, s.srcH - 1)) * s.srcW; };
+    // The rows of every destination row kept with the source when the same stretch came the
+    // draw before: a picture drawn at one size frame after frame is sampled once.
+    const uint32_t* keptRows = nullptr;
+    if (picked || colourPicked || addPicked) {
         stretched.resize(static_cast<size_t>(iEnd - iFirst));
         cols.resize(stretched.size());
         int64_t u = us + iFirst * du;
@@ -387,29 +605,48 @@ void StretchRows(const View& v, const StretchArgs& s)
             c = static_cast<uint32_t>(std::clamp<int64_t>(u >> 16, 0, s.srcW - 1));
             u += du;
         }
+        if (s.kept != nullptr) {
+            KeptStretch& kept = *s.kept;
+            const std::array<int64_t, 8> key = {us, vv, du, dv, s.dest.mWidth, s.dest.mHeight, iFirst, iEnd};
+            if (kept.nativeStamp != s.nativeStamp || kept.key != key) {
+                kept.nativeStamp = s.nativeStamp;
+                kept.key = key;
+                kept.filled = false;
+                std::vector<uint32_t>().swap(kept.words);
+            } else if (!kept.filled) {
+                kept.words.resize(stretched.size() * static_cast<size_t>(s.dest.mHeight));
+                int64_t at = vv;
+                for (int row = 0; row < s.dest.mHeight; row++, at += dv)
+                    stretchRow(sourceRow(at), kept.words.data() + static_cast<size_t>(row) * stretched.size());
+                kept.filled = true;
+            }
+            if (kept.filled)
+                keptRows = kept.words.data();
+        }
     }
     for (int row = 0; row < s.dest.mHeight; row++, vv += dv) {
         const int y = s.dest.mY + row;
         if (y < 0 || y >= v.height)
             continue;
-        const size_t base = static_cast<size_t>(std::clamp<int64_t>(vv >> 16, 0, s.srcH - 1)) * s.srcW;
+        const size_t base = sourceRow(vv);
         T* dst = Row<T>(v, y);
-        if (picked || colourPicked) {
-            if (base != stretchedBase) {
-                for (size_t k = 0; k < stretched.size(); k++) {
-                    if constexpr (Pal)
-                        stretched[k] = s.words[s.indices[base + cols[k]]];
-                    else
-                        stretched[k] = s.words[base + cols[k]];
-                }
+        if (picked || colourPicked || addPicked) {
+            const uint32_t* words = stretched.data();
+            if (keptRows != nullptr) {
+                words = keptRows + static_cast<size_t>(row) * stretched.size();
+            } else if (base != stretchedBase) {
+                stretchRow(base, stretched.data());
                 stretchedBase = base;
             }
             if (colourPicked) {
-                colourRows.Blend(dst + s.dest.mX + iFirst, stretched.data(), iEnd - iFirst);
+                colourRows.Blend(dst + s.dest.mX + iFirst, words, iEnd - iFirst);
                 continue;
             }
-            PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + s.dest.mX + iFirst), stretched.data(),
-                                         iEnd - iFirst);
+            if (addPicked) {
+                addRows.Add(dst + s.dest.mX + iFirst, words, iEnd - iFirst);
+                continue;
+            }
+            PixelRows::OverPremultiplied(reinterpret_cast<uint32_t*>(dst + s.dest.mX + iFirst), words, iEnd - iFirst);
             continue;
         }
         const ptrdiff_t x0 = s.mirror ? s.dest.mX + w - 1 : s.dest.mX;
@@ -656,6 +893,10 @@ bool DDImage::NearestStretchToSurface(MemoryImage* theSrc, const Rect& theDest, 
     s.white = theColor == Color::White;
     s.mode = theDrawMode;
     s.mirror = mirror;
+    if (theSrc->mKeptStretch == nullptr)
+        theSrc->mKeptStretch = std::make_unique<KeptStretch>();
+    s.kept = theSrc->mKeptStretch.get();
+    s.nativeStamp = theSrc->mNativeStamp;
     return DrawLocked(this, [&](const View& v, auto px) { Stretch<decltype(px)>(v, s); });
 }
 

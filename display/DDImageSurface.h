@@ -51,6 +51,16 @@ struct View {
     }
 };
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define QUOR_SURFACE_AVX2 1
+// Whether the processor runs the AVX2 forms of the row loops; asked once.
+inline bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The row y of a view as 16- or 32-bit pixels.
 template <typename T>
 T* Row(const View& v, int y)

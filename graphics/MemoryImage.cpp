@@ -7,6 +7,7 @@
 #include "graphics/PixelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -152,6 +153,7 @@ MemoryImage::MemoryImage(const MemoryImage& theMemoryImage)
     mPaletteIndices = CopyArray(anOther.mPaletteIndices, aCount);
     mNativeAlphaData =
         CopyArray(anOther.mNativeAlphaData, anOther.mPaletteColors != nullptr ? 256 : aCount);
+    mNativeStamp = anOther.mNativeStamp;
     mRLAlphaData = CopyArray(anOther.mRLAlphaData, aCount);
     mRLAdditiveData = CopyArray(anOther.mRLAdditiveData, aCount);
 
@@ -280,6 +282,8 @@ uint32_t* MemoryImage::GetNativeAlphaData(NativeDisplay* theNative)
         aNative[i] = aWord;
     }
     mNativeAlphaData = aNative;
+    static std::atomic<uint64_t> sNativeStamps{0};
+    mNativeStamp = ++sNativeStamps;
     return mNativeAlphaData;
 }
 

@@ -1,11 +1,15 @@
 // The image whose pixels live in main memory: 32-bit ARGB pixels, an optional palette form,
 // the derived data the blitters and the display build from the pixels (NativeAlpha, RLAlpha,
-// RLAdditive), the change count, and the software drawing operations.
+// RLAdditive) and the display's kept stretch of them, the change count, and the software
+// drawing operations.
 #pragma once
 
 #include "graphics/Image.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Quor {
 
@@ -24,6 +28,16 @@ enum TextureFlags {
     TextureFlag_UseA8R8G8B8 = 8,
 };
 
+// One fast stretch of an image as the display samples it from the image's NativeAlpha words:
+// the stretch and the making of the words it came from, and, once the same stretch came twice
+// in a row, its sampled rows, kept for the next draw.
+struct KeptStretch {
+    uint64_t nativeStamp = 0;
+    std::array<int64_t, 8> key{};
+    bool filled = false;
+    std::vector<uint32_t> words;
+};
+
 class MemoryImage : public Image {
 public:
     uint32_t* mBits = nullptr;          // width * height pixels + the sentinel, or null
@@ -39,6 +53,8 @@ public:
     bool mPurgeBits = false;            // drop the 32-bit pixels once the display can do without
     bool mWantPalette = false;          // the image is to be, or has been, palletized
     uint32_t* mNativeAlphaData = nullptr;  // premultiplied display-format words, or null
+    uint64_t mNativeStamp = 0;             // a program-wide number new with every making of them
+    std::unique_ptr<KeptStretch> mKeptStretch;  // the display's last fast stretch of the image
     uint8_t* mRLAlphaData = nullptr;       // alpha-class run lengths, or null
     uint8_t* mRLAdditiveData = nullptr;    // black/non-black run lengths, or null
     bool mBitsChangedSinceScan = false;

@@ -408,56 +408,8 @@ struct Blend16 {
         *p = static_cast<uint16_t>((r << kRedShift) | (g << 5) | b);
     }
 #if defined(QUOR_SWTRI_AVX2)
+    // Spans go sixteen pixels a step through Span16Avx2.
     static constexpr bool kGroups8 = true;
-    // Eight pixels from p at once, exactly as Put gives them, one pixel a 32-bit lane; only the
-    // valid lanes (the first ones) are read and written.
-    __attribute__((target("avx2"))) static bool Group8(Pixel* p, const Texels8& t, __m256i valid)
-    {
-        const int count = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(valid))));
-        alignas(16) uint16_t lanes[8] = {};
-        const uint16_t* from = p;
-        if (count < 8) {
-            std::copy_n(p, count, lanes);
-            from = lanes;
-        }
-        const __m256i d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        const __m256i byte = _mm256_set1_epi32(0xFF);
-        const __m256i sa = t.alpha;
-        const __m256i sr = _mm256_and_si256(_mm256_srli_epi32(t.source, 16), byte);
-        const __m256i sg = _mm256_and_si256(_mm256_srli_epi32(t.source, 8), byte);
-        const __m256i sb = _mm256_and_si256(t.source, byte);
-        const __m256i w = _mm256_srli_epi32(_mm256_sub_epi32(byte, sa), 3);
-        const __m256i five = _mm256_set1_epi32(31);
-        const __m256i r = Field8<3>(_mm256_and_si256(_mm256_srli_epi32(d, kRedShift), five), sr, sa, w, 31);
-        const __m256i g = Field8<8 - GreenBits>(_mm256_and_si256(_mm256_srli_epi32(d, 5), _mm256_set1_epi32(kGreenMask)),
-                                                sg, sa, w, kGreenMask);
-        const __m256i b = Field8<3>(_mm256_and_si256(d, five), sb, sa, w, 31);
-        const __m256i mixed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, kRedShift), _mm256_slli_epi32(g, 5)), b);
-        const __m256i whole = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(sr, 3), kRedShift),
-                            _mm256_slli_epi32(_mm256_srli_epi32(sg, 8 - GreenBits), 5)),
-            _mm256_srli_epi32(sb, 3));
-        const __m256i out = _mm256_blendv_epi8(d, _mm256_blendv_epi8(mixed, whole, t.opaque), t.drawn);
-        // Lanes 0-3 and 4-7 narrowed in each half, then the halves' low quarters brought together.
-        const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
-        if (count == 8) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
-        } else {
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), packed);
-            std::copy_n(lanes, count, p);
-        }
-        return true;
-    }
-    // One field of eight pixels: min(limit, ((field * w) >> 5) + (((channel * a) >> 8) >> Drop)).
-    // Every product fits 16 bits and the high half of each lane is 0.
-    template <int Drop>
-    __attribute__((target("avx2"))) static __m256i Field8(__m256i field, __m256i channel, __m256i a, __m256i w,
-                                                          int limit)
-    {
-        const __m256i under = _mm256_srli_epi32(_mm256_mullo_epi16(field, w), 5);
-        const __m256i over = _mm256_srli_epi32(_mm256_mullo_epi16(channel, a), 8 + Drop);
-        return _mm256_min_epi32(_mm256_add_epi32(under, over), _mm256_set1_epi32(limit));
-    }
 #endif
 };
 
@@ -483,6 +435,10 @@ bool HasAvx2()
     return has;
 }
 
+// Spans from this width on go eight pixels a step, the last group masked: below it the masks
+// cost more than the pixels.
+constexpr int kShortestWideSpan = 3;
+
 // True when the 16.16 texel coordinates of the n pixels from u, v, and the texel indices they
 // give, all fit in 32 bits.
 inline bool SpanFits32(int64_t u, int64_t v, int64_t dudx, int64_t dvdx, int n, int64_t width)
@@ -500,6 +456,44 @@ inline bool SpanFits32(int64_t u, int64_t v, int64_t dudx, int64_t dvdx, int n, 
     return vq * width + uq <= INT32_MAX;
 }
 
+// The texels of a span eight pixels at a time: the 16.16 texel coordinates of eight pixels,
+// stepped in 32 bits (which wraps, but every value reached lies in range, so each is exact).
+struct TexelWalk8 {
+    __m256i uu, vv, uStep, vStep, width, size;
+    const int* texels;
+
+    __attribute__((target("avx2"))) TexelWalk8(int64_t u, int64_t v, int64_t dudx, int64_t dvdx,
+                                              const SWTextureInfo* tex)
+    {
+        auto low32 = [](int64_t a) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(a))); };
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        uu = _mm256_add_epi32(_mm256_set1_epi32(low32(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dudx))));
+        vv = _mm256_add_epi32(_mm256_set1_epi32(low32(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dvdx))));
+        uStep = _mm256_set1_epi32(low32(dudx * 8));
+        vStep = _mm256_set1_epi32(low32(dvdx * 8));
+        width = _mm256_set1_epi32(tex->width);
+        size = _mm256_set1_epi32(tex->size);
+        texels = reinterpret_cast<const int*>(tex->pixels);
+    }
+
+    // The texels of the next eight pixels, of which the first `left` are in the span (none when
+    // left is 0 or less; valid gets their lanes): gathered by index, 0 outside the texture as
+    // the per-pixel loop reads them. Lanes past the span's end are not read.
+    __attribute__((target("avx2"))) __m256i Next(int left, __m256i& valid)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        valid = left >= 8 ? _mm256_set1_epi32(-1)
+                          : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
+        const __m256i inside =
+            _mm256_and_si256(valid, _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, index), _mm256_cmpgt_epi32(size, index)));
+        uu = _mm256_add_epi32(uu, uStep);
+        vv = _mm256_add_epi32(vv, vStep);
+        return _mm256_mask_i32gather_epi32(zero, texels, index, inside, 4);
+    }
+};
+
 // The n pixels of a span whose coordinates pass SpanFits32, eight at a time, the last group
 // masked to the pixels left. The texels are gathered by index, 0 outside the texture as the
 // per-pixel loop reads them.
@@ -507,7 +501,6 @@ template <class Blend>
 __attribute__((target("avx2"))) void SpanAvx2(typename Blend::Pixel* p, int n, int64_t u, int64_t v, int64_t dudx,
                                              int64_t dvdx, const SWTextureInfo* tex, const SWColor* color)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i colorWords =
         _mm256_setr_epi16(static_cast<short>(color->b), static_cast<short>(color->g), static_cast<short>(color->r),
                           static_cast<short>(color->a), static_cast<short>(color->b), static_cast<short>(color->g),
@@ -515,33 +508,102 @@ __attribute__((target("avx2"))) void SpanAvx2(typename Blend::Pixel* p, int n, i
                           static_cast<short>(color->g), static_cast<short>(color->r), static_cast<short>(color->a),
                           static_cast<short>(color->b), static_cast<short>(color->g), static_cast<short>(color->r),
                           static_cast<short>(color->a));
-    // Stepping in 32 bits wraps, but every value reached lies in range, so each is exact.
-    auto low32 = [](int64_t a) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(a))); };
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(low32(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dudx))));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(low32(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(low32(dvdx))));
-    const __m256i uStep = _mm256_set1_epi32(low32(dudx * 8));
-    const __m256i vStep = _mm256_set1_epi32(low32(dvdx * 8));
-    const __m256i width = _mm256_set1_epi32(tex->width);
-    const __m256i size = _mm256_set1_epi32(tex->size);
-    const int* texels = reinterpret_cast<const int*>(tex->pixels);
-    int done = 0;
-    for (; done < n; done += 8, p += 8, uu = _mm256_add_epi32(uu, uStep), vv = _mm256_add_epi32(vv, vStep)) {
+    TexelWalk8 walk(u, v, dudx, dvdx, tex);
+    for (int done = 0; done < n; done += 8, p += 8) {
         const int left = n - done;
-        // Lanes past the span's end are neither read nor written.
-        const __m256i valid = left >= 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), width), _mm256_srai_epi32(uu, 16));
-        const __m256i inside = _mm256_and_si256(
-            valid, _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, index), _mm256_cmpgt_epi32(size, index)));
-        const __m256i tv = _mm256_mask_i32gather_epi32(zero, texels, index, inside, 4);
+        __m256i valid;
+        const __m256i tv = walk.Next(left, valid);
         Texels8 t;
         Modulate8(t, tv, colorWords);
+        if (_mm256_testz_si256(t.drawn, t.drawn))
+            continue; // nothing drawn here: the destination stays as it is
         if (!Blend::Group8(p, t, valid)) {
             alignas(32) uint32_t one[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(one), tv);
             for (int k = 0; k < std::min(left, 8); ++k)
                 PutTexel<Blend>(p + k, one[k], *color);
+        }
+    }
+}
+#endif
+
+#if defined(QUOR_SWTRI_AVX2)
+// One field of sixteen 16-bit pixels: min(limit, ((field * w) >> 5) + (((channel * a) >> 8) >> Drop)).
+// Every product fits 16 bits unsigned.
+template <int Drop>
+__attribute__((target("avx2"))) inline __m256i Field16(__m256i field, __m256i channel, __m256i a, __m256i w,
+                                                     __m256i limit)
+{
+    const __m256i under = _mm256_srli_epi16(_mm256_mullo_epi16(field, w), 5);
+    const __m256i over = _mm256_srli_epi16(_mm256_mullo_epi16(channel, a), 8 + Drop);
+    return _mm256_min_epu16(_mm256_add_epi16(under, over), limit);
+}
+
+// The n pixels of a 16-bit span whose coordinates pass SpanFits32, sixteen a step, exactly as
+// Blend16::Put gives them: the texels of two gathers narrowed to one 16-bit lane a pixel, where
+// the modulation and the blend are worked on all sixteen at once; the last group reads and
+// writes only the pixels left.
+template <class Blend>
+__attribute__((target("avx2"))) void Span16Avx2(uint16_t* p, int n, int64_t u, int64_t v, int64_t dudx,
+                                              int64_t dvdx, const SWTextureInfo* tex, const SWColor* color)
+{
+    constexpr int kRedShift = Blend::kRedShift;
+    constexpr int kGreenDrop = 8 - (kRedShift - 5);
+    TexelWalk8 walk(u, v, dudx, dvdx, tex);
+    const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+    const __m256i byte = _mm256_set1_epi16(0xFF);
+    const __m256i cr = _mm256_set1_epi16(static_cast<short>(color->r));
+    const __m256i cg = _mm256_set1_epi16(static_cast<short>(color->g));
+    const __m256i cb = _mm256_set1_epi16(static_cast<short>(color->b));
+    const __m256i ca = _mm256_set1_epi16(static_cast<short>(color->a));
+    const __m256i five = _mm256_set1_epi16(31);
+    const __m256i greenMask = _mm256_set1_epi16(static_cast<short>(Blend::kGreenMask));
+    for (int done = 0; done < n; done += 16, p += 16) {
+        const int left = n - done;
+        __m256i valid;
+        const __m256i tA = walk.Next(left, valid);
+        const __m256i tB = walk.Next(left - 8, valid);
+        // Each texel's low word (green, blue) and high word (alpha, red), pixels 0-15 in order:
+        // the pack interleaves the halves of the two gathers, the permute puts them back.
+        const __m256i gb =
+            _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_and_si256(tA, lowWord), _mm256_and_si256(tB, lowWord)), 0xD8);
+        const __m256i ar =
+            _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_srli_epi32(tA, 16), _mm256_srli_epi32(tB, 16)), 0xD8);
+        const __m256i ta = _mm256_srli_epi16(ar, 8);
+        const __m256i drawn = _mm256_cmpgt_epi16(ta, _mm256_set1_epi16(8));
+        if (_mm256_testz_si256(drawn, drawn))
+            continue; // nothing drawn here: the destination stays as it is
+        // The texel modulated by the colour: (t * c) >> 8 a channel.
+        const __m256i sr = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(ar, byte), cr), 8);
+        const __m256i sg = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(gb, 8), cg), 8);
+        const __m256i sb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(gb, byte), cb), 8);
+        const __m256i sa = _mm256_srli_epi16(_mm256_mullo_epi16(ta, ca), 8);
+        const __m256i opaque = _mm256_cmpgt_epi16(sa, _mm256_set1_epi16(239));
+        const int count = std::min(left, 16);
+        alignas(32) uint16_t lanes[16] = {};
+        const uint16_t* from = p;
+        if (count < 16) {
+            std::copy_n(p, count, lanes);
+            from = lanes;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        const __m256i w = _mm256_srli_epi16(_mm256_sub_epi16(byte, sa), 3);
+        const __m256i r = Field16<3>(_mm256_and_si256(_mm256_srli_epi16(d, kRedShift), five), sr, sa, w, five);
+        const __m256i g =
+            Field16<kGreenDrop>(_mm256_and_si256(_mm256_srli_epi16(d, 5), greenMask), sg, sa, w, greenMask);
+        const __m256i b = Field16<3>(_mm256_and_si256(d, five), sb, sa, w, five);
+        const __m256i mixed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, kRedShift), _mm256_slli_epi16(g, 5)), b);
+        const __m256i whole = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(sr, 3), kRedShift),
+                            _mm256_slli_epi16(_mm256_srli_epi16(sg, kGreenDrop), 5)),
+            _mm256_srli_epi16(sb, 3));
+        const __m256i out = _mm256_blendv_epi8(d, _mm256_blendv_epi8(mixed, whole, opaque), drawn);
+        if (count == 16) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+        } else {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), out);
+            std::copy_n(lanes, count, p);
         }
     }
 }
@@ -627,8 +689,11 @@ void FillTriangle(const SWVertex* v0, const SWVertex* v1, const SWVertex* v2, vo
         int x = x0;
 #if defined(QUOR_SWTRI_AVX2)
         if constexpr (Blend::kGroups8) {
-            if (x1 - x0 >= 8 && wide && HasAvx2() && SpanFits32(u, v, dudx, dvdx, x1 - x0, width)) {
-                SpanAvx2<Blend>(p, x1 - x0, u, v, dudx, dvdx, tex, color);
+            if (x1 - x0 >= kShortestWideSpan && wide && HasAvx2() && SpanFits32(u, v, dudx, dvdx, x1 - x0, width)) {
+                if constexpr (sizeof(Pixel) == 2)
+                    Span16Avx2<Blend>(p, x1 - x0, u, v, dudx, dvdx, tex, color);
+                else
+                    SpanAvx2<Blend>(p, x1 - x0, u, v, dudx, dvdx, tex, color);
                 continue;
             }
         }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Quor;
@@ -165,8 +166,9 @@ TEST_F(Surfaces, FillFormulasPerLayout)
     }
 }
 
-// Translucent fills go several pixels at a time through a wide row; one-pixel fills take the
-// word loop. Over rows of random words they must agree on every layout.
+// Translucent fills go several pixels at a time through a wide row (47 pixels: every step width
+// of the wide loops and a rest); one-pixel fills take the word loop. Over rows of random words
+// they must agree on every layout.
 TEST_F(Surfaces, WideTranslucentFillsMatchOnePixelFills)
 {
     std::mt19937 rng(9);
@@ -178,24 +180,24 @@ TEST_F(Surfaces, WideTranslucentFillsMatchOnePixelFills)
             SCOPED_TRACE(alpha);
             const Color color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
                               static_cast<int>(rng() % 256), alpha);
-            auto wide = Dest(37, 3, 0);
-            auto narrow = Dest(37, 3, 0);
+            auto wide = Dest(49, 3, 0);
+            auto narrow = Dest(49, 3, 0);
             ASSERT_TRUE(wide->LockSurface());
             ASSERT_TRUE(narrow->LockSurface());
             for (int y = 0; y < 3; y++)
-                for (int x = 0; x < 37; x++) {
+                for (int x = 0; x < 49; x++) {
                     const uint32_t raw = is16 ? rng() & 0xFFFF : static_cast<uint32_t>(rng());
                     Put(*wide, x, y, raw);
                     Put(*narrow, x, y, raw);
                 }
             wide->UnlockSurface();
             narrow->UnlockSurface();
-            wide->FillRect(Rect(1, 0, 35, 3), color, 0);
+            wide->FillRect(Rect(1, 0, 47, 3), color, 0);
             for (int y = 0; y < 3; y++)
-                for (int x = 1; x < 36; x++)
+                for (int x = 1; x < 48; x++)
                     narrow->FillRect(Rect(x, y, 1, 1), color, 0);
             for (int y = 0; y < 3; y++)
-                for (int x = 0; x < 37; x++)
+                for (int x = 0; x < 49; x++)
                     ASSERT_EQ(Raw(*wide, x, y), Raw(*narrow, x, y)) << x << "," << y;
         }
     }
@@ -875,11 +877,11 @@ TEST_F(Surfaces, WholeByteChannelsInRunsAndStretchedRows)
         }
 }
 
-// A coloured fast stretch blends rows several pixels at a time; mirrored, it goes pixel by
-// pixel. A 2x stretch of a picture and the mirrored one of its mirror image cover the same
-// pixels with the same words, so they must agree, on every layout, from plain and palette
-// pictures alike.
-TEST_F(Surfaces, ColouredStretchRowsMatchThePixelLoop)
+// A fast stretch blends or adds rows several pixels at a time; mirrored, it goes pixel by pixel.
+// A 2x stretch of a picture and the mirrored one of its mirror image cover the same pixels with
+// the same words, so they must agree, on every layout, from plain and palette pictures alike,
+// white or coloured.
+TEST_F(Surfaces, StretchRowsMatchThePixelLoop)
 {
     const plat::PixelFormat blueHigh{32, 0x000000FF, 0x0000FF00, 0x00FF0000};
     std::vector<plat::PixelFormat> formats;
@@ -910,10 +912,13 @@ TEST_F(Surfaces, ColouredStretchRowsMatchThePixelLoop)
                 ASSERT_TRUE(s->Palletize());
                 ASSERT_TRUE(m->Palletize());
             }
-            for (int alpha : {1, 128, 255}) {
-                SCOPED_TRACE(alpha);
-                const Color color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
-                                  static_cast<int>(rng() % 256), alpha);
+            // White (alpha 0 below) and colours of three alphas, blended and added.
+            for (const auto& [mode, alpha] : std::vector<std::pair<int, int>>{
+                     {0, 0}, {0, 1}, {0, 128}, {0, 255}, {1, 0}, {1, 1}, {1, 128}, {1, 255}}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " alpha " << alpha);
+                const Color color = alpha == 0 ? Color::White
+                                               : Color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                                                       static_cast<int>(rng() % 256), alpha);
                 auto plain = Dest(2 * W, 2 * H, 0);
                 auto flipped = Dest(2 * W, 2 * H, 0);
                 ASSERT_TRUE(plain->LockSurface());
@@ -927,12 +932,60 @@ TEST_F(Surfaces, ColouredStretchRowsMatchThePixelLoop)
                 plain->UnlockSurface();
                 flipped->UnlockSurface();
                 const Rect all(0, 0, 2 * W, 2 * H);
-                plain->StretchBlt(s.get(), all, Rect(0, 0, W, H), all, color, 0, true);
-                flipped->StretchBltMirror(m.get(), all, Rect(0, 0, W, H), all, color, 0, true);
+                plain->StretchBlt(s.get(), all, Rect(0, 0, W, H), all, color, mode, true);
+                flipped->StretchBltMirror(m.get(), all, Rect(0, 0, W, H), all, color, mode, true);
                 for (int y = 0; y < 2 * H; y++)
                     for (int x = 0; x < 2 * W; x++)
                         ASSERT_EQ(Raw(*plain, x, y), Raw(*flipped, x, y)) << x << "," << y;
             }
+        }
+    }
+}
+
+// A picture stretched to one size draw after draw keeps its sampled rows from the second draw
+// on: the later draws give the first one's pixels, a change of the picture's pixels shows at the
+// next draw, and another size or a clipped stretch is sampled afresh.
+TEST_F(Surfaces, KeptStretchRowsFollowThePicture)
+{
+    constexpr int W = 23, H = 9;
+    std::mt19937 rng(3);
+    auto picture = [&] {
+        std::vector<uint32_t> px(W * H);
+        for (uint32_t& p : px)
+            p = (rng() % 3 == 0 ? 0x80u : 0xFFu) << 24 | (rng() & 0xFFFFFF);
+        return px;
+    };
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        Open(l.format);
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(mode);
+            const Color color(200, 100, 50, 180);
+            // The stretch of an image into a fresh destination, its words row by row.
+            auto draw = [&](MemoryImage& image, const Rect& dest, const Rect& clip) {
+                auto d = Dest(16, 10, 0);
+                d->StretchBlt(&image, dest, Rect(0, 0, W, H), clip, color, mode, true);
+                std::vector<uint32_t> words;
+                for (int y = 0; y < 10; y++)
+                    for (int x = 0; x < 16; x++)
+                        words.push_back(Raw(*d, x, y));
+                return words;
+            };
+            const Rect half(1, 1, 11, 5), whole(0, 0, 16, 10);
+            const std::vector<uint32_t> first = picture(), second = picture();
+            auto image = Source(first, W, H);
+            const std::vector<uint32_t> expected = draw(*Source(first, W, H), half, whole);
+            for (int i = 0; i < 3; i++)
+                ASSERT_EQ(draw(*image, half, whole), expected) << "draw " << i;
+            ASSERT_EQ(draw(*image, Rect(2, 0, 13, 7), whole), draw(*Source(first, W, H), Rect(2, 0, 13, 7), whole));
+            ASSERT_EQ(draw(*image, half, Rect(3, 2, 5, 3)), draw(*Source(first, W, H), half, Rect(3, 2, 5, 3)));
+            for (int i = 0; i < 2; i++)
+                ASSERT_EQ(draw(*image, half, whole), expected) << "again " << i;
+            std::copy(second.begin(), second.end(), image->GetBits());
+            image->BitsChanged();
+            const std::vector<uint32_t> changed = draw(*Source(second, W, H), half, whole);
+            for (int i = 0; i < 3; i++)
+                ASSERT_EQ(draw(*image, half, whole), changed) << "changed " << i;
         }
     }
 }

@@ -300,7 +300,7 @@ TEST_F(SWTriTest, WideSpansGiveThePixelsOfThePixelLoop)
     }
 }
 
-// The 16-bit fillers take their spans eight pixels at a time too: against the pixel loop over
+// The 16-bit fillers take their spans sixteen pixels at a time: against the pixel loop over
 // random 16-bit destinations, with the texel alpha thresholds, spans of every width and end, and
 // coordinates outside the texture.
 TEST_F(SWTriTest, WideSixteenBitSpansGiveThePixelsOfThePixelLoop)
