@@ -262,26 +262,9 @@ void WidgetContainer::SetDirtyAreas(const std::vector<Rect>& areas)
         SetDirty();
         return;
     }
-    // Parts that overlap much become the one rectangle bounding them, so that few pixels are
-    // drawn twice and none that did not change is drawn at all.
-    const auto size = [](const Rect& r) { return int64_t(r.mWidth) * r.mHeight; };
-    for (const Rect& area : areas) {
-        if (area.IsEmpty())
-            continue;
-        Rect joined = area;
-        for (size_t i = 0; i < mDirtyAreas.size();) {
-            const Rect& other = mDirtyAreas[i];
-            const int64_t covered = size(joined) + size(other) - size(joined.Intersection(other));
-            if (joined.Intersection(other).IsEmpty() || size(joined.Union(other)) * 4 > covered * 5) {
-                ++i;
-                continue;
-            }
-            joined = joined.Union(mDirtyAreas[i]);
-            mDirtyAreas.erase(mDirtyAreas.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0; // the grown part may meet one passed already
-        }
-        mDirtyAreas.push_back(joined);
-    }
+    for (const Rect& area : areas)
+        if (!area.IsEmpty())
+            mDirtyAreas.push_back(area);
     if (mDirtyAreas.empty())
         return;
     mDirty = true;

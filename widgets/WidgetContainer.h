@@ -76,6 +76,7 @@ public:
     // Marks only these parts of a widget of the top level changed (in its own coordinates),
     // unless the whole of it is already; a widget lower in the tree, or one that blends over
     // what lies under it, is marked whole. Widgets above that meet a part are marked whole.
+    // Parts that overlap are each drawn in turn.
     void SetDirtyAreas(const std::vector<Rect>& areas);
     // Dirty as a whole, not only in parts.
     bool WholeDirty() const { return mDirty && mDirtyAreas.empty(); }

@@ -271,23 +271,39 @@ bool CountryMap::ChangedAreas(std::vector<Rect>& areas)
 
 void CountryMap::TakeInWholeObjects(std::vector<Rect>& areas) const
 {
-    if (!mShown.valid)
-        return;
+    // A piece drawn as it is (neither turned, scaled nor mirrored) is copied pixel for pixel and
+    // may be cut anywhere.
     std::vector<Rect> objects;
-    for (const FXObject::Look& look : mShown.looks)
-        if (const Rect bounds = FXObject::LookBounds(look); !bounds.IsEmpty())
-            objects.push_back(bounds);
-    for (Rect& area : areas) {
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (const Rect& object : objects) {
-                const Rect both = area.Union(object);
-                if (!area.Intersection(object).IsEmpty() && both != area) {
-                    area = both;
-                    grew = true;
+    if (mShown.valid)
+        for (const FXObject::Look& look : mShown.looks)
+            if (look.rotation != 0.0 || look.scale != 1.0 || look.mirrored)
+                if (const Rect bounds = FXObject::LookBounds(look); !bounds.IsEmpty())
+                    objects.push_back(bounds);
+    const auto size = [](const Rect& r) { return int64_t(r.mWidth) * r.mHeight; };
+    for (bool changed = true; changed;) {
+        changed = false;
+        // Areas that overlap much become the one rectangle bounding them, so that few pixels
+        // are drawn twice and few that did not change are drawn at all.
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size();) {
+                const Rect& a = areas[i];
+                const Rect& b = areas[j];
+                const int64_t covered = size(a) + size(b) - size(a.Intersection(b));
+                if (a.Intersection(b).IsEmpty() || size(a.Union(b)) * 4 > covered * 5) {
+                    ++j;
+                    continue;
                 }
+                areas[i] = a.Union(b);
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                changed = true;
+                j = i + 1;
             }
-        }
+        for (Rect& area : areas)
+            for (const Rect& object : objects)
+                if (!area.Intersection(object).IsEmpty() && area.Union(object) != area) {
+                    area = area.Union(object);
+                    changed = true;
+                }
     }
 }
 

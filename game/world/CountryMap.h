@@ -59,9 +59,9 @@ public:
     // scenery objects that moved or changed (where they were and where they are) and the sky
     // when it scrolled on.
     bool ChangedAreas(std::vector<Rect>& areas) override;
-    // Widens each area over every scenery object it meets, so that no object is drawn cut by an
-    // area's edge: a turned or scaled picture drawn in a clip need not match, at the clip's edge,
-    // the same picture drawn whole.
+    // Joins areas that overlap much and widens each over every turned, scaled or mirrored
+    // scenery object it meets, so that no such object is drawn cut by an area's edge: a turned or
+    // scaled picture drawn in a clip need not match, at the clip's edge, the picture drawn whole.
     void TakeInWholeObjects(std::vector<Rect>& areas) const;
     void FadeInDone() override;
     void FadeOutDone() override;

@@ -220,10 +220,21 @@ void GamePhase::Tick(double dt)
     if (int notifyId = mEffects->UpdateAll(mApp->mUpdateCount, dt))
         OnNotify(notifyId);
     std::vector<Rect> areas;
-    if (ChangedAreas(areas))
-        SetDirtyAreas(areas);
-    else
+    if (!ChangedAreas(areas)) {
         SetDirty();
+        return;
+    }
+    if (WholeDirty())
+        return;
+    // The parts of every tick since the last drawing, each widened over the scenery pieces as
+    // they stand now: a part of an earlier tick must not cut a piece that has grown into it.
+    mUndrawnAreas.insert(mUndrawnAreas.end(), areas.begin(), areas.end());
+    std::vector<Rect> widened = mUndrawnAreas;
+    if (auto* map = dynamic_cast<CountryMap*>(mPanels[PANEL_COUNTRY_MAP]))
+        map->TakeInWholeObjects(widened);
+    mDirty = false;
+    mDirtyAreas.clear();
+    SetDirtyAreas(widened);
 }
 
 bool GamePhase::ChangedAreas(std::vector<Rect>& areas)
@@ -243,15 +254,12 @@ bool GamePhase::ChangedAreas(std::vector<Rect>& areas)
     // The tutorial frame is not drawn once the tutorial is over.
     if (mProfile->tutorialStep != TutorialFinished)
         ask(PANEL_TUTOR);
-    if (!told || !mParticles->mSystems.empty() || !mEffects->mEffects.empty() || RewardScreenOver())
-        return false;
-    if (auto* map = dynamic_cast<CountryMap*>(mPanels[PANEL_COUNTRY_MAP]))
-        map->TakeInWholeObjects(areas);
-    return true;
+    return told && mParticles->mSystems.empty() && mEffects->mEffects.empty() && !RewardScreenOver();
 }
 
 void GamePhase::Draw(Graphics* g)
 {
+    mUndrawnAreas.clear();
     if (!mApp->mHasFocus || !mUsable)
         return;
     // The panels under one that hides them are not drawn, nor is the black under them all.

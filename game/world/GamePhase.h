@@ -138,6 +138,7 @@ public:
     PlayerProfile* mProfile;  // not owned
     ParticleSet* mParticles;  // owned
     EffectList* mEffects;     // owned
+    std::vector<Rect> mUndrawnAreas; // the parts ticks changed since the screen was last drawn
 
 protected:
     // The panel of an id, or null while that panel is not part of the game.

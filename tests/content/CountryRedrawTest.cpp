@@ -115,11 +115,9 @@ TEST(CountryRedraw, EveryFrameDrawnInPartsIsTheFrameDrawnWhole)
                 inParts = inParts && part != Rect(0, 0, 1024, 768);
             partFrames += inParts ? 1 : 0;
         }
-        // Where big pieces move over most of the view (light beams, snow), every part grows into
-        // the whole screen (a piece is drawn whole or not at all); elsewhere only parts are drawn.
-        const bool beams = country == 0 || country == 1 || country == 4 || country == 6 || country == 7;
-        if (!beams)
-            EXPECT_GT(partFrames, 30);
+        // Big pieces move over most of the view in some countries, but none is drawn whole each
+        // time.
+        EXPECT_GT(partFrames, 30);
         manager.RemoveWidget(phase);
         delete phase;
     }

@@ -412,8 +412,8 @@ TEST(WidgetManager, TheDrawnAreaCoversTheDirtyWidgets)
     manager.RemoveAllWidgets();
 }
 
-// A widget marked dirty in parts draws only those, each in its own clip (parts that overlap much
-// as one); a widget above that meets a part draws whole, and a later whole mark wins.
+// A widget marked dirty in parts draws only those, each in its own clip; a widget above that
+// meets a part draws whole, and a later whole mark wins.
 TEST(WidgetManager, AWidgetDirtyInPartsDrawsOnlyThem)
 {
     RecordingImage screenImage(400, 300);
@@ -427,10 +427,13 @@ TEST(WidgetManager, AWidgetDirtyInPartsDrawsOnlyThem)
     manager.DrawScreen();
 
     screenImage.mCalls.clear();
-    a.SetDirtyAreas({Rect(10, 10, 20, 20), Rect(100, 100, 30, 30), Rect(15, 15, 20, 20)});
+    a.SetDirtyAreas({Rect(10, 10, 20, 20), Rect(100, 100, 30, 30)});
+    a.SetDirtyAreas({Rect(15, 15, 20, 20)});
     EXPECT_TRUE(manager.DrawScreen());
-    EXPECT_EQ(manager.mDrawnAreas, (std::vector<Rect>{Rect(100, 100, 30, 30), Rect(10, 10, 25, 25)}));
-    EXPECT_EQ(Join(screenImage.mCalls), "fill 100,100,30,30 1,1,1,255; fill 10,10,25,25 1,1,1,255");
+    EXPECT_EQ(manager.mDrawnAreas,
+              (std::vector<Rect>{Rect(10, 10, 20, 20), Rect(100, 100, 30, 30), Rect(15, 15, 20, 20)}));
+    EXPECT_EQ(Join(screenImage.mCalls),
+              "fill 10,10,20,20 1,1,1,255; fill 100,100,30,30 1,1,1,255; fill 15,15,20,20 1,1,1,255");
 
     screenImage.mCalls.clear();
     a.SetDirtyAreas({Rect(290, 190, 20, 20)});
