@@ -145,6 +145,16 @@ void BM_Reference_LibpngDecodeCountry1(benchmark::State& state)
 }
 BENCHMARK(BM_Reference_LibpngDecodeCountry1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_Reference_LibpngDecodeCountry1OneArray(benchmark::State& state)
+{
+    Setup& s = GetSetup();
+    if (!Usable(state, s))
+        return;
+    quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameCountry1"),
+                                quorbench::PixelMemory::kOneArray);
+}
+BENCHMARK(BM_Reference_LibpngDecodeCountry1OneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A country shown 10 s after its fade-in, drawn whole: background, back layer, buttons, front
 // layer, sky.
 void BM_CountryFrame(benchmark::State& state, bool is16, int country)
