@@ -8,10 +8,16 @@
 #include "game/shell/GameApp.h"
 #include "resources/PakInterface.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace quorbench {
 
@@ -52,6 +58,15 @@ inline std::string StartSampleGame(const ScratchDir& scratch, std::unique_ptr<Be
     game->Init();
     if (!game->mInitialized || game->mShutdown || game->mShutdownRequested)
         return "the game did not start: " + game->mLastPopup;
+    // The game's folder as an installed game's stands, unchanged for a while: the file lookup
+    // keeps the listing of such a folder, while one changed within the last two seconds is read
+    // again at every lookup of a name that is not there (as a picture's alpha file mostly is).
+    for (int tries = 0; tries < 100; ++tries) {
+        struct stat st;
+        if (stat(scratch.Path().c_str(), &st) != 0 || std::time(nullptr) - std::max(st.st_mtime, st.st_ctime) >= 3)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     return "";
 }
 
