@@ -101,6 +101,7 @@ struct Setup {
             mError = "the country did not come up";
         else if (mPhase->mPanels[PANEL_GAME_OVER] != nullptr)
             mError = "the rescue popup opened";
+        quorbench::WaitUntilSettled(mScratch);  // the particle link changed the folder
     }
 
     CountryMap* Map() const { return dynamic_cast<CountryMap*>(mPhase->mPanels[PANEL_COUNTRY_MAP]); }
