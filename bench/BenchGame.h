@@ -8,10 +8,16 @@
 #include "game/shell/GameApp.h"
 #include "resources/PakInterface.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace quorbench {
 
@@ -33,6 +39,20 @@ public:
     std::string mLastPopup;
 };
 
+// Waits until the game's folder stands unchanged for a while, as an installed game's does: the
+// file lookup keeps the listing of such a folder, while one changed within the last two seconds
+// is read again at every lookup of a name that is not there (as a picture's alpha file mostly
+// is). A set-up that adds to the folder after the start waits again.
+inline void WaitUntilSettled(const ScratchDir& scratch)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        struct stat st;
+        if (stat(scratch.Path().c_str(), &st) != 0 || std::time(nullptr) - std::max(st.st_mtime, st.st_ctime) >= 3)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // Makes and initialises the game in the scratch folder; the text of what went wrong, or "".
 inline std::string StartSampleGame(const ScratchDir& scratch, std::unique_ptr<BenchGame>& game)
 {
@@ -52,6 +72,7 @@ inline std::string StartSampleGame(const ScratchDir& scratch, std::unique_ptr<Be
     game->Init();
     if (!game->mInitialized || game->mShutdown || game->mShutdownRequested)
         return "the game did not start: " + game->mLastPopup;
+    WaitUntilSettled(scratch);
     return "";
 }
 

@@ -1,6 +1,6 @@
 // The reference the loading benchmarks compare with: files of the archive read into memory
-// beforehand, then decoded with libpng alone, into one reused array or into arrays kept as a
-// loader keeps its pictures.
+// beforehand, then decoded with libpng alone, into arrays kept as a loader keeps its pictures or
+// into one reused array.
 #pragma once
 
 #include "resources/PakInterface.h"
@@ -49,14 +49,18 @@ inline std::vector<std::string> GroupImagePaths(Quor::ResourceManager& manager, 
     return names;
 }
 
+// Where the reference puts the pixels. kLikeLoader: every picture into an array of its own, sized
+// as the image loader sizes its arrays (one spare word), all kept to the end of the iteration and
+// freed between iterations (untimed), as a group load keeps its pictures and the group's release
+// frees them; this is the reference a load is measured against. kOneArray: one array takes every
+// picture in turn, warm in the cache: the least any decode of these files can cost, which no
+// loader that keeps its pictures reaches.
+enum class PixelMemory { kLikeLoader, kOneArray };
+
 // Reads the files, then decodes all of them once per iteration; the benchmark is skipped when
-// a file cannot be read or decoded. With kept pictures every picture is decoded into an array of
-// its own that lives to the end of the iteration, as a loader keeps what it loads, and between
-// iterations the arrays are freed and the caches filled with other data, as the rest of the
-// program does between two loads (untimed); otherwise one array takes every picture in turn,
-// warm in the cache.
+// a file cannot be read or decoded.
 inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::string>& names,
-                             bool keepPictures = false)
+                             PixelMemory memory = PixelMemory::kLikeLoader)
 {
     std::vector<std::vector<uint8_t>> files;
     for (const std::string& name : names) {
@@ -66,8 +70,10 @@ inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::str
             return;
         }
     }
+    const bool keep = memory == PixelMemory::kLikeLoader;
     std::vector<uint32_t> pixels;
     std::vector<std::unique_ptr<uint32_t[]>> kept;
+    kept.reserve(files.size());
     for (auto _ : state) {
         for (const std::vector<uint8_t>& bytes : files) {
             png_image image{};
@@ -77,22 +83,24 @@ inline void DecodeWithLibpng(benchmark::State& state, const std::vector<std::str
                 return;
             }
             image.format = PNG_FORMAT_BGRA;
+            const size_t count = size_t(image.width) * image.height;
             uint32_t* out;
-            if (keepPictures) {
-                kept.emplace_back(new uint32_t[size_t(image.width) * image.height]);
+            if (keep) {
+                kept.emplace_back(new uint32_t[count + 1]);
                 out = kept.back().get();
             } else {
-                pixels.resize(size_t(image.width) * image.height);
+                pixels.resize(count);
                 out = pixels.data();
             }
-            png_image_finish_read(&image, nullptr, out, 0, nullptr);
+            if (!png_image_finish_read(&image, nullptr, out, 0, nullptr)) {
+                state.SkipWithError(image.message);
+                return;
+            }
             benchmark::DoNotOptimize(out);
         }
-        if (keepPictures) {
+        if (keep) {
             state.PauseTiming();
             kept.clear();
-            std::vector<uint8_t> other(size_t(64) << 20, uint8_t(state.iterations()));
-            benchmark::DoNotOptimize(other.data());
             state.ResumeTiming();
         }
     }

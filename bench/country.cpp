@@ -1,7 +1,7 @@
 // The country screen on the sample content, on RGB565 and XRGB8888 screens of 1024 x 768: a full
 // redraw of England at alpha 255 beside one opaque full-screen blit, the same at alpha 128
 // through the zoom, and arriving in a country (England's group freed, "GameCountry1" loaded and
-// bound) beside decoding the same PNG files with libpng alone. With the scenery: a full frame of
+// bound, with the player's logo and icon) beside decoding the same PNG files with libpng alone. With the scenery: a full frame of
 // every country 10 s after its arrival, one update of the busiest scene (the USA) and building a
 // scene.
 #include "BenchDisplay.h"
@@ -136,14 +136,33 @@ void BM_ArriveInCountry1(benchmark::State& state)
 }
 BENCHMARK(BM_ArriveInCountry1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What an arrival decodes: the country's group, and the player's logo and its icon.
+std::vector<std::string> ArrivalPictures(Setup& s)
+{
+    std::vector<std::string> names = quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameCountry1");
+    const std::string logo = std::to_string(s.mGame->GetCurrentProfile().logo.logoIndex);
+    names.push_back("images/logo/" + logo + ".png");
+    names.push_back("images/logo/icon" + logo + ".png");
+    return names;
+}
+
 void BM_Reference_LibpngDecodeCountry1(benchmark::State& state)
 {
     Setup& s = GetSetup();
     if (!Usable(state, s))
         return;
-    quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameCountry1"));
+    quorbench::DecodeWithLibpng(state, ArrivalPictures(s));
 }
 BENCHMARK(BM_Reference_LibpngDecodeCountry1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reference_LibpngDecodeCountry1OneArray(benchmark::State& state)
+{
+    Setup& s = GetSetup();
+    if (!Usable(state, s))
+        return;
+    quorbench::DecodeWithLibpng(state, ArrivalPictures(s), quorbench::PixelMemory::kOneArray);
+}
+BENCHMARK(BM_Reference_LibpngDecodeCountry1OneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A country shown 10 s after its fade-in, drawn whole: background, back layer, buttons, front
 // layer, sky.

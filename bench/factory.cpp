@@ -206,4 +206,14 @@ void BM_Reference_LibpngDecodeBook(benchmark::State& state)
 }
 BENCHMARK(BM_Reference_LibpngDecodeBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_Reference_LibpngDecodeBookOneArray(benchmark::State& state)
+{
+    Setup& s = GetSetup();
+    if (!Usable(state, s))
+        return;
+    quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "MenuBlueprint"),
+                                quorbench::PixelMemory::kOneArray);
+}
+BENCHMARK(BM_Reference_LibpngDecodeBookOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

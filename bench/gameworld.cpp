@@ -104,14 +104,15 @@ void BM_Reference_LibpngDecodeGameMain(benchmark::State& state)
 }
 BENCHMARK(BM_Reference_LibpngDecodeGameMain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Reference_LibpngDecodeGameMainKept(benchmark::State& state)
+void BM_Reference_LibpngDecodeGameMainOneArray(benchmark::State& state)
 {
     Setup& s = GetSetup();
     if (!Usable(state, s))
         return;
-    quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameMain"), true);
+    quorbench::DecodeWithLibpng(state, quorbench::GroupImagePaths(*s.mGame->resourceManager, "GameMain"),
+                                quorbench::PixelMemory::kOneArray);
 }
-BENCHMARK(BM_Reference_LibpngDecodeGameMainKept)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference_LibpngDecodeGameMainOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A panel that draws one picture: the country screen a whole-screen backdrop, every other panel a
 // 200 x 150 window with soft edges at a place of its own.

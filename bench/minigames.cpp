@@ -101,6 +101,7 @@ struct Setup {
             mError = "the country did not come up";
         else if (mPhase->mPanels[PANEL_GAME_OVER] != nullptr)
             mError = "the rescue popup opened";
+        quorbench::WaitUntilSettled(mScratch);  // the particle link changed the folder
     }
 
     CountryMap* Map() const { return dynamic_cast<CountryMap*>(mPhase->mPanels[PANEL_COUNTRY_MAP]); }
@@ -350,21 +351,32 @@ void BM_OpenMachine(benchmark::State& state)
 BENCHMARK(BM_OpenMachine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pictures of "Mg" and the game's own, decoded with libpng alone.
-void DecodeWithMg(benchmark::State& state, const std::vector<std::string>& own, bool keepPictures = false)
+void DecodeWithMg(benchmark::State& state, const std::vector<std::string>& own, quorbench::PixelMemory memory)
 {
     Setup* ready = Ready(state);
     if (ready == nullptr)
         return;
     std::vector<std::string> names = quorbench::GroupImagePaths(*ready->mGame->resourceManager, "Mg");
     names.insert(names.end(), own.begin(), own.end());
-    quorbench::DecodeWithLibpng(state, names, keepPictures);
+    quorbench::DecodeWithLibpng(state, names, memory);
+}
+
+void DecodeMachinePictures(benchmark::State& state, quorbench::PixelMemory memory)
+{
+    DecodeWithMg(state, std::vector<std::string>(std::begin(kMachinePictures), std::end(kMachinePictures)), memory);
 }
 
 void BM_Reference_LibpngDecodeMachine(benchmark::State& state)
 {
-    DecodeWithMg(state, std::vector<std::string>(std::begin(kMachinePictures), std::end(kMachinePictures)));
+    DecodeMachinePictures(state, quorbench::PixelMemory::kLikeLoader);
 }
 BENCHMARK(BM_Reference_LibpngDecodeMachine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reference_LibpngDecodeMachineOneArray(benchmark::State& state)
+{
+    DecodeMachinePictures(state, quorbench::PixelMemory::kOneArray);
+}
+BENCHMARK(BM_Reference_LibpngDecodeMachineOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenGlaze(benchmark::State& state)
 {
@@ -372,7 +384,7 @@ void BM_OpenGlaze(benchmark::State& state)
 }
 BENCHMARK(BM_OpenGlaze)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void DecodeGlazePictures(benchmark::State& state, bool keepPictures)
+void DecodeGlazePictures(benchmark::State& state, quorbench::PixelMemory memory)
 {
     std::vector<std::string> names;
     for (int glaze = 1; glaze <= 36; ++glaze)
@@ -380,19 +392,19 @@ void DecodeGlazePictures(benchmark::State& state, bool keepPictures)
     for (const char* part : {"_bg", "_1", "_2", "_3"})
         names.push_back(std::string("images/mg_6/pd0") + part + ".png");
     names.insert(names.end(), std::begin(MgGlaze::kScreenPictures), std::end(MgGlaze::kScreenPictures));
-    DecodeWithMg(state, names, keepPictures);
+    DecodeWithMg(state, names, memory);
 }
 
 void BM_Reference_LibpngDecodeGlaze(benchmark::State& state)
 {
-    DecodeGlazePictures(state, false);
+    DecodeGlazePictures(state, quorbench::PixelMemory::kLikeLoader);
 }
 BENCHMARK(BM_Reference_LibpngDecodeGlaze)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Reference_LibpngDecodeGlazeKept(benchmark::State& state)
+void BM_Reference_LibpngDecodeGlazeOneArray(benchmark::State& state)
 {
-    DecodeGlazePictures(state, true);
+    DecodeGlazePictures(state, quorbench::PixelMemory::kOneArray);
 }
-BENCHMARK(BM_Reference_LibpngDecodeGlazeKept)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference_LibpngDecodeGlazeOneArray)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -3,6 +3,7 @@
 // MemoryImageDraw.cpp.
 #include "graphics/MemoryImage.h"
 
+#include "graphics/ExactPalette.h"
 #include "graphics/MemoryImageHost.h"
 #include "graphics/PixelRows.h"
 
@@ -69,37 +70,6 @@ void EncodeRuns(uint8_t* theOut, int theWidth, int theHeight, ClassOf theClassOf
             x = anEnd;
         }
     }
-}
-
-// Exact palette of at most 256 colours: colour numbers in order of first appearance, found
-// through an open-addressed table of 1024 slots (never more than a quarter full). False at the
-// 257th distinct value.
-bool BuildExactPalette(const uint32_t* theBits, uint8_t* theIndices, size_t theCount,
-                       uint32_t* theColorTable)
-{
-    if (theCount == 0)
-        return true;
-    constexpr uint32_t kSlots = 1024;
-    uint32_t aKeys[kSlots];
-    uint16_t aNumbers[kSlots]; // colour number + 1; 0 for an empty slot
-    std::memset(aNumbers, 0, sizeof(aNumbers));
-    int aCount = 0;
-    // Runs of one colour take one search.
-    for (size_t i = 0; i < theCount;) {
-        const uint32_t aColor = theBits[i];
-        uint32_t aSlot = (aColor * 0x9E3779B1u) >> 22;
-        while (aNumbers[aSlot] != 0 && aKeys[aSlot] != aColor)
-            aSlot = (aSlot + 1) & (kSlots - 1);
-        if (aNumbers[aSlot] == 0) {
-            if (aCount >= 256)
-                return false;
-            aKeys[aSlot] = aColor;
-            aNumbers[aSlot] = static_cast<uint16_t>(++aCount);
-            theColorTable[aCount - 1] = aColor;
-        }
-        i += PixelRows::FillRun(theBits + i, theCount - i, theIndices + i, static_cast<uint8_t>(aNumbers[aSlot] - 1));
-    }
-    return true;
 }
 
 } // namespace
@@ -547,12 +517,16 @@ bool MemoryImage::Palletize()
     const uint32_t* aBits = GetBits();
     if (aBits == nullptr)
         return false;
-
     size_t aCount = PixelCount(mWidth, mHeight);
+    // Most pictures that hold more than 256 values show it among a few thousand pixels spread
+    // over the whole picture, long before the scan in reading order would reach its 257th.
+    if (ExactPalette::SampleOver256(aBits, aCount)) {
+        mWantPalette = false;
+        return false;
+    }
     auto* anIndices = new (std::nothrow) uint8_t[aCount > 0 ? aCount : 1];
     auto* aTable = new (std::nothrow) uint32_t[256]();
-    if (anIndices == nullptr || aTable == nullptr ||
-        !BuildExactPalette(aBits, anIndices, aCount, aTable)) {
+    if (anIndices == nullptr || aTable == nullptr || !ExactPalette(aTable).Add(aBits, anIndices, aCount)) {
         delete[] anIndices;
         delete[] aTable;
         mWantPalette = false;

@@ -82,20 +82,39 @@ bool PickNoCase(const std::vector<std::string>& names, const std::string& name, 
     return any;
 }
 
-// The entry of 'folder' whose name equals 'name' apart from letter case.
-bool FindNoCase(const std::string& folder, const std::string& name, std::string* found)
+// The entry of 'folder' named 'name' as written when there is one, otherwise the one whose name
+// equals it apart from letter case. A folder whose kept listing is still valid answers from it
+// with one look at the folder's times; otherwise the name as written is tried first and the
+// folder is read only when it is not there.
+bool FindEntry(const std::string& folder, const std::string& name, std::string* found)
 {
     const std::string path = folder.empty() ? "." : folder;
-    // The folder's times are taken before it is read: a change while it is read gives it new ones.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    bool listed = false;
     {
         std::lock_guard<std::mutex> lock(gListingLock);
-        auto it = gListings.find(path);
-        if (it != gListings.end() && SameFolder(it->second, st))
-            return PickNoCase(it->second.names, name, found);
+        listed = gListings.count(path) != 0;
     }
+    struct stat st;
+    if (listed) {
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        std::lock_guard<std::mutex> lock(gListingLock);
+        auto it = gListings.find(path);
+        if (it != gListings.end() && SameFolder(it->second, st)) {
+            if (std::find(it->second.names.begin(), it->second.names.end(), name) != it->second.names.end()) {
+                *found = name;
+                return true;
+            }
+            return PickNoCase(it->second.names, name, found);
+        }
+    }
+    if (Exists(folder + name)) {
+        *found = name;
+        return true;
+    }
+    // The folder's times are taken before it is read: a change while it is read gives it new ones.
+    if (!listed && (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return false;
     DIR* dir = opendir(path.c_str());
     if (!dir)
         return false;
@@ -111,6 +130,45 @@ bool FindNoCase(const std::string& folder, const std::string& name, std::string*
         gListings[path] = std::move(listing);
     }
     return any;
+}
+
+// NativePath; *missing tells whether some component matched nothing, so that nothing is there.
+std::string ResolvePath(const std::string& path, bool* missing)
+{
+    *missing = false;
+    std::string p = Slashes(path);
+    if (p.empty() || Exists(p))
+        return p;
+
+    std::string result;
+    size_t i = 0;
+    if (p[0] == '/') {
+        result = "/";
+        i = p.find_first_not_of('/');
+        if (i == std::string::npos)
+            return result;
+    }
+    while (i < p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string comp = p.substr(i, j - i);
+        std::string candidate = result + comp;
+        // Below a missing folder nothing more can be found.
+        if (!*missing && comp != "." && comp != "..") {
+            std::string found;
+            if (FindEntry(result, comp, &found))
+                candidate = result + found;
+            else
+                *missing = true;
+        }
+        result = candidate;
+        size_t next = p.find_first_not_of('/', j);
+        if (j < p.size())
+            result += '/';
+        i = next == std::string::npos ? p.size() : next;
+    }
+    return result;
 }
 
 int64_t FileTime(const struct stat& st)
@@ -150,44 +208,20 @@ bool Glob(const char* name, const char* pat)
 
 std::string NativePath(const std::string& path)
 {
-    std::string p = Slashes(path);
-    if (p.empty() || Exists(p))
-        return p;
-
-    std::string result;
-    size_t i = 0;
-    if (p[0] == '/') {
-        result = "/";
-        i = p.find_first_not_of('/');
-        if (i == std::string::npos)
-            return result;
-    }
-    bool missing = false; // below a missing folder nothing more can be found
-    while (i < p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos)
-            j = p.size();
-        std::string comp = p.substr(i, j - i);
-        std::string candidate = result + comp;
-        if (!missing && comp != "." && comp != ".." && !Exists(candidate)) {
-            std::string found;
-            if (FindNoCase(result, comp, &found))
-                candidate = result + found;
-            else
-                missing = true;
-        }
-        result = candidate;
-        size_t next = p.find_first_not_of('/', j);
-        if (j < p.size())
-            result += '/';
-        i = next == std::string::npos ? p.size() : next;
-    }
-    return result;
+    bool missing = false;
+    return ResolvePath(path, &missing);
 }
 
 FILE* OpenFile(const std::string& path, const char* mode)
 {
-    return std::fopen(NativePath(path).c_str(), mode);
+    bool missing = false;
+    const std::string native = ResolvePath(path, &missing);
+    // A file only to be read that the lookup found missing cannot be opened: no need to try.
+    if (missing && std::strpbrk(mode, "wa+") == nullptr) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return std::fopen(native.c_str(), mode);
 }
 
 bool FileExists(const std::string& path)

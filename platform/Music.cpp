@@ -472,8 +472,11 @@ struct Channel {
     bool ended = false;          // decoded to the end (or damaged data); the ring runs dry
     bool busy = false;           // the decoder thread works on the decoder
     bool freed = false;
-    std::vector<float> ring = std::vector<float>(size_t(kRingFrames) * 2);
-    std::vector<uint64_t> ringPos = std::vector<uint64_t>(kRingFrames); // source frame of each
+    // Left as allocated: only the count frames from head, each written by the decoder thread,
+    // are ever read. So a song that is loaded and waits to play costs no clearing of its ring,
+    // and no memory pages until its frames are decoded.
+    std::unique_ptr<float[]> ring{new float[size_t(kRingFrames) * 2]};
+    std::unique_ptr<uint64_t[]> ringPos{new uint64_t[kRingFrames]}; // source frame of each
     uint32_t head = 0;  // next frame to mix
     uint32_t count = 0; // frames decoded ahead
     uint64_t playedPos = 0; // source frame (order for modules) the mix stands at

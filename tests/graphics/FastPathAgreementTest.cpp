@@ -267,12 +267,15 @@ TEST(FastPathAgreement, AlphaScan)
 
 // The palette built with runs skipped whole is the one a look at every pixel builds: colours
 // in order of first appearance, each pixel's index naming its colour; runs of every length
-// at every offset, and a 257th colour refused wherever it first appears.
+// at every offset, and a 257th colour refused wherever it first appears. Every third picture is
+// large enough for the quick look at a sample of its pixels to run first.
 TEST(FastPathAgreement, PaletteOfRuns)
 {
     std::mt19937 rng(16);
     for (int round = 0; round < 300; ++round) {
-        const int w = 1 + int(rng() % 70), h = 1 + int(rng() % 9);
+        const bool large = round % 3 == 1;
+        const int w = large ? 64 + int(rng() % 200) : 1 + int(rng() % 70);
+        const int h = large ? 64 + int(rng() % 40) : 1 + int(rng() % 9);
         const uint32_t colours = round % 10 == 0 ? 300 : 1 + rng() % 256;
         std::vector<uint32_t> px;
         while (px.size() < size_t(w) * h) {

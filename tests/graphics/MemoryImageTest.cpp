@@ -171,6 +171,33 @@ TEST(MemoryImageTest, PalletizeKeepsAtMost256Colours)
     EXPECT_EQ(tooMany.mBits[257], 0xFF000001u);
 }
 
+// A large picture whose 257th value stands where no sample looks (one pixel in a flat field, or
+// the very last pixel) is refused all the same; one of exactly 256 values spread everywhere is
+// palletized in order of first appearance.
+TEST(MemoryImageTest, PalletizeOfLargePicturesLooksAtEveryPixel)
+{
+    const int w = 300, h = 200;
+    std::vector<uint32_t> spread(size_t(w) * h);
+    for (size_t i = 0; i < spread.size(); i++)
+        spread[i] = 0xFF000000u | uint32_t((i * 7919) % 256) * 0x010101u;
+    MemoryImage fits(nullptr);
+    fits.SetBits(spread.data(), w, h);
+    ASSERT_TRUE(fits.Palletize());
+    for (size_t i = 0; i < spread.size(); i++)
+        ASSERT_EQ(fits.mPaletteColors[fits.mPaletteIndices[i]], spread[i]) << i;
+
+    for (size_t where : {size_t(1), spread.size() / 2 + 1, spread.size() - 1}) {
+        std::vector<uint32_t> one = spread;
+        one[where] = 0x12345678;
+        MemoryImage tooMany(nullptr);
+        tooMany.SetBits(one.data(), w, h);
+        EXPECT_FALSE(tooMany.Palletize()) << where;
+        EXPECT_FALSE(tooMany.mWantPalette);
+        ASSERT_NE(tooMany.mBits, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(tooMany.mBits, tooMany.mBits + one.size()), one);
+    }
+}
+
 TEST(MemoryImageTest, AlphaFlags)
 {
     struct Case {

@@ -59,9 +59,20 @@ TEST(Files, CaseInsensitiveLookupSeesLaterChanges)
     }
     EXPECT_EQ(plat::NativePath(root + "/old/first.TXT"), root + "/Old/First.txt");
     EXPECT_FALSE(plat::FileExists(root + "/old/second.txt"));
+    EXPECT_EQ(plat::OpenFile(root + "/old/second.txt", "rb"), nullptr);
+    EXPECT_EQ(plat::OpenFile(root + "/old/none/second.txt", "rb"), nullptr);
 
     quortest::WriteFile(root + "/Old/Second.txt", "2");
     EXPECT_EQ(plat::NativePath(root + "/old/SECOND.txt"), root + "/Old/Second.txt");
+    FILE* second = plat::OpenFile(root + "/OLD/second.TXT", "rb");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::fgetc(second), '2');
+    std::fclose(second);
+    // A file to be written is made where the lookup found nothing.
+    FILE* third = plat::OpenFile(root + "/old/Third.txt", "wb");
+    ASSERT_NE(third, nullptr);
+    std::fclose(third);
+    EXPECT_TRUE(fs::exists(tmp.Path() / "Old/Third.txt"));
     fs::rename(tmp.Path() / "Old/First.txt", tmp.Path() / "Old/Renamed.txt");
     EXPECT_FALSE(plat::FileExists(root + "/old/first.txt"));
     EXPECT_TRUE(plat::FileExists(root + "/OLD/renamed.TXT"));
