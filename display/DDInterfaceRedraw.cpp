@@ -429,7 +429,7 @@ bool DDInterface::RedrawFrame(const std::vector<Rect>* theDirtyAreas)
         aWholeFrame ? std::vector<Rect>{Rect(0, 0, mWidth, mHeight)} : PresentedAreas(*theDirtyAreas, aCursorX, aCursorY);
     Rect anArea;
     for (const Rect& aPartArea : anAreas)
-        anArea = IsEmpty(anArea) ? aPartArea : anArea.Union(aPartArea);
+        anArea = anArea.Union(aPartArea);
     if (IsEmpty(anArea)) {
         // Nothing new in the frame: the screen keeps what it shows, but for a moved cursor.
         if (anOverlayChanged)

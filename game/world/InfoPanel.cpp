@@ -363,7 +363,7 @@ Rect InfoPanel::Band() const
 {
     // Never below the highest button's top, and some room above it for what the tabs show.
     constexpr int kLowestTop = 540;
-    int top = std::min(kLowestTop, 577);
+    int top = kLowestTop;
     const int h = mOwner->mHeight;
     if (GM_BG_IP1_1 != nullptr)
         top = std::min(top, 768 - GM_BG_IP1_1->GetHeight());
