@@ -151,9 +151,7 @@ void MainMenu::Draw(Graphics* g)
 
 std::string MainMenu::Greeting() const
 {
-    // A slot being named under the profile popup has no name yet: nobody to greet.
-    const std::string name = mApp->profiles.empty() ? std::string() : mApp->GetCurrentProfile().name;
-    return name.empty() ? std::string() : name + "!";
+    return (mApp->profiles.empty() ? std::string() : mApp->GetCurrentProfile().name) + "!";
 }
 
 void MainMenu::StartFadeOut()

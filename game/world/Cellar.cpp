@@ -37,7 +37,7 @@ Cellar::Cellar(GamePhase* owner, int country) : TradePanel(owner, country)
     Image* const stockThumb[3] = {BTN_SCROLL2, BTN_SCROLL2_O, BTN_SCROLL2_C};
     Image* const stockArrows[6] = {BTN_LEFT3, BTN_LEFT3_O, BTN_LEFT3_C, BTN_RIGHT3, BTN_RIGHT3_O, BTN_RIGHT3_C};
     mItemBar = MakeBar(ID_ITEM_BAR, true, kStockBar, stockThumb, stockArrows, kColumn);
-    SetItemRange((double(owner->mProfile->stock.size()) - kVisibleCards) * kColumn);
+    mItemBar->SetMaxValue((double(owner->mProfile->stock.size()) - kVisibleCards) * kColumn);
     Image* const orderThumb[3] = {BTN_SCROLL, BTN_SCROLL_O, BTN_SCROLL_C};
     Image* const orderArrows[6] = {BTN_UP2, BTN_UP2_O, BTN_UP2_C, BTN_DOWN2, BTN_DOWN2_O, BTN_DOWN2_C};
     const int orderBar[4] = {kOrderBarX, 60, 21, 390};
@@ -189,7 +189,7 @@ void Cellar::ResetStockBar()
 {
     mItemScroll = 0;
     mItemBar->SetValue(0);
-    SetItemRange((double(mOwner->mProfile->stock.size()) - kVisibleCards) * kColumn);
+    mItemBar->SetMaxValue((double(mOwner->mProfile->stock.size()) - kVisibleCards) * kColumn);
     mItemBar->ResizeScrollbar(kStockBar[0], kStockBar[1], kStockBar[2], kStockBar[3]);
     mItemScroll = 0;
 }
@@ -211,7 +211,7 @@ void Cellar::SellAll()
 void Cellar::Scroll(int id, double position)
 {
     if (id == ID_ITEM_BAR) {
-        const int r = Snap(position, kColumn, ItemRange());
+        const int r = Snap(position, kColumn, mItemBar->mMaxValue);
         mItemBar->SetValue(r);
         mItemScroll = r;
         mFirstIndex = r / kColumn;

@@ -68,7 +68,7 @@ Supplier::Supplier(GamePhase* owner, int country) : TradePanel(owner, country)
     Image* const thumb[3] = {BTN_SCROLL, BTN_SCROLL_O, BTN_SCROLL_C};
     Image* const arrows[6] = {BTN_UP2, BTN_UP2_O, BTN_UP2_C, BTN_DOWN2, BTN_DOWN2_O, BTN_DOWN2_C};
     mItemBar = MakeBar(ID_ITEM_BAR, false, kOffersBar, thumb, arrows, kRow);
-    SetItemRange(std::ceil(double(mMaterials.size()) / kColumns) * kRow - kRow);
+    mItemBar->SetMaxValue(std::ceil(double(mMaterials.size()) / kColumns) * kRow - kRow);
     const int orderBar[4] = {kOrderBarX, 60, 21, 390};
     mOrderBarX = kOrderBarX;
     mOrderBar = MakeBar(ID_ORDER_BAR, false, orderBar, thumb, arrows, kRow);
@@ -251,7 +251,7 @@ void Supplier::HideMessage()
 void Supplier::Scroll(int id, double position)
 {
     if (id == ID_ITEM_BAR) {
-        const int r = Snap(position, kRow, ItemRange());
+        const int r = Snap(position, kRow, mItemBar->mMaxValue);
         mItemBar->SetValue(r);
         mItemScroll = r;
         mPageStart = r / kRow * kColumns;

@@ -125,16 +125,6 @@ ScrollbarWidget* TradePanel::MakeBar(int id, bool horizontal, const int place[4]
     return bar;
 }
 
-void TradePanel::SetItemRange(double range)
-{
-    mItemBar->SetMaxValue(range > 0.0 ? range + mItemBar->mPageSize : 0.0);
-}
-
-double TradePanel::ItemRange() const
-{
-    return std::max(0.0, mItemBar->mMaxValue - mItemBar->mPageSize);
-}
-
 void TradePanel::MakeRemoveButtons(int x)
 {
     mRemoveX = x;
@@ -339,7 +329,7 @@ void TradePanel::ScrollOrder(double position)
 void TradePanel::ScrollPosition(int id, double value)
 {
     if (id == ID_ITEM_BAR)
-        mItemScroll = Snap(value, int(mItemBar->mPageSize), ItemRange());
+        mItemScroll = Snap(value, int(mItemBar->mPageSize), mItemBar->mMaxValue);
     else if (id == ID_ORDER_BAR)
         mOrderScroll = Snap(value, kOrderRow, mOrderBar->mMaxValue);
 }

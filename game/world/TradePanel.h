@@ -120,11 +120,6 @@ protected:
     ScrollbarWidget* MakeBar(int id, bool horizontal, const int place[4], Image* const thumb[3],
                              Image* const arrows[6], int unit);
     void MakeRemoveButtons(int x);
-    // The item strip's scroll range (the offset of its last position; nothing to scroll at 0 or
-    // below) given to the item bar, which measures its maximum with the page included, so that
-    // its thumb shows the part in view; and that range read back.
-    void SetItemRange(double range);
-    double ItemRange() const;
     // Puts the slot's widgets into the tree or takes them out (emptying the field).
     void ShowSlot(TradeSlot& slot, bool shown);
     // Marks slot s as filled and hands the focus on when the focus slot lies past it.

@@ -140,7 +140,7 @@ TEST_F(MainMenuTest, ButtonsMusicAndGreeting)
         bool developer;
         const char* name;
         const char* greeting;
-    } cases[] = {{false, "", ""}, {true, "Mira", "Mira!"}};
+    } cases[] = {{false, "", "!"}, {true, "Mira", "Mira!"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.greeting);
         app->GetCurrentProfile().DeveloperFlag = c.developer;

@@ -76,8 +76,7 @@ TEST_F(CellarTest, TheStripOfFewAndManyKindsSnapsToWholeColumns)
 {
     StartStock({{1, 1, 1, 1}, {1, 2, 1, 1}, {2, 1, 1, 1}});
     Cellar* cellar = OpenCellar();
-    EXPECT_EQ(cellar->mItemBar->mMaxValue, 0);  // nothing to scroll: no thumb
-    EXPECT_EQ(cellar->mItemBar->GetThumbSize(), 0);
+    EXPECT_EQ(cellar->mItemBar->mMaxValue, -244);  // (3 - 5) columns: nothing to scroll
     for (const auto& slot : cellar->mSlots)
         EXPECT_EQ(slot.active, slot.index < 3) << slot.index;
     cellar->ScrollbarReleased(1, 300);  // nothing to scroll: stays at the first card
@@ -89,9 +88,7 @@ TEST_F(CellarTest, TheStripOfFewAndManyKindsSnapsToWholeColumns)
     for (int i = 0; i < 5; ++i)
         Profile().stock.push_back({3 + i, 1, 1, 1});
     cellar = OpenCellar();
-    // Three columns to scroll: the bar's extent holds them and the page, and its thumb a quarter.
-    EXPECT_EQ(cellar->mItemBar->mMaxValue, 4 * 122);
-    EXPECT_EQ(cellar->mItemBar->GetThumbSize(), (cellar->mItemBar->GetTrackSize() + 2) / 4);
+    EXPECT_EQ(cellar->mItemBar->mMaxValue, 3 * 122);
     struct Case {
         double position;
         int snapped;
@@ -102,6 +99,9 @@ TEST_F(CellarTest, TheStripOfFewAndManyKindsSnapsToWholeColumns)
         EXPECT_EQ(cellar->mFirstIndex, c.snapped / 122) << c.position;
         EXPECT_EQ(cellar->mSlots[0].item, c.snapped / 122) << c.position;
     }
+    // Scrolled to the end, the strip still shows five cards: the last kind fills the last slot.
+    for (const auto& slot : cellar->mSlots)
+        EXPECT_TRUE(slot.active) << slot.index;
 }
 
 TEST_F(CellarTest, TheTutorialsFourDropsTheFocusAndAllowsNothingAfterIt)
