@@ -211,8 +211,12 @@ public:
     virtual bool BoolHook(int, int) { return false; }
 
     virtual bool Redraw();
-    // Presents the frame: only the areas given (as the widgets drew them), or the whole of it.
-    virtual void PresentScreen(const std::vector<Rect>* areas = nullptr);
+    // Presents the frame within the clip rectangle, or the whole of it without one; a lost
+    // display is recovered.
+    virtual void PresentScreen(const Rect* clip = nullptr);
+    // The same for a frame that changed in several places: only these areas (as the widgets drew
+    // them) go up.
+    void PresentScreen(const std::vector<Rect>& areas);
     virtual void InitHookEarly() {}
     virtual void ParseResourceManifests() {}
     virtual void ReportResourceError(bool endProgram);
@@ -330,6 +334,8 @@ public:
     void SetCursorImage(int cursorNum, Image* image);
     void ReapplyScreenMode();
     void CloseWindowAndDisplay(); // destruction: the display, then the windows
+    // What follows a presentation: a lost display is flagged and, when it may be, recovered.
+    void AfterPresent(bool presented);
     bool WindowDoesNotFit() const; // the window is as large as the desktop or larger
     std::string DesktopTooSmallText() const;
     // Empty hooks of the window procedure.
@@ -540,6 +546,9 @@ public:
     uint32_t mMinVidMemory3D = 6;          // MB the 3-D test requires
     uint32_t mRecommendedVidMemory3D = 14; // MB below which it warns
     bool m3DRequested = false;       // registry "Is3D" asked for 3-D
+    // 3-D drawing is off as a setting (the environment switch QUOR_NO_3D, or the stored "Is3D"
+    // choice of software drawing): no 3-D device is ever asked for, so nothing can fail.
+    bool m3DSwitchedOff = false;
 
     // Threads of the main loop.
     std::atomic<bool> mCursorThreadRunning{false};

@@ -81,7 +81,7 @@ bool QuorAppBase::Is3DAccelerationRecommended()
 
 void QuorAppBase::Set3DAccelerated(bool is3D, bool reinit)
 {
-    if (!mDdInterface || mDdInterface->mIs3D == is3D)
+    if (!mDdInterface || mDdInterface->mIs3D == is3D || (is3D && m3DSwitchedOff))
         return;
     mUserChanged3DSetting = true;
     mDdInterface->mIs3D = is3D;

@@ -406,7 +406,10 @@ bool QuorAppBase::Redraw()
     const std::vector<Rect> drawnAreas = drew ? mWidgetManager->mDrawnAreas : std::vector<Rect>();
     // Taken before the frame goes up: a request raised while it does waits for the next frame.
     mCustomDrawRequested = false;
-    PresentScreen(mShowFPS ? nullptr : &drawnAreas);
+    if (mShowFPS)
+        PresentScreen(nullptr);
+    else
+        PresentScreen(drawnAreas);
     UpdateElapsedTime();
     uint32_t end = mClock->GetTime();
     mScreenBltTime = int(end - presentStart);

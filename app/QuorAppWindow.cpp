@@ -9,6 +9,7 @@
 #include "display/D3DTester.h"
 #include "display/DDInterface.h"
 #include "graphics/MemoryImage.h"
+#include "platform/Render3D.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "sound/SoundManager.h"
@@ -727,10 +728,16 @@ void QuorAppBase::MakeWindow()
     if (mDdInterface == nullptr) {
         mDdInterface = new DDInterface(this);
         bool anIs3D = false;
-        if (RegistryReadBoolean("Is3D", &anIs3D)) {
+        if (plat::Is3DDisabledByEnvironment()) {
+            // Neither the hardware test nor the display asks for a device.
+            mAutoEnable3D = false;
+            mTest3D = false;
+            m3DSwitchedOff = true;
+        } else if (RegistryReadBoolean("Is3D", &anIs3D)) {
             mAutoEnable3D = false;
             mTest3D = true;
             m3DRequested = anIs3D;
+            m3DSwitchedOff = !anIs3D;
             mDdInterface->mIs3D = anIs3D;
         }
     }
@@ -912,11 +919,23 @@ void QuorAppBase::DeleteExtraImageData()
         mDdInterface->mCritSect.Leave();
 }
 
-void QuorAppBase::PresentScreen(const std::vector<Rect>* areas)
+void QuorAppBase::PresentScreen(const Rect* clip)
 {
     if (mIsDrawing || mShutdown || mScreenBlanked || mDdInterface == nullptr)
         return;
-    if (areas != nullptr ? mDdInterface->RedrawScreen(*areas) : mDdInterface->RedrawScreen(nullptr)) {
+    AfterPresent(mDdInterface->RedrawScreen(clip));
+}
+
+void QuorAppBase::PresentScreen(const std::vector<Rect>& areas)
+{
+    if (mIsDrawing || mShutdown || mScreenBlanked || mDdInterface == nullptr)
+        return;
+    AfterPresent(mDdInterface->RedrawScreen(areas));
+}
+
+void QuorAppBase::AfterPresent(bool presented)
+{
+    if (presented) {
         if (mDisplayLost) {
             mDisplayLost = false;
             mLastRecoveryAttempt = 0;

@@ -198,14 +198,6 @@ bool D3DInterface::CheckDirectXResult(const char* theLabel, plat::HResult theRes
     return true;
 }
 
-bool D3DInterface::CheckSetupResult(const char* theLabel, plat::HResult theResult)
-{
-    if (!plat::Failed(theResult))
-        return false;
-    SetD3DLastError(std::string(theLabel) + ": " + GetDirectXErrorString(theResult));
-    return true;
-}
-
 bool D3DInterface::Init(DDInterface* theDisplay)
 {
     SetD3DLastError("");
@@ -215,7 +207,7 @@ bool D3DInterface::Init(DDInterface* theDisplay)
     mHWnd = reinterpret_cast<void*>(static_cast<uintptr_t>(theDisplay->mHWnd));
     mWidth = theDisplay->mWidth;
     mHeight = theDisplay->mHeight;
-    if (CheckSetupResult("Query DrawSurface",
+    if (CheckDirectXResult("Query DrawSurface",
                            theDisplay->mDrawSurface != nullptr ? plat::DD_OK : plat::DDERR_INVALIDOBJECT))
         return false;
     mDrawSurface = theDisplay->mDrawSurface;
@@ -237,9 +229,9 @@ bool D3DInterface::InitWithDevice(DDInterface* theDisplay, plat::Device3D* theDe
 bool D3DInterface::InitDevice()
 {
     if (mD3DDevice == nullptr) {
-        if (mDD == nullptr || CheckSetupResult("QueryInterface IID_IDirect3D7", mDD->QueryDirect3D(&mD3D)))
+        if (mDD == nullptr || CheckDirectXResult("QueryInterface IID_IDirect3D7", mDD->QueryDirect3D(&mD3D)))
             return false;
-        if (CheckSetupResult("CreateDevice IID_IDirect3DHALDevice", mD3D->CreateDevice(mDrawSurface, &mD3DDevice)))
+        if (CheckDirectXResult("CreateDevice IID_IDirect3DHALDevice", mD3D->CreateDevice(mDrawSurface, &mD3DDevice)))
             return false;
     }
     plat::DeviceCaps3D aCaps;

@@ -75,8 +75,8 @@ public:
     D3DInterface(const D3DInterface&) = delete;
     D3DInterface& operator=(const D3DInterface&) = delete;
 
-    // A failed call while drawing: its text becomes the last error, 3-D is flagged as maybe not
-    // working and the text is kept in the settings. True when the call failed.
+    // A failed call, at set-up or while drawing: its text becomes the last error, 3-D is flagged
+    // as maybe not working and the text is kept in the settings. True when the call failed.
     bool CheckDirectXResult(const char* theLabel, plat::HResult theResult);
     bool Init(DDInterface* theDisplay);
     // Takes a device made elsewhere (one reference) in place of making one on the display.
@@ -127,9 +127,6 @@ public:
     DDInterface* mDDInterface = nullptr;
 
 private:
-    // A failed call while the device is being set up: its text becomes the last error, nothing
-    // more. 3-D that is switched off or has no device never drew, so that is no fault of drawing.
-    bool CheckSetupResult(const char* theLabel, plat::HResult theResult);
     bool InitDevice();
     void ReleaseDevice();
     void SetSceneStates();

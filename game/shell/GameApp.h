@@ -61,6 +61,9 @@ public:
     std::list<ScoreEntry>* highScores = nullptr;  // owned
     Widget* screens[SCREEN_SLOTS] = {};       // slot 0 never holds a screen
     std::vector<PlayerProfile> profiles;      // slots 0-4 after Init
+    // Per slot: the tutorial step its save file holds, as last read or written (0, a tutorial
+    // to begin, while the slot has not been read or written in this run).
+    int32_t storedTutorialSteps[5] = {0, 0, 0, 0, 0};
     int32_t currentProfile = 0;
 
     // Tables the data editor has changed in memory since the game data was last read (bits of
@@ -131,15 +134,19 @@ public:
     // the folder synced once after the last: false when any save failed (each failure reported
     // on its own).
     bool SaveFivePlayerProfiles();
+    // Keeps the slot's tutorial step as the one its save file holds.
+    void NoteStoredTutorialStep(int slot);
     // The error log line and the message box of a failed profile save.
     void ReportProfileSaveFailure(const std::string& error);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no readable file.
     bool LoadPlayerProfile(int slot);
     // While the game screen is open: saves the current profile, as the return to the main menu
-    // does. A tutorial that is not over is not saved (it starts again, as after leaving it by
-    // its menu). Nothing is written after a fatal error, from another thread, or once the
-    // program is shutting down.
+    // does. The opening tutorial, not yet over in the file either, is not saved (it starts
+    // again, as after leaving it by its menu); a tutorial step begun in a game whose file holds
+    // the tutorial as over (a quest reward starts one) is saved with the file's step, so the
+    // session is kept and the step left out. Nothing is written after a fatal error, from
+    // another thread, or once the program is shutting down.
     void SaveGameOnClose();
     bool AnyProfileNamed() const;
     // Reads the nine game-data files into the tables (again after the data editor has written

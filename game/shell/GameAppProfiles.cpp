@@ -126,10 +126,18 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
     CreateDirectories(folder);
     RemoveStrayTemporaries(folder, slot, slot);
     std::string error;
-    if (plat::WriteWholeFile(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error, syncFolder))
+    if (plat::WriteWholeFile(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error, syncFolder)) {
+        NoteStoredTutorialStep(slot);
         return true;
+    }
     ReportProfileSaveFailure(error);
     return false;
+}
+
+void GameApp::NoteStoredTutorialStep(int slot)
+{
+    if (slot >= 0 && slot < 5 && size_t(slot) < profiles.size())
+        storedTutorialSteps[slot] = profiles[size_t(slot)].tutorialStep;
 }
 
 void GameApp::SaveGameOnClose()
@@ -138,9 +146,18 @@ void GameApp::SaveGameOnClose()
         return;
     if (mPrimaryThreadId != 0 && plat::GetCurrentThreadId() != mPrimaryThreadId)
         return;
-    if (GetCurrentProfile().tutorialStep != TutorialFinished)
+    PlayerProfile& profile = GetCurrentProfile();
+    const int32_t step = profile.tutorialStep;
+    if (step == TutorialFinished) {
+        SavePlayerProfile(currentProfile);
         return;
+    }
+    const int32_t stored = currentProfile >= 0 && currentProfile < 5 ? storedTutorialSteps[currentProfile] : 0;
+    if (stored != TutorialFinished)
+        return;
+    profile.tutorialStep = stored;
     SavePlayerProfile(currentProfile);
+    profile.tutorialStep = step;
 }
 
 bool GameApp::SaveFivePlayerProfiles()
@@ -164,6 +181,9 @@ bool GameApp::SaveFivePlayerProfiles()
             errors.push_back(error);
     }
     batch.Finish(&errors);
+    if (errors.empty())
+        for (int slot = 0; slot < count; ++slot)
+            NoteStoredTutorialStep(slot);
     for (const std::string& error : errors)
         ReportProfileSaveFailure(error);
     return all && errors.empty();
@@ -179,6 +199,7 @@ bool GameApp::LoadPlayerProfile(int slot)
     PlayerProfile& profile = profiles[size_t(slot)];
     if (DecodePlayerProfile(bytes.data(), bytes.size(), profile))
         currentProfile = slot;
+    NoteStoredTutorialStep(slot);
     ApplyHiddenAccount(profile);
     return true;
 }

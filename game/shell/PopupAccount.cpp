@@ -300,10 +300,6 @@ void PopupAccount::Draw(Graphics* g)
         g->DrawWrappedTextAt(line, x, y, width, 20, justification);
     };
     mOkButton->DrawIfVisible(g);
-    // The current slot's mark goes under the names, so that its name stays readable on it.
-    ButtonWidget* current = mSlotButtons[mApp->currentProfile >= 0 && mApp->currentProfile < 5 ? mApp->currentProfile : 0];
-    if (MC_SELECT)
-        g->DrawImage(MC_SELECT, current->mX, current->mY);
     g->SetFont(FONT_S16);
     for (int i = 0; i < 5; ++i) {
         ButtonWidget* slot = mSlotButtons[i];
@@ -314,6 +310,10 @@ void PopupAccount::Draw(Graphics* g)
         }
     }
     g->SetColor(Color(255, 255, 255, alpha));
+    // The current slot's mark lies over its name: a frame, clear inside but for a light tint.
+    ButtonWidget* current = mSlotButtons[mApp->currentProfile >= 0 && mApp->currentProfile < 5 ? mApp->currentProfile : 0];
+    if (MC_SELECT)
+        g->DrawImage(MC_SELECT, current->mX, current->mY);
     mDeleteButton->DrawIfVisible(g);
     mEditButton->DrawIfVisible(g);
 

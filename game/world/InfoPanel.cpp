@@ -419,6 +419,8 @@ void InfoPanel::Draw(Graphics* g)
     }
     g->SetColor(Color::White);
     g->SetColorizeImages(false);
+    if (mHintShown)
+        questTab->DrawHelp(g, mFade);
     if (mCurrentTab >= 0)
         mTabPanels[mCurrentTab]->Draw(g);
     if (FX_C_UI_DATE != nullptr)
@@ -432,9 +434,6 @@ void InfoPanel::Draw(Graphics* g)
         mMenu->DrawIfVisible(g);
     for (ButtonWidget* button : {mProduce, mHelp, mAward, mRecipes})
         button->DrawIfVisible(g);
-    // The hint dims the whole bar, its tab, tabs and buttons included, so it comes last.
-    if (mHintShown)
-        questTab->DrawHelp(g, mFade);
 }
 
 } // namespace Quor

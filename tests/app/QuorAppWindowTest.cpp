@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "widgets/WidgetManager.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -254,17 +255,28 @@ TEST_F(AppWindow, PlacementOnTheWorkArea)
     }
 }
 
+// Whether the whole frame, a clip rectangle of it or a list of changed areas goes up, a lost
+// display is made again and the next presentation finds it whole.
 TEST_F(AppWindow, LostDisplayIsRecovered)
 {
     mApp->MakeWindow();
     mApp->mActive = true;
-    mApp->mDdInterface->mDD->LoseSurfaces();
-    mApp->PresentScreen(nullptr);
-    EXPECT_TRUE(mApp->mDisplayLost);
-    EXPECT_EQ(mApp->mDdInterface->mInitCount, 2); // made again
-    mApp->PresentScreen(nullptr);
-    EXPECT_FALSE(mApp->mDisplayLost);
-    EXPECT_EQ(mApp->mWidgetManager->mImage, mApp->mDdInterface->GetScreenImage());
+    const Rect clip(10, 10, 40, 30);
+    const std::vector<Rect> areas = {Rect(0, 0, 8, 8), Rect(100, 50, 20, 20)};
+    const std::function<void()> ways[] = {[&] { mApp->PresentScreen(nullptr); }, [&] { mApp->PresentScreen(&clip); },
+                                          [&] { mApp->PresentScreen(areas); }};
+    int inits = mApp->mDdInterface->mInitCount;
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(i);
+        mApp->mLastRecoveryAttempt = 0;
+        mApp->mDdInterface->mDD->LoseSurfaces();
+        ways[i]();
+        EXPECT_TRUE(mApp->mDisplayLost);
+        EXPECT_EQ(mApp->mDdInterface->mInitCount, ++inits); // made again
+        ways[i]();
+        EXPECT_FALSE(mApp->mDisplayLost);
+        EXPECT_EQ(mApp->mWidgetManager->mImage, mApp->mDdInterface->GetScreenImage());
+    }
 }
 
 TEST_F(AppWindow, WindowFillingTheDesktopGoesFullScreen)

@@ -618,58 +618,78 @@ struct EndApp : QuorAppBase {
 
 } // namespace
 
-// 3-D that never drew (switched off by the environment, refused by a missing device, or turned
-// off by the player) is no fault of drawing: nothing is kept as a run-time error and the end of
-// the run asks nothing. A drawing call that fails with 3-D on is one, and is asked about.
-TEST_F(With3D, OnlyThreeDThatDrewAndFailedIsAskedAboutAtTheEnd)
+// 3-D switched off as a setting (the environment switch, the stored choice of software drawing)
+// never asks for a device: the game's request for 3-D leaves it off, nothing is kept as a run-time
+// error and the end of the run asks nothing. A device that cannot be made when 3-D is asked for,
+// and a drawing call that fails with 3-D on, are run-time errors, kept and asked about.
+TEST_F(With3D, ThreeDOffAsASettingAsksNothingAndEveryFailedCallIsAskedAbout)
 {
     struct Restore {
         ~Restore() { plat::SetDebugOutputSink(nullptr); }
     } restore;
-    enum class Way { Environment, NoDevice, Option, FailedDraw };
+    enum class Way { Environment, StoredSoftware, TurnedOff, NoDevice, FailedDraw };
+    struct Case {
+        Way way;
+        const char* runtimeError; // nullptr: none kept, nothing asked
+    } cases[] = {
+        {Way::Environment, nullptr},
+        {Way::StoredSoftware, nullptr},
+        {Way::TurnedOff, nullptr},
+        {Way::NoDevice, "CreateDevice IID_IDirect3DHALDevice: D3DERR_INITFAILED"},
+        {Way::FailedDraw, "DrawPrimitive (Rect): DDERR_SURFACELOST"},
+    };
     int run = 0;
-    for (Way way : {Way::Environment, Way::NoDevice, Way::Option, Way::FailedDraw}) {
-        SCOPED_TRACE(int(way));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.way));
         const std::string key = "QuorTest\\ThreeDEnd" + std::to_string(++run);
-        setenv("QUOR_NO_3D", way == Way::Environment ? "1" : "0", 1);
+        setenv("QUOR_NO_3D", c.way == Way::Environment ? "1" : "0", 1);
         gD3DMayNotHaveWorked = false;
         gDebugText.clear();
         {
-            // The player's settings ask for 3-D.
             EndApp settings;
             settings.mRegistryKey = key;
-            ASSERT_TRUE(settings.RegistryWriteBoolean("Is3D", true));
+            ASSERT_TRUE(settings.RegistryWriteBoolean("Is3D", c.way != Way::StoredSoftware));
         }
         plat::SetDebugOutputSink(CaptureDebugText);
         {
             EndApp app;
             app.mRegistryKey = key;
             app.mChangeDirTo = mDir.Path().string(); // where the card list is
-            if (way == Way::NoDevice)
-                plat::InjectFault3D(plat::Call3D::CreateDevice, 1);
+            if (c.way == Way::Environment)
+                plat::InjectFault3D(plat::Call3D::QueryDirect3D, 1); // taken by the first request
             app.Init();
-            plat::ClearFaults3D();
             ASSERT_NE(app.mDdInterface, nullptr);
-            if (way == Way::Environment || way == Way::NoDevice) {
+            app.Set3DAccelerated(true, true); // as the game asks for it at its start
+            if (c.way == Way::Environment) {
+                EXPECT_TRUE(plat::Fault3D(plat::Call3D::QueryDirect3D)) << "a 3-D device was asked for";
+                EXPECT_EQ(app.mDdInterface->mD3DTester, nullptr);
+            }
+            if (c.way == Way::Environment || c.way == Way::StoredSoftware) {
                 EXPECT_FALSE(app.Is3DAccelerated());
             } else {
                 if (!app.Is3DAccelerated())
                     GTEST_SKIP() << "3-D drawing cannot start here";
                 app.mDdInterface->GetScreenImage()->FillRect(Rect(0, 0, 4, 4), Color::White, 0);
-                if (way == Way::Option) {
+                if (c.way == Way::TurnedOff) {
                     app.Set3DAccelerated(false, true);
+                } else if (c.way == Way::NoDevice) {
+                    app.Set3DAccelerated(false, true);
+                    plat::InjectFault3D(plat::Call3D::CreateDevice, 1);
+                    app.Set3DAccelerated(true, true);
+                    EXPECT_FALSE(app.Is3DAccelerated());
                 } else {
                     plat::InjectFault3D(plat::Call3D::DrawPrimitive, 1);
                     app.mDdInterface->GetScreenImage()->FillRect(Rect(0, 0, 4, 4), Color::White, 0);
-                    plat::ClearFaults3D();
                 }
             }
+            plat::ClearFaults3D();
             std::string stored;
-            EXPECT_EQ(app.RegistryReadString("Test3D\\RuntimeError", &stored), way == Way::FailedDraw) << stored;
-            EXPECT_EQ(gD3DMayNotHaveWorked.load(), way == Way::FailedDraw);
+            EXPECT_EQ(app.RegistryReadString("Test3D\\RuntimeError", &stored), c.runtimeError != nullptr);
+            EXPECT_EQ(stored, c.runtimeError ? c.runtimeError : "");
+            EXPECT_EQ(gD3DMayNotHaveWorked.load(), c.runtimeError != nullptr);
         }
         plat::SetDebugOutputSink(nullptr);
-        EXPECT_EQ(gDebugText.find("may not have been working correctly") != std::string::npos, way == Way::FailedDraw)
+        EXPECT_EQ(gDebugText.find("may not have been working correctly") != std::string::npos, c.runtimeError != nullptr)
             << gDebugText;
     }
 }

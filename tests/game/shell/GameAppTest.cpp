@@ -7,6 +7,7 @@
 
 #include "game/shell/DCapResource.h"
 #include "game/shell/MainMenu.h"
+#include "game/shell/PlayerProfile.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace Quor;
 using quortest::FixtureGame;
@@ -414,4 +417,74 @@ TEST(GameAppDeathTest, RecordedRunReplaysTheGameDrawsAndTheLogoSlots)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RecordAndReplay(), ::testing::ExitedWithCode(0),
                 "menu 1 seed 1 draws 1 slots 1 at the same update 1");
+}
+
+namespace {
+
+// The game whose game screen is a plain widget (no resources): saving on close only asks that it
+// is open.
+class PlainGameScreen : public FixtureGame {
+public:
+    using FixtureGame::FixtureGame;
+
+protected:
+    Widget* MakeScreen(int& id, int mode) override
+    {
+        if (id == SCREEN_GAME)
+            return new Widget();
+        return FixtureGame::MakeScreen(id, mode);
+    }
+};
+
+// Two starts per case. The first writes the profile ($300, the file's tutorial step), opens the
+// game screen, plays on ($777, a tutorial step 12 now pending) and is ended by SIGTERM, as the
+// desktop session ends it; the second start says what it finds.
+void EndTheSessionWithAStepPending()
+{
+    Watchdog();
+    quortest::TempDir dir(quortest::RunDir());
+    quortest::WriteGameArchive(dir.Path().string());
+    for (int32_t fileStep : {TutorialFinished, 3}) {
+        const std::string data = dir.File("data" + std::to_string(fileStep));
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        auto* game = new PlainGameScreen(dir.Path().string());
+        game->Init();
+        bool sent = false;
+        game->mOnUpdate = [&](FixtureGame& g) {
+            if (sent || g.screens[SCREEN_MAIN_MENU] == nullptr)
+                return;
+            sent = true;
+            PlayerProfile& p = g.GetCurrentProfile();
+            p.name = "Ada";
+            p.money = 300;
+            p.tutorialStep = fileStep;
+            g.SavePlayerProfile(g.currentProfile);
+            g.ShowScreen(SCREEN_GAME, 0);
+            p.money = 777;
+            p.tutorialStep = 12;  // as a quest reward of the tutorial kind does
+            kill(getpid(), SIGTERM);
+        };
+        game->Start();
+        delete game;
+
+        auto* next = new PlainGameScreen(dir.Path().string());
+        next->Init();
+        const PlayerProfile& p = next->GetCurrentProfile();
+        std::fprintf(stderr, "file step %d: %s $%d step %d\n", int(fileStep), p.name.c_str(), int(p.money),
+                     int(p.tutorialStep));
+        next->Shutdown();
+        delete next;
+    }
+    std::exit(0);
+}
+
+} // namespace
+
+// A step begun by a quest reward in a game whose tutorial is over: the session is kept, the step
+// left out. In the opening tutorial the file stays as it was, as the menu's quit question says.
+TEST(GameAppDeathTest, TheEndOfTheSessionKeepsAGameWhoseRewardBeganATutorialStep)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndTheSessionWithAStepPending(), ::testing::ExitedWithCode(0),
+                "file step -999: Ada \\$777 step -999\n(.|\n)*file step 3: Ada \\$300 step 3\n");
 }

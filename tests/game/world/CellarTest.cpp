@@ -99,9 +99,10 @@ TEST_F(CellarTest, TheStripOfFewAndManyKindsSnapsToWholeColumns)
         EXPECT_EQ(cellar->mFirstIndex, c.snapped / 122) << c.position;
         EXPECT_EQ(cellar->mSlots[0].item, c.snapped / 122) << c.position;
     }
-    // Scrolled to the end, the strip still shows five cards: the last kind fills the last slot.
+    // Scrolled to the end, the strip still shows its five cards, the last kind in the fifth.
     for (const auto& slot : cellar->mSlots)
-        EXPECT_TRUE(slot.active) << slot.index;
+        EXPECT_EQ(slot.active, slot.index < 5) << slot.index;
+    EXPECT_EQ(cellar->mSlots[4].item, 7);
 }
 
 TEST_F(CellarTest, TheTutorialsFourDropsTheFocusAndAllowsNothingAfterIt)

@@ -353,15 +353,18 @@ TEST_F(SupplierTest, BuyingStopsAtWhatTheSaveFileHolds)
 }
 
 // The program closed while the game runs (its window's close box, Alt+F4, SIGTERM: each reaches
-// Shutdown) keeps the purchase just made in the save file, as the menu's return would. A
-// tutorial not yet over and a fatal error leave the file as it was.
+// Shutdown) keeps the purchase just made in the save file, as the menu's return would. The
+// opening tutorial (not over in the file either) and a fatal error leave the file as it was.
 TEST_F(SupplierTest, ClosingTheProgramSavesThePurchaseAsTheMenusReturnDoes)
 {
     StartTrade();
     EnterTrade();
     const std::string path = PlayerProfilePath(app->currentProfile);
+    const int32_t step = Profile().tutorialStep;
+    Profile().tutorialStep = 5;
     ASSERT_TRUE(app->SavePlayerProfile(app->currentProfile));
     const std::vector<uint8_t> before = quortest::ReadFile(path);
+    Profile().tutorialStep = step;
     Supplier* supplier = OpenSupplier();
     Type(supplier->mSlots[0].field, "5");
     Key(supplier->mSlots[0].field, 13);
