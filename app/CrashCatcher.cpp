@@ -336,9 +336,46 @@ bool OpenCrashWindow(plat::CrashWindow& window, const std::string& title, int wi
     return false;
 }
 
+// The "Fatal Error!" window: the crash message, the whole report in a box to scroll through and
+// the buttons; false when no window can be shown.
+bool RunFatalErrorWindow()
+{
+    plat::CrashWindow window;
+    if (!OpenCrashWindow(window, "Fatal Error!", 400, 300))
+        return false;
+    window.AddLabel(8, 8, 384, 84, gCrashMessage, plat::CrashWindow::kFontMessage);
+    window.AddReportBox(8, 92, 384, 168, CrashCatcher::mErrorText, plat::CrashWindow::kFontFixed);
+    CrashCatcher::Button buttons[2];
+    const int count = CrashCatcher::GetCrashWindowButtons(buttons);
+    int ids[2] = {-1, -1};
+    for (int i = 0; i < count; ++i) {
+        const CrashCatcher::Button& b = buttons[i];
+        ids[i] = window.AddButton(b.x, b.y, b.width, b.height, b.text);
+        window.SetEnabled(ids[i], b.enabled);
+    }
+    const int closeNow = ids[count - 1]; // "Close Now" is always the last
+    const int sendReport = count == 2 ? ids[0] : -1;
+    while (!CrashCatcher::mClosed) {
+        window.Show();
+        int event = plat::CrashWindow::kNothing;
+        while ((event = window.Wait(1000)) == plat::CrashWindow::kNothing) {
+        }
+        if (event == sendReport) {
+            window.Hide();
+            CrashCatcher::ShowSubmitInfoWindow();
+        } else if (event == closeNow || event == plat::CrashWindow::kClosed) {
+            CrashCatcher::mClosed = true;
+        }
+    }
+    return true;
+}
+
 int CrashWindowProcess(void*)
 {
     CrashCatcher::mClosed = false;
+    if (RunFatalErrorWindow())
+        return 0;
+    // No window: the report's beginning in a message box, or in the log without a display.
     while (!CrashCatcher::mClosed) {
         CrashCatcher::Button buttons[2];
         int count = CrashCatcher::GetCrashWindowButtons(buttons);

@@ -29,12 +29,20 @@ constexpr uint32_t kButtonBorder = 0xADADAD;
 constexpr uint32_t kPressedFace = 0xCCE4F7;
 constexpr uint32_t kPressedBorder = 0x005499;
 constexpr uint32_t kTextColour = 0x000000;
+constexpr uint32_t kDisabledText = 0xA0A0A0;
+constexpr uint32_t kDisabledBorder = 0xBFBFBF;
+constexpr uint32_t kScrollTrack = 0xF0F0F0;
+constexpr uint32_t kScrollThumb = 0xC2C2C2;
+constexpr uint32_t kScrollArrow = 0x606060;
 constexpr int kBoxMargin = 4;
+constexpr int kScrollBarWidth = 17;
+constexpr int kMinThumb = 8;
+constexpr int kWheelLines = 3;
 
 // Point sizes at 96 dots per inch.
 int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
-enum class Kind { Label, TextBox, Button };
+enum class Kind { Label, TextBox, Button, Report };
 
 struct Control {
     Kind kind;
@@ -42,6 +50,15 @@ struct Control {
     std::string text;
     CrashWindow::Font font;
     size_t maxLength;
+    bool enabled = true;
+    int top = 0; // a report box: its first line shown
+};
+
+// Where the parts of a report box's scroll bar lie (window coordinates) and how far it scrolls.
+struct ScrollParts {
+    int barX = 0, upY = 0, downY = 0, trackY = 0, trackH = 0;
+    int thumbY = 0, thumbH = 0;
+    int lines = 0, shown = 1, maxTop = 0;
 };
 
 } // namespace
@@ -59,12 +76,21 @@ struct CrashWindow::Impl {
     void TakePaste(const XSelectionEvent& event);
     int ButtonAt(int x, int y) const;
     int FocusBox() const;
+    int ReportAt(int x, int y) const;
+    ScrollParts Scroll(const Control& c) const;
+    // Moves a report box to the first line asked for, kept within its lines.
+    void ScrollTo(Control& c, int top);
+    // A press on a report box's scroll bar; true when it was one.
+    bool PressScrollBar(Control& c, int x, int y);
+    void DragThumb(int y);
+    void DrawReport(const Control& c);
+    void DrawArrow(int x, int y, bool up);
 
     void Fill(int x, int y, int width, int height, uint32_t colour);
     void Frame(int x, int y, int width, int height, uint32_t colour);
     // Draws one line of text with its top-left corner at (x, y), clipped to the clip rectangle.
     void DrawLine(TextFont* font, const std::string& line, int x, int y, int clipX, int clipY, int clipW,
-                  int clipH);
+                  int clipH, uint32_t colour = kTextColour);
     std::vector<std::string> Wrap(TextFont* font, const std::string& text, int width) const;
 
     std::string mError;
@@ -79,6 +105,8 @@ struct CrashWindow::Impl {
     TextFont* mFonts[3] = {};
     std::vector<Control> mControls;
     int mPressed = -1;
+    int mDragged = -1;     // the report box whose thumb is dragged
+    int mDragOffset = 0;   // where in the thumb it was taken
     bool mDirty = true;
 };
 
@@ -125,7 +153,8 @@ bool CrashWindow::Impl::Open(const std::string& title, int x, int y, int width, 
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = kWindowColour;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
     mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, depth, InputOutput, visual, CWBackPixel | CWEventMask,
                             &attributes);
@@ -185,10 +214,86 @@ int CrashWindow::Impl::ButtonAt(int x, int y) const
 {
     for (size_t i = 0; i < mControls.size(); ++i) {
         const Control& c = mControls[i];
-        if (c.kind == Kind::Button && x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height)
+        if (c.kind == Kind::Button && c.enabled && x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+int CrashWindow::Impl::ReportAt(int x, int y) const
+{
+    for (size_t i = 0; i < mControls.size(); ++i) {
+        const Control& c = mControls[i];
+        if (c.kind == Kind::Report && x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ScrollParts CrashWindow::Impl::Scroll(const Control& c) const
+{
+    ScrollParts p;
+    TextFont* font = mFonts[c.font];
+    const int lineHeight = std::max(GetTextFontMetrics(font).mHeight, 1);
+    const int textW = c.width - 2 * kBoxMargin - kScrollBarWidth;
+    p.lines = static_cast<int>(Wrap(font, c.text, textW - 2).size());
+    p.shown = std::max((c.height - 2 * kBoxMargin) / lineHeight, 1);
+    p.maxTop = std::max(p.lines - p.shown, 0);
+    p.barX = c.x + c.width - 1 - kScrollBarWidth;
+    p.upY = c.y + 1;
+    p.downY = c.y + c.height - 1 - kScrollBarWidth;
+    p.trackY = p.upY + kScrollBarWidth;
+    p.trackH = std::max(p.downY - p.trackY, 0);
+    if (p.maxTop == 0) {
+        p.thumbH = 0; // nothing to scroll: no thumb
+        p.thumbY = p.trackY;
+        return p;
+    }
+    p.thumbH = std::min(std::max(p.trackH * p.shown / p.lines, kMinThumb), p.trackH);
+    p.thumbY = p.trackY + (p.trackH - p.thumbH) * c.top / p.maxTop;
+    return p;
+}
+
+void CrashWindow::Impl::ScrollTo(Control& c, int top)
+{
+    const int clamped = std::clamp(top, 0, Scroll(c).maxTop);
+    if (clamped != c.top) {
+        c.top = clamped;
+        mDirty = true;
+    }
+}
+
+bool CrashWindow::Impl::PressScrollBar(Control& c, int x, int y)
+{
+    const ScrollParts p = Scroll(c);
+    if (x < p.barX || x >= p.barX + kScrollBarWidth || y < p.upY || y >= p.downY + kScrollBarWidth)
+        return false;
+    if (y < p.trackY)
+        ScrollTo(c, c.top - 1);
+    else if (y >= p.downY)
+        ScrollTo(c, c.top + 1);
+    else if (p.thumbH > 0 && y < p.thumbY)
+        ScrollTo(c, c.top - p.shown);
+    else if (p.thumbH > 0 && y >= p.thumbY + p.thumbH)
+        ScrollTo(c, c.top + p.shown);
+    else if (p.thumbH > 0) {
+        mDragged = static_cast<int>(&c - mControls.data());
+        mDragOffset = y - p.thumbY;
+    }
+    return true;
+}
+
+void CrashWindow::Impl::DragThumb(int y)
+{
+    if (mDragged < 0)
+        return;
+    Control& c = mControls[static_cast<size_t>(mDragged)];
+    const ScrollParts p = Scroll(c);
+    const int room = p.trackH - p.thumbH;
+    if (room <= 0)
+        return;
+    const int at = std::clamp(y - mDragOffset - p.trackY, 0, room);
+    ScrollTo(c, (at * p.maxTop + room / 2) / room);
 }
 
 void CrashWindow::Impl::Insert(const std::string& text)
@@ -259,13 +364,25 @@ int CrashWindow::Impl::Handle(XEvent& event)
         if (static_cast<Atom>(event.xclient.data.l[0]) == mDeleteWindow)
             return kClosed;
         break;
-    case ButtonPress:
-        if (event.xbutton.button == Button1) {
+    case ButtonPress: {
+        const int report = ReportAt(event.xbutton.x, event.xbutton.y);
+        if (report >= 0 && (event.xbutton.button == Button4 || event.xbutton.button == Button5)) {
+            Control& c = mControls[static_cast<size_t>(report)];
+            ScrollTo(c, c.top + (event.xbutton.button == Button4 ? -kWheelLines : kWheelLines));
+        } else if (event.xbutton.button == Button1) {
+            if (report >= 0 && PressScrollBar(mControls[static_cast<size_t>(report)], event.xbutton.x, event.xbutton.y))
+                break;
             mPressed = ButtonAt(event.xbutton.x, event.xbutton.y);
             mDirty = true;
         }
         break;
+    }
+    case MotionNotify:
+        DragThumb(event.xmotion.y);
+        break;
     case ButtonRelease:
+        if (event.xbutton.button == Button1)
+            mDragged = -1;
         if (event.xbutton.button == Button1 && mPressed >= 0) {
             const int pressed = mPressed;
             mPressed = -1;
@@ -320,7 +437,7 @@ void CrashWindow::Impl::Frame(int x, int y, int width, int height, uint32_t colo
 }
 
 void CrashWindow::Impl::DrawLine(TextFont* font, const std::string& line, int x, int y, int clipX, int clipY,
-                                 int clipW, int clipH)
+                                 int clipW, int clipH, uint32_t colour)
 {
     clipW = std::min(clipW, mWidth - clipX);
     clipH = std::min(clipH, mHeight - clipY);
@@ -337,7 +454,7 @@ void CrashWindow::Impl::DrawLine(TextFont* font, const std::string& line, int x,
                 mPixels[static_cast<size_t>(clipY + py) * static_cast<size_t>(mWidth) + static_cast<size_t>(clipX + px)];
             uint32_t out = 0;
             for (int shift = 0; shift <= 16; shift += 8) {
-                const uint32_t back = (pixel >> shift) & 0xFF, fore = (kTextColour >> shift) & 0xFF;
+                const uint32_t back = (pixel >> shift) & 0xFF, fore = (colour >> shift) & 0xFF;
                 out |= ((back * (255 - a) + fore * a + 127) / 255) << shift;
             }
             pixel = out;
@@ -422,14 +539,49 @@ void CrashWindow::Impl::Draw()
         case Kind::Button: {
             const bool pressed = static_cast<int>(i) == mPressed;
             Fill(c.x, c.y, c.width, c.height, pressed ? kPressedFace : kButtonFace);
-            Frame(c.x, c.y, c.width, c.height, pressed ? kPressedBorder : kButtonBorder);
+            Frame(c.x, c.y, c.width, c.height,
+                  !c.enabled ? kDisabledBorder : pressed ? kPressedBorder : kButtonBorder);
             const int textWidth = MeasureText(font, c.text.data(), c.text.size());
             DrawLine(font, c.text, c.x + (c.width - textWidth) / 2, c.y + (c.height - lineHeight) / 2, c.x + 1,
-                     c.y + 1, c.width - 2, c.height - 2);
+                     c.y + 1, c.width - 2, c.height - 2, c.enabled ? kTextColour : kDisabledText);
             break;
         }
+        case Kind::Report:
+            DrawReport(c);
+            break;
         }
     }
+}
+
+void CrashWindow::Impl::DrawArrow(int x, int y, bool up)
+{
+    // A small solid triangle in the middle of the arrow's square.
+    for (int row = 0; row < 4; ++row) {
+        const int half = up ? row : 3 - row;
+        Fill(x + kScrollBarWidth / 2 - half, y + 6 + row, 2 * half + 1, 1, kScrollArrow);
+    }
+}
+
+void CrashWindow::Impl::DrawReport(const Control& c)
+{
+    TextFont* font = mFonts[c.font];
+    const int lineHeight = std::max(GetTextFontMetrics(font).mHeight, 1);
+    Fill(c.x, c.y, c.width, c.height, kBoxColour);
+    Frame(c.x, c.y, c.width, c.height, kBoxBorder);
+    const int innerX = c.x + kBoxMargin, innerY = c.y + kBoxMargin;
+    const int innerW = c.width - 2 * kBoxMargin - kScrollBarWidth, innerH = c.height - 2 * kBoxMargin;
+    const std::vector<std::string> lines = Wrap(font, c.text, innerW - 2);
+    int y = innerY;
+    for (size_t l = static_cast<size_t>(c.top); l < lines.size() && y < innerY + innerH; ++l) {
+        DrawLine(font, lines[l], innerX, y, innerX, innerY, innerW, innerH);
+        y += lineHeight;
+    }
+    const ScrollParts p = Scroll(c);
+    Fill(p.barX, p.upY, kScrollBarWidth, p.downY + kScrollBarWidth - p.upY, kScrollTrack);
+    DrawArrow(p.barX, p.upY, true);
+    DrawArrow(p.barX, p.downY, false);
+    if (p.thumbH > 0)
+        Fill(p.barX + 1, p.thumbY, kScrollBarWidth - 2, p.thumbH, kScrollThumb);
 }
 
 void CrashWindow::Impl::Present()
@@ -496,6 +648,21 @@ int CrashWindow::AddButton(int x, int y, int width, int height, const std::strin
     mImpl->mControls.push_back({Kind::Button, x, y, width, height, text, kFontDialog, 0});
     mImpl->mDirty = true;
     return static_cast<int>(mImpl->mControls.size()) - 1;
+}
+
+int CrashWindow::AddReportBox(int x, int y, int width, int height, const std::string& text, Font font)
+{
+    mImpl->mControls.push_back({Kind::Report, x, y, width, height, text, font, 0});
+    mImpl->mDirty = true;
+    return static_cast<int>(mImpl->mControls.size()) - 1;
+}
+
+void CrashWindow::SetEnabled(int control, bool enabled)
+{
+    if (control < 0 || static_cast<size_t>(control) >= mImpl->mControls.size())
+        return;
+    mImpl->mControls[static_cast<size_t>(control)].enabled = enabled;
+    mImpl->mDirty = true;
 }
 
 void CrashWindow::SetText(int control, const std::string& text)

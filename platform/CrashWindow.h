@@ -37,6 +37,12 @@ public:
     // clipboard's paste (Ctrl+V or Shift+Insert). Its last lines are shown.
     int AddTextBox(int x, int y, int width, int height, size_t maxLength);
     int AddButton(int x, int y, int width, int height, const std::string& text);
+    // A bordered multi-line text that cannot be changed, shown from its first line, with a
+    // vertical scroll bar (its arrows, its track and a thumb to drag) and the mouse wheel to move
+    // through it when it has more lines than it shows.
+    int AddReportBox(int x, int y, int width, int height, const std::string& text, Font font);
+    // A disabled button is drawn greyed and takes no clicks.
+    void SetEnabled(int control, bool enabled);
 
     // What typing or a paste (Windows-1252) adds to a text box's text: line breaks of any kind
     // become "\r\n", control characters other than the tab are dropped, and nothing goes past

@@ -1,0 +1,149 @@
+// The crash report's "Fatal Error!" window on an X server of the test's own (Xvfb), run in a child
+// process as the crash catcher runs it, with a report server set but no application object: the
+// crash message above the report's box with its scroll bar, "Send Report" greyed beside "Close
+// Now"; the whole report is scrolled through to its last line by the wheel and the arrows, a click
+// on the greyed button does nothing, and "Close Now" ends it. Skipped where Xvfb, xdotool or
+// ImageMagick's import is missing; the last line is read by OCR where tesseract is installed.
+#include "app/CrashCatcher.h"
+#include "app/HTTPTransfer.h"
+#include "tests/desktop/CrashWindowShots.h"
+#include "tests/desktop/XSession.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <tuple>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xdesk;
+using namespace crashshots;
+
+// Colours of the window's parts.
+constexpr uint32_t kBoxBorder = 0x7A7A7A, kButtonBorder = 0xADADAD, kGreyedBorder = 0xBFBFBF;
+constexpr uint32_t kTrack = 0xF0F0F0, kThumb = 0xC2C2C2;
+constexpr int kBar = 17; // the scroll bar's width, and the height of its arrows
+
+// Forty lines, far more than the box shows; the last one says so.
+std::string Report()
+{
+    std::string text = "Exception: Access Violation\r\n";
+    for (int i = 2; i < 40; ++i)
+        text += "Frame " + std::to_string(i) + ": 0x0040" + std::to_string(1000 + i) + "\r\n";
+    return text + "THE LAST LINE OF THE REPORT";
+}
+
+pid_t StartFatalError(const std::string& display, const std::string& log)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Quor::ReportHost = "127.0.0.1:9";
+    Quor::CrashCatcher::mApp = nullptr;
+    Quor::CrashCatcher::ShowCrashWindow("Exception at 0001:00000010", Report());
+    std::fprintf(stderr, "window done\n");
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+// The words tesseract reads in the rectangle of a screenshot; empty without tesseract.
+std::string Read(const std::string& display, const std::string& shot, const std::string& png, const Rect& r)
+{
+    XRun(display, "convert '" + shot + "' -crop " + std::to_string(r.w) + "x" + std::to_string(r.h) + "+" +
+                      std::to_string(r.x) + "+" + std::to_string(r.y) + " -scale 300% '" + png + "'");
+    return XRun(display, "OMP_THREAD_LIMIT=1 tesseract '" + png + "' stdout --psm 6 2>/dev/null");
+}
+
+} // namespace
+
+TEST(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    XServer x;
+    ASSERT_TRUE(x.Up());
+    const std::string& display = x.Display();
+    quortest::TempDir dir;
+    const std::string log = dir.File("log.txt");
+    const pid_t child = StartFatalError(display, log);
+    ASSERT_GT(child, 0);
+    Reaper reaper{child};
+
+    ASSERT_TRUE(Eventually([&] { return Visible(display, "Fatal Error!"); })) << ReadText(log);
+    const Rect window{FindWindow(display, "^Fatal Error!$")};
+    ASSERT_EQ(window.w, 400) << ReadText(log);
+    EXPECT_EQ(window.h, 300);
+    EXPECT_EQ(window.x, 64);
+    EXPECT_EQ(window.y, 64);
+
+    // The report's box at (8, 92), 384 x 168; "Send Report" greyed at (8, 268) and "Close Now"
+    // at (204, 268), each 188 x 24.
+    std::vector<uint8_t> shot;
+    std::vector<Rect> boxes, buttons, greyed;
+    Eventually([&] {
+        shot = Screenshot(display, dir, "fatal");
+        boxes = Frames(shot, window, kBoxBorder);
+        buttons = Frames(shot, window, kButtonBorder);
+        greyed = Frames(shot, window, kGreyedBorder);
+        return boxes.size() == 1 && buttons.size() == 1 && greyed.size() == 1;
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_EQ(greyed.size(), 1u);
+    const Rect box = boxes[0];
+    for (const auto& [found, x, y, w, h] : {std::tuple{box, 8, 92, 384, 168}, std::tuple{greyed[0], 8, 268, 188, 24},
+                                           std::tuple{buttons[0], 204, 268, 188, 24}}) {
+        EXPECT_EQ(found.x - window.x, x) << y;
+        EXPECT_EQ(found.y - window.y, y) << x;
+        EXPECT_EQ(found.w, w) << x << "," << y;
+        EXPECT_EQ(found.h, h) << x << "," << y;
+    }
+
+    // The scroll bar runs down the box's right side: its thumb at the top of the track.
+    const int barX = box.x + box.w - 1 - kBar / 2 - 1;
+    const int trackTop = box.y + 1 + kBar, trackBottom = box.y + box.h - 2 - kBar;
+    auto thumbAt = [&](const std::vector<uint8_t>& rgb, int y) { return Pixel(rgb, barX, y) == kThumb; };
+    EXPECT_TRUE(thumbAt(shot, trackTop));
+    EXPECT_FALSE(thumbAt(shot, trackBottom));
+    EXPECT_EQ(Pixel(shot, barX, trackBottom), kTrack);
+
+    // A click on the greyed button does nothing; the wheel then scrolls to the end of the report,
+    // where the thumb stands at the bottom of the track and the last line shows.
+    Click(display, greyed[0].CentreX(), greyed[0].CentreY());
+    XRun(display, "xdotool mousemove " + std::to_string(box.CentreX()) + " " + std::to_string(box.CentreY()) +
+                      " click --repeat 20 --delay 5 5");
+    std::vector<uint8_t> end;
+    ASSERT_TRUE(Eventually([&] {
+        end = Screenshot(display, dir, "fatal-end");
+        return end.size() == shot.size() && thumbAt(end, trackBottom);
+    }));
+    EXPECT_FALSE(thumbAt(end, trackTop));
+    EXPECT_TRUE(Visible(display, "Fatal Error!"));
+    const std::string words = Read(display, dir.File("fatal-end.png"), dir.File("read.png"), box);
+    if (!words.empty())
+        EXPECT_NE(words.find("LAST LINE"), std::string::npos) << words;
+
+    // The up arrow moves it back by a line: the thumb leaves the bottom of the track.
+    Click(display, barX, box.y + 1 + kBar / 2);
+    ASSERT_TRUE(Eventually([&] { return !thumbAt(Screenshot(display, dir, "fatal-up"), trackBottom); }));
+
+    Click(display, buttons[0].CentreX(), buttons[0].CentreY());
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return waitpid(child, &status, WNOHANG) == child; })) << ReadText(log);
+    reaper.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
+    EXPECT_NE(ReadText(log).find("window done"), std::string::npos) << ReadText(log);
+    EXPECT_FALSE(Visible(display, "Fatal Error!"));
+}
