@@ -6,6 +6,7 @@
 #include "game/shell/FXObject.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/MenuScreen.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/ResourceBinding.h"
 #include "game/world/EffectConstruction.h"
 #include "game/world/GamePanel.h"
@@ -229,12 +230,12 @@ void MissionReward::ApplyReward(int index)
             hud->ShowMoneyEffect();
         break;
     case REWARD_DINNERWARE:
-        mOwner->AddToStock(StockItem{p[1], p[2], p[3], p[4]});
+        mOwner->TellNoRoom(true, AddToStockUpTo(profile, p[1], p[2], p[3], p[4], kMaxStoredCount));
         RewardEffect(440, 645);
         app->PlaySample(SE_UI_GET);
         break;
     case REWARD_MATERIAL:
-        profile.materials[p[1]] = SaturatingAdd(profile.materials[p[1]], p[2]);
+        mOwner->TellNoRoom(false, AddMaterialUpTo(profile, p[1], p[2], kMaxStoredCount));
         RewardEffect(440, 645);
         app->PlaySample(SE_UI_GET);
         break;

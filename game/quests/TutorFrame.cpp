@@ -8,6 +8,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameScreenAccess.h"
 #include "game/shell/MenuScreen.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
 #include "game/world/Mission.h"
@@ -477,7 +478,7 @@ void TutorFrame::SkipTutorial()
     PlayerProfile& p = *mOwner->mProfile;
     mStepId = TutorialFinished;
     p.tutorialStep = TutorialFinished;
-    p.money += 10000;
+    p.money = SaturatingAdd(p.money, 10000);
     // Only what the profile already lists is set.
     for (int recipe : {1, 2, 3, 4})
         if (auto it = p.recipes.find(recipe); it != p.recipes.end())
@@ -485,13 +486,10 @@ void TutorFrame::SkipTutorial()
     if (auto germany = p.countries.find(1); germany != p.countries.end())
         germany->second = true;
     p.miniGameOpen1 = p.miniGameOpen2 = true;
-    for (auto [material, first] : {std::pair{1, 30}, {7, 30}, {25, 10}}) {
-        auto it = p.materials.find(material);
-        if (it == p.materials.end())
-            p.materials[material] = first;
-        else
-            it->second += 30;
-    }
+    int32_t left = 0;
+    for (auto [material, first] : {std::pair{1, 30}, {7, 30}, {25, 10}})
+        left += AddMaterialUpTo(p, material, p.materials.count(material) ? 30 : first, kMaxStoredCount);
+    mOwner->TellNoRoom(false, left);
 
     const auto& questTable = mOwner->mApp->questTable;
     auto allDone = [&](QuestState& state) {

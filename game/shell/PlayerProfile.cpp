@@ -104,4 +104,36 @@ void AddToStock(PlayerProfile& profile, int32_t productId, int32_t rating1, int3
         profile.stock.insert(it, added);
 }
 
+namespace {
+
+// How much of quantity a count of held takes below limit (nothing when it is already there).
+int32_t Room(int32_t held, int32_t quantity, int32_t limit)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(limit) - held, 0, std::max(quantity, 0)));
+}
+
+} // namespace
+
+int32_t AddToStockUpTo(PlayerProfile& profile, int32_t productId, int32_t rating1, int32_t rating2,
+                       int32_t quantity, int32_t limit)
+{
+    int32_t held = 0;
+    for (const StockItem& item : profile.stock)
+        if (item.productId == productId && item.rating1 == rating1 && item.rating2 == rating2)
+            held = item.quantity;
+    const int32_t taken = Room(held, quantity, limit);
+    if (taken > 0)
+        AddToStock(profile, productId, rating1, rating2, taken);
+    return quantity - taken;
+}
+
+int32_t AddMaterialUpTo(PlayerProfile& profile, int32_t materialId, int32_t quantity, int32_t limit)
+{
+    const auto it = profile.materials.find(materialId);
+    const int32_t taken = Room(it == profile.materials.end() ? 0 : it->second, quantity, limit);
+    if (taken > 0 || it == profile.materials.end())
+        profile.materials[materialId] = SaturatingAdd(it == profile.materials.end() ? 0 : it->second, taken);
+    return quantity - taken;
+}
+
 } // namespace Quor

@@ -165,5 +165,11 @@ int32_t SaturatingAdd(int32_t a, int64_t b);
 // Adds dinnerware to the stock, keeping it sorted by product, rating 1 and rating 2 and merging
 // an entry of the same three.
 void AddToStock(PlayerProfile& profile, int32_t productId, int32_t rating1, int32_t rating2, int32_t quantity);
+// The same, with the entry's count held at limit: what finds no room is not added. Returns the
+// pieces left out (0 when all fitted).
+int32_t AddToStockUpTo(PlayerProfile& profile, int32_t productId, int32_t rating1, int32_t rating2,
+                       int32_t quantity, int32_t limit);
+// Adds to the count of a material in store, held at limit; returns what was left out.
+int32_t AddMaterialUpTo(PlayerProfile& profile, int32_t materialId, int32_t quantity, int32_t limit);
 
 } // namespace Quor

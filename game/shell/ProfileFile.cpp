@@ -355,7 +355,7 @@ bool ApplyHiddenAccount(PlayerProfile& p)
     p.tutorialStep = TutorialFinished;
     // Merged into the stock, so that it keeps one entry per product and pair of ratings.
     for (int32_t product = 1; product <= (account == 0 ? 20 : 40); ++product)
-        AddToStock(p, product, 3, 3, 500);
+        AddToStockUpTo(p, product, 3, 3, 500, kMaxStoredCount);
     if (account == 0) {
         for (ProductionRecord& record : p.production) {
             record.rating1 = 3;

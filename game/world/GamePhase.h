@@ -83,6 +83,9 @@ public:
     bool ChangedAreas(std::vector<Rect>& areas);
     // Hands the text and position to the tooltip note.
     void ShowNote(const std::string& text, int x, int y);
+    // Tells the player that the storehouse took only part of what was given (a reward, the
+    // tutorial's gifts): left pieces of dinnerware, or units of a material, found no room.
+    void TellNoRoom(bool dinnerware, int32_t left);
     // Hides the tooltip note.
     void HideNote();
     // Passes a tutorial event to the tutorial frame when one is open; true when the tutorial
@@ -148,7 +151,7 @@ private:
     void StorePanel(int id, GamePanel* panel);
     void FreeClosedPanels();
     // Opens the warning popup (panel 14, style 0) with the message.
-    void OpenWarning(const char* message);
+    void OpenWarning(const std::string& message);
     // The quest checks and refreshes that follow a production step.
     void AfterProduction();
     // Makes up to rate pieces of the record; with stopAtFirstFailure the factory stops at the

@@ -67,7 +67,17 @@ void GamePhase::LogMissingRecord(const char* kind, int id)
     plat::DebugOutput(line);
 }
 
-void GamePhase::OpenWarning(const char* message)
+void GamePhase::TellNoRoom(bool dinnerware, int32_t left)
+{
+    if (left <= 0)
+        return;
+    OpenWarning(dinnerware ? "Sorry, your storehouse holds at most 65535 pieces of each dinnerware, so " +
+                                 std::to_string(left) + " of the pieces given to you found no room."
+                           : "Sorry, your storehouse holds at most 65535 of each material, so " + std::to_string(left) +
+                                 " of the units given to you found no room.");
+}
+
+void GamePhase::OpenWarning(const std::string& message)
 {
     if (mPanels[PANEL_WARNING] != nullptr) {
         // Refused with a log line; the open warning keeps its own message.

@@ -7,6 +7,7 @@
 #include "game/shell/Award.h"
 #include "game/shell/EffectList.h"
 #include "game/shell/FXObject.h"
+#include "game/world/MessagePopup.h"
 
 using namespace Quor;
 
@@ -123,17 +124,47 @@ TEST_F(QuestRewardTest, KindsChangeTheProfileWithTheirEffectsAndSounds)
     }
 }
 
-// A save file can hold any money and counts: a payment stops at the int maximum, never wrapping.
-TEST_F(QuestRewardTest, PaymentsStopAtTheIntMaximum)
+// Money stops at the int maximum, never wrapping. Dinnerware and materials stop at what the save
+// file counts, 65535 of each, and the player is told how much found no room; a count already above
+// it (a file made by hand) is left as it is.
+TEST_F(QuestRewardTest, PaymentsStopAtTheIntMaximumAndGoodsAtWhatTheFileCounts)
 {
     StartGame();
     Profile().money = INT32_MAX - 100;
-    Profile().materials[1] = INT32_MAX - 1;
-    MissionReward* screen = OpenRewards({Entry(1, {0, 500}), Entry(3, {0, 1, 6})}, 0);
-    screen->ApplyReward(0);
-    screen->ApplyReward(1);
+    MissionReward* money = OpenRewards({Entry(1, {0, 500})}, 0);
+    money->ApplyReward(0);
     EXPECT_EQ(Profile().money, INT32_MAX);
-    EXPECT_EQ(Profile().materials[1], INT32_MAX);
+    dialog->CloseNpcDialog();
+    Frame();
+
+    struct Case {
+        int type;
+        int32_t held;
+        int32_t after;
+        const char* told;  // nullptr: no warning
+    };
+    const Case cases[] = {
+        {2, 65500, 65535, "65535 pieces of each dinnerware, so 465 of the pieces"},
+        {3, 65500, 65535, "65535 of each material, so 465 of the units"},
+        {2, 65000, 65500, nullptr},
+        {3, INT32_MAX - 1, INT32_MAX - 1, "so 500 of the units"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.held));
+        Profile().stock = {{1, 2, 3, c.held}};
+        Profile().materials[1] = c.held;
+        MissionReward* screen = OpenRewards({c.type == 2 ? Entry(2, {0, 1, 2, 3, 500}) : Entry(3, {0, 1, 500})}, 0);
+        screen->ApplyReward(0);
+        EXPECT_EQ(c.type == 2 ? Profile().stock.at(0).quantity : Profile().materials[1], c.after);
+        auto* warning = dynamic_cast<MessagePopup*>(phase->mPanels[PANEL_WARNING]);
+        ASSERT_EQ(warning != nullptr, c.told != nullptr);
+        if (warning != nullptr) {
+            EXPECT_NE(warning->mMessage.find(c.told), std::string::npos) << warning->mMessage;
+            phase->ClosePanel(PANEL_WARNING);
+        }
+        dialog->CloseNpcDialog();
+        Frame();
+    }
 }
 
 TEST_F(QuestRewardTest, TutorialStepEndsTheWalkBeforeLaterMoney)

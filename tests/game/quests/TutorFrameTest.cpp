@@ -7,6 +7,7 @@
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/ResourceBinding.h"
+#include "game/world/MessagePopup.h"
 #include "graphics/Image.h"
 #include "tests/support/GoldenImage.h"
 
@@ -300,14 +301,22 @@ TEST_F(TutorFrameTest, TextIsCutIntoRunsAfterTheNameIsPutIn)
 TEST_F(TutorFrameTest, SkippingAFreshGameLeavesTheTutorialsGoods)
 {
     UseSampleData();
-    for (int absent : {1, 0}) {
-        SCOPED_TRACE(absent);
-        if (!absent) {
+    // The third material absent, held, or held near what the save file counts (65535): the
+    // player is told of the units that found no room.
+    struct Case {
+        int held;  // -1: absent
+        int after;
+        const char* told;
+    };
+    int run = 0;
+    for (const Case& c : {Case{-1, 10, nullptr}, Case{5, 35, nullptr}, Case{65520, 65535, "so 15 of the units"}}) {
+        SCOPED_TRACE(c.held);
+        if (run++ > 0) {
             app->RemoveScreen(SCREEN_GAME);
             Step();
             app->profiles.clear();
             app->CreateDefaultProfile("Mira");
-            Profile().materials[25] = 5;
+            Profile().materials[25] = c.held;
         }
         const int money = Profile().money;
         TutorFrame* frame = Enter(3);
@@ -318,7 +327,11 @@ TEST_F(TutorFrameTest, SkippingAFreshGameLeavesTheTutorialsGoods)
         EXPECT_EQ(p.money, money + 10000);
         EXPECT_EQ(p.materials.at(1), 30);
         EXPECT_EQ(p.materials.at(7), 30);
-        EXPECT_EQ(p.materials.at(25), absent ? 10 : 35);
+        EXPECT_EQ(p.materials.at(25), c.after);
+        auto* warning = dynamic_cast<MessagePopup*>(phase->mPanels[PANEL_WARNING]);
+        ASSERT_EQ(warning != nullptr, c.told != nullptr);
+        if (warning != nullptr)
+            EXPECT_NE(warning->mMessage.find(c.told), std::string::npos) << warning->mMessage;
         for (int recipe = 1; recipe <= 4; ++recipe)
             EXPECT_TRUE(!p.recipes.count(recipe) || p.recipes.at(recipe)) << recipe;
         EXPECT_TRUE(p.countries.at(1));
@@ -333,7 +346,7 @@ TEST_F(TutorFrameTest, SkippingAFreshGameLeavesTheTutorialsGoods)
         ASSERT_TRUE(p.quests.count(5));
         EXPECT_FALSE(p.quests.at(5).finished);
         EXPECT_EQ(phase->mPanels[PANEL_TUTOR], nullptr);
-        EXPECT_EQ(app->Count(SE_UI_MENUCLICK), absent ? 1 : 2);
+        EXPECT_EQ(app->Count(SE_UI_MENUCLICK), run);
     }
 }
 

@@ -270,6 +270,14 @@ TEST(ProfileFileFormat, HiddenNamesChangeTheProfileOnlyWhenMatchedExactly)
     EXPECT_EQ(two.name.size(), 2u);
     EXPECT_EQ(two.stock.size(), 41u);
     EXPECT_EQ(two.production, base.production);
+
+    // The 500 pieces stop at what the save file counts.
+    PlayerProfile full = base;
+    full.name = "tobremquilz";
+    full.stock = {{1, 3, 3, 65400}};
+    ASSERT_TRUE(ApplyHiddenAccount(full));
+    EXPECT_EQ(full.stock[0], (StockItem{1, 3, 3, 65535}));
+    EXPECT_EQ(full.stock[1], (StockItem{2, 3, 3, 500}));
 }
 
 TEST_F(ProfileFileTest, SaveAndLoadThroughTheFiveFiles)
