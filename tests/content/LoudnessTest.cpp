@@ -57,7 +57,15 @@ TEST(Loudness, TruePeakFindsThePeaksBetweenSamples)
         {44100.0 / 6, 0, -6.0 - 1.25, -6.0},
     };
     for (const Case& c : cases) {
-        const mkcontent::Pcm pcm = Tone(c.hz, -6.0, 1, 0, c.phase);
+        // Faded in and out over 10 ms: a tone that starts or stops at once rings past its peak
+        // between the samples at its edges.
+        mkcontent::Pcm pcm = Tone(c.hz, -6.0, 1, 0, c.phase);
+        const size_t frames = pcm.Frames(), fade = 441;
+        for (size_t i = 0; i < fade; ++i) {
+            const float gain = float(0.5 - 0.5 * std::cos(kTwoPi / 2 * double(i) / fade));
+            for (size_t at : {i, frames - 1 - i})
+                for (size_t ch = 0; ch < 2; ++ch) pcm.samples[at * 2 + ch] *= gain;
+        }
         EXPECT_NEAR(mkcontent::PeakDb(pcm), c.samplePeak, 0.05) << c.hz;
         EXPECT_NEAR(mkcontent::TruePeakDb(pcm), c.truePeak, 0.1) << c.hz;
     }
