@@ -91,6 +91,7 @@ constexpr int kOversampling = 4;
 
 struct Interpolator {
     double taps[kOversampling - 1][2 * kTaps];
+    double reach = 0;   // the largest sum of absolute taps: no point exceeds its samples by more
     Interpolator() {
         for (int p = 1; p < kOversampling; ++p) {
             double sum = 0;
@@ -101,7 +102,9 @@ struct Interpolator {
                 taps[p - 1][k + kTaps - 1] = sinc * w;
                 sum += sinc * w;
             }
-            for (double& v : taps[p - 1]) v /= sum;
+            double absolute = 0;
+            for (double& v : taps[p - 1]) absolute += std::fabs(v /= sum);
+            reach = std::max(reach, absolute);
         }
     }
 };
@@ -111,22 +114,39 @@ const Interpolator& Taps() {
     return interpolator;
 }
 
+// The largest of every run of 'width' values (van Herk's method: the maxima from the start and
+// from the end of each block of that width); out[j] covers values[j .. j + width - 1].
+std::vector<float> RunMaxima(const std::vector<float>& values, size_t width) {
+    const size_t n = values.size();
+    std::vector<float> fromStart(values), fromEnd(values), out(n >= width ? n - width + 1 : 0);
+    for (size_t i = 1; i < n; ++i)
+        if (i % width) fromStart[i] = std::max(fromStart[i], fromStart[i - 1]);
+    for (size_t i = n - 1; i-- > 0;)
+        if ((i + 1) % width) fromEnd[i] = std::max(fromEnd[i], fromEnd[i + 1]);
+    for (size_t j = 0; j < out.size(); ++j) out[j] = std::max(fromEnd[j], fromStart[j + width - 1]);
+    return out;
+}
+
 // The true peak of each frame: the largest absolute value, over the channels, of the frame and
-// of the three points between it and the next. Points are only interpolated where a sample near
-// them reaches 'worth'; the frames below it keep their sample value.
-std::vector<float> FramePeaks(const Pcm& pcm, float worth) {
-    const size_t frames = pcm.Frames(), ch = size_t(pcm.channels);
+// of the three points between it and the next. A point is only interpolated where the samples it
+// is made of could carry it to 'floor' or above; elsewhere the frame keeps its sample value.
+std::vector<float> FramePeaks(const Pcm& pcm, float floor) {
+    const size_t frames = pcm.Frames(), ch = size_t(pcm.channels), pad = kTaps;
     std::vector<float> peaks(frames, 0.0f);
     const Interpolator& in = Taps();
+    std::vector<float> x(frames + 2 * pad, 0.0f), magnitude(x.size());
     for (size_t c = 0; c < ch; ++c) {
-        auto at = [&](long i) { return i < 0 || size_t(i) >= frames ? 0.0f : pcm.samples[size_t(i) * ch + c]; };
+        for (size_t i = 0; i < frames; ++i) x[pad + i] = pcm.samples[i * ch + c];
+        for (size_t i = 0; i < x.size(); ++i) magnitude[i] = std::fabs(x[i]);
+        // The points after frame i are made of x[pad + i - kTaps + 1 .. pad + i + kTaps].
+        const std::vector<float> reach = RunMaxima(magnitude, 2 * kTaps);
         for (size_t i = 0; i < frames; ++i) {
-            float most = std::fabs(at(long(i)));
-            float near = std::max({most, std::fabs(at(long(i) - 1)), std::fabs(at(long(i) + 1)), std::fabs(at(long(i) + 2))});
-            if (near >= worth && near > 0) {
+            float most = magnitude[pad + i];
+            if (reach[i + 1] * in.reach >= floor) {
+                const float* around = &x[pad + i + 1 - kTaps];
                 for (int p = 0; p < kOversampling - 1; ++p) {
                     double y = 0;
-                    for (int k = -kTaps + 1; k <= kTaps; ++k) y += at(long(i) + k) * in.taps[p][k + kTaps - 1];
+                    for (int k = 0; k < 2 * kTaps; ++k) y += around[k] * in.taps[p][k];
                     most = std::max(most, float(std::fabs(y)));
                 }
             }
@@ -143,10 +163,11 @@ double ToDb(double v) {
 } // namespace
 
 double TruePeakDb(const Pcm& pcm) {
-    // Between samples more than 12 dB below the sample peak, no band-limited sound comes near it.
+    // Only the points that could pass the largest sample need reading.
     float samplePeak = 0;
     for (float v : pcm.samples) samplePeak = std::max(samplePeak, std::fabs(v));
-    const std::vector<float> peaks = FramePeaks(pcm, samplePeak / 4);
+    if (samplePeak == 0) return -200.0;
+    const std::vector<float> peaks = FramePeaks(pcm, samplePeak);
     float most = 0;
     for (float v : peaks) most = std::max(most, v);
     return ToDb(most);
@@ -173,9 +194,7 @@ void LevelTo(Pcm& pcm, double lufs, double ceilingDb) {
         for (float& v : pcm.samples) v = float(v * scale);
         // The gain each frame needs to keep its true peak below the ceiling, then spread so that
         // it falls before a peak and recovers after it; both passes only lower it.
-        // Samples 6 dB below the aim do not rise to it between them; the final check below
-        // reads the whole sound.
-        const std::vector<float> peaks = FramePeaks(pcm, float(aim / 2));
+        const std::vector<float> peaks = FramePeaks(pcm, float(aim));
         for (size_t i = 0; i < frames; ++i) gain[i] = peaks[i] > aim ? aim / peaks[i] : 1.0;
         for (size_t i = 1; i < frames; ++i) gain[i] = std::min(gain[i], gain[i - 1] + (1.0 - gain[i - 1]) * release);
         for (size_t i = frames - 1; i-- > 0;) gain[i] = std::min(gain[i], gain[i + 1] + (1.0 - gain[i + 1]) * attack);

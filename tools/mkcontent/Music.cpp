@@ -24,7 +24,7 @@ namespace {
 
 // Raised whenever the rendering changes what it makes from the same notation, so that the
 // cache renders every song again.
-constexpr const char* kRenderVersion = "music 5";
+constexpr const char* kRenderVersion = "music 6";
 constexpr int kRate = 44100;
 constexpr float kQuality = 0.1f;
 constexpr double kRingSeconds = 4.0;    // how long notes may ring past the song's end

@@ -393,7 +393,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     std::vector<uint8_t> text;
     if (!plat::ReadWholeFile(path, &text)) throw ContentError(s.where + ": " + path + " cannot be read");
     std::error_code ec;
-    const std::string key = RenderCache::Key({"sound 4", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(kEffectLufs) + " " + std::to_string(kEffectCeilingDb),
+    const std::string key = RenderCache::Key({"sound 5", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(kEffectLufs) + " " + std::to_string(kEffectCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (settings.cache && settings.cache->Get(s.file, key, bytes)) return bytes;
