@@ -122,9 +122,11 @@ TEST(ContentArt, AFailedDrawingLeavesTheArchiveAsItWas) {
     fs::create_directories(out);
     quortest::WriteFile(out + "/main.pak", "the archive of an earlier build");
 
+    // The songs come from the build's cache, so that the run reaches the broken picture soon.
     quortest::ToolRun run = quortest::RunTool(
         MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + std::string(CONTENT_SOURCE_DIR) +
-                                 "/../game/shell/ResourceNames.txt' '" + out + "' --threads 2");
+                                 "/../game/shell/ResourceNames.txt' '" + out + "' --threads 2 --cache '" +
+                                 QUOR_CONTENT_CACHE + "'");
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.out.find("resources.tsv:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("(MH_1)"), std::string::npos) << run.out;

@@ -5,6 +5,8 @@
 // runs and draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -169,8 +171,9 @@ mkcontent::Pcm Decoded(const std::vector<uint8_t>& bytes, int channels, int rate
     return pcm;
 }
 
-// Every effect is a 44100 Hz mono 16-bit sound of its row's length, as loud as the others
-// (EBU R128 within 2 LU of -16 LUFS) and nowhere above -1 dBFS.
+// Every effect is a 44100 Hz mono 16-bit sound of its row's length, within the effects' loudness
+// (EBU R128, -18 to -14 LUFS) and with its true peak (the wave between the samples too) at or
+// below -1 dBTP.
 TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
 {
     ASSERT_TRUE(mManager->LoadResources("Init")) << mManager->GetErrorText();
@@ -196,17 +199,19 @@ TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
             EXPECT_EQ(mSound->GetBufferSize(id), full);
         }
         mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 1, 44100);
-        EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), -16.0, 2.0);
-        EXPECT_LE(mkcontent::PeakDb(pcm), -1.0);
+        EXPECT_GE(mkcontent::IntegratedLoudness(pcm), -18.0);
+        EXPECT_LE(mkcontent::IntegratedLoudness(pcm), -14.0);
+        EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.0);
         SoundInstance* instance = mSound->GetSoundInstance(id);
         ASSERT_NE(instance, nullptr);
         instance->Release();
     }
 }
 
-// Each song decoded by the sound reader is 44100 Hz stereo, lasts what its row allows, is as loud
-// as the others (within 2 LU of -18 LUFS, nowhere above -1 dBFS), joins itself without a click
-// when it loops, and plays from the archive in the music engine. One test a song, so that the
+// Each song decoded by the sound reader is 44100 Hz stereo, lasts what its row allows, is within
+// the songs' loudness (-20 to -16 LUFS) with its true peak at or below -1 dBTP, and plays from
+// the archive in the music engine. A looped song lasts 60-180 s and joins itself without a click;
+// a song played once rings out or fades, never stops on a sound. One test a song, so that the
 // songs are checked side by side.
 class ContentSongTest : public ContentLoadTest, public ::testing::WithParamInterface<int> {};
 
@@ -232,12 +237,17 @@ TEST_P(ContentSongTest, DecodesLevelledAndPlaysInTheMusicEngine)
     EXPECT_LE(seconds, row.maxSeconds);
     const mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 2, 44100);
     mSound->ReleaseSound(id);
-    EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), -18.0, 2.0);
-    EXPECT_LE(mkcontent::PeakDb(pcm), -1.0);
+    const double loudness = mkcontent::IntegratedLoudness(pcm);
+    EXPECT_GE(loudness, -20.0);
+    EXPECT_LE(loudness, -16.0);
+    EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.0);
+    const size_t frames = pcm.Frames();
     if (row.loop) {
-        // From the last sample to the first is a step no larger than the steps of the last
-        // and first 10 ms: the song runs on into its start.
-        const size_t frames = pcm.Frames(), edge = 441;
+        EXPECT_GE(seconds, 60.0);
+        EXPECT_LE(seconds, 180.0);
+        // From the last sample to the first is a step no larger than the largest step of the
+        // last and first 10 ms: the song runs on into its start.
+        const size_t edge = 441;
         for (size_t c = 0; c < 2; ++c) {
             auto at = [&](size_t frame) { return pcm.samples[frame * 2 + c]; };
             float largest = 0;
@@ -245,8 +255,15 @@ TEST_P(ContentSongTest, DecodesLevelledAndPlaysInTheMusicEngine)
                 largest = std::max(largest, std::fabs(at(i) - at(i - 1)));
                 largest = std::max(largest, std::fabs(at(frames - i) - at(frames - i - 1)));
             }
-            EXPECT_LE(std::fabs(at(0) - at(frames - 1)), largest * 1.5f + 1e-3f) << "channel " << c;
+            EXPECT_LE(std::fabs(at(0) - at(frames - 1)), largest) << "channel " << c;
         }
+    } else {
+        // The last 10 ms are at least 40 dB below the song's loudness.
+        const size_t tail = 441;
+        double sum = 0;
+        for (size_t i = (frames - tail) * 2; i < frames * 2; ++i) sum += double(pcm.samples[i]) * pcm.samples[i];
+        const double tailDb = 10.0 * std::log10(sum / double(tail * 2) + 1e-20);
+        EXPECT_LT(tailDb, loudness - 40.0);
     }
 
     quortest::MemoryAudio audio;

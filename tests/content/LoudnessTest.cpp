@@ -1,6 +1,7 @@
 // The content tool's loudness meter reads as an EBU R128 meter does (a 997 Hz tone, gating of
-// silence and quiet parts), and the leveller reaches its loudness without passing its ceiling,
-// even on a sound made of sharp peaks.
+// silence and quiet parts), its true-peak meter finds the peaks between the samples, and the
+// leveller reaches its loudness without the true peak passing its ceiling, even on a sound made
+// of sharp peaks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +13,13 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 // 'seconds' of a stereo tone of 'hz' at 'dbfs' peak, followed by 'silence' seconds.
-mkcontent::Pcm Tone(double hz, double dbfs, double seconds, double silence = 0)
+mkcontent::Pcm Tone(double hz, double dbfs, double seconds, double silence = 0, double phase = 0)
 {
     mkcontent::Pcm pcm;
     const double amplitude = std::pow(10.0, dbfs / 20.0);
     const size_t frames = size_t(seconds * pcm.rate), quiet = size_t(silence * pcm.rate);
     for (size_t i = 0; i < frames + quiet; ++i) {
-        const float v = i < frames ? float(amplitude * std::sin(kTwoPi * hz * double(i) / pcm.rate)) : 0.0f;
+        const float v = i < frames ? float(amplitude * std::sin(kTwoPi * hz * double(i) / pcm.rate + phase)) : 0.0f;
         pcm.samples.push_back(v);
         pcm.samples.push_back(v);
     }
@@ -43,6 +44,33 @@ TEST(Loudness, MeasuresAsTheR128MeterDoes)
     EXPECT_LT(mkcontent::IntegratedLoudness(Tone(997, -20, 0, 2)), -70.0);
 }
 
+TEST(Loudness, TruePeakFindsThePeaksBetweenSamples)
+{
+    // A tone at a quarter of the rate, sampled 45 degrees off its crests: every sample is 3 dB
+    // below the wave's peak, which the true-peak meter reads. Tones well below the rate are read
+    // at their peak either way.
+    struct Case {
+        double hz, phase, samplePeak, truePeak;
+    } cases[] = {
+        {44100.0 / 4, kTwoPi / 8, -6.0 - 3.01, -6.0},
+        {997, 0, -6.0, -6.0},
+        {44100.0 / 6, 0, -6.0 - 1.25, -6.0},
+    };
+    for (const Case& c : cases) {
+        // Faded in and out over 10 ms: a tone that starts or stops at once rings past its peak
+        // between the samples at its edges.
+        mkcontent::Pcm pcm = Tone(c.hz, -6.0, 1, 0, c.phase);
+        const size_t frames = pcm.Frames(), fade = 441;
+        for (size_t i = 0; i < fade; ++i) {
+            const float gain = float(0.5 - 0.5 * std::cos(kTwoPi / 2 * double(i) / fade));
+            for (size_t at : {i, frames - 1 - i})
+                for (size_t ch = 0; ch < 2; ++ch) pcm.samples[at * 2 + ch] *= gain;
+        }
+        EXPECT_NEAR(mkcontent::PeakDb(pcm), c.samplePeak, 0.05) << c.hz;
+        EXPECT_NEAR(mkcontent::TruePeakDb(pcm), c.truePeak, 0.1) << c.hz;
+    }
+}
+
 TEST(Loudness, LevellingReachesTheTargetBelowTheCeiling)
 {
     // A quiet tone with a click every half second: raising it to -16 LUFS would put the clicks
@@ -54,7 +82,14 @@ TEST(Loudness, LevellingReachesTheTargetBelowTheCeiling)
     }
     mkcontent::LevelTo(pcm, -16.0, -1.2);
     EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), -16.0, 0.3);
-    EXPECT_LE(mkcontent::PeakDb(pcm), -1.2 + 1e-3);
+    EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.2 + 1e-3);
+    // A tone at a quarter of the rate, sampled off its crests, asked to be louder than its
+    // ceiling allows: the limiter holds the wave between the samples at the ceiling, so the
+    // samples themselves stay 3 dB below it.
+    mkcontent::Pcm between = Tone(44100.0 / 4, -20, 4, 0, kTwoPi / 8);
+    mkcontent::LevelTo(between, 0.0, -6.0);
+    EXPECT_LE(mkcontent::TruePeakDb(between), -6.0 + 1e-3);
+    EXPECT_LT(mkcontent::PeakDb(between), -8.5);
     // Dense noise, peaks everywhere, reaches the target too.
     mkcontent::Pcm noise;
     uint32_t state = 1;
@@ -65,7 +100,7 @@ TEST(Loudness, LevellingReachesTheTargetBelowTheCeiling)
     }
     mkcontent::LevelTo(noise, -12.0, -1.0);
     EXPECT_NEAR(mkcontent::IntegratedLoudness(noise), -12.0, 0.3);
-    EXPECT_LE(mkcontent::PeakDb(noise), -1.0 + 1e-3);
+    EXPECT_LE(mkcontent::TruePeakDb(noise), -1.0 + 1e-3);
 }
 
 } // namespace

@@ -82,8 +82,102 @@ double PeakDb(const Pcm& pcm) {
     return peak > 0 ? 20.0 * std::log10(peak) : -200.0;
 }
 
+namespace {
+
+// The interpolator of the true-peak meter: for each of the three points between two samples, a
+// windowed sinc over kTaps samples either side, its taps summing to one.
+constexpr int kTaps = 12;
+constexpr int kOversampling = 4;
+
+struct Interpolator {
+    double taps[kOversampling - 1][2 * kTaps];
+    double reach = 0;   // the largest sum of absolute taps: no point exceeds its samples by more
+    Interpolator() {
+        for (int p = 1; p < kOversampling; ++p) {
+            double sum = 0;
+            for (int k = -kTaps + 1; k <= kTaps; ++k) {
+                const double t = double(p) / kOversampling - k;   // distance from sample i + k
+                const double sinc = std::sin(kPi * t) / (kPi * t);
+                const double w = 0.42 + 0.5 * std::cos(kPi * t / kTaps) + 0.08 * std::cos(2 * kPi * t / kTaps);
+                taps[p - 1][k + kTaps - 1] = sinc * w;
+                sum += sinc * w;
+            }
+            double absolute = 0;
+            for (double& v : taps[p - 1]) absolute += std::fabs(v /= sum);
+            reach = std::max(reach, absolute);
+        }
+    }
+};
+
+const Interpolator& Taps() {
+    static const Interpolator interpolator;
+    return interpolator;
+}
+
+// The largest of every run of 'width' values (van Herk's method: the maxima from the start and
+// from the end of each block of that width); out[j] covers values[j .. j + width - 1].
+std::vector<float> RunMaxima(const std::vector<float>& values, size_t width) {
+    const size_t n = values.size();
+    std::vector<float> fromStart(values), fromEnd(values), out(n >= width ? n - width + 1 : 0);
+    for (size_t i = 1; i < n; ++i)
+        if (i % width) fromStart[i] = std::max(fromStart[i], fromStart[i - 1]);
+    for (size_t i = n - 1; i-- > 0;)
+        if ((i + 1) % width) fromEnd[i] = std::max(fromEnd[i], fromEnd[i + 1]);
+    for (size_t j = 0; j < out.size(); ++j) out[j] = std::max(fromEnd[j], fromStart[j + width - 1]);
+    return out;
+}
+
+// The true peak of each frame: the largest absolute value, over the channels, of the frame and
+// of the three points between it and the next. A point is only interpolated where the samples it
+// is made of could carry it to 'floor' or above; elsewhere the frame keeps its sample value.
+std::vector<float> FramePeaks(const Pcm& pcm, float floor) {
+    const size_t frames = pcm.Frames(), ch = size_t(pcm.channels), pad = kTaps;
+    std::vector<float> peaks(frames, 0.0f);
+    const Interpolator& in = Taps();
+    std::vector<float> x(frames + 2 * pad, 0.0f), magnitude(x.size());
+    for (size_t c = 0; c < ch; ++c) {
+        for (size_t i = 0; i < frames; ++i) x[pad + i] = pcm.samples[i * ch + c];
+        for (size_t i = 0; i < x.size(); ++i) magnitude[i] = std::fabs(x[i]);
+        // The points after frame i are made of x[pad + i - kTaps + 1 .. pad + i + kTaps].
+        const std::vector<float> reach = RunMaxima(magnitude, 2 * kTaps);
+        for (size_t i = 0; i < frames; ++i) {
+            float most = magnitude[pad + i];
+            if (reach[i + 1] * in.reach >= floor) {
+                const float* around = &x[pad + i + 1 - kTaps];
+                for (int p = 0; p < kOversampling - 1; ++p) {
+                    double y = 0;
+                    for (int k = 0; k < 2 * kTaps; ++k) y += around[k] * in.taps[p][k];
+                    most = std::max(most, float(std::fabs(y)));
+                }
+            }
+            peaks[i] = std::max(peaks[i], most);
+        }
+    }
+    return peaks;
+}
+
+double ToDb(double v) {
+    return v > 0 ? 20.0 * std::log10(v) : -200.0;
+}
+
+} // namespace
+
+double TruePeakDb(const Pcm& pcm) {
+    // Only the points that could pass the largest sample need reading.
+    float samplePeak = 0;
+    for (float v : pcm.samples) samplePeak = std::max(samplePeak, std::fabs(v));
+    if (samplePeak == 0) return -200.0;
+    const std::vector<float> peaks = FramePeaks(pcm, samplePeak);
+    float most = 0;
+    for (float v : peaks) most = std::max(most, v);
+    return ToDb(most);
+}
+
 void LevelTo(Pcm& pcm, double lufs, double ceilingDb) {
     const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+    // The gain changes between the samples an interpolated point is made of, so the limiter aims
+    // a little below the ceiling.
+    const double aim = ceiling * 0.97;
     const size_t frames = pcm.Frames();
     const size_t ch = size_t(pcm.channels);
     const double attack = 1.0 / (0.002 * pcm.rate);
@@ -96,18 +190,24 @@ void LevelTo(Pcm& pcm, double lufs, double ceilingDb) {
         const double measured = IntegratedLoudness(pcm);
         if (measured < -100) return;
         const double scale = std::pow(10.0, (lufs - measured) / 20.0);
-        if (pass > 0 && std::fabs(lufs - measured) < 0.2) return;
-        // The gain each frame needs to stay below the ceiling, then spread so that it falls
-        // before a peak and recovers after it; both passes only lower it.
-        for (size_t i = 0; i < frames; ++i) {
-            double most = 0;
-            for (size_t c = 0; c < ch; ++c) most = std::max(most, std::fabs(pcm.samples[i * ch + c] * scale));
-            gain[i] = most > ceiling ? ceiling / most : 1.0;
-        }
+        if (pass > 0 && std::fabs(lufs - measured) < 0.2) break;
+        for (float& v : pcm.samples) v = float(v * scale);
+        // The gain each frame needs to keep its true peak below the ceiling, then spread so that
+        // it falls before a peak and recovers after it; both passes only lower it.
+        const std::vector<float> peaks = FramePeaks(pcm, float(aim));
+        for (size_t i = 0; i < frames; ++i) gain[i] = peaks[i] > aim ? aim / peaks[i] : 1.0;
         for (size_t i = 1; i < frames; ++i) gain[i] = std::min(gain[i], gain[i - 1] + (1.0 - gain[i - 1]) * release);
         for (size_t i = frames - 1; i-- > 0;) gain[i] = std::min(gain[i], gain[i + 1] + (1.0 - gain[i + 1]) * attack);
         for (size_t i = 0; i < frames; ++i)
-            for (size_t c = 0; c < ch; ++c) pcm.samples[i * ch + c] = float(pcm.samples[i * ch + c] * scale * gain[i]);
+            for (size_t c = 0; c < ch; ++c) pcm.samples[i * ch + c] = float(pcm.samples[i * ch + c] * gain[i]);
+    }
+    // What the limiter left above the ceiling (a last raise of the loudness, the gain's own
+    // change between samples) is taken off the whole sound.
+    for (int pass = 0; pass < 4; ++pass) {
+        const double peak = std::pow(10.0, TruePeakDb(pcm) / 20.0);
+        if (peak <= ceiling) return;
+        const double scale = ceiling / peak * 0.995;
+        for (float& v : pcm.samples) v = float(v * scale);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/Music.h"
 #include "tools/mkcontent/Midi.h"
 #include "tools/mkcontent/Synthesizer.h"
 #include "tools/mkcontent/Table.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Raised whenever the rendering changes what it makes from the same notation, so that the
 // cache renders every song again.
-constexpr const char* kRenderVersion = "music 4";
+constexpr const char* kRenderVersion = "music 6";
 constexpr int kRate = 44100;
 constexpr float kQuality = 0.1f;
 constexpr double kRingSeconds = 4.0;    // how long notes may ring past the song's end
@@ -167,12 +168,21 @@ std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& s
     const std::string text = ReadText(path);
     std::error_code ec;
     const std::string key = RenderCache::Key({kRenderVersion, song.file, text, song.loop ? "loop" : "once",
+                                              std::to_string(kMusicLufs) + " " + std::to_string(kMusicCeilingDb) + " " +
+                                                  std::to_string(kMusicDecodedCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (!settings.cache || !settings.cache->Get(song.file, key, bytes)) {
         Pcm pcm = RenderNotation(settings, song.source, song.loop);
         LevelTo(pcm, kMusicLufs, kMusicCeilingDb);
         bytes = EncodeVorbis(pcm, Serial(song.file), song.file);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const double over = TruePeakDb(DecodeVorbis(bytes)) - kMusicDecodedCeilingDb;
+            if (over <= 0) break;
+            const float scale = float(std::pow(10.0, -(over + 0.1) / 20.0));
+            for (float& v : pcm.samples) v *= scale;
+            bytes = EncodeVorbis(pcm, Serial(song.file), song.file);
+        }
         if (settings.cache) settings.cache->Put(song.file, key, bytes);
     }
     const double seconds = OggSeconds(bytes);
@@ -183,6 +193,25 @@ std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& s
         throw ContentError(song.where + text2);
     }
     return bytes;
+}
+
+Pcm DecodeVorbis(const std::vector<uint8_t>& bytes) {
+    Pcm pcm;
+    plat::MusicEngine* engine = plat::MusicEngine::Acquire(nullptr);
+    const uint32_t sample = engine->LoadSample(bytes);
+    plat::MusicSampleFormat format;
+    if (sample && engine->GetSampleFormat(sample, &format)) {
+        std::vector<int16_t> frames(size_t(format.frames) * format.channels);
+        if (engine->ReadSample(sample, 0, format.frames, frames.data())) {
+            pcm.channels = int(format.channels);
+            pcm.rate = int(format.rate);
+            pcm.samples.reserve(frames.size());
+            for (int16_t v : frames) pcm.samples.push_back(float(v) / 32768.0f);
+        }
+    }
+    if (sample) engine->FreeSample(sample);
+    engine->Release();
+    return pcm;
 }
 
 double OggSeconds(const std::vector<uint8_t>& bytes) {

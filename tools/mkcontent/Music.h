@@ -14,7 +14,11 @@
 namespace mkcontent {
 
 constexpr double kMusicLufs = -18.0;
-constexpr double kMusicCeilingDb = -3.0;   // leaves the encoder room below -1 dBFS
+// The true peak a song is levelled to, and the one its decoded Vorbis stream must keep: the
+// encoder's error may lift a peak, and a song that comes back above the second is lowered and
+// encoded again.
+constexpr double kMusicCeilingDb = -2.0;
+constexpr double kMusicDecodedCeilingDb = -1.5;
 
 struct RenderSettings {
     std::string content;     // the content folder the notation paths start from
@@ -37,6 +41,10 @@ std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& s
 
 // Stereo or mono samples as Ogg Vorbis; the same samples and serial number give the same bytes.
 std::vector<uint8_t> EncodeVorbis(const Pcm& pcm, int serial, const std::string& title);
+
+// An Ogg Vorbis stream decoded as the program decodes it (16-bit samples); empty when it
+// cannot be.
+Pcm DecodeVorbis(const std::vector<uint8_t>& bytes);
 
 // The length in seconds an Ogg Vorbis stream says it has (its last granule position), 0 when
 // it has none.

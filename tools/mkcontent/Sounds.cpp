@@ -49,6 +49,61 @@ private:
     double mY = 0;
 };
 
+// A band-pass filter with a peak gain of one at its centre (a two-pole, two-zero section).
+class BandPass {
+public:
+    BandPass(double hz, double q) { Set(hz, q); }
+    void Set(double hz, double q) {
+        const double w = kTwoPi * std::min(hz, 0.45 * kSampleRate) / kSampleRate, alpha = std::sin(w) / (2 * q);
+        const double a0 = 1 + alpha;
+        mB0 = alpha / a0;
+        mA1 = -2 * std::cos(w) / a0;
+        mA2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = mB0 * x - mB0 * mX2 - mA1 * mY1 - mA2 * mY2;
+        mX2 = mX1;
+        mX1 = x;
+        mY2 = mY1;
+        mY1 = y;
+        return y;
+    }
+
+private:
+    double mB0 = 0, mA1 = 0, mA2 = 0;
+    double mX1 = 0, mX2 = 0, mY1 = 0, mY2 = 0;
+};
+
+// A voice made of the harmonics of a moving fundamental, each weighted by a spectral envelope
+// (a function of frequency and time): formants, a tilt, a speaker's range. Built harmonic by
+// harmonic, so nothing folds back above half the sample rate. The harmonics start at scattered
+// phases: the same spectrum, without the sharp pulse that in-phase harmonics make, whose peaks
+// the limiter would otherwise have to flatten.
+template <typename Pitch, typename Envelope>
+void AddHarmonics(std::vector<float>& out, Noise& noise, int harmonics, Pitch pitch, Envelope envelope) {
+    const size_t n = out.size();
+    std::vector<double> phase(size_t(harmonics) + 1, 0.0);
+    for (double& p : phase) p = kTwoPi * noise.Unit();
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / kSampleRate;
+        const double f0 = pitch(t);
+        double sum = 0;
+        for (int k = 1; k <= harmonics; ++k) {
+            const double hz = f0 * k;
+            if (hz > 0.45 * kSampleRate) break;
+            phase[size_t(k)] += kTwoPi * hz / kSampleRate;
+            sum += envelope(hz, t, k) * std::sin(phase[size_t(k)]);
+        }
+        out[i] += float(sum);
+    }
+}
+
+// A resonance of the vocal tract or a body: a bell curve in frequency of the given width.
+double Formant(double hz, double centre, double width) {
+    const double d = (hz - centre) / (width / 2);
+    return 1.0 / (1.0 + d * d);
+}
+
 void Notes(std::vector<float>& out, const SoundSpec& s, bool together) {
     const size_t n = out.size();
     const size_t count = s.notes.size();
@@ -155,41 +210,60 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             }
         }
     } else if (s.recipe == "buzz") {
-        // A soft "no": two low notes falling a semitone, with a little growl.
-        LowPass lp(f * 6);
+        // A "wrong" buzzer: two short reedy notes, the second three semitones below the first,
+        // rich in harmonics from 2 to 4 kHz (where a small speaker still sounds) with a nasal
+        // resonance near 1.2 kHz; the fundamental alone would vanish from a laptop.
+        const double split = length * 0.42, gap = 0.035;
+        AddHarmonics(out, noise, 24, [&](double t) { return t < split ? f : f * 0.841; },
+                     [&](double hz, double t, int k) {
+                         const double start = t < split ? 0.0 : split + gap, end = t < split ? split : length;
+                         if (t >= split && t < split + gap) return 0.0;
+                         const double env = std::min({1.0, (t - start) / 0.008, (end - t) / 0.03});
+                         const double odd = k % 2 ? 1.0 : 0.45;
+                         return env * odd / std::sqrt(double(k)) * (0.35 + Formant(hz, 1200, 1400) + 0.5 * Formant(hz, 2600, 1200));
+                     });
+    } else if (s.recipe == "vehicle") {
+        // A car passing by at 25 m/s, 4 m away: its engine (harmonics of the firing rate f) and
+        // the roar of its tyres swell as it nears and fall away after, the engine's pitch drops
+        // as it passes (the Doppler shift, about two semitones), and the air takes off the highs
+        // while it is far.
+        const double speed = 25.0, distance = 4.0, sound = 343.0;
+        auto along = [&](double t) { return speed * (t - length * 0.5); };
+        auto range = [&](double t) { return std::sqrt(distance * distance + along(t) * along(t)); };
+        auto doppler = [&](double t) { return sound / (sound + speed * along(t) / range(t)); };
+        auto near = [&](double t) { return distance / range(t); };
+        AddHarmonics(out, noise, 40, [&](double t) { return f * doppler(t) * (1.0 + 0.004 * std::sin(kTwoPi * 9 * t)); },
+                     [&](double hz, double t, int k) {
+                         const double air = 1.0 / (1.0 + hz / (600 + 5000 * near(t)));
+                         return near(t) * air * (k % 2 ? 1.0 : 0.6) / std::sqrt(double(k)) * 0.5;
+                     });
+        BandPass roar(900, 0.7);
+        LowPass air(1500);
+        for (size_t i = 0; i < n; ++i) {
+            const double t = at(i);
+            air.SetCorner(700 + 5000 * near(t));
+            out[i] += static_cast<float>(0.35 * near(t) * air(roar(noise.Signed())));
+        }
+    } else if (s.recipe == "plane") {
+        // A propeller plane flying over: two propellers whose blades beat the air about f times
+        // a second (a pulse rich in harmonics), a little out of step so that their sound throbs
+        // five times a second, the engines' exhaust, a slow swell as it passes and the pitch
+        // falling by a semitone.
+        auto near = [&](double t) { return std::pow(std::sin(3.14159265 * t / length), 1.5); };
+        auto doppler = [&](double t) { return 1.03 - 0.06 * t / length; };
+        auto throb = [&](double t) { return 0.55 + 0.45 * std::sin(kTwoPi * 5.0 * t); };
+        for (double offset : {0.0, 0.7}) {
+            AddHarmonics(out, noise, 36, [&](double t) { return (f + offset) * doppler(t); }, [&](double hz, double t, int k) {
+                return near(t) * throb(t) * (0.7 + 0.3 * Formant(hz, 500, 800)) / (1.0 + hz / 1500) / std::pow(double(k), 0.35);
+            });
+        }
+        BandPass exhaust(f * 4, 1.0);
         double phase = 0;
         for (size_t i = 0; i < n; ++i) {
             const double t = at(i);
-            const double hz = t < length * 0.45 ? f : f * 0.944;
-            phase += hz / kSampleRate;
-            double square = std::fmod(phase, 1.0) < 0.5 ? 0.6 : -0.6;
-            double gate = std::min(1.0, std::fabs(t - length * 0.45) / 0.012);
-            out[i] = static_cast<float>(lp(square) * gate);
-        }
-    } else if (s.recipe == "vehicle") {
-        // A car passing by: the engine's note bends down as it goes past (the Doppler shift),
-        // the tyre roar swells and falls away.
-        LowPass tyres(700), engine(f * 5), rumble(f * 2);
-        double phase = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const double t = at(i) / length - 0.5;   // -0.5 .. 0.5, passing at 0
-            const double near = 1.0 / (1.0 + 30.0 * t * t);
-            const double hz = f * (1.0 - 0.12 * std::tanh(8.0 * t)) * (1.0 + 0.03 * std::sin(kTwoPi * 7 * at(i)));
-            phase += hz / kSampleRate;
-            double saw = 2.0 * std::fmod(phase, 1.0) - 1.0;
-            double body = engine(saw) + 0.5 * rumble(std::fmod(2 * phase, 1.0) - 0.5);
-            out[i] = static_cast<float>(near * (0.8 * body + 1.5 * tyres(noise.Signed())));
-        }
-    } else if (s.recipe == "plane") {
-        // A propeller plane droning overhead: a buzzing engine note and wind, rising and dying.
-        LowPass air(900), engine(f * 4);
-        double phase = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const double t = at(i) / length;
-            const double swell = std::sin(3.14159265 * t) * std::sin(3.14159265 * t);
-            phase += f * (1.03 - 0.06 * t) / kSampleRate;
-            double prop = std::pow(0.5 + 0.5 * std::sin(kTwoPi * phase), 6.0);
-            out[i] = static_cast<float>(swell * (engine(prop) * 1.5 + air(noise.Signed()) * 1.2));
+            phase += f * 0.5 * doppler(t) / kSampleRate;
+            const double firing = 0.6 + 0.4 * std::pow(0.5 + 0.5 * std::sin(kTwoPi * phase), 4.0);
+            out[i] += static_cast<float>(near(t) * 3.0 * firing * exhaust(noise.Signed()));
         }
     } else if (s.recipe == "train") {
         // A steam engine pulling away: chuffs of noise, four to a turn of the wheels.
@@ -233,46 +307,60 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             t0 += 0.25 + 0.3 * noise.Unit();
         }
     } else if (s.recipe == "cow") {
-        // A moo: a low buzzing voice through the resonances of "mm" opening to "oo", its pitch
-        // rising a little and falling away.
-        double phase = 0;
-        struct Resonator {
-            double y1 = 0, y2 = 0;
-            double operator()(double x, double hz, double width) {
-                const double r = std::exp(-3.14159265 * width / kSampleRate);
-                const double c = 2 * r * std::cos(kTwoPi * hz / kSampleRate);
-                double y = (1 - r) * x + c * y1 - r * r * y2;
-                y2 = y1;
-                y1 = y;
-                return y;
-            }
-        } f1, f2, f3;
-        LowPass soften(1800), soften2(2200);
-        for (size_t i = 0; i < n; ++i) {
-            const double t = at(i) / length;
-            const double contour = 1.0 + 0.12 * std::sin(3.14159265 * std::min(1.0, t * 1.6)) - 0.15 * t * t;
-            phase += f * contour * (1.0 + 0.006 * std::sin(kTwoPi * 5 * at(i))) / kSampleRate;
-            double pulse = std::pow(0.5 + 0.5 * std::cos(kTwoPi * phase), 3.0) + 0.01 * noise.Signed();
-            const double open = std::min(1.0, t * 4.0);
-            double voice = soften2(soften(f1(pulse, 250 + 200 * open, 90) * 3 + f2(pulse, 700 + 300 * open, 120) * 1.5 +
-                                          f3(pulse, 2400, 200) * 0.2));
-            const double env = std::min(1.0, t / 0.08) * std::min(1.0, (1.0 - t) / 0.25);
-            out[i] = static_cast<float>(voice * env);
-        }
+        // A moo: a low voice rich in harmonics through the formants of the mouth, closed ("mm",
+        // a nasal resonance near 250 Hz) opening to "oo" and "aw" (formants near 600, 1100 and
+        // 2500 Hz) and closing again; its pitch rises a little, then sinks, with a slow waver,
+        // and a breath of noise rides on it.
+        auto open = [&](double t) {
+            const double u = t / length;
+            const double rise = std::clamp((u - 0.06) / 0.25, 0.0, 1.0), fall = std::clamp((1.0 - u) / 0.35, 0.25, 1.0);
+            return std::min(rise * rise * (3 - 2 * rise), fall);
+        };
+        auto envelope = [&](double t) { return std::min({1.0, t / 0.12, (length - t) / 0.45}); };
+        auto pitch = [&](double t) {
+            const double u = t / length;
+            return f * (1.0 + 0.18 * std::sin(3.14159265 * std::min(1.0, u * 1.4)) - 0.22 * u * u) *
+                   (1.0 + 0.012 * std::sin(kTwoPi * 4.5 * t));
+        };
+        AddHarmonics(out, noise, 40, pitch, [&](double hz, double t, int k) {
+            const double o = open(t);
+            const double f1 = 250 + 400 * o, f2 = 800 + 350 * o;
+            const double shape = 1.0 * Formant(hz, f1, 160) + 0.55 * Formant(hz, f2, 220) + 0.22 * Formant(hz, 2500, 400) +
+                                 0.4 * (1.0 - o) * Formant(hz, 250, 100);
+            return envelope(t) * shape / std::sqrt(double(k));
+        });
+        BandPass breath(1100, 1.5);
+        for (size_t i = 0; i < n; ++i) out[i] += static_cast<float>(0.15 * envelope(at(i)) * open(at(i)) * breath(noise.Signed()));
     } else if (s.recipe == "water") {
-        // A brook: a wash of low noise and many small bubbles, each a sine rising as it pops.
-        LowPass lp(f), low(f / 4);
-        double bubble = 1e9, bubbleHz = 0, phase = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (noise.Unit() < 25.0 / kSampleRate) {
-                bubble = 0;
-                bubbleHz = f * (0.6 + 1.4 * noise.Unit());
+        // A brook: bubbles, each a short ringing partial whose pitch rises as it bursts, some
+        // sixty a second at pitches scattered around f (from half to twice it), over a soft wash
+        // of water kept out of the highs where the interface's ticks and clicks sit; it fades in
+        // and out so that it can follow itself.
+        struct Bubble {
+            double start, hz, decay, level;
+        };
+        std::vector<Bubble> bubbles;
+        for (double t = 0; t < length;) {
+            t += -std::log(1.0 - noise.Unit() * 0.999) / 60.0;
+            bubbles.push_back({t, f * std::pow(2.0, 2.0 * noise.Unit() - 1.0), 0.006 + 0.02 * noise.Unit(),
+                               0.3 + 0.7 * noise.Unit() * noise.Unit()});
+        }
+        for (const Bubble& b : bubbles) {
+            double phase = 0;
+            const size_t first = size_t(b.start * kSampleRate);
+            for (size_t i = first; i < n && at(i) < b.start + 8 * b.decay; ++i) {
+                const double t = at(i) - b.start;
+                phase += kTwoPi * b.hz * (1.0 + 0.8 * t / (8 * b.decay)) / kSampleRate;
+                out[i] += static_cast<float>(b.level * std::exp(-t / b.decay) * std::min(1.0, t / 0.001) * std::sin(phase));
             }
-            bubble += 1.0 / kSampleRate;
-            phase += kTwoPi * bubbleHz * (1 + 6 * bubble) / kSampleRate;
-            double b = bubble < 0.04 ? std::sin(phase) * std::exp(-bubble / 0.012) : 0;
-            double x = noise.Signed();
-            out[i] = static_cast<float>(0.9 * (lp(x) - 0.5 * low(x)) * 2 + 0.35 * b);
+        }
+        BandPass wash(f * 0.8, 0.5);
+        LowPass murmur(f * 0.25);
+        for (size_t i = 0; i < n; ++i) {
+            const double x = noise.Signed();
+            const double swell = 0.8 + 0.2 * std::sin(kTwoPi * 0.3 * at(i)) * std::sin(kTwoPi * 0.71 * at(i));
+            out[i] += static_cast<float>(swell * (0.25 * wash(x) + 0.5 * murmur(x)));
+            out[i] *= static_cast<float>(std::min({1.0, at(i) / 0.4, (length - at(i)) / 0.6}));
         }
     } else if (s.recipe == "wind") {
         // A gust: noise through a band that slowly moves, swelling and dying away.
@@ -305,7 +393,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     std::vector<uint8_t> text;
     if (!plat::ReadWholeFile(path, &text)) throw ContentError(s.where + ": " + path + " cannot be read");
     std::error_code ec;
-    const std::string key = RenderCache::Key({"sound 3", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms),
+    const std::string key = RenderCache::Key({"sound 5", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(kEffectLufs) + " " + std::to_string(kEffectCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (settings.cache && settings.cache->Get(s.file, key, bytes)) return bytes;

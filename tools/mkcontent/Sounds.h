@@ -40,7 +40,7 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples);
 std::vector<float> SynthesiseSound(const SoundSpec& sound);
 
 constexpr double kEffectLufs = -16.0;
-constexpr double kEffectCeilingDb = -1.2;
+constexpr double kEffectCeilingDb = -1.5;
 
 // The effect's WAV bytes: synthesised from its recipe, or played from its notation (through the
 // render cache) and mixed to mono; cut to the row's length and levelled to the effect loudness.
