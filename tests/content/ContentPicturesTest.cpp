@@ -187,7 +187,7 @@ TEST_F(ContentPicturesTest, EveryCursorIsWholeWithItsHotSpotAtTheCentre)
             for (int x = p.width / 2 - 2; x <= p.width / 2 + 2; ++x) near = std::max(near, Alpha(p.At(x, y)));
         EXPECT_GT(near, 200) << pic.path;
         // And it is a whole figure, not a sliver: it reaches well away from the hot spot.
-        EXPECT_GE(std::max(x1 - x0, y1 - y0), p.height / 3) << pic.path;
+        EXPECT_GE(std::max(x1 - x0, y1 - y0), 12) << pic.path;
     }
     EXPECT_EQ(cursors, 4);
 }

@@ -24,8 +24,10 @@ struct Ink {
     cairo_t* cr;
     Colour enamel, line;
     double px;  // one pixel in the motif's units
+    bool grey;  // not yet won: every colour greyed
+    Colour Tone(Colour c) const { return grey ? Greyed(c) : c; }
     void Fill(Painter& p, Colour c) const {
-        p.Source(c);
+        p.Source(Tone(c));
         p.Fill(true);
         p.Source(line);
         p.Stroke(1.3 * px);
@@ -81,7 +83,7 @@ void Motif(Painter& p, const Ink& ink, int award) {
         for (int k = 0; k < 3; ++k) cairo_rectangle(cr, -0.2 + k * 0.16, -0.82, 0.08, 0.12);
         ink.Fill(p, Lighter(e, 0.55));
         for (int k = 0; k < 3; ++k) Waves(cr, 0.22 + k * 0.22, -0.8, 0.8, 4, 0.09);
-        p.Source(e);
+        p.Source(ink.Tone(e));
         p.Stroke(3.2 * ink.px, true);
         cairo_new_path(cr);
         break;
@@ -134,7 +136,7 @@ void Motif(Painter& p, const Ink& ink, int award) {
         cairo_arc(cr, 0, 0.1, 0.42, 0, 2 * kPi);
         ink.Fill(p, e);
         cairo_arc(cr, -0.12, -0.04, 0.12, 0, 2 * kPi);
-        p.Source(Hex(0xffffff, 0.55));
+        p.Source(ink.Tone(Hex(0xffffff, 0.55)));
         p.Fill();
         break;
     case 6:  // a birch trunk with its leaves
@@ -215,7 +217,7 @@ void Motif(Painter& p, const Ink& ink, int award) {
             cairo_move_to(cr, x, 0.25);
             cairo_line_to(cr, x - 0.12, 0.75);
         }
-        p.Source(e);
+        p.Source(ink.Tone(e));
         p.Stroke(3 * ink.px);
         cairo_new_path(cr);
         cairo_arc(cr, -0.35, -0.05, 0.3, kPi * 0.5, kPi * 1.5);
@@ -239,7 +241,7 @@ void Motif(Painter& p, const Ink& ink, int award) {
         cairo_close_path(cr);
         ink.Fill(p, kCobalt);
         Waves(cr, 0.68, -0.85, 0.85, 4, 0.07);
-        p.Source(kCobalt);
+        p.Source(ink.Tone(kCobalt));
         p.Stroke(2.4 * ink.px);
         cairo_new_path(cr);
         break;
@@ -365,7 +367,7 @@ void DrawMedal(Painter& p, const Cel& cel, int award, const std::string& name, L
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, m, m);
-    const Ink ink{cr, tone(Hex(kEnamel[award % kAwardMotifs])), tone(Darker(kGoldDark, 0.45)), 1.0 / m * (s / 120)};
+    const Ink ink{cr, Hex(kEnamel[award % kAwardMotifs]), tone(Darker(kGoldDark, 0.45)), 1.0 / m * (s / 120), grey};
     Motif(p, ink, award % kAwardMotifs);
     cairo_restore(cr);
 

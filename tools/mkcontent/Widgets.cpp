@@ -436,10 +436,10 @@ void HandPath(cairo_t* cr, double u, bool grab) {
         cairo_line_to(cr, 9.4 * u, 12.5 * u);
         cairo_curve_to(cr, 9.4 * u, 15.5 * u, 7.5 * u, 17.5 * u, 4.5 * u, 17.5 * u);
         cairo_line_to(cr, 0.5 * u, 17.5 * u);
-        cairo_curve_to(cr, -1.5 * u, 17.5 * u, -2.5 * u, 16.5 * u, -3.2 * u, 15 * u);
-        cairo_line_to(cr, -5.4 * u, 10.6 * u);
-        cairo_arc(cr, -4.3 * u, 10 * u, 1.25 * u, M_PI * 0.85, M_PI * 1.9);
-        cairo_line_to(cr, -1.6 * u, 11 * u);
+        cairo_curve_to(cr, -1.2 * u, 17.5 * u, -2.0 * u, 16.5 * u, -2.4 * u, 15 * u);
+        cairo_line_to(cr, -3.0 * u, 11.2 * u);
+        cairo_arc(cr, -2.2 * u, 10.6 * u, 0.9 * u, M_PI * 0.85, M_PI * 1.9);
+        cairo_line_to(cr, -1.6 * u, 11.4 * u);
         cairo_close_path(cr);
         return;
     }
@@ -488,7 +488,9 @@ void DrawCursor(Painter& p, const Cel& cel, const std::string& kind) {
     // whole figure lies inside the picture with room to spare.
     cairo_t* cr = p.Cr();
     const double cx = std::floor(cel.w / 2), cy = std::floor(cel.h / 2);
-    const double u = std::min(cel.w, cel.h) / 64 * 1.45;
+    // The figure keeps to the usual size of a pointer, about 20 pixels; the larger picture is
+    // what lets it lie whole round a hot spot in the middle.
+    const double u = std::min(cel.w, cel.h) / 64;
     const auto shadowed = [&](auto path, Colour fill, double line) {
         cairo_save(cr);
         cairo_translate(cr, cx + 2, cy + 2);
