@@ -239,7 +239,9 @@ void DrawWorkbench(Painter& p, const Cel& cel) {
     const double w = cel.w - 10, top = 85, floor = cel.h - 17;
     for (double x : {6.0, w - 14}) {
         Slab(p, x, top + 18, 10, floor - top - 18, 2, kWoodLight, kWood, kWoodDark, 1.5);
-        Slab(p, x + 4, floor - 1, 10, 3, 1, Hex(0x000000, 0.3), Hex(0x000000, 0.3), Hex(0x000000, 0.0), 0);
+        p.RoundRect(x + 4, floor - 1, 10, 3, 1);
+        p.Source(kShadow);
+        p.Fill();
     }
     Slab(p, 12, floor - 14, w - 22, 6, 2, kWoodLight, kWood, kWoodDark, 1.2);
     // The top, seen a little from above, and its front board.
@@ -255,7 +257,7 @@ void DrawWorkbench(Painter& p, const Cel& cel) {
     p.Source(kWoodDark);
     p.Stroke(1.5);
     Slab(p, 0, top + 10, w, 10, 2, kWoodLight, kWood, kWoodDark, 1.5);
-    // Clay stains and a rag on the front board.
+    // Clay spilt on the top.
     for (double x : {40.0, 112.0}) {
         Ellipse(cr, x, top + 5, 7, 2);
         p.Source(Hex(0x9a5a3a, 0.6));

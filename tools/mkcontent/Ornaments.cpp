@@ -176,7 +176,7 @@ void DrawGlass(Painter& p, const Cel& cel, bool trophy) {
     cairo_path_t* bowl = cairo_copy_path(cr);
     p.Gradient(cx - bw, 0, Hex(0xf4fafe, 0.55), cx + bw, 0, Hex(0xa8c4d8, 0.5));
     p.Fill();
-    // What the glass holds: pale wine in the goblet, a heap of gold coins' glow in the trophy.
+    // What the glass holds: red wine in the goblet, pale gold in the trophy.
     cairo_save(cr);
     cairo_append_path(cr, bowl);
     cairo_clip(cr);
