@@ -1,15 +1,19 @@
 // Every picture in the main.pak the build made, read back by the program's image reader: none is
 // a flat tile or a faint outline standing in for art, pictures that stand for different levels,
-// steps or things are not the same picture, and every cursor's figure lies whole inside its
-// picture with the hot spot at the centre.
+// steps or things are not the same picture, a locked country's button shows the country's name
+// from the map beneath it, and every cursor's figure lies whole inside its picture with the hot
+// spot at the centre.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/world/WorldMap.h"
 #include "resources/ImageLib.h"
 #include "resources/PakInterface.h"
 #include "tools/mkcontent/Content.h"
@@ -50,13 +54,6 @@ protected:
         return p;
     }
 
-    static const mkcontent::Picture& Find(const std::string& path)
-    {
-        for (const mkcontent::Picture& p : sContent->pictures)
-            if (p.path == path) return p;
-        throw std::runtime_error("no picture " + path);
-    }
-
     static mkcontent::Content* sContent;
 };
 
@@ -81,8 +78,10 @@ void Flatness(const Pixels& p, double* commonest, double* opaque)
     *opaque = p.argb.empty() ? 0.0 : double(solid) / double(p.argb.size());
 }
 
-TEST_F(ContentPicturesTest, NoPictureIsAFlatTileOrAFaintOutline)
+TEST_F(ContentPicturesTest, NoPictureIsAFlatTileOrAFaintOutlineOrATwinOfAnotherRow)
 {
+    // Pictures of the same size and pixels, by the first picture with them.
+    std::map<std::pair<std::string, size_t>, const mkcontent::Picture*> seen;
     int read = 0;
     for (const mkcontent::Picture& pic : sContent->pictures) {
         // Fully clear by design: IMG_NONE and the sprites the program only times.
@@ -98,14 +97,23 @@ TEST_F(ContentPicturesTest, NoPictureIsAFlatTileOrAFaintOutline)
         Flatness(p, &commonest, &opaque);
         const bool tile = opaque > 0.9 && commonest > 0.9;
         EXPECT_FALSE(tile) << pic.path << " (" << pic.where << ") is one flat colour: " << commonest;
+
+        // Pictures drawn from different rows of the tables (recipe or words) do not come out the same.
+        const std::string_view bytes(reinterpret_cast<const char*>(p.argb.data()), p.argb.size() * sizeof(uint32_t));
+        const auto key = std::make_pair(std::to_string(p.width) + "x" + std::to_string(p.height), std::hash<std::string_view>()(bytes));
+        const auto [it, fresh] = seen.emplace(key, &pic);
+        if (!fresh)
+            EXPECT_TRUE(it->second->recipe == pic.recipe && it->second->caption == pic.caption)
+                << it->second->path << " (" << it->second->recipe << ") and " << pic.path << " (" << pic.recipe
+                << ") are the same picture";
     }
     EXPECT_GT(read, 900);
 }
 
-TEST_F(ContentPicturesTest, LevelsStepsAndDifferentThingsAreDifferentPictures)
+TEST_F(ContentPicturesTest, LevelsStepsAndSeparateThingsAreDifferentPictures)
 {
-    // Families whose members are levels, steps or separate things; and below, any two pictures
-    // the tables draw differently.
+    // Families whose members are levels, steps or separate things, which the same row of the
+    // tables draws apart by the number in the name.
     const struct {
         const char* stem;
         int first, last;
@@ -129,7 +137,8 @@ TEST_F(ContentPicturesTest, LevelsStepsAndDifferentThingsAreDifferentPictures)
         }
         for (size_t a = 0; a < group.size(); ++a)
             for (size_t b = a + 1; b < group.size(); ++b) {
-                // Counted only where both are drawn, so that a faint halo alone is no difference.
+                // At least one pixel in a hundred clearly apart: a number or a faint halo alone
+                // is no difference.
                 int differ = 0;
                 const bool sameSize = read[a].width == read[b].width && read[a].height == read[b].height;
                 for (size_t i = 0; sameSize && i < read[a].argb.size(); ++i) {
@@ -142,19 +151,32 @@ TEST_F(ContentPicturesTest, LevelsStepsAndDifferentThingsAreDifferentPictures)
                     << group[a] << " and " << group[b] << " differ in " << differ << " pixels";
             }
     }
+}
 
-    // Pictures of the same size drawn from different rows of the tables do not come out the same.
-    std::map<std::string, const mkcontent::Picture*> seen;  // size and pixels -> first picture
-    for (const mkcontent::Picture& pic : sContent->pictures) {
-        if (pic.recipe == "clear") continue;
-        const Pixels p = Read(pic.path);
-        std::string key = std::to_string(p.width) + "x" + std::to_string(p.height) + ":";
-        key.append(reinterpret_cast<const char*>(p.argb.data()), p.argb.size() * sizeof(uint32_t));
-        const auto [it, fresh] = seen.emplace(std::move(key), &pic);
-        if (!fresh)
-            EXPECT_TRUE(it->second->recipe == pic.recipe && it->second->caption == pic.caption)
-                << it->second->path << " (" << it->second->recipe << ") and " << pic.path << " (" << pic.recipe
-                << ") are the same picture";
+TEST_F(ContentPicturesTest, ALockedCountrysButtonShowsTheNamePlateOfTheMapBeneathIt)
+{
+    // The button is clear where the map draws the country's greyed name plate, at the place the
+    // world map puts that country's button.
+    const Pixels map = Read("images/game_worldmap/gw_bg.png");
+    const Pixels locked = Read("images/game_main/gm_btn_c_d.png");
+    ASSERT_EQ(map.width, 1024);
+    ASSERT_GT(locked.width, 0);
+    for (int i = 0; i < WorldMap::kCountryCount; ++i) {
+        const auto& at = WorldMap::kCountryPositions[i];
+        int window = 0, plate = 0, light = 0;
+        for (int y = 0; y < locked.height; ++y)
+            for (int x = 0; x < locked.width; ++x) {
+                if (Alpha(locked.At(x, y)) != 0 || x < 4 || y < 4 || x >= locked.width - 4 || y >= locked.height - 4) continue;
+                ++window;
+                const uint32_t c = map.At(at.x + x, at.y + y);
+                const int r = int((c >> 16) & 0xff), g = int((c >> 8) & 0xff), b = int(c & 0xff);
+                // Grey, without the hue of the sea or the land; the name's letters are light.
+                plate += std::max({r, g, b}) - std::min({r, g, b}) < 16;
+                light += r > 200;
+            }
+        EXPECT_GT(window, 500) << "country " << i;
+        EXPECT_EQ(plate, window) << "country " << i;
+        EXPECT_GT(light, 20) << "country " << i << ": no name on its plate";
     }
 }
 
