@@ -163,6 +163,10 @@ void LoadResources(const std::string& folder, Content& content) {
         // x 809: a wider card is cut on the sixth.
         if (r.id == "GM_SUP_ITEM_BG" && p.width > 109)
             throw ContentError(r.where + ": six supplier cards 122 apart from x 90 end by x 809: at most 109 wide");
+        // The display draws the cursor centred in a 64 x 64 area on the mouse: a larger picture
+        // is cut, and an odd size would put the hot spot off the picture's centre.
+        if (p.recipe.compare(0, 7, "cursor:") == 0 && (p.width > 64 || p.height > 64 || p.width % 2 || p.height % 2))
+            throw ContentError(r.where + ": a cursor is drawn centred in a 64 x 64 area: at most 64 x 64, even sides");
         if (r.id == "IMG_NONE" && p.recipe != "clear") throw ContentError(r.where + ": IMG_NONE must be fully transparent (recipe clear)");
     }
 }

@@ -9,6 +9,7 @@
 
 #include "tools/mkcontent/Goods.h"
 #include "tools/mkcontent/MiniGameArt.h"
+#include "tools/mkcontent/Ornaments.h"
 #include "tools/mkcontent/Portraits.h"
 #include "tools/mkcontent/Screens.h"
 #include "tools/mkcontent/Shading.h"
@@ -84,7 +85,7 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
     } else if (name == "cover") {
         DrawCoverBowl(p, cel, last);
     } else if (name == "star") {
-        DrawStar(p, cel, numbers.empty() ? 1 : last);
+        DrawLevelStar(p, cel, numbers.empty() ? 1 : last);
     } else if (name == "chance") {
         DrawChance(p, cel);
     } else if (name == "belt") {
@@ -106,7 +107,7 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
     } else if (name == "hand") {
         DrawHand(p, cel);
     } else if (name == "gear") {
-        DrawGear(p, cel);
+        DrawGear(p, cel, last);
     } else if (name == "lack") {
         DrawLack(p, cel);
     } else if (name == "flame") {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "tools/mkcontent/Ornaments.h"
 #include "tools/mkcontent/Recipes.h"
 #include "tools/mkcontent/Style.h"
 #include "tools/mkcontent/WorldKit.h"
@@ -307,15 +308,19 @@ void Parlour(Painter& p, double w, double h) {
 }
 
 void Workshop(Painter& p, double w, double h) {
-    // The factory floor: brick walls, a glowing kiln, the wheel and racks of drying ware.
+    // The factory: brick walls, a glowing kiln, a rack of drying ware; the floor starts where the
+    // work bench's legs stand (the bench and the stations on it are pictures of their own).
+    const double floor = 430;
     Rect(p, 0, 0, w, h, Hex(0x6a3a2a));
     Scatter s(9);
-    for (double y = 0; y < h * 0.75; y += 20)
+    for (double y = 0; y < floor; y += 20)
         for (double x = (int(y / 20) % 2) * -20; x < w; x += 40) Rect(p, x + 1, y + 1, 38, 18, Mix(Hex(0x9a4a32), Hex(0x7a3a26), s.Next()));
     cairo_new_path(p.Cr());
-    cairo_rectangle(p.Cr(), 0, h * 0.75, w, h * 0.25);
-    p.Gradient(0, h * 0.75, Hex(0x8a8478), 0, h, Hex(0x4a463e));
+    cairo_rectangle(p.Cr(), 0, floor, w, h - floor);
+    p.Gradient(0, floor, Hex(0x8a8478), 0, h, Hex(0x4a463e));
     p.Fill();
+    for (double y = floor + 30; y < h; y += 44) Rect(p, 0, y, w, 2, Hex(0x3a362e, 0.35));
+    Rect(p, 0, floor - 6, w, 6, Hex(0x4a2a1e));
     // The kiln.
     const double kx = 760;
     ArchPath(p, kx, h * 0.78, 150, 300);
@@ -326,15 +331,19 @@ void Workshop(Painter& p, double w, double h) {
     p.Gradient(0, 360, Hex(0xffd060), 0, h * 0.78, Hex(0xe05020));
     p.Fill();
     Glow(p, kx, 500, 220, Hex(0xff9040, 0.35));
-    // Racks of drying ware on the left.
-    for (int row = 0; row < 3; ++row) {
-        const double y = 150 + row * 130;
-        Shelf(p, 40, y + 70, 420);
-        for (int k = 0; k < 6; ++k) {
-            const double x = 70 + k * 66;
-            FillPoly(p, {{x - 18, y + 70}, {x - 22, y + 34}, {x + 22, y + 34}, {x + 18, y + 70}}, Hex(0xd8c8a8));
-            FillEllipse(p, x, y + 34, 22, 6, Hex(0xe8dcc0));
-        }
+    // A rack of drying ware high on the wall.
+    const double y = 150;
+    Shelf(p, 40, y + 70, 520);
+    for (int k = 0; k < 7; ++k) {
+        const double x = 70 + k * 70;
+        FillPoly(p, {{x - 18, y + 70}, {x - 22, y + 34}, {x + 22, y + 34}, {x + 18, y + 70}}, Hex(0xd8c8a8));
+        FillEllipse(p, x, y + 34, 22, 6, Hex(0xe8dcc0));
+    }
+    // Sacks of clay on the floor by the wall.
+    for (int k = 0; k < 2; ++k) {
+        const double x = 290 + k * 34;
+        FillEllipse(p, x, floor + 2, 20, 26, Mix(Hex(0xc8b48a), Hex(0xa8946a), k * 0.5));
+        Rect(p, x - 8, floor - 26, 16, 6, Hex(0x8a6a3a));
     }
 }
 
@@ -374,6 +383,9 @@ void DrawWorldMap(Painter& p, const Cel& cel) {
         FillEllipse(p, centres[i].x, centres[i].y, 46, 46, Mix(kCountryAccent[i], land, 0.55));
         FillEllipse(p, centres[i].x + 2, centres[i].y + 3, 44, 44, Hex(0x000000, 0.12));
     }
+    // Under each country's button, the plate with its name that a locked button shows through
+    // its window; an open country's button covers it.
+    for (int i = 0; i < 8; ++i) DrawLockedNamePlate(p, centres[i].x - 40, centres[i].y - 40, kCountryName[i]);
     CompassRose(p, 110, 620, 60);
     // A parchment edge and a wooden frame.
     cairo_new_path(p.Cr());

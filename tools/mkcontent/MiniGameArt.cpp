@@ -336,10 +336,17 @@ void DrawHand(Painter& p, const Cel& cel) {
     FillAndStroke(p, kGold, kWoodDark, 1);
 }
 
-void DrawGear(Painter& p, const Cel& cel) {
+void DrawGear(Painter& p, const Cel& cel, int variant) {
+    // The machine's wheels are told apart: brass with 12 teeth, steel with 10, copper with 14,
+    // each with its own number of spokes.
     cairo_t* cr = p.Cr();
     const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 2;
-    const int teeth = 12;
+    const int v = ((variant % 3) + 3) % 3;
+    const int teeth = 12 + (v == 1 ? -2 : v == 2 ? 2 : 0);
+    const int holes = 5 - v;
+    const Colour light[3] = {Hex(0xe0c07a), Hex(0xd4dce2), Hex(0xe8a070)};
+    const Colour dark[3] = {Hex(0x7a5a22), Hex(0x58626c), Hex(0x7a3a1a)};
+    const Colour hub[3] = {Hex(0x5a4018), Hex(0x3a4248), Hex(0x5a2a12)};
     cairo_new_path(cr);
     for (int k = 0; k < teeth * 4; ++k) {
         const double a = k * 2 * kPi / (teeth * 4);
@@ -347,15 +354,15 @@ void DrawGear(Painter& p, const Cel& cel) {
         cairo_line_to(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
     }
     cairo_close_path(cr);
-    p.Gradient(cx - r, cy - r, Hex(0xe0c07a), cx + r, cy + r, Hex(0x7a5a22));
+    p.Gradient(cx - r, cy - r, light[v], cx + r, cy + r, dark[v]);
     p.Fill(true);
     p.Source(kWoodDark);
     p.Stroke(2);
-    // Spokes between the rim and the hub.
-    for (int k = 0; k < 5; ++k) {
-        const double a = k * 2 * kPi / 5 + 0.3;
-        p.Circle(cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.16);
-        FillAndStroke(p, Hex(0x5a4018), kWoodDark, 1.5);
+    // Holes between the rim and the hub.
+    for (int k = 0; k < holes; ++k) {
+        const double a = k * 2 * kPi / holes + 0.3;
+        p.Circle(cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * (0.12 + 0.03 * v));
+        FillAndStroke(p, hub[v], kWoodDark, 1.5);
     }
     p.Circle(cx, cy, r * 0.18);
     FillAndStroke(p, Hex(0xb8c0c8), kWoodDark, 1.5);
@@ -443,7 +450,7 @@ void DrawBonusRound(Painter& p, const Cel& cel, bool hover) {
     cairo_t* cr = p.Cr();
     cairo_save(cr);
     cairo_translate(cr, w * 0.08, h * 0.1);
-    DrawGear(p, Cel{h * 0.8, h * 0.8, 0, 1});
+    DrawGear(p, Cel{h * 0.8, h * 0.8, 0, 1}, 0);
     cairo_restore(cr);
     cairo_save(cr);
     cairo_translate(cr, w * 0.5, h * 0.2);

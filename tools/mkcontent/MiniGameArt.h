@@ -34,7 +34,7 @@ void DrawRise(Painter& p, const Cel& cel);
 // A clock face without its hand; the hand itself, tip up; a brass gear wheel.
 void DrawClock(Painter& p, const Cel& cel);
 void DrawHand(Painter& p, const Cel& cel);
-void DrawGear(Painter& p, const Cel& cel);
+void DrawGear(Painter& p, const Cel& cel, int variant);
 // A red ring with a bar across: something missing or not possible.
 void DrawLack(Painter& p, const Cel& cel);
 // A kiln's flame.

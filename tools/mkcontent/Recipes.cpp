@@ -7,7 +7,11 @@
 #include <map>
 #include <set>
 
+#include "tools/mkcontent/Awards.h"
+#include "tools/mkcontent/Goods.h"
 #include "tools/mkcontent/GoodsRecipes.h"
+#include "tools/mkcontent/Machinery.h"
+#include "tools/mkcontent/Ornaments.h"
 #include "tools/mkcontent/Popups.h"
 #include "tools/mkcontent/Screens.h"
 #include "tools/mkcontent/Table.h"
@@ -18,7 +22,7 @@ namespace mkcontent {
 
 namespace {
 
-enum class Arg { None, Icon, Cursor, Direction, Text, Svg };
+enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station };
 
 struct RecipeInfo {
     Arg arg;
@@ -27,7 +31,11 @@ struct RecipeInfo {
 
 const std::map<std::string, RecipeInfo> kRecipes = {
     {"clear", {Arg::None, false}},     {"soft", {Arg::None, false}},       {"cursor", {Arg::Cursor, false}},
-    {"plain", {Arg::None, false}},     {"ghost", {Arg::None, false}},      {"button", {Arg::None, true}},
+    {"locked", {Arg::None, false}},    {"blank", {Arg::None, false}},      {"button", {Arg::None, true}},
+    {"goblet", {Arg::None, false}},    {"trophy", {Arg::None, false}},     {"glint", {Arg::Tint, false}},
+    {"shapemark", {Arg::None, false}}, {"colourmark", {Arg::None, false}}, {"machine", {Arg::None, false}},
+    {"housing", {Arg::None, false}},   {"station", {Arg::Station, false}}, {"workbench", {Arg::None, false}},
+    {"crates", {Arg::None, false}},
     {"icon", {Arg::Icon, false}},      {"medallion", {Arg::Icon, false}},  {"tab", {Arg::None, true}},
     {"tick", {Arg::None, false}},      {"tickbox", {Arg::None, false}},    {"slider", {Arg::None, false}},
     {"trough", {Arg::None, false}},    {"knob", {Arg::None, false}},       {"scroll", {Arg::None, false}},
@@ -36,7 +44,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"paper", {Arg::None, false}},     {"slot", {Arg::None, false}},       {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
     {"backdrop", {Arg::None, false}},  {"splash", {Arg::None, true}},      {"loading", {Arg::None, false}},
-    {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, false}},
+    {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, true}},
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
     {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
     {"emblem", {Arg::None, false}},    {"highlight", {Arg::None, false}},
@@ -45,6 +53,8 @@ const std::map<std::string, RecipeInfo> kRecipes = {
 
 const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
 const std::set<std::string> kDirections = {"up", "down", "left", "right"};
+const std::set<std::string> kTints = {"crystal", "gold"};
+const std::set<std::string> kStations = {"shaping", "glazing"};
 
 void Split(const std::string& recipe, std::string* name, std::string* arg) {
     size_t colon = recipe.find(':');
@@ -64,6 +74,13 @@ bool PlainName(const std::string& arg) {
     return true;
 }
 
+// The last number in a picture's name: the award of a medal (ma_a5, ma_p5 and their looks:
+// award 5), the step of a glint.
+int NumberOf(const std::string& path) {
+    const std::vector<int> numbers = NumbersInName(path);
+    return numbers.empty() ? 0 : numbers.back();
+}
+
 void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& name, const std::string& arg,
              const std::string& artFolder) {
     const Look look = LookOf(pic.path);
@@ -72,8 +89,16 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     if (IsGoodsRecipe(name)) DrawGoodsCel(p, cel, pic, name, artFolder);
     if (name == "soft") DrawSoft(p, cel);
     else if (name == "cursor") DrawCursor(p, cel, arg);
-    else if (name == "plain") DrawPlain(p, cel, seed);
-    else if (name == "ghost") DrawGhost(p, cel);
+    else if (name == "locked") DrawLockedCountry(p, cel);
+    else if (name == "blank") DrawBlankCard(p, cel);
+    else if (name == "goblet" || name == "trophy") DrawGlass(p, cel, name == "trophy");
+    else if (name == "glint") DrawGlint(p, cel, NumberOf(pic.path), arg == "gold");
+    else if (name == "shapemark" || name == "colourmark") DrawRatingMark(p, cel, name == "colourmark");
+    else if (name == "machine") DrawMachineFrame(p, cel);
+    else if (name == "housing") DrawHousing(p, cel);
+    else if (name == "station") DrawStation(p, cel, arg == "glazing");
+    else if (name == "workbench") DrawWorkbench(p, cel);
+    else if (name == "crates") DrawCrates(p, cel);
     else if (name == "button") DrawButton(p, cel, pic.caption, look);
     else if (name == "icon") DrawIconButton(p, cel, arg, pic.caption, look, false);
     else if (name == "medallion") DrawIconButton(p, cel, arg, pic.caption, look, true);
@@ -103,7 +128,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "loading") DrawLoading(p, cel, seed);
     else if (name == "menu") DrawMenuBackground(p, cel, seed);
     else if (name == "sheet") DrawSheet(p, cel, artFolder + "/" + arg + ".txt");
-    else if (name == "medal") DrawMedal(p, cel, pic.caption, look);
+    else if (name == "medal") DrawMedal(p, cel, NumberOf(pic.path), pic.caption, look);
     else if (name == "svg") p.Svg(artFolder + "/" + arg + ".svg");
     else if (name == "profiles") DrawProfiles(p, cel);
     else if (name == "options") DrawOptions(p, cel);
@@ -142,6 +167,12 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
         break;
     case Arg::Cursor:
         if (!kCursors.count(arg)) return "unknown cursor " + arg + " (arrow, hand, drag or text)";
+        break;
+    case Arg::Tint:
+        if (!kTints.count(arg)) return "unknown tint " + arg + " (crystal or gold)";
+        break;
+    case Arg::Station:
+        if (!kStations.count(arg)) return "unknown station " + arg + " (shaping or glazing)";
         break;
     case Arg::Direction:
         if (!kDirections.count(arg)) return "unknown direction " + arg + " (up, down, left or right)";

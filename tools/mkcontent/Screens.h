@@ -1,6 +1,6 @@
 // Recipes of the larger pictures: panels and frames, parchment pages with written text, the
-// head-up display bar, full-screen backgrounds, splashes, the main menu's picture, medals and
-// the neutral look of pictures that have no art of their own yet.
+// head-up display bar, full-screen backgrounds, splashes, the main menu's picture and the soft
+// particle.
 #pragma once
 
 #include <string>
@@ -29,9 +29,6 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed);
 // A parchment page in a wood frame with the text of content/art/<name>.txt: its first line is
 // the title, "## " starts a heading, an empty line ends a paragraph, "|" splits two columns.
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file);
-void DrawMedal(Painter& p, const Cel& cel, const std::string& caption, Look look);
-void DrawPlain(Painter& p, const Cel& cel, uint32_t seed);
-void DrawGhost(Painter& p, const Cel& cel);
 void DrawSoft(Painter& p, const Cel& cel);
 void DrawWare(Painter& p, double cx, double baseY, double size, int kind, Colour glaze);
 

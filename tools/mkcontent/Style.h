@@ -32,6 +32,13 @@ inline const Colour kShadow = Hex(0x000000, 0.35);
 inline const Colour kCountryAccent[8] = {Hex(0x9e2a1f), Hex(0x2c5a8c), Hex(0x3f7a3a), Hex(0xc07a1c),
                                          Hex(0x7a3f8c), Hex(0x1f7a78), Hex(0x5b6b7d), Hex(0xb04a6a)};
 
+// The countries' names as the screens write them, in the same order.
+inline const char* const kCountryName[8] = {"England", "Germany", "Japan", "India", "France", "China", "Russia", "USA"};
+
+// The window of a locked country's button through which the world map shows the country's
+// name: x, y, width, height inside the 80 x 80 button.
+inline constexpr double kLockedNameWindow[4] = {8, 50, 62, 19};
+
 // Outline weight and corner radius by the smaller side of a shape.
 inline double Outline(double side) { return side < 30 ? 1.5 : 2.0; }
 inline double Corner(double side) { return side < 30 ? 3.0 : side < 80 ? 6.0 : 12.0; }

@@ -417,61 +417,149 @@ void DrawPointer(Painter& p, const Cel& cel, const std::string& direction) {
     cairo_restore(cr);
 }
 
-void DrawCursor(Painter& p, const Cel& cel, const std::string& kind) {
-    // The program puts the hot spot at the picture's centre: the tip of every cursor is there.
-    cairo_t* cr = p.Cr();
-    const double cx = std::floor(cel.w / 2), cy = std::floor(cel.h / 2);
-    const double s = std::min(cel.w, cel.h) / 2 - 1;
+namespace {
+
+// A hand of the cursors in units of 'u' about the hot spot: the pointing hand has its index
+// finger up with the fingertip on the hot spot; the grabbing hand is a closed fist round it.
+void HandPath(cairo_t* cr, double u, bool grab) {
     cairo_new_path(cr);
-    if (kind == "text") {
-        for (double dx : {-3.0, 3.0}) {
-            cairo_move_to(cr, cx + dx, cy - s * 0.6);
-            cairo_line_to(cr, cx, cy - s * 0.6 + 2);
-            cairo_move_to(cr, cx + dx, cy + s * 0.6);
-            cairo_line_to(cr, cx, cy + s * 0.6 - 2);
+    if (!grab) {
+        // Index finger, then the three folded fingers as knuckles to the right, the palm's
+        // heel and the thumb laid against the palm on the left.
+        cairo_move_to(cr, -1.6 * u, 1.6 * u);
+        cairo_arc(cr, 0, 1.6 * u, 1.6 * u, M_PI, 2 * M_PI);
+        cairo_line_to(cr, 1.6 * u, 6.5 * u);
+        for (int k = 0; k < 3; ++k) {
+            const double x = 1.6 * u + k * 2.6 * u;
+            cairo_arc(cr, x + 1.3 * u, 7.6 * u + k * 0.5 * u, 1.3 * u, M_PI, 2 * M_PI);
         }
-        cairo_move_to(cr, cx, cy - s * 0.6 + 2);
-        cairo_line_to(cr, cx, cy + s * 0.6 - 2);
-        p.Source(Hex(0xffffff));
-        p.Stroke(3.5, true);
-        p.Source(kWoodDark);
-        p.Stroke(1.5);
+        cairo_line_to(cr, 9.4 * u, 12.5 * u);
+        cairo_curve_to(cr, 9.4 * u, 15.5 * u, 7.5 * u, 17.5 * u, 4.5 * u, 17.5 * u);
+        cairo_line_to(cr, 0.5 * u, 17.5 * u);
+        cairo_curve_to(cr, -1.2 * u, 17.5 * u, -2.0 * u, 16.5 * u, -2.4 * u, 15 * u);
+        cairo_line_to(cr, -3.0 * u, 11.2 * u);
+        cairo_arc(cr, -2.2 * u, 10.6 * u, 0.9 * u, M_PI * 0.85, M_PI * 1.9);
+        cairo_line_to(cr, -1.6 * u, 11.4 * u);
+        cairo_close_path(cr);
         return;
     }
-    if (kind == "hand" || kind == "drag") {
-        // A pointing finger (hand) or a closed fist (drag), its top at the hot spot.
-        const double u = s / 8;
+    // The fist seen from the back: four curled fingers across the top, the thumb folded under.
+    cairo_move_to(cr, -6.6 * u, -1.2 * u);
+    for (int k = 0; k < 4; ++k) {
+        const double x = -6.6 * u + k * 3.3 * u;
+        cairo_arc(cr, x + 1.65 * u, -1.2 * u, 1.65 * u, M_PI, 2 * M_PI);
+    }
+    cairo_line_to(cr, 6.6 * u, 4.5 * u);
+    cairo_curve_to(cr, 6.6 * u, 8.5 * u, 4 * u, 10 * u, 1 * u, 10 * u);
+    cairo_line_to(cr, -3 * u, 10 * u);
+    cairo_curve_to(cr, -6 * u, 10 * u, -7.5 * u, 7.5 * u, -7.6 * u, 4.5 * u);
+    cairo_line_to(cr, -8 * u, 2.4 * u);
+    cairo_curve_to(cr, -8.2 * u, 0.6 * u, -7.4 * u, -0.6 * u, -6.6 * u, -1.2 * u);
+    cairo_close_path(cr);
+}
+
+// The creases inside a hand: between the folded fingers, or the curled fingers' tips.
+void HandLines(cairo_t* cr, double u, bool grab) {
+    cairo_new_path(cr);
+    if (!grab) {
+        for (int k = 1; k < 3; ++k) {
+            const double x = 1.6 * u + k * 2.6 * u;
+            cairo_move_to(cr, x, 7.6 * u + k * 0.5 * u);
+            cairo_line_to(cr, x, 10 * u + k * 0.5 * u);
+        }
+        cairo_move_to(cr, 1.6 * u, 7.2 * u);
+        cairo_line_to(cr, 1.6 * u, 10 * u);
+        return;
+    }
+    for (int k = 1; k < 4; ++k) {
+        const double x = -6.6 * u + k * 3.3 * u;
+        cairo_move_to(cr, x, -1.2 * u);
+        cairo_line_to(cr, x, 2.2 * u);
+    }
+    cairo_move_to(cr, -6.2 * u, 3.4 * u);
+    cairo_curve_to(cr, -3 * u, 2.6 * u, 0, 4.4 * u, 2.6 * u, 4.2 * u);
+}
+
+} // namespace
+
+void DrawCursor(Painter& p, const Cel& cel, const std::string& kind) {
+    // The program draws the picture centred on the mouse: the hot spot (the arrow's tip, the
+    // fingertip, the middle of the fist or of the text bar) is the picture's centre, and the
+    // whole figure lies inside the picture with room to spare.
+    cairo_t* cr = p.Cr();
+    const double cx = std::floor(cel.w / 2), cy = std::floor(cel.h / 2);
+    // The figure keeps to the usual size of a pointer, about 20 pixels; the larger picture is
+    // what lets it lie whole round a hot spot in the middle.
+    const double u = std::min(cel.w, cel.h) / 64;
+    const auto shadowed = [&](auto path, Colour fill, double line) {
+        cairo_save(cr);
+        cairo_translate(cr, cx + 2, cy + 2);
+        path();
+        p.Source(kShadow);
+        p.Fill();
+        cairo_restore(cr);
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
-        if (kind == "hand") {
-            p.RoundRect(-1.6 * u, 0, 3.2 * u, 8 * u, 1.6 * u);
-            p.Source(kPorcelain);
-            p.Fill(true);
-            p.Source(kWoodDark);
-            p.Stroke(1.3);
-            p.RoundRect(-1.6 * u, 5 * u, 7.5 * u, 8.5 * u, 2.5 * u);
-        } else {
-            p.RoundRect(-3.5 * u, 0, 8 * u, 9 * u, 3 * u);
-        }
-        p.Source(kPorcelain);
+        path();
+        p.Gradient(0, -4 * u, fill, 0, 18 * u, Mix(fill, kPorcelainShade, 0.9));
         p.Fill(true);
         p.Source(kWoodDark);
-        p.Stroke(1.3);
+        p.Stroke(line);
+        cairo_restore(cr);
+    };
+    if (kind == "text") {
+        const double h = 7 * u;
+        const auto bar = [&] {
+            cairo_new_path(cr);
+            for (double side : {-1.0, 1.0}) {
+                cairo_move_to(cr, -2.2 * u, side * h);
+                cairo_curve_to(cr, -0.8 * u, side * h, 0, side * (h - 0.6 * u), 0, side * (h - 1.6 * u));
+                cairo_curve_to(cr, 0, side * (h - 0.6 * u), 0.8 * u, side * h, 2.2 * u, side * h);
+            }
+            cairo_move_to(cr, 0, -h + 1.6 * u);
+            cairo_line_to(cr, 0, h - 1.6 * u);
+            cairo_move_to(cr, -1.4 * u, 0);
+            cairo_line_to(cr, 1.4 * u, 0);
+        };
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        bar();
+        p.Source(Hex(0xffffff));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        p.Stroke(4.5);
+        bar();
+        p.Source(kWoodDark);
+        p.Stroke(2);
         cairo_restore(cr);
         return;
     }
-    cairo_move_to(cr, cx, cy);
-    cairo_line_to(cr, cx, cy + s);
-    cairo_line_to(cr, cx + s * 0.27, cy + s * 0.76);
-    cairo_line_to(cr, cx + s * 0.45, cy + s * 1.0);
-    cairo_line_to(cr, cx + s * 0.58, cy + s * 0.93);
-    cairo_line_to(cr, cx + s * 0.42, cy + s * 0.7);
-    cairo_line_to(cr, cx + s * 0.72, cy + s * 0.7);
-    cairo_close_path(cr);
-    p.Source(Hex(0xffffff));
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1.2);
+    if (kind == "hand" || kind == "drag") {
+        const bool grab = kind == "drag";
+        shadowed([&] { HandPath(cr, u, grab); }, kPorcelain, 1.6);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        HandLines(cr, u, grab);
+        p.Source(Mix(kWoodDark, kPorcelain, 0.35));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        p.Stroke(1.2);
+        cairo_restore(cr);
+        return;
+    }
+    // The arrow, its tip on the hot spot.
+    const double s = 15 * u;
+    shadowed(
+        [&] {
+            cairo_new_path(cr);
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, 0, s);
+            cairo_line_to(cr, s * 0.27, s * 0.76);
+            cairo_line_to(cr, s * 0.45, s * 1.08);
+            cairo_line_to(cr, s * 0.6, s * 1.0);
+            cairo_line_to(cr, s * 0.43, s * 0.69);
+            cairo_line_to(cr, s * 0.74, s * 0.69);
+            cairo_close_path(cr);
+        },
+        Hex(0xffffff), 1.6);
 }
 
 } // namespace mkcontent
