@@ -573,7 +573,7 @@ bool TutorFrame::RunTutorAction(int code)
         return false;
     case 2:
         if (TU_S3)
-            AddStoryEffect(4, TU_S3, Keyframe::TRANSLATE, {{0.0, -double(TU_S3->GetWidth())}, {0.5, 600.0}});
+            AddStoryEffect(kGuideEffect, TU_S3, Keyframe::TRANSLATE, {{0.0, -double(TU_S3->GetWidth())}, {0.5, 600.0}});
         return false;
     case 3:
         for (int key : {2, 3})

@@ -102,6 +102,7 @@ public:
     int mCatcherState = 0;  // 0 normal, 1 mouse over, 2 pressed
     EffectList mEffects;
     std::map<int, FXObject*> mEffectMap;  // the effects of the story pages, in mEffects
+    static constexpr int kGuideEffect = 4;  // the key of the guide's picture
     int mAlpha = 254;
     bool mFadingIn = true;
     bool mFadingOut = false;

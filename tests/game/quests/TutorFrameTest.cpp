@@ -428,7 +428,7 @@ TEST_F(TutorFrameTest, TheGuideStaysUntilTheFrameGoes)
                         StepXml(3, 4, 2, 55502), StepXml(4, -999, 1, 7)}));
     TutorFrame* frame = Enter(1);
     ASSERT_NE(TU_S3, nullptr);
-    auto guides = [&] { return frame->mEffectMap.count(4); };
+    auto guides = [&] { return frame->mEffectMap.count(TutorFrame::kGuideEffect); };
     EXPECT_FALSE(frame->TutorPassEvent(55501));
     EXPECT_EQ(guides(), 1u);
     EXPECT_FALSE(frame->TutorPassEvent(55501));  // a page whose action is 3
