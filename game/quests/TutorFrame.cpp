@@ -29,10 +29,6 @@ namespace {
 
 constexpr const char* kScriptFile = "properties/DataTutor.xml";
 constexpr int kMenuImage = 20001;  // steps with this picture offer the menu and skip buttons
-// The blockers and the frame's buttons lie above every control of the game screen, also above
-// those a screen adds while the step shows (a screen opened by the step's own event, a reward's
-// OK after its fade): only the open rectangle lets clicks through to them.
-constexpr int kTutorLayer = 1000;
 
 // Script coordinates go through 64 bits: a sum of two script values cannot overflow there, and
 // a place far off the screen is held where drawing and hit tests still add offsets safely.
@@ -242,6 +238,17 @@ Rect TutorFrame::OpenRect(const TutorStep& step) const
     return Rect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
+bool TutorFrame::TutorOpens(const Rect& area) const
+{
+    const TutorStep* step = CurrentStep();
+    if (step == nullptr || mClosed)
+        return false;
+    const Rect open = OpenRect(*step);
+    return open.mWidth > 0 && open.mHeight > 0 && area.mX >= open.mX && area.mY >= open.mY &&
+           int64_t(area.mX) + area.mWidth <= int64_t(open.mX) + open.mWidth &&
+           int64_t(area.mY) + area.mHeight <= int64_t(open.mY) + open.mHeight;
+}
+
 void TutorFrame::BuildBlockers(const TutorStep& step)
 {
     const int width = mOwner->mWidth;
@@ -331,10 +338,6 @@ bool TutorFrame::TutorPassEvent(int event)
     if (step == nullptr || event != step->Pass)
         return false;
     CloseStep();
-    // The story's guide greets the player at the first text step on the game screen and leaves
-    // with it: over the later steps it would hide the places and controls they ask for.
-    if (step->Type > 0)
-        RemoveStoryEffect(kGuideEffect);
     if (step->Action != 0 && RunTutorAction(step->Action))
         return true;
     step = CurrentStep();

@@ -70,6 +70,9 @@ public:
     // The events every screen reports. True when the tutorial has ended (the frame is closed) or
     // an action took over the flow; false when it goes on or the event is not the step's Pass.
     bool TutorPassEvent(int event) override;
+    // Whether the area lies wholly in the current step's open rectangle; false for a step that
+    // opens none.
+    bool TutorOpens(const Rect& area) const override;
     void ShowStep();
     void CloseStep();
     // Ends the tutorial with the goods a finished tutorial leaves the player.

@@ -233,9 +233,7 @@ void Cellar::ButtonDepress(int id)
         if (HasTutor())
             mOwner->TutorPassEvent(ID_SELL_ALL);
     } else if (id >= 0 && id < kSlots) {
-        if (HasTutor())
-            mOwner->TutorPassEvent(id);
-        AddToOrder(id, FieldValue(mSlots[size_t(id)]));
+        OrderFromSlot(id, FieldValue(mSlots[size_t(id)]));
     } else if (!AddToField(id)) {
         RemoveButton(id);
     }

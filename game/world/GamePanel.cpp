@@ -146,6 +146,12 @@ bool GamePanel::TutorPassEvent(int event)
     return false;
 }
 
+bool GamePanel::TutorOpens(const Rect& area) const
+{
+    (void)area;
+    return true;
+}
+
 void GamePanel::RebuildQuestList() {}
 
 void GamePanel::Rebuild(int questId, int targetIndex)

@@ -19,6 +19,12 @@ class GamePhase;
 // from the widget's keeps a FadeCounter instead, so that nothing else ends its fade.
 void StepFade(Widget& widget, int step);
 
+// The layer of the tutorial's blockers and buttons: above every control of the game screen, also
+// above those a screen adds while a step shows, so only the step's open rectangle lets clicks
+// through. A message that must be answered before anything else lies above it.
+constexpr int kTutorLayer = 1000;
+constexpr int kAnswerLayer = kTutorLayer + 1;
+
 class GamePanel : public Widget {
 public:
     explicit GamePanel(GamePhase* owner = nullptr);
@@ -63,6 +69,9 @@ public:
     // The tutorial frame hears of an event (a pressed button or a named event); true when the
     // tutorial has ended or an action took over the flow. Other panels answer false.
     virtual bool TutorPassEvent(int event);
+    // The tutorial frame: whether the area lies in the current step's open rectangle, the only
+    // place the player can reach. Other panels answer true.
+    virtual bool TutorOpens(const Rect& area) const;
     // The head-up display builds its open-quest list again.
     virtual void RebuildQuestList();
     // The head-up display's current sub-panel builds itself again for a quest step.

@@ -1,4 +1,5 @@
 #include "game/world/GetReward.h"
+#include "game/world/GamePanel.h"
 
 #include "display/DDImage.h"
 #include "game/shell/DCapResource.h"
@@ -29,6 +30,8 @@ GetReward::GetReward(GamePhase* owner) : mOwner(owner)
     mOkButton = MakeImageButton(ID_OK, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C, (owner->mWidth - ImageWidth(BTN_OK2)) / 2,
                                 kOkY);
     mOkButton->SetVisible(false);
+    // The reward is taken before anything else, also while a tutorial step blocks the screen.
+    mOkButton->mZOrder = kAnswerLayer;
     mFadeAlpha = 0;
     mFadingIn = false;
     mFadingOut = false;

@@ -88,6 +88,8 @@ Warning::Warning(GamePhase* owner, int style) : MessagePopup(owner, "Warning Mes
         mFirst = MakeImageButton(ID_FIRST, this, BTN_OK4, BTN_OK4_O, BTN_OK4_C, mX + 145, mY + 215);
     else
         mFirst = MakeImageButton(ID_FIRST, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C, mX + 145, mY + 185);
+    // A warning is answered before anything else, also while a tutorial step blocks the screen.
+    mFirst->mZOrder = kAnswerLayer;
     TakeControl(mFirst);
 }
 

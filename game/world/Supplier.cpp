@@ -60,6 +60,8 @@ Supplier::Supplier(GamePhase* owner, int country) : TradePanel(owner, country)
     AddControl(mExit);
     mMessageOk = MakeImageButton(ID_MESSAGE_OK, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C,
                                  GetCenteredX(ImageWidth(BTN_OK2)), 380);
+    // The message is answered before anything else, also while a tutorial step blocks the screen.
+    mMessageOk->mZOrder = kAnswerLayer;
     TakeControl(mMessageOk);
     mBlocker = new Widget();
     mBlocker->Resize(0, 0, owner->mWidth, owner->mHeight);
@@ -279,10 +281,8 @@ void Supplier::ButtonDepress(int id)
     } else if (id == ID_MESSAGE_OK) {
         HideMessage();
     } else if (id >= 0 && id < kSlots) {
-        if (HasTutor())
-            mOwner->TutorPassEvent(id);
         TradeSlot& slot = mSlots[size_t(id)];
-        AddToOrder(id, FieldValue(slot));
+        OrderFromSlot(id, FieldValue(slot));
         slot.field->SetText("", true);
     } else if (!AddToField(id)) {
         RemoveButton(id);

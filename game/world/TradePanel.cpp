@@ -230,10 +230,23 @@ int TradePanel::TutorDigit(int id, char c, int firstStep, int lastStep, char dig
         return -1;
     if (!field->mString.empty() || c != digit)
         return 0;
-    if (HasTutor())
+    // Only the field the step opens counts: a digit typed into another one (it still held the
+    // focus, or Tab moved it) is an ordinary digit there.
+    GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
+    if (tutor != nullptr && !tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)))
+        return 0;
+    if (tutor != nullptr)
         mOwner->TutorPassEvent(digit - '0');
     field->LostFocus();
     return 1;
+}
+
+void TradePanel::OrderFromSlot(int slot, int quantity)
+{
+    const int64_t money = mOwner->mProfile->money;
+    AddToOrder(slot, quantity);
+    if (mOwner->mProfile->money != money && HasTutor())
+        mOwner->TutorPassEvent(slot);
 }
 
 bool TradePanel::AcceptDigit(char c)
@@ -250,7 +263,7 @@ bool TradePanel::AllowKey(int id, int key)
         return true;
     switch (key) {
     case kKeyEnter:
-        AddToOrder(id - ID_FIELD, FieldValue(mSlots[size_t(id - ID_FIELD)]));
+        OrderFromSlot(id - ID_FIELD, FieldValue(mSlots[size_t(id - ID_FIELD)]));
         mOwner->mApp->PlaySample(SE_UI_CLICK);
         break;
     case kKeyBackspace:

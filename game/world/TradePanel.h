@@ -82,6 +82,10 @@ public:
 
     // Orders a quantity of a slot's item and trades it at once.
     virtual void AddToOrder(int slot, int quantity) = 0;
+    // Orders the quantity as the slot's add button or Enter does; a tutorial hears the slot's id
+    // only when the trade went through, so a step that asks for a purchase or a sale passes on
+    // nothing less.
+    void OrderFromSlot(int slot, int quantity);
     // Moves the item strip (id 1) or the order list (id 2) to a snapped position and refreshes.
     virtual void Scroll(int id, double position) = 0;
     virtual void UpdateLineTotals() = 0;

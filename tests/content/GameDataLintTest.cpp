@@ -112,11 +112,11 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         {"properties/DataTutor.xml", "Pass=\"55502\" Des=\"In the cellar you sell the dinnerware in your stock.\" Time=\"0\" X=\"0\" Y=\"0\" W=\"0\"",
          "Pass=\"55502\" Des=\"In the cellar you sell the dinnerware in your stock.\" Time=\"0\" X=\"1000\" Y=\"0\" W=\"30\"",
          "tutor-place", "X=\"1000\""},
-        {"properties/DataTutor.xml", "<Tutor Id=\"0\"", "<Tutor Id=\"1000\"", "tutor", ""},
+        {"properties/DataTutor.xml", "<Tutor Id=\"0\"", "<Tutor Id=\"2000\"", "tutor", ""},
         // the traps: a tutorial that never ends, one that ends through action 99999, a
         // tutorial-step reward while the tutorial can still run
-        {"properties/DataTutor.xml", "Next=\"-999\"", "Next=\"3\"", "tutor-end", "<Tutor Id=\"97\""},
-        {"properties/DataTutor.xml", "Img=\"10009\" ImgX=\"0\" ImgY=\"0\" Action=\"0\"", "Img=\"10009\" ImgX=\"0\" ImgY=\"0\" Action=\"99999\"",
+        {"properties/DataTutor.xml", "Next=\"-999\"", "Next=\"3\"", "tutor-end", "<Tutor Id=\"1001\""},
+        {"properties/DataTutor.xml", "Img=\"10009\" ImgX=\"0\" ImgY=\"184\" Action=\"0\"", "Img=\"10009\" ImgX=\"0\" ImgY=\"184\" Action=\"99999\"",
          "tutor-end", "Action=\"99999\""},
         {"properties/DataQuest_0.xml", "<Reward Type=\"3\" Des=\"10 Clear Glaze\">", "<Reward Type=\"8\" Des=\"10 Clear Glaze\">",
          "tutor-reward", "Type=\"8\""},

@@ -81,7 +81,7 @@ TEST_F(SampleGameData, ReadersFillEveryTable)
     EXPECT_DOUBLE_EQ(t.m3MulSpeed, 0.5);
     EXPECT_DOUBLE_EQ(t.m4LvMax, 5.0);
     EXPECT_DOUBLE_EQ(t.m5TimeDropBowlLvMulti, 0.3);
-    EXPECT_DOUBLE_EQ(t.m6Prepare, 1.5);
+    EXPECT_DOUBLE_EQ(t.m6Prepare, 3.0);
     EXPECT_EQ(t.gp_fac_jap, 5000);
     EXPECT_EQ(t.gp_fac_usa, 12000);
     EXPECT_EQ(t.credit_fade, 15);

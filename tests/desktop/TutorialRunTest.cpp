@@ -155,8 +155,8 @@ void NewGame(const std::string& home)
 }
 
 // The walk in a child process: the walker's findings, the facts at every step and the save's
-// tutorial step go to `report`, one line each.
-int Walk(const std::string& demo, const std::string& report)
+// tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
+int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -170,6 +170,8 @@ int Walk(const std::string& demo, const std::string& report)
                 Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
             };
             TutorialWalker walker(*game, send);
+            if (seed != 0)
+                walker.Explore(seed);
             int shown = -1000;
             bool closing = false;
             game->mOnUpdate = [&](Quor::GameApp& g) {
@@ -191,6 +193,11 @@ int Walk(const std::string& demo, const std::string& report)
                     << f.control.mWidth << ' ' << f.control.mHeight << '\n';
             for (const std::string& problem : walker.mProblems)
                 out << "problem " << problem << '\n';
+            for (const std::string& mistake : walker.mMistakes)
+                out << "mistake " << mistake << '\n';
+            for (const TutorialWalker::Cover& c : walker.mCovers)
+                out << "cover " << c.step << ' ' << (c.screen.empty() ? "-" : c.screen) << ' ' << c.box.mX << ' '
+                    << c.box.mY << ' ' << c.box.mWidth << ' ' << c.box.mHeight << '\n';
             out << "end " << game->mUpdateCount << '\n';
             out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
             delete game;  // writes the demo
@@ -238,6 +245,88 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
         for (const std::string& line : Starting(lines, "facts"))
             facts << line << '\n';
     }
+}
+
+// A newcomer's mistakes at every step, inside what the step leaves open: typing before clicking a
+// field (the keys go where the focus was left), a wrong amount, another material's "+", a place
+// clicked twice, a screen closed, Enter, Escape, Tab and Backspace; then what the text asks. From
+// every such state the tutorial can still be finished, and each step passes only when what it
+// asks has happened. Five seeds draw different mistakes; each walk is the same on every run.
+TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
+{
+    for (uint32_t seed : {11u, 23u, 37u, 41u, 59u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        quortest::TempDir dir;
+        const std::string report = dir.File("report.txt");
+        ASSERT_EQ(Walk(dir.File("walk.dmo"), report, seed), 0);
+        const std::vector<std::string> lines = ReadLines(report);
+        EXPECT_GT(Starting(lines, "mistake").size(), 60u);
+        EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+        EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+        if (HasFailure()) {
+            std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
+            return;
+        }
+    }
+}
+
+// At every step shown over a lesson's mini-game or a character's dialog, the text box covers
+// neither the control the step opens nor what the lesson or the dialog shows the player: the
+// clocks, the counters, the labels and the pieces.
+TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
+{
+    struct Named {
+        const char* screen;
+        const char* what;
+        Quor::Rect area;
+    };
+    const Named named[] = {
+        {"machine", "clock", {0, 100, 170, 170}},
+        {"machine", "level", {80, 170, 40, 26}},
+        {"machine", "recipe strip", {563, 40, 108, 40}},
+        {"machine", "chute", {559, 104, 110, 440}},
+        {"machine", "OK", {585, 500, 112, 40}},
+        {"shaping", "clock", {141, 25, 164, 164}},
+        {"shaping", "level", {220, 60, 40, 26}},
+        {"shaping", "model picture", {184, 254, 214, 214}},
+        {"shaping", "shape level", {250, 493, 90, 20}},
+        {"shaping", "score gauge", {198, 519, 150, 20}},
+        {"shaping", "puzzles", {438, 286, 393, 168}},
+        {"glaze", "product", {90, 210, 302, 267}},
+        {"glaze", "required glazes", {186, 470, 210, 70}},
+        {"glaze", "remaining chances", {415, 530, 210, 60}},
+        {"glaze", "here are the required glazes", {450, 285, 360, 60}},
+        {"glaze", "bowls", {472, 260, 314, 209}},
+        {"result", "product's name", {274, 268, 215, 30}},
+        {"result", "title", {528, 268, 225, 30}},
+        {"result", "stars", {530, 315, 255, 120}},
+        {"result", "bonus", {438, 458, 405, 30}},
+        {"result", "OK", {585, 485, 112, 55}},
+        {"dialog", "portrait", {290, 190, 210, 230}},
+        {"dialog", "speech", {520, 150, 320, 150}},
+        {"dialog", "OK", {545, 413, 120, 48}},
+        {"reward", "OK", {452, 481, 120, 48}},
+    };
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(dir.File("walk.dmo"), report), 0);
+    int checked = 0;
+    for (const std::string& line : Starting(ReadLines(report), "cover")) {
+        std::istringstream in(line);
+        int step = 0;
+        std::string screen;
+        Quor::Rect box;
+        in >> step >> screen >> box.mX >> box.mY >> box.mWidth >> box.mHeight;
+        if (screen == "-" || box.mWidth <= 0)
+            continue;
+        ++checked;
+        for (const Named& n : named)
+            if (screen == n.screen) {
+                const Quor::Rect both = box.Intersection(n.area);
+                EXPECT_FALSE(both.mWidth > 0 && both.mHeight > 0) << "step " << step << ": the box covers the " << n.what;
+            }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 // The stored walk played back without a display, as fast as it goes: the same steps in the same

@@ -161,6 +161,11 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
                 XRun(x.Display(), "xdotool mouseup 1");
             } else if (message == plat::WM_CHAR) {
                 x.Type(std::string(1, char(wParam)));
+            } else if (message == plat::WM_KEYDOWN) {
+                static const std::map<uint32_t, std::string> keys = {
+                    {8, "BackSpace"}, {9, "Tab"}, {13, "Return"}, {27, "Escape"}, {35, "End"}};
+                if (auto key = keys.find(wParam); key != keys.end())
+                    x.Key(key->second);
             }
         };
         TutorialWalker walker(*game, send);

@@ -17,11 +17,13 @@
 #include "game/world/Mission.h"
 #include "game/quests/MissionReward.h"
 #include "game/world/GetReward.h"
+#include "game/world/Supplier.h"
 #include "game/world/TradePanel.h"
 #include "platform/Window.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
+#include "game/shell/DCapResource.h"
 
 #include <algorithm>
 #include <map>
@@ -38,6 +40,12 @@ constexpr int kPace = 6;
 constexpr int kStill = 10;
 // Updates a new step is given to come in (its fade, a screen sliding) before anything is used.
 constexpr int kSettle = 30;
+// Windows key numbers.
+constexpr uint32_t kKeyBackspace = 8;
+constexpr uint32_t kKeyTab = 9;
+constexpr uint32_t kKeyEnter = 13;
+constexpr uint32_t kKeyEscape = 27;
+constexpr uint32_t kKeyEnd = 35;
 
 void Buttons(WidgetContainer* root, std::vector<ButtonWidget*>& out)
 {
@@ -266,17 +274,30 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     };
     auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
+    // The steps that type into a quantity field, and those that then trade with its "+": the
+    // panel, the slot and the digit. An add step whose field was emptied types again first.
+    struct Field {
+        int panel;
+        int slot;
+        char digit;
+        bool add;
+    };
+    static const std::map<int, Field> fields = {
+        {41, {PANEL_SUPPLIER, 0, '5', false}}, {42, {PANEL_SUPPLIER, 0, '5', true}},
+        {43, {PANEL_SUPPLIER, 5, '5', false}}, {44, {PANEL_SUPPLIER, 5, '5', true}},
+        {58, {PANEL_CELLAR, 0, '4', false}},   {59, {PANEL_CELLAR, 0, '4', true}},
+        {65, {PANEL_SUPPLIER, 0, '5', false}}, {66, {PANEL_SUPPLIER, 0, '5', true}},
+    };
+    if (auto f = fields.find(step); f != fields.end()) {
+        auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[f->second.panel]);
+        const bool empty = trade != nullptr && size_t(f->second.slot) < trade->mSlots.size() &&
+                           trade->mSlots[size_t(f->second.slot)].field->mString.empty();
+        if (!f->second.add || empty) {
+            field(f->second.panel, f->second.slot, f->second.digit);
+            return t;
+        }
+    }
     switch (step) {
-    case 41:
-    case 65:
-        field(PANEL_SUPPLIER, 0, '5');
-        return t;
-    case 43:
-        field(PANEL_SUPPLIER, 5, '5');
-        return t;
-    case 58:
-        field(PANEL_CELLAR, 0, '4');
-        return t;
     case 67:
         if (!mTyped) {
             field(PANEL_SUPPLIER, 1, '5');
@@ -412,10 +433,18 @@ bool TutorialWalker::Act()
     }
     const int step = frame->mStepId;
     if (step != mStep) {
+        if (frame->mSteps.count(mStep) != 0) {
+            mLeftStep = mStep;
+            mLeftOpen = frame->OpenRect(frame->mSteps.at(mStep));
+            CheckPassed(*phase, *frame);
+        }
         mStep = step;
         mSince = now;
         mStillFor = 0;
         mTyped = false;
+        mStartMoney = mGame.GetCurrentProfile().money;
+        mMistakesDue = mExplore ? 1 + int(mRandom() % 2) : 0;
+        mMistakesMade = 0;
         if (step != 505 && step != 603)
             mPairFirst = mPairSecond = -1;
     }
@@ -431,6 +460,20 @@ bool TutorialWalker::Act()
     }
     if (now < mSince + kSettle || now < mLastAct + kPace)
         return true;
+    if (mCovers.empty() || mCovers.back().step != step)
+        RecordCover(*phase, *frame, step);
+    // A message answered first: the supplier's "not enough money" after too large an order.
+    if (auto* supplier = dynamic_cast<Supplier*>(phase->mPanels[PANEL_SUPPLIER]);
+        supplier != nullptr && supplier->mMessageShown && Usable(supplier->mMessageOk)) {
+        Click(supplier->mMessageOk);
+        return true;
+    }
+    if (mMistakesDue > 0) {
+        Mistake(*phase, *frame, step);
+        --mMistakesDue;
+        ++mMistakesMade;
+        return true;
+    }
     const Target t = Find(*phase, *frame, step);
     if (!Usable(t.widget)) {
         mStillFor = 0;
@@ -447,10 +490,7 @@ bool TutorialWalker::Act()
         if (award != nullptr && Usable(award->mCloseButton)) {
             Click(award->mCloseButton);
         } else if (bonus != nullptr && Usable(bonus->mOkButton)) {
-            const Rect open = frame->OpenRect(frame->mSteps.at(step));
-            if (!Inside(ScreenRect(bonus->mOkButton), open))
-                Note("step " + std::to_string(step) + ": the bonus's OK at " +
-                                    Text(ScreenRect(bonus->mOkButton)) + " lies outside the open rectangle " + Text(open));
+            // A bonus is taken before anything else: its OK lies above the step's blockers.
             Click(bonus->mOkButton);
         }
         return true;
@@ -470,10 +510,192 @@ bool TutorialWalker::Act()
     if (!Click(t.widget))
         return true;
     if (t.type != 0) {
+        // Whatever the field holds goes first, as a player clears a wrong number.
+        Key(kKeyEnd);
+        for (int i = 0; i < 4; ++i)
+            Key(kKeyBackspace);
         mSend(plat::WM_CHAR, uint32_t(t.type), 0, 0);
         mTyped = true;
     }
     return true;
+}
+
+void TutorialWalker::Explore(uint32_t seed)
+{
+    mExplore = true;
+    mRandom.seed(seed);
+}
+
+void TutorialWalker::Key(uint32_t key)
+{
+    mSend(plat::WM_KEYDOWN, key, 0, 0);
+    mSend(plat::WM_KEYUP, key, 0, 0);
+    mLastAct = mGame.mUpdateCount;
+}
+
+bool TutorialWalker::Mistake(GamePhase& phase, TutorFrame& frame, int step)
+{
+    const Rect open = frame.OpenRect(frame.mSteps.at(step));
+    auto note = [&](const std::string& what) { mMistakes.push_back(std::to_string(step) + " " + what); };
+    // A point of the open rectangle (of the screen when there is none) off the frame's own menu
+    // and skip buttons, which no mistake presses.
+    auto point = [&]() -> std::pair<int, int> {
+        const Rect area = open.mWidth > 0 ? open : Rect(0, 0, 1024, 768);
+        for (int tries = 0; tries < 20; ++tries) {
+            const int x = area.mX + int(mRandom() % uint32_t(std::max(1, area.mWidth)));
+            const int y = area.mY + int(mRandom() % uint32_t(std::max(1, area.mHeight)));
+            bool onFrame = false;
+            for (Widget* own : {static_cast<Widget*>(frame.mMenu), static_cast<Widget*>(frame.mSkip)})
+                onFrame = onFrame || (Usable(own) && ScreenRect(own).Contains(x, y));
+            if (!onFrame)
+                return {x, y};
+        }
+        return {-1, -1};
+    };
+    auto clickAt = [&](int x, int y) {
+        mSend(plat::WM_MOUSEMOVE, 0, x, y);
+        mSend(plat::WM_LBUTTONDOWN, 1, x, y);
+        mSend(plat::WM_LBUTTONUP, 0, x, y);
+        mLastAct = mGame.mUpdateCount;
+    };
+    TradePanel* trade = nullptr;
+    for (int id : {PANEL_SUPPLIER, PANEL_CELLAR})
+        if (auto* panel = dynamic_cast<TradePanel*>(phase.mPanels[id]))
+            trade = panel;
+    // At a step that asks for a number, the first mistake is the newcomer's commonest: the number
+    // typed before the field is clicked.
+    const TutorStep& s = frame.mSteps.at(step);
+    const bool asksNumber = (s.Pass == 4 || s.Pass == 5) && ScreenOfStep(step) == Screen::Any && trade != nullptr;
+    if (asksNumber && mMistakesMade == 0) {
+        mSend(plat::WM_CHAR, uint32_t('0' + s.Pass), 0, 0);
+        mLastAct = mGame.mUpdateCount;
+        note("types " + std::to_string(s.Pass) + " before clicking the field");
+        return true;
+    }
+    switch (mRandom() % 10) {
+    case 0: {
+        // Typing before clicking a field: the keys go where the focus was left.
+        const char digit = "457"[mRandom() % 3];
+        mSend(plat::WM_CHAR, uint32_t(digit), 0, 0);
+        mLastAct = mGame.mUpdateCount;
+        note(std::string("types ") + digit);
+        return true;
+    }
+    case 1:
+        Key(kKeyEnter);
+        note("presses Enter");
+        return true;
+    case 2:
+        Key(kKeyEscape);
+        note("presses Escape");
+        return true;
+    case 3:
+        Key(kKeyTab);
+        note("presses Tab");
+        return true;
+    case 4:
+        Key(kKeyBackspace);
+        note("presses Backspace");
+        return true;
+    case 5:
+    case 6: {
+        // A click somewhere in the open rectangle, once or twice.
+        auto [x, y] = point();
+        if (x < 0)
+            return false;
+        clickAt(x, y);
+        const bool twice = mRandom() % 2 == 1;
+        if (twice)
+            clickAt(x, y);
+        note((twice ? "clicks twice at " : "clicks at ") + std::to_string(x) + " " + std::to_string(y));
+        return true;
+    }
+    case 7:
+        // A wrong amount in the field the step opens.
+        if (trade != nullptr)
+            for (const TradePanel::TradeSlot& slot : trade->mSlots)
+                if (slot.active && Inside(ScreenRect(slot.field), open)) {
+                    Click(slot.field);
+                    mSend(plat::WM_CHAR, uint32_t('7'), 0, 0);
+                    note("types 7 into field " + std::to_string(slot.index));
+                    return true;
+                }
+        return false;
+    case 8:
+        // Another material's "+".
+        if (trade != nullptr) {
+            const TradePanel::TradeSlot& slot = trade->mSlots[mRandom() % trade->mSlots.size()];
+            if (slot.active && Usable(slot.add)) {
+                Click(slot.add);
+                note("clicks + of slot " + std::to_string(slot.index));
+                return true;
+            }
+        }
+        return false;
+    default: {
+        // Closing the screen in front: its exit.
+        std::vector<ButtonWidget*> buttons;
+        Buttons(mGame.mWidgetManager, buttons);
+        for (ButtonWidget* button : buttons)
+            if (button->mId == 999 && Usable(button) && button->mButtonListener != static_cast<ButtonListener*>(&frame)) {
+                Click(button);
+                note("clicks the exit");
+                return true;
+            }
+        return false;
+    }
+    }
+}
+
+void TutorialWalker::CheckPassed(GamePhase& phase, TutorFrame& frame)
+{
+    const TutorStep& left = frame.mSteps.at(mLeftStep);
+    const std::string name = "step " + std::to_string(mLeftStep);
+    const Screen screen = ScreenOfStep(mLeftStep);
+    // A step that asks for a number in a field passed with that number in the field it opens.
+    if ((left.Pass == 4 || left.Pass == 5) && screen == Screen::Any) {
+        for (int id : {PANEL_SUPPLIER, PANEL_CELLAR})
+            if (auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[id]))
+                for (const TradePanel::TradeSlot& slot : trade->mSlots)
+                    if (slot.active && Inside(ScreenRect(slot.field), mLeftOpen) &&
+                        slot.field->mString != std::to_string(left.Pass))
+                        Note(name + " passed with \"" + slot.field->mString + "\" in the field it opens");
+    }
+    // A step that asks for "+" passed on a trade that went through.
+    if ((screen == Screen::Supplier || screen == Screen::Cellar) && left.Pass >= 0 && left.Pass < 12 &&
+        mGame.GetCurrentProfile().money == mStartMoney)
+        Note(name + " passed, but nothing was traded");
+}
+
+void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)
+{
+    const TutorStep& s = frame.mSteps.at(step);
+    Cover cover;
+    cover.step = step;
+    if (Image* box = TutorStepImage(s.Img); box != nullptr && s.Img == 20001)
+        cover.box = Rect(s.ImgX, s.ImgY, box->GetWidth(), box->GetHeight());
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
+    if (mini != nullptr && mini->mFinished)
+        cover.screen = "result";
+    else if (dynamic_cast<MgWine*>(mini))
+        cover.screen = "machine";
+    else if (dynamic_cast<MgPuzzle*>(mini))
+        cover.screen = "shaping";
+    else if (dynamic_cast<MgGlaze*>(mini))
+        cover.screen = "glaze";
+    else if (ScreenOfStep(step) == Screen::Dialog)
+        cover.screen = "dialog";
+    else if (ScreenOfStep(step) == Screen::Reward)
+        cover.screen = "reward";
+    mCovers.push_back(cover);
+    const Rect both = cover.box.Intersection(frame.OpenRect(s));
+    if (both.mWidth > 0 && both.mHeight > 0)
+        Note("step " + std::to_string(step) + ": the text box lies over the open rectangle");
+    // The lessons run on their mini-game: a lesson step without one is a dead end.
+    const bool lesson = (step >= 501 && step <= 508) || (step >= 601 && step <= 604) || (step >= 701 && step <= 708);
+    if (lesson && mini == nullptr)
+        Note("step " + std::to_string(step) + " shows without its mini-game");
 }
 
 } // namespace xdesk

@@ -3,6 +3,10 @@
 // quantity field, a mini-game piece, the frame's own next button), checks that it lies inside the
 // step's open rectangle and, once it stands still, clicks it or types into it through the window's
 // messages, as a recorded demo takes them. It never clicks what it has not found on the screen.
+// As an explorer it first makes, at every step, one or two of the mistakes a newcomer makes
+// (drawn from a seeded generator), then does what the text asks. Either way it checks that a step
+// passes only when what it asks has happened: the field holds the amount, the trade went through,
+// the mini-game opened.
 #pragma once
 
 #include "graphics/Rect.h"
@@ -10,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,7 +29,8 @@ namespace xdesk {
 
 class TutorialWalker {
 public:
-    // Sends one window message: the message, its word parameter and the mouse position.
+    // Sends one window message: the message, its word parameter and the mouse position. Keys come
+    // as WM_KEYDOWN and WM_KEYUP with a Windows key number, typed characters as WM_CHAR.
     using Send = std::function<void(uint32_t message, uint32_t wParam, int x, int y)>;
 
     // What the walker found for a step.
@@ -36,6 +42,9 @@ public:
     };
 
     TutorialWalker(Quor::GameApp& game, Send send);
+
+    // Makes mistakes before each step's right action, drawn from a generator with this seed.
+    void Explore(uint32_t seed);
 
     // Looks at the game after an update and acts when the step's control is ready. False once the
     // walk is over: the tutorial ended, or a step did not pass.
@@ -50,6 +59,17 @@ public:
     // When set, asked before every click with the place of what is clicked: true when it is seen
     // there on the screen. A control not seen is not clicked; it is looked for again.
     std::function<bool(const Quor::Rect& control)> mLook;
+    // The mistakes made, one line each: "<step> <mistake>".
+    std::vector<std::string> mMistakes;
+
+    // What covers the screen at a step: the text box, and the screen under it (a lesson's result
+    // once its game is over).
+    struct Cover {
+        int step = 0;
+        Quor::Rect box;        // the tutorial's text box; empty for none
+        std::string screen;    // "machine", "shaping", "glaze", "result", "dialog", "reward" or "" for others
+    };
+    std::vector<Cover> mCovers;
 
 private:
     struct Target {
@@ -72,6 +92,12 @@ private:
     bool Check(int step, const Quor::Rect& open, const Target& target);
     // Adds a problem once.
     void Note(const std::string& problem);
+    void Key(uint32_t key);
+    // Makes one mistake of the step; false when none fits.
+    bool Mistake(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // What a step that just passed asked for, checked on the screen it leaves.
+    void CheckPassed(Quor::GamePhase& phase, Quor::TutorFrame& frame);
+    void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
 
     Quor::GameApp& mGame;
     Send mSend;
@@ -84,6 +110,13 @@ private:
     int mPairSecond = -1;
     bool mTyped = false;  // the step's character went in (steps that type, then click)
     bool mDone = false;
+    bool mExplore = false;
+    std::mt19937 mRandom;
+    int mMistakesDue = 0;     // mistakes still to make at this step
+    int mMistakesMade = 0;    // mistakes made at this step
+    int mStartMoney = 0;      // the money when the step came
+    Quor::Rect mLeftOpen;     // the open rectangle of the step that passed
+    int mLeftStep = -1000;
 };
 
 } // namespace xdesk

@@ -58,25 +58,24 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
     const double x = (cel.w - side) / 2 + inset, y = (cel.h - side) / 2 + inset, size = side - 2 * inset;
     if (name == "ware") {
         DrawWare(p, x, y, size, WareOf(contentDir, last));
-    } else if (name == "glazing") {
-        // The series' vase, glazed stage by stage.
-        const int series = numbers.front();
-        const int stage = numbers.size() == 2 ? numbers[1] : 0;
-        DrawWare(p, x, y, size, WareOf(contentDir, series * 5 + 5), stage);
-    } else if (name == "set") {
+    } else if (name == "glazing" || name == "set") {
         // The five pieces of a series as one set: the plate behind, the vase and the teapot
-        // beside it, the bowl and the cup in front.
+        // beside it, the bowl and the cup in front. The glazing game shows the set of the piece
+        // being glazed, stage by stage, so the piece itself is always among them.
         const struct {
             Shape shape;
             double x, y, size;
         } places[] = {{Shape::Plate, 0.22, 0.02, 0.56}, {Shape::Vase, 0.62, 0.06, 0.4}, {Shape::Teapot, -0.02, 0.12, 0.46},
                       {Shape::Bowl, 0.34, 0.5, 0.4},    {Shape::Cup, 0.0, 0.56, 0.36}};
+        const bool glazing = name == "glazing";
+        const int series = glazing ? numbers.front() : last;
+        const int stage = !glazing ? -1 : numbers.size() == 2 ? numbers[1] : 0;
         const double x0 = (cel.w - side) / 2, y0 = (cel.h - side) / 2;
         for (const auto& place : places)
             for (int k = 1; k <= 5; ++k) {
-                const Ware ware = WareOf(contentDir, last * 5 + k);
+                const Ware ware = WareOf(contentDir, series * 5 + k);
                 if (ware.shape == place.shape)
-                    DrawWare(p, x0 + side * place.x, y0 + side * place.y, side * place.size, ware);
+                    DrawWare(p, x0 + side * place.x, y0 + side * place.y, side * place.size, ware, stage);
             }
     } else if (name == "material") {
         DrawMaterial(p, x, y, size, last);

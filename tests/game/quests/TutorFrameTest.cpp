@@ -433,23 +433,23 @@ TEST_F(TutorFrameTest, ActionsOnMusicStoryPagesAndTheMiniGame)
     EXPECT_TRUE(frame->mEffects.mEffects.empty());
 }
 
-// The guide slid in by the story pages stays through them and the first text step, then leaves:
-// it would lie over the places and controls the later steps ask for.
-TEST_F(TutorFrameTest, TheGuideLeavesWithTheFirstTextStep)
+// The guide slid in by action 2 stays over every later step, text steps too, until the frame goes:
+// action 3 takes only the letter and its backdrop away.
+TEST_F(TutorFrameTest, TheGuideStaysUntilTheFrameGoes)
 {
-    WriteScript(Script({StepXml(1, 2, 0, 55501, "Action=\"2\""), StepXml(2, 3, 0, 55501), StepXml(3, 4, 2, 55502),
-                        StepXml(4, -999, 1, 7)}));
+    WriteScript(Script({StepXml(1, 2, 0, 55501, "Action=\"2\""), StepXml(2, 3, 0, 55501, "Action=\"3\""),
+                        StepXml(3, 4, 2, 55502), StepXml(4, -999, 1, 7)}));
     TutorFrame* frame = Enter(1);
     ASSERT_NE(TU_S3, nullptr);
     auto guides = [&] { return frame->mEffectMap.count(TutorFrame::kGuideEffect); };
     EXPECT_FALSE(frame->TutorPassEvent(55501));
     EXPECT_EQ(guides(), 1u);
-    EXPECT_FALSE(frame->TutorPassEvent(55501));  // a page
+    EXPECT_FALSE(frame->TutorPassEvent(55501));  // a page whose action is 3
     EXPECT_EQ(guides(), 1u);
     EXPECT_FALSE(frame->TutorPassEvent(55502));  // the first text step
     EXPECT_EQ(frame->mStepId, 4);
-    EXPECT_EQ(guides(), 0u);
-    EXPECT_TRUE(frame->mEffects.mEffects.empty());
+    EXPECT_EQ(guides(), 1u);
+    EXPECT_EQ(frame->mEffects.mEffects.size(), 1u);
 }
 
 TEST_F(TutorFrameTest, AStepMissingFromTheScriptEndsTheTutorial)

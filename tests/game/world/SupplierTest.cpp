@@ -249,6 +249,52 @@ TEST_F(SupplierTest, TheTutorialsFiveDropsTheFocusAndAllowsNothingAfterIt)
     CheckTutorDigit(supplier, {40, 43, 64, 65, 39}, '5');
 }
 
+// In the tutorial a typed number counts only in the field the step leaves open (a key pressed
+// before that field was clicked goes to the one that held the focus), and "+" or Enter passes
+// the slot's event only after a purchase that went through; the message of a failed purchase is
+// answered above the tutorial's blockers.
+TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    Profile().tutorialStep = 43;
+    const TradePanel::TradeSlot& first = supplier->mSlots[0];
+    const TradePanel::TradeSlot& second = supplier->mSlots[1];
+    record.tutorOpen = Rect(second.field->mX, second.field->mY, second.add->mX + second.add->mWidth - second.field->mX,
+                            second.field->mHeight);
+    const int money = Profile().money;
+
+    record.trace.clear();
+    Type(first.field, "5");
+    EXPECT_EQ(first.field->mString, "5");
+    EXPECT_EQ(Calls(), Trace{});
+    Type(second.field, "5");
+    EXPECT_EQ(Calls(), Trace{"tutor 5"});
+
+    Profile().tutorialStep = 44;
+    second.field->SetText("", true);
+    record.trace.clear();
+    Click(second.add);  // nothing to buy
+    EXPECT_EQ(Calls(), Trace{});
+    Type(second.field, "5");
+    record.trace.clear();
+    Click(second.add);
+    EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}));
+    EXPECT_LT(Profile().money, money);
+    record.trace.clear();
+    Key(first.field, 13);  // Enter buys the 5 typed into the first field
+    EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 0"}));
+
+    Type(second.field, "9999");
+    record.trace.clear();
+    Click(second.add);
+    EXPECT_TRUE(supplier->mMessageShown);
+    EXPECT_EQ(Calls(), Trace{});
+    EXPECT_GT(supplier->mMessageOk->mZOrder, kTutorLayer);
+}
+
 TEST_F(SupplierTest, SevenMaterialsFillSevenSlotsAndScrollByRows)
 {
     StartTrade();

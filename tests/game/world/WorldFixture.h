@@ -110,6 +110,7 @@ struct Record {
     int factoryColumns[4] = {0, 0, 0, 0};  // what the stand-in display's factory columns show
     std::vector<int> unlockDays;  // the profile's day at each quest check
     bool unseen = false;  // the stand-ins draw nothing (their draws are still traced)
+    Rect tutorOpen{0, 0, 100000, 100000};  // what the stand-in tutorial's step leaves open
 };
 
 // A panel that writes its ticks and draws into the trace and paints a rectangle of its own.
@@ -155,6 +156,11 @@ public:
     {
         mRecord->trace.push_back("tutor " + std::to_string(event));
         return false;
+    }
+    bool TutorOpens(const Rect& area) const override
+    {
+        const Rect both = mRecord->tutorOpen.Intersection(area);
+        return both == area;
     }
     void OpenNpcDialog(int country, int slot) override
     {
