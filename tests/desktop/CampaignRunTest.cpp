@@ -1,7 +1,8 @@
 // The campaign of the sample content played to its end, headless, by a player who follows the
-// quests (CampaignWalker) on the real screens: from a new profile, through the tutorial's "Skip
-// All", every quest must finish, money must never stop the next step, the game-over rescue must
-// never open, and the campaign must last 100-300 game days. The walk prints the day and money at
+// quests (CampaignWalker) on the real screens: from a new profile, after the tutorial's "Skip
+// All" or after the tutorial played through (TutorialWalker), every quest must finish, money must
+// never stop the next step, the game-over rescue must never open, and the campaign must last
+// 100-300 game days. The walk prints the day and money at
 // the end of each quest and what the player did; docs/campaign.md keeps that table.
 #include "app/QuorAppBase.h"
 #include "game/shell/GameApp.h"
@@ -11,6 +12,7 @@
 #include "resources/PakInterface.h"
 #include "tests/desktop/CampaignWalker.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/TutorialWalker.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +87,9 @@ std::vector<std::string> Lines(const std::string& path, const std::string& word)
     return out;
 }
 
-} // namespace
-
-TEST(CampaignRun, ANewPlayerFollowsEveryQuestToTheFinale)
+// A new player who plays the tutorial (TutorialWalker) or skips it, then follows the campaign
+// to its end: every quest finishes, nothing stops the walk, 100-300 game days.
+void WalkTheCampaign(bool playTutorial)
 {
     quortest::TempDir dir;
     const std::string report = dir.File("report.txt");
@@ -101,17 +103,27 @@ TEST(CampaignRun, ANewPlayerFollowsEveryQuestToTheFinale)
         auto* game = new HeadlessGame(home.Path().string());
         game->Init();
         const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
-        auto send = [window](uint32_t message, uint32_t wParam) {
-            Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(0, 0));
+        auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
+            Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
         };
+        TutorialWalker tutorial(*game, send);
+        bool tutorialOver = !playTutorial;
         CampaignWalker walker(*game);
         bool closing = false;
         game->mOnUpdate = [&](Quor::GameApp& g) {
             if (g.mUpdateCount == 1)
-                send(plat::WM_ACTIVATEAPP, 1);
+                send(plat::WM_ACTIVATEAPP, 1, 0, 0);
+            if (!tutorialOver) {
+                tutorialOver = !tutorial.Act();
+                if (!tutorialOver)
+                    return;
+                for (const std::string& problem : tutorial.mProblems)
+                    out << "problem tutorial: " << problem << '\n';
+                out << "tutorial-end " << g.GetCurrentProfile().day << ' ' << g.GetCurrentProfile().money << '\n';
+            }
             if (!closing && (!walker.Act() || g.mUpdateCount > 3000000)) {
                 closing = true;
-                send(plat::WM_CLOSE, 0);
+                send(plat::WM_CLOSE, 0, 0, 0);
             }
         };
         game->Start();
@@ -120,7 +132,7 @@ TEST(CampaignRun, ANewPlayerFollowsEveryQuestToTheFinale)
         const CampaignWalker::Counts& c = walker.mCounts;
         out << "count talks " << c.talks << " clicks " << c.clicks << " trips " << c.trips << " travel-days " << c.travelDays
             << " purchases " << c.purchases << " sales " << c.sales << " production-days " << c.productionDays << " mini-games "
-            << c.miniGames << " factories " << c.factoriesBought << " lowest-money " << walker.mLowestMoney << " updates "
+            << c.miniGames << " blueprints " << c.blueprints << " factories " << c.factoriesBought << " lowest-money " << walker.mLowestMoney << " updates "
             << game->mUpdateCount << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
@@ -129,6 +141,8 @@ TEST(CampaignRun, ANewPlayerFollowsEveryQuestToTheFinale)
     }, 900s), 0);
 
     const std::vector<std::string> quests = Lines(report, "quest");
+    for (const std::string& line : Lines(report, "tutorial-end"))
+        std::printf("after the tutorial: day and money %s\n", line.c_str());
     std::printf("quest day money\n");
     for (const std::string& line : quests)
         std::printf("%s\n", line.c_str());
@@ -148,6 +162,18 @@ TEST(CampaignRun, ANewPlayerFollowsEveryQuestToTheFinale)
     const int lastDay = std::stoi(quests.back().substr(quests.back().find(' ') + 1));
     EXPECT_GE(lastDay, 100);
     EXPECT_LE(lastDay, 300);
+}
+
+} // namespace
+
+TEST(CampaignRun, AfterSkipAllEveryQuestIsFollowedToTheFinale)
+{
+    WalkTheCampaign(false);
+}
+
+TEST(CampaignRun, AfterThePlayedTutorialEveryQuestIsFollowedToTheFinale)
+{
+    WalkTheCampaign(true);
 }
 
 #endif

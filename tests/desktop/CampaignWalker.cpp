@@ -305,6 +305,7 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
                     return true;
                 factory->mBpSelect->ChooseBlueprint(mPlan.product);
                 ++mCounts.clicks;
+                ++mCounts.blueprints;
                 mWait = kSettle;
                 return true;
             }

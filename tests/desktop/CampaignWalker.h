@@ -39,6 +39,7 @@ public:
         int sales = 0;        // sales at a cellar
         int productionDays = 0;
         int miniGames = 0;    // production mini-games played
+        int blueprints = 0;   // blueprints chosen in a factory
         int factoriesBought = 0;
     };
 
