@@ -11,6 +11,7 @@
 
 #include "app/Common.h"
 #include "resources/XMLParser.h"
+#include "tools/mkcontent/CampaignProof.h"
 #include "tools/mkcontent/Names.h"
 #include "tools/mkcontent/Table.h"
 
@@ -190,6 +191,7 @@ const char* const kSeriesTable = "series.tsv";
 struct Speech {
     int line = 0;
     int type = 0;
+    int lines = 0;  // its Des texts
 };
 struct Character {
     int line = 0;
@@ -208,6 +210,7 @@ struct Country {
     int line = 0;
     std::vector<std::pair<int, int>> slots;  // slot, character
     std::vector<int> sources;
+    bool factory = false;  // a factory place (Pos Type 4)
 };
 struct Step {
     int line = 0;
@@ -237,6 +240,7 @@ public:
         TalkTargets();
         Rewards();
         SkipMatchesTheTutorial();
+        Campaign();
         return mMessages;
     }
 
@@ -346,6 +350,7 @@ private:
             }
         }
         for (size_t i = 0; i < recipes.size(); ++i) Recipe(file, recipes[i], heads[i]->line);
+        for (const mkcontent::Recipe& r : recipes) mRecipes[r.id] = r;
         // The series table's recipes follow the hand-written ones.
         std::vector<mkcontent::Recipe> series;
         try {
@@ -356,6 +361,7 @@ private:
         std::vector<XmlItem> seriesHeads;
         for (const mkcontent::Recipe& r : series) {
             Recipe(kSeriesTable, r, 0);
+            mRecipes[r.id] = r;
             XmlItem head;
             head.attributes = {{"Id", std::to_string(r.id)}};
             seriesHeads.push_back(head);
@@ -376,6 +382,8 @@ private:
                 mCountries[records.back()->Int("Id")].slots.push_back({e.Int("Rid"), e.Int("Nid")});
             } else if (!records.empty() && e.value == "Source") {
                 mCountries[records.back()->Int("Id")].sources.push_back(e.Int("Id"));
+            } else if (!records.empty() && e.value == "Pos" && e.Int("Type") == 4) {
+                mCountries[records.back()->Int("Id")].factory = true;
             }
         }
         Contiguous(file, records, "Id", 0, "country");
@@ -389,6 +397,9 @@ private:
         const std::string file = "DataNPC.xml";
         int current = 0;
         for (const XmlItem& e : mFiles[file].items) {
+            // A line belongs to the speech whose id is the count of speeches so far, less one.
+            if (e.isText && e.section == "NPC/Speech/Des" && mCharacters.count(current) && !mCharacters[current].speeches.empty())
+                ++mCharacters[current].speeches.back().lines;
             if (e.isText || e.section != "NPC") continue;
             if (e.value == "Data") {
                 current = e.Int("Id");
@@ -400,7 +411,7 @@ private:
                 if (e.Int("Id") != int(speeches.size()))
                     Report(file, e.line, "ids", "speech " + std::to_string(e.Int("Id")) + " of character " +
                                                     std::to_string(current) + " where " + std::to_string(speeches.size()) + " comes next");
-                speeches.push_back({e.line, e.Int("Type")});
+                speeches.push_back({e.line, e.Int("Type"), 0});
             }
         }
     }
@@ -439,6 +450,7 @@ private:
     void Awards() {
         auto records = Tags("DataAward.xml", "DataAward", "Award");
         Contiguous("DataAward.xml", records, "Id", 0, "award");
+        for (const XmlItem* e : records) mAwards.insert(e->Int("Id"));
         for (const XmlItem* e : records) Image("DataAward.xml", *e, "Img", "MA_A");
     }
 
@@ -665,6 +677,34 @@ private:
         }
     }
 
+    // The quests make a campaign from a new profile to its end (CampaignProof).
+    void Campaign() {
+        CampaignProof::Data data;
+        for (const auto& [id, quest] : mQuests) {
+            CampaignProof::Quest& q = data.quests[id];
+            q.line = quest.line;
+            q.file = mQuestFile[id];
+            auto copy = [](const std::vector<Entry>& from, std::vector<CampaignProof::Entry>& to) {
+                for (const Entry& e : from) to.push_back({e.line, e.type, e.props});
+            };
+            copy(quest.pre, q.pre);
+            copy(quest.rewards, q.rewards);
+            copy(quest.targets, q.targets);
+        }
+        for (const auto& [id, r] : mRecipes)
+            for (auto [material, qty] : r.materials) data.recipes[id].push_back(material);
+        for (const auto& [id, c] : mCountries) {
+            data.sold[id] = c.sources;
+            if (c.factory) data.factories.insert(id);
+        }
+        for (const auto& [id, c] : mCharacters)
+            for (const Speech& s : c.speeches) data.speeches[id].push_back({s.type, s.lines});
+        for (const auto& [id, e] : mMaterials) data.materials.insert(id);
+        data.awards = mAwards;
+        data.countries = int(mCountries.size());
+        for (const CampaignProof::Message& m : CampaignProof(data).Run()) Report(m.file, m.line, m.rule, m.text);
+    }
+
     // Skipping the tutorial grants recipes 1-4, Germany, both mini-games, materials 1, 7 and 25
     // and finishes quests 1-4; playing it must end in the same state.
     void SkipMatchesTheTutorial() {
@@ -705,6 +745,8 @@ private:
     std::map<int, Quest> mQuests;
     std::map<int, std::string> mQuestFile;
     std::map<int, Step> mSteps;
+    std::map<int, mkcontent::Recipe> mRecipes;
+    std::set<int> mAwards;
 };
 
 } // namespace

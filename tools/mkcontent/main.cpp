@@ -7,16 +7,21 @@
 //   mkcontent lint CONTENT_DIR NAMES_FILE
 // checks the tables (every picture with a drawing recipe it can draw) and the game data's
 // cross-references, and prints one line per fault (exit status 1).
+//   mkcontent plot WALK_TABLE OUT.png
+// draws the money over the game days of a campaign walk's table (rows QUEST DAY MONEY).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tools/mkcontent/Build.h"
 #include "tools/mkcontent/Content.h"
 #include "tools/mkcontent/GameData.h"
+#include "tools/mkcontent/MoneyPlot.h"
 #include "tools/mkcontent/Names.h"
+#include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Table.h"
 
 namespace {
@@ -26,6 +31,7 @@ int Usage() {
                  "usage: mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--loose-music] [--threads N]\n"
                  "                      [--cache DIR] [--soundfont FILE]\n"
                  "       mkcontent lint CONTENT_DIR NAMES_FILE\n"
+                 "       mkcontent plot WALK_TABLE OUT.png\n"
                  "  --developer    leave the nine game-data files loose in OUT_DIR/properties\n"
                  "  --loose-music  also write the music loose into OUT_DIR/music\n"
                  "  --cache DIR    keep rendered music and sounds in DIR and take them from there\n"
@@ -60,6 +66,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mkcontent: %s\n", e.what());
             return 1;
         }
+    }
+    if (args.size() == 3 && args[0] == "plot") {
+        try {
+            std::vector<uint8_t> png = mkcontent::PlotMoney(mkcontent::ReadWalkTable(args[1]), 800, 400);
+            mkcontent::Painter::ReleaseFonts();
+            const std::string part = args[2] + ".part";
+            std::ofstream out(part, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            out.close();
+            if (!out || std::rename(part.c_str(), args[2].c_str()) != 0)
+                throw mkcontent::ContentError(args[2] + ": cannot be written");
+        } catch (const mkcontent::ContentError& e) {
+            std::fprintf(stderr, "mkcontent: %s\n", e.what());
+            return 1;
+        }
+        return 0;
     }
     if (args.size() != 4 || args[0] != "build") return Usage();
     options.source = args[1];

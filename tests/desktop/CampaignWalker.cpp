@@ -1,0 +1,666 @@
+#include "tests/desktop/CampaignWalker.h"
+
+#include "game/quests/MissionReward.h"
+#include "game/quests/TutorFrame.h"
+#include "game/shell/Award.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/MainMenu.h"
+#include "game/world/BpSelect.h"
+#include "game/world/Cellar.h"
+#include "game/world/CountryMap.h"
+#include "game/world/Factory.h"
+#include "game/world/GamePhase.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/MessagePopup.h"
+#include "game/world/Mission.h"
+#include "game/world/Supplier.h"
+#include "game/world/WorldMap.h"
+#include "widgets/ButtonWidget.h"
+#include "widgets/EditWidget.h"
+#include "widgets/WidgetManager.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace xdesk {
+
+using namespace Quor;
+
+namespace {
+
+// Updates let pass after a press, and a place panel is given to come in before it is used.
+constexpr int kPace = 25;
+constexpr int kSettle = 60;
+// The production rate the walker's Production Machine reaches, and the stars of its shaping and
+// glazing: a player who plays them reaches two stars and a rate of five or more.
+constexpr int kMachineRate = 5;
+// Plans of one kind in a row before the walk counts as stuck.
+constexpr int kRepeats = 150;
+// Materials bought beyond the need, so that a second journey is rarely needed.
+constexpr int kSpare = 10;
+
+bool InTree(const Widget* widget, const WidgetManager* manager)
+{
+    if (widget == nullptr || !widget->mVisible || widget->mDisabled)
+        return false;
+    const WidgetContainer* up = widget->mParent;
+    while (up != nullptr && up != manager)
+        up = up->mParent;
+    return up != nullptr;
+}
+
+int TicketBetween(int from, int to)
+{
+    return WorldMap::TicketPrice(WorldMap::TravelModeBetween(from, to));
+}
+
+} // namespace
+
+CampaignWalker::CampaignWalker(GameApp& game) : mGame(game) {}
+
+GamePhase* CampaignWalker::Phase() const
+{
+    return dynamic_cast<GamePhase*>(mGame.screens[SCREEN_GAME]);
+}
+
+Mission* CampaignWalker::Dialog() const
+{
+    GamePhase* phase = Phase();
+    return phase ? dynamic_cast<Mission*>(phase->mPanels[PANEL_MISSION]) : nullptr;
+}
+
+void CampaignWalker::Press(void* listener, int id)
+{
+    static_cast<ButtonListener*>(listener)->ButtonDepress(id);
+    ++mCounts.clicks;
+    mWait = kPace;
+}
+
+void CampaignWalker::Problem(const std::string& text)
+{
+    mProblems.push_back(text);
+    mDone = true;
+}
+
+bool CampaignWalker::Act()
+{
+    if (mDone)
+        return false;
+    if (mWait > 0) {
+        --mWait;
+        return true;
+    }
+    GamePhase* phase = Phase();
+    if (phase == nullptr) {
+        if (mStarted) {
+            Problem("the game screen closed");
+            return false;
+        }
+        auto* menu = dynamic_cast<MainMenu*>(mGame.screens[SCREEN_MAIN_MENU]);
+        if (menu != nullptr && !menu->mFadingIn && !menu->mFadingOut && mGame.mUpdateCount > 200) {
+            Press(static_cast<ButtonListener*>(menu), 0);  // Play
+            mWait = 200;
+        }
+        return true;
+    }
+    mStarted = true;
+    if (++mSince > mPatience) {
+        Problem("no progress while: " + mPlan.why);
+        return false;
+    }
+    if (Modal(*phase) || AtPlace(*phase))
+        return !mDone;
+    if (!CountryIdle(*phase))
+        return true;
+    NoteFinished();
+    if (mDone)
+        return false;
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    mLowestMoney = std::min(mLowestMoney, int(p.money));
+    Plan plan = Next();
+    if (plan.task == Task::None) {
+        mDone = true;
+        return false;
+    }
+    mRepeats = plan.why == mPlan.why ? mRepeats + 1 : 0;
+    if (mRepeats > kRepeats) {
+        Problem("the same step again and again: " + plan.why);
+        return false;
+    }
+    mPlan = plan;
+    mSince = 0;
+    auto* country = dynamic_cast<CountryMap*>(phase->mPanels[PANEL_COUNTRY_MAP]);
+    switch (plan.task) {
+    case Task::Travel:
+        Press(static_cast<ButtonListener*>(country), CountryMap::PLACE_TRAVEL);
+        break;
+    case Task::None:
+        break;
+    default:
+        if (plan.task == Task::Produce) {
+            // Production from the head-up display's factory list: one day's work.
+            const int day = p.day;
+            phase->ProduceInFactory(plan.country);
+            if (mGame.GetCurrentProfile().day == day) {
+                Problem("production in the factory of country " + std::to_string(plan.country) + " made nothing: " + plan.why);
+                return false;
+            }
+            ++mCounts.productionDays;
+            ++mCounts.clicks;
+            mWait = kPace;
+        } else {
+            if (plan.task == Task::Talk)
+                ++mCounts.talks;
+            Press(static_cast<ButtonListener*>(country), plan.place);
+        }
+        break;
+    }
+    return true;
+}
+
+bool CampaignWalker::Modal(GamePhase& phase)
+{
+    WidgetManager* manager = mGame.mWidgetManager;
+    if (auto* award = dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD])) {
+        if (InTree(award->mCloseButton, manager) && !award->mFadeIn && !award->mFadeOut)
+            Press(static_cast<ButtonListener*>(award), Award::ID_CLOSE);
+        return true;
+    }
+    if (auto* frame = dynamic_cast<TutorFrame*>(phase.mPanels[PANEL_TUTOR]); frame && !frame->IsClosed()) {
+        // "Skip All", once the first step has come in.
+        if (++mFrameSince > kSettle)
+            Press(static_cast<ButtonListener*>(frame), TutorFrame::EVENT_SKIP);
+        return true;
+    }
+    if (phase.mPanels[PANEL_GAME_OVER] != nullptr) {
+        Problem("the game-over rescue opened on day " + std::to_string(mGame.GetCurrentProfile().day));
+        return true;
+    }
+    if (auto* warning = dynamic_cast<Warning*>(phase.mPanels[PANEL_WARNING])) {
+        Problem("a warning: " + warning->mMessage + " (while: " + mPlan.why + ")");
+        return true;
+    }
+    if (auto* question = dynamic_cast<UIPopupYesNo*>(phase.mPanels[PANEL_YES_NO])) {
+        Press(static_cast<ButtonListener*>(question), UIPopupYesNo::ID_SECOND);
+        return true;
+    }
+    if (Mission* dialog = Dialog()) {
+        if (MissionReward* reward = dialog->mRewardScreen) {
+            if (InTree(reward->mOkButton, manager))
+                Press(static_cast<ButtonListener*>(reward), MissionReward::ID_OK);
+            return true;
+        }
+        // Pages on, then accepts or hands in what is offered, and closes what only talks.
+        for (auto [button, id] : {std::pair{dialog->mNextButton, int(Mission::ID_NEXT)}, {dialog->mOkButton, int(Mission::ID_OK)},
+                                  {dialog->mCloseButton, int(Mission::ID_CLOSE)}})
+            if (InTree(button, manager)) {
+                Press(static_cast<ButtonListener*>(dialog), id);
+                return true;
+            }
+    }
+    if (phase.mPanels[PANEL_MISSION_HOUSE] != nullptr)
+        return true;  // the place screen slides in or out, or a step's effect plays
+    if (auto* info = dynamic_cast<InfoPanel*>(phase.mPanels[PANEL_INFO]); info && info->IsShowRunning())
+        return true;
+    return false;
+}
+
+bool CampaignWalker::AtPlace(GamePhase& phase)
+{
+    GamePanel* open = nullptr;
+    int which = 0;
+    for (int id : {PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY, PANEL_MINI_GAME})
+        if (phase.mPanels[id] != nullptr) {
+            open = phase.mPanels[id];
+            which = id;
+        }
+    if (open == nullptr) {
+        mPanelSince = 0;
+        return false;
+    }
+    if (++mPanelSince < kSettle)
+        return true;
+    PlayerProfile& p = *phase.mProfile;
+    const bool fresh = mPanelSince == kSettle;  // the first look after it came in
+    switch (which) {
+    case PANEL_WORLD_MAP:
+        if (fresh && mPlan.task == Task::Travel) {
+            const int day = p.day;
+            Press(static_cast<ButtonListener*>(static_cast<WorldMap*>(open)), mPlan.country);
+            ++mCounts.trips;
+            mCounts.travelDays += p.day - day;
+            mPlan.task = Task::None;
+        } else if (fresh) {
+            Press(static_cast<ButtonListener*>(static_cast<WorldMap*>(open)), p.country);
+        }
+        break;
+    case PANEL_SUPPLIER: {
+        auto* supplier = static_cast<Supplier*>(open);
+        if (fresh && mPlan.task == Task::Buy) {
+            for (auto [material, count] : mPlan.buy)
+                for (size_t i = 0; i < supplier->mSlots.size(); ++i)
+                    if (supplier->mSlots[i].active && supplier->mSlots[i].item == material) {
+                        supplier->mSlots[i].field->SetText(std::to_string(count), true);
+                        Press(static_cast<ButtonListener*>(supplier), int(i));
+                        ++mCounts.purchases;
+                    }
+            mPlan.task = Task::None;
+            mPanelSince = kSettle;  // look again before leaving
+        } else if (!fresh) {
+            Press(static_cast<ButtonListener*>(supplier), TradePanel::ID_EXIT);
+            mWait = kSettle;
+        }
+        break;
+    }
+    case PANEL_CELLAR: {
+        auto* cellar = static_cast<Cellar*>(open);
+        if (fresh && mPlan.task == Task::Sell) {
+            for (size_t k = 0; k < p.stock.size(); ++k) {
+                const StockItem& item = p.stock[k];
+                if (item.productId != mPlan.product || item.rating1 != mPlan.rating1 || item.rating2 != mPlan.rating2)
+                    continue;
+                cellar->Scroll(TradePanel::ID_ITEM_BAR, double(k) * Cellar::kColumn);
+                const int slot = int(k) - cellar->mFirstIndex;
+                if (slot < 0 || slot >= Cellar::kSlots) {
+                    Problem("the cellar does not show stock line " + std::to_string(k));
+                    return true;
+                }
+                cellar->mSlots[size_t(slot)].field->SetText(std::to_string(mPlan.quantity), true);
+                Press(static_cast<ButtonListener*>(cellar), slot);
+                ++mCounts.sales;
+                break;
+            }
+            mPlan.task = Task::None;
+            mPanelSince = kSettle;
+        } else if (!fresh) {
+            Press(static_cast<ButtonListener*>(cellar), TradePanel::ID_EXIT);
+            mWait = kSettle;
+        }
+        break;
+    }
+    case PANEL_FACTORY: {
+        auto* factory = static_cast<Factory*>(open);
+        auto* listener = static_cast<ButtonListener*>(factory);
+        if (mPlan.task == Task::BuyFactory && factory->mMode == Factory::MODE_FOR_SALE) {
+            if (!factory->mCanBuy) {
+                Problem("the factory in country " + std::to_string(mPlan.country) + " cannot be bought with $" + std::to_string(p.money));
+                return true;
+            }
+            Press(listener, Factory::ID_CHOOSE);
+            ++mCounts.factoriesBought;
+            mPlan.task = Task::None;
+            mWait = kSettle;
+            break;
+        }
+        if (mPlan.task == Task::Blueprint && factory->mMode == Factory::MODE_OWNED) {
+            if (factory->mBpSelect == nullptr && factory->ProductId() != mPlan.product) {
+                if (fresh)
+                    Press(listener, Factory::ID_CHOOSE);
+                else if (mPanelSince > 4 * kSettle)
+                    Problem("the blueprint chooser did not open");
+                return true;
+            }
+            if (factory->mBpSelect != nullptr) {
+                if (factory->mBpSelect->mFadingIn || factory->mBpSelect->mFadingOut || factory->ProductId() == mPlan.product)
+                    return true;
+                factory->mBpSelect->ChooseBlueprint(mPlan.product);
+                ++mCounts.clicks;
+                ++mCounts.blueprints;
+                mWait = kSettle;
+                return true;
+            }
+            mPlan.task = Task::Play;
+        }
+        if (mPlan.task == Task::Play && factory->ProductId() == mPlan.product) {
+            // The production mini-games, each played once where the line is short of what is
+            // asked: the result a player reaches is written to the product's line, and the
+            // quest targets are looked at again, as coming back from a mini-game does.
+            ProductionRecord* record = p.FindProductRecord(mPlan.product);
+            if (record == nullptr) {
+                Problem("product " + std::to_string(mPlan.product) + " has no production line");
+                return true;
+            }
+            if (record->rate < mPlan.rate) {
+                record->rate = std::max(mPlan.rate, kMachineRate);
+                ++mCounts.miniGames;
+            }
+            if (record->rating1 < mPlan.rating1) {
+                record->rating1 = mPlan.rating1;
+                ++mCounts.miniGames;
+            }
+            if (record->rating2 < mPlan.rating2) {
+                record->rating2 = mPlan.rating2;
+                ++mCounts.miniGames;
+            }
+            if (Mission* dialog = Dialog())
+                dialog->UpdateQuestTargets();
+            mPlan.task = Task::None;
+        }
+        if (factory->mBpSelect == nullptr && !factory->mFadingOut) {
+            Press(listener, Factory::ID_EXIT);
+            mWait = kSettle;
+        }
+        break;
+    }
+    default:
+        Problem("a mini-game screen opened");
+        break;
+    }
+    return true;
+}
+
+bool CampaignWalker::CountryIdle(GamePhase& phase) const
+{
+    auto* country = dynamic_cast<CountryMap*>(phase.mPanels[PANEL_COUNTRY_MAP]);
+    return country != nullptr && !country->mBusy && country->mScene != nullptr && !country->mFadingIn && !country->mFadingOut &&
+           country->mCountry == phase.mProfile->country;
+}
+
+void CampaignWalker::NoteFinished()
+{
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    bool all = true;
+    for (const auto& [id, record] : mGame.questTable) {
+        auto state = p.quests.find(id);
+        const bool finished = state != p.quests.end() && state->second.finished;
+        all = all && finished;
+        if (finished && id > 4 &&
+            std::none_of(mFinished.begin(), mFinished.end(), [id = id](const Finished& f) { return f.quest == id; }))
+            mFinished.push_back({id, int(p.day), int(p.money)});
+    }
+    if (all)
+        mDone = true;
+}
+
+int CampaignWalker::Qualifying(int product, int rating1, int rating2) const
+{
+    int count = 0;
+    for (const StockItem& item : mGame.GetCurrentProfile().stock)
+        if (item.productId == product && item.rating1 >= rating1 && item.rating2 >= rating2)
+            count += item.quantity;
+    return count;
+}
+
+bool CampaignWalker::Met(const QuestEntry& t) const
+{
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    const auto& v = t.Prop;
+    switch (t.Type) {
+    case 1:
+        return Qualifying(v[0], v[1], v[2]) >= v[3];
+    case 2: {
+        auto it = p.materials.find(v[0]);
+        return it != p.materials.end() && it->second >= v[1];
+    }
+    case 3:
+        return p.money >= v[0];
+    case 4: {
+        auto factory = p.factories.find(v[0]);
+        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(v[1]);
+        return factory != p.factories.end() && factory->second.productId == v[1] && record && record->rate >= v[2] &&
+               record->rating1 >= v[3] && record->rating2 >= v[4];
+    }
+    default:
+        return false;
+    }
+}
+
+CampaignWalker::Plan CampaignWalker::Next()
+{
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    int current = -1;
+    for (const auto& [id, state] : p.quests)
+        if (!state.finished && mGame.questTable.count(id)) {
+            current = id;
+            break;
+        }
+    if (current < 0) {
+        std::string never;
+        for (const auto& [id, record] : mGame.questTable)
+            if (!p.quests.count(id))
+                never += " " + std::to_string(id);
+        Problem("no quest is offered or running; never unlocked:" + never);
+        return {};
+    }
+    const QuestRecord& quest = mGame.questTable.at(current);
+    const QuestState& state = p.quests.at(current);
+    auto done = [&](size_t i) {
+        auto it = state.targets.find(int32_t(i));
+        return it != state.targets.end() && it->second;
+    };
+    auto talk = [&](size_t i) {
+        const QuestEntry& t = quest.Target[i];
+        if (++mTalksAt[current * 100 + int(i)] > 6) {
+            Problem("quest " + std::to_string(current) + " target " + std::to_string(i) + " was talked through six times without being handed in");
+            return Plan{};
+        }
+        Plan plan;
+        plan.task = Task::Talk;
+        plan.place = t.Prop[0] % 10;
+        plan.why = "quest " + std::to_string(current) + ": " + t.Des;
+        return Go(t.Prop[0] / 10 - 1, plan);
+    };
+    if (quest.Target.empty()) {
+        Problem("quest " + std::to_string(current) + " has no targets");
+        return {};
+    }
+    if (!done(0))
+        return talk(0);
+    for (size_t i = 1; i < quest.Target.size(); ++i) {
+        if (done(i))
+            continue;
+        const QuestEntry& t = quest.Target[i];
+        if (t.Type == 5) {
+            for (size_t j = size_t(std::max(1, t.Prop[2])); j < i; ++j)
+                if (!done(j) && !Met(quest.Target[j]))
+                    return ForTarget(current, quest.Target[j]);
+            return talk(i);
+        }
+        if (!Met(t))
+            return ForTarget(current, t);
+    }
+    Problem("quest " + std::to_string(current) + " has nothing left to do but is not finished");
+    return {};
+}
+
+CampaignWalker::Plan CampaignWalker::ForTarget(int quest, const QuestEntry& t)
+{
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    const auto& v = t.Prop;
+    Plan plan;
+    switch (t.Type) {
+    case 1:
+        plan = Make(v[0], v[1], v[2], v[3]);
+        break;
+    case 2: {
+        auto it = p.materials.find(v[0]);
+        plan = BuyMaterials({{v[0], v[1] - (it == p.materials.end() ? 0 : it->second)}});
+        break;
+    }
+    case 3:
+        Problem("quest " + std::to_string(quest) + " asks for $" + std::to_string(v[0]) + ", the player has $" + std::to_string(p.money));
+        return {};
+    case 4:
+        plan = SetUp(v[0], v[1], v[2], v[3], v[4]);
+        break;
+    case 7: {
+        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(v[0]);
+        for (const StockItem& item : p.stock)
+            if (item.productId == v[0] && item.rating1 < 3 && item.rating2 < 3 && item.quantity >= v[3]) {
+                plan.task = Task::Sell;
+                plan.product = v[0];
+                plan.rating1 = item.rating1;
+                plan.rating2 = item.rating2;
+                plan.quantity = v[3];
+                plan.place = CountryMap::PLACE_CELLAR;
+                plan.why = "sell " + std::to_string(v[3]) + " of product " + std::to_string(v[0]);
+                return plan;
+            }
+        const int r1 = record ? std::min(record->rating1, 2) : 1, r2 = record ? std::min(record->rating2, 2) : 1;
+        int held = 0;
+        for (const StockItem& item : p.stock)
+            if (item.productId == v[0] && item.rating1 == r1 && item.rating2 == r2)
+                held = item.quantity;
+        plan = Make(v[0], r1, r2, v[3] - held + Qualifying(v[0], r1, r2));
+        break;
+    }
+    default:
+        Problem("quest " + std::to_string(quest) + " has a target of Type " + std::to_string(t.Type));
+        return {};
+    }
+    if (plan.why.empty())
+        plan.why = "quest " + std::to_string(quest) + ": " + t.Des;
+    else
+        plan.why = "quest " + std::to_string(quest) + ": " + t.Des + ": " + plan.why;
+    return plan;
+}
+
+int CampaignWalker::FactoryFor(int product) const
+{
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    for (const auto& [country, f] : p.factories)
+        if (f.firstFlag && f.productId == product)
+            return country;
+    if (auto here = p.factories.find(p.country); here != p.factories.end() && here->second.firstFlag)
+        return p.country;
+    int best = -1, cheapest = INT_MAX;
+    for (const auto& [country, f] : p.factories)
+        if (f.firstFlag && TicketBetween(p.country, country) < cheapest) {
+            best = country;
+            cheapest = TicketBetween(p.country, country);
+        }
+    return best;
+}
+
+CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2, int quantity)
+{
+    PlayerProfile& p = mGame.GetCurrentProfile();
+    const int factory = FactoryFor(product);
+    if (factory < 0) {
+        Problem("no factory is owned");
+        return {};
+    }
+    const ProductionRecord* record = p.FindProductRecord(product);
+    if (p.factories.at(factory).productId != product || record == nullptr || record->rate < 1 || record->rating1 < rating1 ||
+        record->rating2 < rating2)
+        return SetUp(factory, product, std::max(1, record ? record->rate : 1), rating1, rating2);
+    const int pieces = quantity - Qualifying(product, rating1, rating2);
+    std::map<int, int> wanted;
+    for (auto [material, qty] : mGame.blueprintTable.at(product).materialQty) {
+        auto held = p.materials.find(material);
+        const int short_ = qty * pieces - (held == p.materials.end() ? 0 : held->second);
+        if (short_ > 0)
+            wanted[material] = short_;
+    }
+    if (!wanted.empty())
+        return BuyMaterials(wanted);
+    Plan plan;
+    plan.task = Task::Produce;  // from the head-up display's factory list
+    plan.country = factory;
+    plan.why = "produce product " + std::to_string(product) + " in the factory of country " + std::to_string(factory);
+    return plan;
+}
+
+CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, int rating1, int rating2)
+{
+    PlayerProfile& p = mGame.GetCurrentProfile();
+    auto factory = p.factories.find(country);
+    if (factory == p.factories.end()) {
+        Problem("country " + std::to_string(country) + " has no factory");
+        return {};
+    }
+    Plan plan;
+    plan.place = CountryMap::PLACE_FACTORY;
+    plan.country = country;
+    if (!factory->second.firstFlag) {
+        if (!factory->second.secondFlag) {
+            Problem("the factory in country " + std::to_string(country) + " is not for sale");
+            return {};
+        }
+        plan.task = Task::BuyFactory;
+        plan.why = "buy the factory of country " + std::to_string(country);
+        return Go(country, plan);
+    }
+    const ProductionRecord* record = p.FindProductRecord(product);
+    plan.task = Task::Blueprint;
+    plan.product = product;
+    plan.rate = rate;
+    plan.rating1 = rating1;
+    plan.rating2 = rating2;
+    plan.why = "set the factory of country " + std::to_string(country) + " to product " + std::to_string(product) +
+               (record && record->rate >= rate && record->rating1 >= rating1 && record->rating2 >= rating2 ? "" : " and play its games");
+    return Go(country, plan);
+}
+
+CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& wanted)
+{
+    PlayerProfile& p = mGame.GetCurrentProfile();
+    auto sells = [&](int country, int material) {
+        auto record = mGame.countryMapTable.find(country);
+        return record != mGame.countryMapTable.end() &&
+               std::count(record->second.sourceIds.begin(), record->second.sourceIds.end(), material) != 0;
+    };
+    Plan plan;
+    plan.task = Task::Buy;
+    plan.place = CountryMap::PLACE_SUPPLIER;
+    double cost = 0;
+    for (auto [material, count] : wanted)
+        if (sells(p.country, material)) {
+            plan.buy[material] = count + kSpare;
+            cost += mGame.sourceTable.at(material).Price * (count + kSpare) * 1.35;
+        }
+    if (!plan.buy.empty()) {
+        if (cost > p.money) {
+            // Only what the purse holds, the largest share first: no grinding.
+            const double share = p.money / cost;
+            for (auto& [material, count] : plan.buy)
+                count = int(count * share);
+            std::erase_if(plan.buy, [](const auto& line) { return line.second <= 0; });
+            if (plan.buy.empty()) {
+                Problem("materials cannot be paid: $" + std::to_string(p.money) + " for an order of about $" + std::to_string(int(cost)));
+                return {};
+            }
+        }
+        plan.country = p.country;
+        plan.why = "buy materials";
+        return plan;
+    }
+    // The nearest released country that sells the first material wanted.
+    const int material = wanted.begin()->first;
+    int best = -1, cheapest = INT_MAX;
+    for (const auto& [country, released] : p.countries)
+        if (released && sells(country, material) && TicketBetween(p.country, country) < cheapest) {
+            best = country;
+            cheapest = TicketBetween(p.country, country);
+        }
+    if (best < 0) {
+        Problem("material " + std::to_string(material) + " is sold in no released country");
+        return {};
+    }
+    plan.country = best;
+    plan.why = "buy material " + std::to_string(material);
+    return Go(best, plan);
+}
+
+CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
+{
+    PlayerProfile& p = mGame.GetCurrentProfile();
+    if (country == p.country)
+        return plan;
+    auto released = p.countries.find(country);
+    if (released == p.countries.end() || !released->second) {
+        Problem("country " + std::to_string(country) + " is not released: " + plan.why);
+        return {};
+    }
+    if (p.money < TicketBetween(p.country, country)) {
+        Problem("the ticket to country " + std::to_string(country) + " cannot be paid: " + plan.why);
+        return {};
+    }
+    Plan travel;
+    travel.task = Task::Travel;
+    travel.country = country;
+    travel.why = "travel to country " + std::to_string(country) + " to " + plan.why;
+    return travel;
+}
+
+} // namespace xdesk

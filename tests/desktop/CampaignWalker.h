@@ -1,0 +1,106 @@
+// A player who follows the quests of the campaign on the real screens of a running game, from a
+// new profile (the tutorial skipped through its "Skip All") to the last quest: at every update it
+// looks at the quest it is on and does what its next step needs, through the buttons and fields
+// of the screen in front: it talks to the characters and accepts and hands in through the dialog,
+// confirms the rewards and awards, travels through the world map, buys at the supplier, sells at
+// the cellar, buys factories, chooses blueprints, plays the production mini-games (setting the
+// result a player who plays them reaches) and produces from the head-up display. It never grinds
+// for money: when a step cannot be paid, that is a problem of the campaign.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Quor {
+class GameApp;
+class GamePhase;
+class Mission;
+struct QuestEntry;
+} // namespace Quor
+
+namespace xdesk {
+
+class CampaignWalker {
+public:
+    // What a finished quest left: its id and the day and money just after its rewards.
+    struct Finished {
+        int quest = 0;
+        int day = 0;
+        int money = 0;
+    };
+    // What the player did on the way.
+    struct Counts {
+        int talks = 0;        // dialogs opened
+        int clicks = 0;       // buttons pressed and fields filled
+        int trips = 0;        // journeys
+        int travelDays = 0;
+        int purchases = 0;    // orders at a supplier
+        int sales = 0;        // sales at a cellar
+        int productionDays = 0;
+        int miniGames = 0;    // production mini-games played
+        int blueprints = 0;   // blueprints chosen in a factory
+        int factoriesBought = 0;
+    };
+
+    explicit CampaignWalker(Quor::GameApp& game);
+
+    // Looks at the game after an update and acts. False once the walk is over: the last quest
+    // is finished, or a problem stops it.
+    bool Act();
+
+    std::vector<Finished> mFinished;
+    std::vector<std::string> mProblems;
+    Counts mCounts;
+    int mLowestMoney = 1 << 30;  // the least money held after the tutorial
+    int mPatience = 40000; // updates one step may take before the walk gives up
+
+private:
+    // What the walker is doing at a place it opens.
+    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce };
+    struct Plan {
+        Task task = Task::None;
+        int country = -1;  // where it happens
+        int place = -1;    // the place button of the country screen
+        std::map<int, int> buy;  // material -> count
+        int product = 0, quantity = 0, rating1 = 1, rating2 = 1;  // to sell, to set, to reach
+        int rate = 0;
+        std::string why;
+    };
+
+    Quor::GamePhase* Phase() const;
+    Quor::Mission* Dialog() const;
+    // Presses a button of a screen, as a click on it does.
+    void Press(void* listener, int id);
+    bool Modal(Quor::GamePhase& phase);
+    bool AtPlace(Quor::GamePhase& phase);
+    bool CountryIdle(Quor::GamePhase& phase) const;
+    // The next thing to do for the quest the player is on; a plan with no task when the walk is
+    // over or stuck (a problem says why).
+    Plan Next();
+    Plan ForTarget(int quest, const Quor::QuestEntry& target);
+    // To have `quantity` pieces of a product with at least these ratings in stock.
+    Plan Make(int product, int rating1, int rating2, int quantity);
+    // To have the factory of a country ready for the product at these ratings and rate.
+    Plan SetUp(int country, int product, int rate, int rating1, int rating2);
+    Plan BuyMaterials(const std::map<int, int>& wanted);
+    Plan Go(int country, Plan plan);
+    bool Met(const Quor::QuestEntry& target) const;
+    int Qualifying(int product, int rating1, int rating2) const;
+    int FactoryFor(int product) const;
+    void Problem(const std::string& text);
+    void NoteFinished();
+
+    Quor::GameApp& mGame;
+    Plan mPlan;
+    int mWait = 0;           // updates to let pass before the next look
+    int mSince = 0;          // updates since the plan began
+    int mPanelSince = 0;     // updates a place panel has been open
+    bool mStarted = false;   // the game screen was reached
+    bool mDone = false;
+    int mRepeats = 0;        // plans in a row with the same aim
+    int mFrameSince = 0;     // updates the tutorial frame has been open
+    std::map<int, int> mTalksAt;  // quest * 100 + target -> talks, to catch a step that never readies
+};
+
+} // namespace xdesk
