@@ -268,7 +268,7 @@ void QuorAppBase::Init()
         plat::SetWindowUserData(invisible, this);
     }
     MakeSystemCursors();
-    // The end of the session (the desktop's, or SIGTERM and SIGHUP) reaches the windows as
+    // The end of the session (the desktop's, or SIGTERM, SIGHUP and SIGINT) reaches the windows as
     // WM_ENDSESSION, which shuts the program down normally.
     plat::WatchSessionEnd();
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -185,9 +186,16 @@ int QuorAppBase::GetDemoFileNum(int maxCount, bool deleteOld)
 
 bool QuorAppBase::ReadDemoFile(std::string& error)
 {
-    FILE* file = plat::OpenFile(mDemoFileName, "rb");
-    if (!file) {
+    std::string why;
+    FILE* file = plat::OpenFileForReading(mDemoFileName, plat::kMaxReadFileSize, &why);
+    if (!file && errno == ENOENT) {
         error = "Demo file not found: " + mDemoFileName;
+        return false;
+    }
+    // Not a regular file of a sane size: refused as a damaged file is, before it is read.
+    if (!file) {
+        error = "The demo file could not be read: " + why;
+        LogScreenError(error);
         return false;
     }
     auto fail = [&](const std::string& text) {

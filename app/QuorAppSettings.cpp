@@ -9,11 +9,26 @@
 #include "resources/PakInterface.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace Quor {
 
 namespace {
+
+// Whether a reason the settings could not be read differs from the last one told (each read of
+// a value reads the file again: its refusal goes to the error log once).
+bool NewSettingsError(const std::string& error)
+{
+    static std::mutex lock;
+    static std::string last;
+    std::lock_guard<std::mutex> guard(lock);
+    if (error == last)
+        return false;
+    last = error;
+    return true;
+}
 
 enum DemoCommand {
     DEMO_REGISTRY_READ = 11,
@@ -125,7 +140,11 @@ bool QuorAppBase::RegistryRead(const std::string& valueName, uint32_t* type, uin
     SplitValueName(mRegistryKey, valueName, &keyPath, &name);
     uint32_t foundType = 0;
     std::vector<uint8_t> bytes;
-    bool success = plat::SettingsRead(keyPath, name, &foundType, &bytes);
+    std::string error;
+    bool success = plat::SettingsRead(keyPath, name, &foundType, &bytes, &error);
+    // A settings file that cannot be read counts as one without values; it is told once.
+    if (!error.empty() && NewSettingsError(error))
+        LogScreenError("The settings could not be read: " + error);
     // A value larger than the caller's buffer cannot be read, as the store reports it.
     if (success && bytes.size() > capacity)
         success = false;

@@ -292,19 +292,7 @@ void DataEditor::ResetCaret(EditWidget* field)
 
 bool DataEditor::LoadGameMain()
 {
-    ResourceManager* resources = mApp->resourceManager;
-    resources->StartLoadResources("GameMain");
-    while (resources->LoadNextResource())
-        if (mApp->mShutdown || mApp->mShutdownRequested)
-            return false;
-    if (mApp->mShutdown || mApp->mShutdownRequested)
-        return false;
-    if (resources->HadError() || !BindGameMainResources(resources)) {
-        mApp->loadingFailed = true;
-        mApp->ReportResourceError(true);
-        return false;
-    }
-    return true;
+    return mApp->LoadGroupInForeground("GameMain", &BindGameMainResources);
 }
 
 void DataEditor::Save()

@@ -3,6 +3,8 @@
 #include "graphics/Graphics.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -28,8 +30,26 @@ bool SameRect(const Rect& a, const Rect& b)
 // A source rectangle that lies wholly inside the image.
 bool SourceInside(const Image* theImage, const Rect& theSrc)
 {
-    return theSrc.mX >= 0 && theSrc.mY >= 0 && theSrc.mX + theSrc.mWidth <= theImage->GetWidth() &&
-           theSrc.mY + theSrc.mHeight <= theImage->GetHeight();
+    return theSrc.mX >= 0 && theSrc.mY >= 0 && int64_t(theSrc.mX) + theSrc.mWidth <= theImage->GetWidth() &&
+           int64_t(theSrc.mY) + theSrc.mHeight <= theImage->GetHeight();
+}
+
+// A coordinate moved by a translation, held to the range of int.
+int Moved(float theTrans, int theValue)
+{
+    const float moved = theTrans + static_cast<float>(theValue);
+    if (!(moved > -2147483648.0f))
+        return std::numeric_limits<int>::min();
+    if (moved >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(moved);
+}
+
+// How far inside a drawing position a clipped edge lies: never negative, at most the width
+// drawn, though the position itself may lie at the end of the range of int.
+int Offset(int theClipped, int thePosition)
+{
+    return static_cast<int>(int64_t(theClipped) - thePosition);
 }
 
 } // namespace
@@ -103,19 +123,19 @@ void Graphics::ClearClipRect()
 
 void Graphics::SetClipRect(int theX, int theY, int theWidth, int theHeight)
 {
-    mClipRect = Rect(TransX(theX), TransY(theY), theWidth, theHeight).Intersection(WholeDestRect());
+    mClipRect = Rect(Moved(mTransX, theX), Moved(mTransY, theY), theWidth, theHeight).Intersection(WholeDestRect());
 }
 
 void Graphics::ClipRect(int theX, int theY, int theWidth, int theHeight)
 {
-    mClipRect = mClipRect.Intersection(Rect(TransX(theX), TransY(theY), theWidth, theHeight));
+    mClipRect = mClipRect.Intersection(Rect(Moved(mTransX, theX), Moved(mTransY, theY), theWidth, theHeight));
 }
 
 void Graphics::FillRect(int theX, int theY, int theWidth, int theHeight)
 {
     if (mColor.GetAlpha() == 0)
         return;
-    Rect r = Rect(TransX(theX), TransY(theY), theWidth, theHeight).Intersection(mClipRect);
+    Rect r = Rect(Moved(mTransX, theX), Moved(mTransY, theY), theWidth, theHeight).Intersection(mClipRect);
     mDestImage->FillRect(r, mColor, mDrawMode);
 }
 
@@ -128,7 +148,7 @@ void Graphics::DrawRect(int theX, int theY, int theWidth, int theHeight)
 {
     if (mColor.GetAlpha() == 0)
         return;
-    Rect whole(TransX(theX), TransY(theY), theWidth + 1, theHeight + 1);
+    Rect whole(Moved(mTransX, theX), Moved(mTransY, theY), theWidth + 1, theHeight + 1);
     if (SameRect(whole.Intersection(mClipRect), whole)) {
         mDestImage->DrawRect(Rect(whole.mX, whole.mY, theWidth, theHeight), mColor, mDrawMode);
         return;
@@ -206,12 +226,12 @@ void Graphics::DrawImage(Image* theImage, int theX, int theY)
         return;
     Rect whole(0, 0, theImage->GetWidth(), theImage->GetHeight());
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
-        int x = TransX(theX);
-        int y = TransY(theY);
+        int x = Moved(mTransX, theX);
+        int y = Moved(mTransY, theY);
         Rect d = Rect(x, y, whole.mWidth, whole.mHeight).Intersection(mClipRect);
         if (d.mWidth > 0 && d.mHeight > 0)
             mDestImage->Blt(theImage, d.mX, d.mY,
-                            Rect(d.mX - x, d.mY - y, d.mWidth, d.mHeight), ImageColor(),
+                            Rect(Offset(d.mX, x), Offset(d.mY, y), d.mWidth, d.mHeight), ImageColor(),
                             mDrawMode);
         return;
     }
@@ -222,11 +242,11 @@ void Graphics::DrawImageRegion(Image* theImage, int theX, int theY, const Rect& 
 {
     if (theImage == nullptr || !SourceInside(theImage, theSrcRect))
         return;
-    int x = TransX(theX);
-    int y = TransY(theY);
+    int x = Moved(mTransX, theX);
+    int y = Moved(mTransY, theY);
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
         Rect d = Rect(x, y, theSrcRect.mWidth, theSrcRect.mHeight).Intersection(mClipRect);
-        Rect src(theSrcRect.mX + d.mX - x, theSrcRect.mY + d.mY - y, d.mWidth, d.mHeight);
+        Rect src(theSrcRect.mX + Offset(d.mX, x), theSrcRect.mY + Offset(d.mY, y), d.mWidth, d.mHeight);
         if (d.mWidth > 0 && d.mHeight > 0)
             mDestImage->Blt(theImage, d.mX, d.mY, src, ImageColor(), mDrawMode);
         return;
@@ -246,13 +266,13 @@ void Graphics::DrawImageMirror(Image* theImage, int theX, int theY, const Rect& 
 {
     if (theImage == nullptr || !SourceInside(theImage, theSrcRect))
         return;
-    int x = TransX(theX);
-    int y = TransY(theY);
+    int x = Moved(mTransX, theX);
+    int y = Moved(mTransY, theY);
     Rect d = Rect(x, y, theSrcRect.mWidth, theSrcRect.mHeight).Intersection(mClipRect);
     if (d.mWidth <= 0 || d.mHeight <= 0)
         return;
     // Columns cut off on the left of the destination come off the right of the source.
-    Rect src(theSrcRect.mX + theSrcRect.mWidth - (d.mX - x) - d.mWidth, theSrcRect.mY + d.mY - y,
+    Rect src(theSrcRect.mX + theSrcRect.mWidth - Offset(d.mX, x) - d.mWidth, theSrcRect.mY + Offset(d.mY, y),
              d.mWidth, d.mHeight);
     mDestImage->BltMirror(theImage, d.mX, d.mY, src, ImageColor(), mDrawMode);
 }
@@ -262,7 +282,7 @@ void Graphics::DrawImageStretched(Image* theImage, int theX, int theY, int theWi
 {
     if (theImage == nullptr)
         return;
-    mDestImage->StretchBlt(theImage, Rect(TransX(theX), TransY(theY), theWidth, theHeight),
+    mDestImage->StretchBlt(theImage, Rect(Moved(mTransX, theX), Moved(mTransY, theY), theWidth, theHeight),
                            Rect(0, 0, theImage->GetWidth(), theImage->GetHeight()), mClipRect,
                            ImageColor(), mDrawMode, mFastStretch);
 }
@@ -278,7 +298,7 @@ void Graphics::DrawImageMirrorStretched(Image* theImage, const Rect& theDestRect
 {
     if (theImage == nullptr)
         return;
-    Rect dest(TransX(theDestRect.mX), TransY(theDestRect.mY), theDestRect.mWidth,
+    Rect dest(Moved(mTransX, theDestRect.mX), Moved(mTransY, theDestRect.mY), theDestRect.mWidth,
               theDestRect.mHeight);
     // The blitters read only what lies inside the image.
     Rect src = theSrcRect.Intersection(Rect(0, 0, theImage->GetWidth(), theImage->GetHeight()));

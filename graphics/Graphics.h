@@ -142,8 +142,6 @@ public:
     void DrawRotatedAwardImage(Image* theImage, double theRot);
 
 private:
-    int TransX(int theX) const { return static_cast<int>(mTransX + static_cast<float>(theX)); }
-    int TransY(int theY) const { return static_cast<int>(mTransY + static_cast<float>(theY)); }
     // The colour images are drawn with: the current colour when colorizing, else white.
     const Color& ImageColor() const;
     Rect WholeDestRect() const;

@@ -436,7 +436,7 @@ HResult AudioDevice::Create(AudioOutput output, const std::string& clientName, A
     if (out == nullptr)
         return DSERR_INVALIDPARAM;
     *out = nullptr;
-    auto* device = new AudioDevice(output);
+    auto* device = new AudioDevice();
     if (output == AudioOutput::Device && !device->OpenOutput(clientName)) {
         device->Release();
         return DSERR_NODRIVER;

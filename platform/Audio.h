@@ -174,12 +174,11 @@ public:
     void AddStream(AudioStream* stream);
     void RemoveStream(AudioStream* stream);
 
-    bool IsMemoryOnly() const { return mOutput == AudioOutput::Memory; }
     size_t PlayingCount() const;
 
 private:
     friend class SoundBuffer;
-    explicit AudioDevice(AudioOutput output) : mOutput(output) {}
+    AudioDevice() = default;
     ~AudioDevice();
     bool OpenOutput(const std::string& clientName);
     void CloseOutput();
@@ -188,7 +187,6 @@ private:
     void MixBuffer(SoundBuffer* buffer, uint32_t frames); // lock held
 
     std::atomic<uint32_t> mRefs{1};
-    AudioOutput mOutput;
     uint32_t mSdlDevice = 0;
     mutable std::mutex mMutex; // guards play state, the playing list and the streams
     std::vector<SoundBuffer*> mPlaying; // a buffer leaves the list before it is freed

@@ -484,8 +484,6 @@ void CrashSetAlarm(unsigned seconds)
     alarm(seconds);
 }
 
-unsigned long CrashThreadId() { return static_cast<unsigned long>(syscall(SYS_gettid)); }
-
 int CrashRunInChild(int (*body)(void*), void* arg, unsigned timeoutSeconds)
 {
     pid_t pid = fork();

@@ -106,8 +106,6 @@ bool CrashWriteFile(const char* path, const char* data, size_t len);
 // Schedules the end of the process after the given seconds (0 cancels); bounds the parts of
 // the crash handling that are not signal-safe.
 void CrashSetAlarm(unsigned seconds);
-// The calling thread's id (signal-safe).
-unsigned long CrashThreadId();
 
 // Runs body(arg) in a child process and waits for it, at most timeoutSeconds: a child still
 // running then is killed. The child's exit code, or -1 (killed, ended by a signal, or no child).

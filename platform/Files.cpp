@@ -224,6 +224,43 @@ FILE* OpenFile(const std::string& path, const char* mode)
     return std::fopen(native.c_str(), mode);
 }
 
+FILE* OpenFileForReading(const std::string& path, int64_t maxBytes, std::string* error)
+{
+    auto refuse = [&](const std::string& why, int err) -> FILE* {
+        if (error)
+            *error = path + ": " + why;
+        errno = err;
+        return nullptr;
+    };
+    bool missing = false;
+    const std::string native = ResolvePath(path, &missing);
+    if (missing)
+        return refuse(std::strerror(ENOENT), ENOENT);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return refuse(std::strerror(err), err);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return refuse("not a regular file", EINVAL);
+    }
+    if (st.st_size > maxBytes) {
+        close(fd);
+        return refuse("larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : fdopen(fd, "rb");
+    if (!file) {
+        const int err = errno;
+        close(fd);
+        return refuse(std::strerror(err), err);
+    }
+    return file;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st;
@@ -265,11 +302,6 @@ bool DeleteFile(const std::string& path)
     return unlink(p.c_str()) == 0;
 }
 
-bool RenameFile(const std::string& from, const std::string& to)
-{
-    return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
-}
-
 bool GetFileSize(const std::string& path, int64_t* size)
 {
     struct stat st;
@@ -289,10 +321,10 @@ bool GetFileWriteTime(const std::string& path, int64_t* time)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::string* error, int64_t maxBytes)
 {
     data->clear();
-    FILE* f = OpenFile(path, "rb");
+    FILE* f = OpenFileForReading(path, maxBytes, error);
     if (!f)
         return false;
     uint8_t chunk[65536];
@@ -300,8 +332,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data)
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof(chunk), f);
         data->insert(data->end(), chunk, chunk + n);
+        // A file that grows while it is read is held to the same limit.
+        if (int64_t(data->size()) > maxBytes) {
+            ok = false;
+            if (error)
+                *error = path + ": larger than " + std::to_string(maxBytes) + " bytes";
+            break;
+        }
         if (n < sizeof(chunk)) {
             ok = !std::ferror(f);
+            if (!ok && error)
+                *error = path + ": " + std::strerror(errno);
             break;
         }
     }

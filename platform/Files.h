@@ -19,6 +19,18 @@ std::string NativePath(const std::string& path);
 // fopen on the native path.
 FILE* OpenFile(const std::string& path, const char* mode);
 
+// The largest file the program reads from the player's folders (profiles, settings, demos, the
+// sound cache) and from loose files beside its archive: far above any file it writes itself, so
+// that a file of another kind is refused before it fills the memory.
+constexpr int64_t kMaxReadFileSize = int64_t(256) << 20;
+
+// Opens a file for reading in binary mode only when it is a regular file (never a FIFO, a
+// device or a folder, so opening never waits) of at most maxBytes. Otherwise null, with *error
+// (when given) naming the path and why: "not a regular file", "larger than N bytes", or the
+// system's reason (errno is set in every case).
+FILE* OpenFileForReading(const std::string& path, int64_t maxBytes = kMaxReadFileSize,
+                         std::string* error = nullptr);
+
 bool FileExists(const std::string& path);   // a file or a folder
 // A file that exists and whose permissions let no one write it (as the file's owner may have
 // set them to keep it): false for a missing file or a folder.
@@ -27,14 +39,16 @@ bool IsDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);   // false when it exists or cannot be made
 bool RemoveDirectory(const std::string& path); // an empty folder only
 bool DeleteFile(const std::string& path);      // a file, not a folder
-bool RenameFile(const std::string& from, const std::string& to); // replaces an existing 'to'
 bool GetFileSize(const std::string& path, int64_t* size);
 // Last write of a file that can be opened for reading, in 100-ns units since 1601-01-01 00:00
 // UTC; false for a folder, a missing or an unreadable file.
 bool GetFileWriteTime(const std::string& path, int64_t* time);
 
-// Reads a whole file; false (and an empty vector) when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data);
+// Reads a whole file as OpenFileForReading allows it; false (and an empty vector) when it
+// cannot be opened or read, or holds more than maxBytes by the time it is read (*error, when
+// given, says why).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::string* error = nullptr,
+                   int64_t maxBytes = kMaxReadFileSize);
 
 // Replaces a file as a whole: the bytes go to a temporary file in the same folder, which is
 // flushed to disk and then renamed over the old file; the folder is then synced too, so the

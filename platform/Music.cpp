@@ -1,12 +1,11 @@
-// The music engine: decoders for Ogg Vorbis (Tremor, the integer decoder), MP3 (mpg123), WAV and
-// tracker modules (libxmp), samples decoded whole into memory, a decoder thread that keeps each
+// The music engine: decoders for WAV and tracker modules (libxmp), Ogg Vorbis and MP3 through the
+// shared AudioDecoder, samples decoded whole into memory, a decoder thread that keeps each
 // playing channel about half a second ahead, and the mix, which only copies decoded frames.
 #include "platform/Music.h"
 
 #include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
 
-#include <mpg123.h>
-#include <tremor/ivorbisfile.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -45,177 +44,20 @@ public:
     uint32_t channels = 2;
 };
 
-// The whole file in memory, read by the decoders' callbacks.
-struct MemoryFile {
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-    size_t Read(void* out, size_t count)
-    {
-        size_t n = std::min(count, bytes.size() - pos);
-        if (n == 0)
-            return 0; // an empty file has no bytes to copy from
-        std::memcpy(out, bytes.data() + pos, n);
-        pos += n;
-        return n;
-    }
-    int Seek(int64_t offset, int origin)
-    {
-        int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(pos) : int64_t(bytes.size());
-        int64_t to = base + offset;
-        if (to < 0 || to > int64_t(bytes.size()))
-            return -1;
-        pos = size_t(to);
-        return 0;
-    }
-};
-
-size_t VorbisRead(void* ptr, size_t size, size_t count, void* source)
-{
-    if (size == 0)
-        return 0;
-    return static_cast<MemoryFile*>(source)->Read(ptr, size * count) / size;
-}
-int VorbisSeek(void* source, ogg_int64_t offset, int origin)
-{
-    return static_cast<MemoryFile*>(source)->Seek(offset, origin);
-}
-long VorbisTell(void* source)
-{
-    return long(static_cast<MemoryFile*>(source)->pos);
-}
-
-class VorbisDecoder : public Decoder {
+// Ogg Vorbis and MP3 through the decoder the sound effects share.
+class CompressedDecoder : public Decoder {
 public:
-    explicit VorbisDecoder(std::vector<uint8_t> bytes) { mFile.bytes = std::move(bytes); }
-    ~VorbisDecoder() override
+    explicit CompressedDecoder(std::unique_ptr<AudioDecoder> decoder) : mDecoder(std::move(decoder))
     {
-        if (mOpen)
-            ov_clear(&mVorbis);
+        rate = mDecoder->Rate();
+        channels = mDecoder->Channels();
     }
-    bool Open()
-    {
-        ov_callbacks callbacks = {VorbisRead, VorbisSeek, nullptr, VorbisTell};
-        if (ov_open_callbacks(&mFile, &mVorbis, nullptr, 0, callbacks) < 0)
-            return false;
-        mOpen = true;
-        vorbis_info* info = ov_info(&mVorbis, -1);
-        if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < 1000 ||
-            info->rate > 192000)
-            return false;
-        rate = uint32_t(info->rate);
-        channels = uint32_t(info->channels);
-        return true;
-    }
-    long Read(int16_t* out, uint32_t frames) override
-    {
-        long want = long(frames * channels * 2);
-        long got = 0;
-        while (got < want) {
-            int section = 0;
-            // 16-bit signed samples in the machine's byte order.
-            long n = ov_read(&mVorbis, reinterpret_cast<char*>(out) + got, int(want - got), &section);
-            if (n == OV_HOLE)
-                continue;
-            if (n < 0)
-                return got > 0 ? got / long(channels * 2) : -1;
-            if (n == 0)
-                break;
-            // A later section in another format cannot be played as this stream.
-            vorbis_info* info = ov_info(&mVorbis, -1);
-            if (info == nullptr || uint32_t(info->channels) != channels)
-                return got > 0 ? got / long(channels * 2) : -1;
-            got += n;
-        }
-        return got / long(channels * 2);
-    }
-    bool Seek(uint64_t frame) override { return ov_pcm_seek(&mVorbis, ogg_int64_t(frame)) == 0; }
-    uint64_t LengthHint() override { return uint64_t(std::max<ogg_int64_t>(ov_pcm_total(&mVorbis, -1), 0)); }
+    long Read(int16_t* out, uint32_t frames) override { return mDecoder->Read(out, frames); }
+    bool Seek(uint64_t frame) override { return mDecoder->Seek(frame); }
+    uint64_t LengthHint() override { return mDecoder->LengthHint(); }
 
 private:
-    MemoryFile mFile;
-    OggVorbis_File mVorbis{};
-    bool mOpen = false;
-};
-
-ssize_t Mp3Read(void* source, void* buffer, size_t bytes)
-{
-    return ssize_t(static_cast<MemoryFile*>(source)->Read(buffer, bytes));
-}
-off_t Mp3Seek(void* source, off_t offset, int origin)
-{
-    auto* file = static_cast<MemoryFile*>(source);
-    if (file->Seek(offset, origin) != 0)
-        return -1;
-    return off_t(file->pos);
-}
-
-class Mp3Decoder : public Decoder {
-public:
-    explicit Mp3Decoder(std::vector<uint8_t> bytes) { mFile.bytes = std::move(bytes); }
-    ~Mp3Decoder() override
-    {
-        if (mHandle != nullptr) {
-            mpg123_close(mHandle);
-            mpg123_delete(mHandle);
-        }
-    }
-    bool Open()
-    {
-        static std::once_flag initOnce;
-        std::call_once(initOnce, [] { mpg123_init(); });
-        mHandle = mpg123_new(nullptr, nullptr);
-        if (mHandle == nullptr)
-            return false;
-        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-        mpg123_format_none(mHandle);
-        const long* rates = nullptr;
-        size_t count = 0;
-        mpg123_rates(&rates, &count);
-        for (size_t i = 0; i < count; ++i)
-            mpg123_format(mHandle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_replace_reader_handle(mHandle, Mp3Read, Mp3Seek, nullptr) != MPG123_OK ||
-            mpg123_open_handle(mHandle, &mFile) != MPG123_OK)
-            return false;
-        long r = 0;
-        int c = 0;
-        int encoding = 0;
-        if (mpg123_getformat(mHandle, &r, &c, &encoding) != MPG123_OK || (c != 1 && c != 2) || r < 1000)
-            return false;
-        rate = uint32_t(r);
-        channels = uint32_t(c);
-        return true;
-    }
-    long Read(int16_t* out, uint32_t frames) override
-    {
-        size_t want = size_t(frames) * channels * 2;
-        size_t got = 0;
-        while (got < want) {
-            size_t done = 0;
-            int result = mpg123_read(mHandle, reinterpret_cast<uint8_t*>(out) + got, want - got, &done);
-            got += done;
-            if (result == MPG123_DONE)
-                break;
-            if (result == MPG123_NEW_FORMAT) {
-                long r = 0;
-                int c = 0;
-                int encoding = 0;
-                mpg123_getformat(mHandle, &r, &c, &encoding);
-                if (uint32_t(r) != rate || uint32_t(c) != channels)
-                    return got > 0 ? long(got / (channels * 2)) : -1;
-                continue;
-            }
-            if (result != MPG123_OK)
-                return got > 0 ? long(got / (channels * 2)) : -1;
-            if (done == 0)
-                break;
-        }
-        return long(got / (channels * 2));
-    }
-    bool Seek(uint64_t frame) override { return mpg123_seek(mHandle, off_t(frame), SEEK_SET) >= 0; }
-
-private:
-    MemoryFile mFile;
-    mpg123_handle* mHandle = nullptr;
+    std::unique_ptr<AudioDecoder> mDecoder;
 };
 
 uint32_t Le32(const uint8_t* p)
@@ -444,16 +286,16 @@ std::unique_ptr<Decoder> OpenStreamDecoder(std::vector<uint8_t> bytes)
 {
     if (bytes.empty())
         return nullptr;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        auto d = std::make_unique<VorbisDecoder>(std::move(bytes));
-        return d->Open() ? std::move(d) : nullptr;
-    }
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
         auto d = std::make_unique<WaveDecoder>(std::move(bytes));
         return d->Open() ? std::move(d) : nullptr;
     }
-    auto d = std::make_unique<Mp3Decoder>(std::move(bytes));
-    return d->Open() ? std::move(d) : nullptr;
+    const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+    std::unique_ptr<AudioDecoder> d =
+        ogg ? AudioDecoder::OpenOgg(std::move(bytes)) : AudioDecoder::OpenMp3(std::move(bytes));
+    if (!d || d->Rate() < 1000 || d->Rate() > 192000)
+        return nullptr;
+    return std::make_unique<CompressedDecoder>(std::move(d));
 }
 
 // ---- Channels

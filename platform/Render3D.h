@@ -196,13 +196,10 @@ public:
     HResult Lock(SurfaceDesc& desc, uint32_t flags);
     HResult Unlock();
     HResult SetPalette(Palette3D* palette);
-    Palette3D* GetPalette() const { return mPalette; }
     // The pixel bytes (for the device that owns it and for tests).
     const std::vector<uint8_t>& Pixels() const { return mPixels; }
     int32_t Pitch() const { return mPitch; }
     bool Dirty() const { return mDirty; }
-    void ClearDirty() { mDirty = false; }
-    TextureGpu* Gpu() const { return mGpu.get(); }
 
 private:
     friend class SdlDevice3D;

@@ -5,6 +5,8 @@
 // defaults.
 #include "platform/Settings.h"
 
+#include <cerrno>
+
 #include "platform/Files.h"
 #include "platform/Sys.h"
 
@@ -164,15 +166,24 @@ bool ParseLine(const std::string& line, SettingRecord* record)
     return false;
 }
 
-ValueMap Load(const std::string& path)
+// The values of a key's file; none when it is missing, and none with *error (when given) saying
+// why when it cannot be read or parsed.
+ValueMap Load(const std::string& path, std::string* error = nullptr)
 {
     ValueMap values;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes))
+    std::string why;
+    if (!ReadWholeFile(path, &bytes, &why)) {
+        if (error && errno != ENOENT)
+            *error = why;
         return values;
+    }
     std::vector<SettingRecord> records;
-    if (!ParseSettingsText(std::string(bytes.begin(), bytes.end()), &records))
+    if (!ParseSettingsText(std::string(bytes.begin(), bytes.end()), &records)) {
+        if (error)
+            *error = path + ": not a settings file";
         return values;
+    }
     for (SettingRecord& record : records)
         values[record.name] = Value{record.type, std::move(record.data)};
     return values;
@@ -256,13 +267,13 @@ std::string SettingsFilePath(const std::string& keyPath)
 }
 
 bool SettingsRead(const std::string& keyPath, const std::string& valueName, uint32_t* type,
-                  std::vector<uint8_t>* data)
+                  std::vector<uint8_t>* data, std::string* error)
 {
     std::string path = SettingsFilePath(keyPath);
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(gSettingsMutex);
-    ValueMap values = Load(path);
+    ValueMap values = Load(path, error);
     auto it = values.find(valueName);
     if (it == values.end())
         return false;

@@ -20,10 +20,11 @@ enum SettingType : uint32_t {
 // component that is empty, "." or "..").
 std::string SettingsFilePath(const std::string& keyPath);
 
-// Reads a value. False when the key or the value does not exist; a file that cannot be read or
-// parsed counts as a key without values.
+// Reads a value. False when the key or the value does not exist; a file that cannot be read
+// (one that is not a regular file of at most kMaxReadFileSize among them) or parsed counts as a
+// key without values, and *error (when given) then says why.
 bool SettingsRead(const std::string& keyPath, const std::string& valueName, uint32_t* type,
-                  std::vector<uint8_t>* data);
+                  std::vector<uint8_t>* data, std::string* error = nullptr);
 
 // Creates the key when needed and sets the value. False, with *error set when given, when the
 // key path is unusable or the file cannot be written; the previous file is then left as it was.

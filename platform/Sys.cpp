@@ -38,12 +38,6 @@ std::string GetProgramDir()
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-void ExitProcess(int status)
-{
-    std::fflush(nullptr);
-    _exit(status);
-}
-
 void DebugOutput(const char* text)
 {
     if (!text)

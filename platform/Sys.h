@@ -10,9 +10,6 @@ namespace plat {
 std::string GetProgramPath(); // full path of the running program
 std::string GetProgramDir();  // its folder, without a trailing separator
 
-// Ends the process at once with the given status (no static destructors run).
-[[noreturn]] void ExitProcess(int status);
-
 // The debugger output: each text goes to the sink set by SetDebugOutputSink, or to standard
 // error when none is set.
 void DebugOutput(const char* text);

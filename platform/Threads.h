@@ -46,16 +46,10 @@ public:
     }
     ~Thread() { Join(); }
 
-    bool Joinable() const { return mThread.joinable(); }
     void Join()
     {
         if (mThread.joinable())
             mThread.join();
-    }
-    void Detach()
-    {
-        if (mThread.joinable())
-            mThread.detach();
     }
 
 private:

@@ -633,12 +633,6 @@ WindowId GetActiveWindow()
     return S().active;
 }
 
-bool IsWindowVisible(WindowId window)
-{
-    WindowRecord* w = Find(window);
-    return w && w->visible;
-}
-
 bool GetWindowPlacement(WindowId window, WindowPlacement& placement)
 {
     WindowRecord* w = Find(window);
@@ -756,20 +750,6 @@ bool PeekMessage(Message& message, bool remove)
     return true;
 }
 
-bool WaitMessage(uint32_t timeoutMs)
-{
-    uint32_t start = SDL_GetTicks();
-    for (;;) {
-        Pump();
-        if (!S().queue.empty())
-            return true;
-        uint32_t spent = SDL_GetTicks() - start;
-        if (spent >= timeoutMs)
-            return false;
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs - spent, 5)));
-    }
-}
-
 void TranslateMessage(const Message&)
 {
     // Characters are made with their key messages already.
@@ -803,8 +783,9 @@ void WatchSessionEnd()
     sigemptyset(&action.sa_mask);
     // SA_RESETHAND: the first signal asks the program to end; a second one ends it by force.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    // SIGQUIT keeps its own meaning: the process ends at once with a core dump, unsaved.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(sig, &action, nullptr);
 }
 
 intptr_t DefWindowProc(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam)

@@ -146,7 +146,6 @@ bool MoveWindow(WindowId window, int x, int y, int width, int height);
 bool SetForegroundWindow(WindowId window);
 void SetFocus(WindowId window);
 WindowId GetActiveWindow();
-bool IsWindowVisible(WindowId window);
 
 struct WindowPlacement {
     int showCommand = SW_SHOWNORMAL; // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_HIDE
@@ -170,17 +169,16 @@ bool IsWindowFullScreen(WindowId window);
 
 // The message queue of the main thread.
 bool PeekMessage(Message& message, bool remove);
-// Waits up to timeoutMs for a message (without removing it); true when one is there.
-bool WaitMessage(uint32_t timeoutMs);
 void TranslateMessage(const Message& message);
 intptr_t DispatchMessage(const Message& message);
 intptr_t SendMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam);
 // Any thread.
 bool PostMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam);
-// From this call on, the end of the session (SIGTERM or SIGHUP, or the desktop ending the
-// application) reaches every window as WM_ENDSESSION with wParam 1, through the message queue
-// at its next pump; it waits there while no window exists. A second such signal ends the
-// process at once. Call it on the main thread.
+// From this call on, the end of the session (SIGTERM, SIGHUP or SIGINT - Ctrl+C in the
+// terminal that started the program - or the desktop ending the application) reaches every
+// window as WM_ENDSESSION with wParam 1, through the message queue at its next pump; it waits
+// there while no window exists. A second such signal ends the process at once. SIGQUIT is left
+// to its default (an immediate end with a core dump). Call it on the main thread.
 void WatchSessionEnd();
 intptr_t DefWindowProc(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam);
 

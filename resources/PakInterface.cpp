@@ -3,12 +3,14 @@
 #include "resources/PakInterface.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
 
 #include "app/Common.h"
+#include "app/QuorAppBase.h"
 #include "platform/Files.h"
 
 namespace Quor {
@@ -30,6 +32,18 @@ bool ModeIsRead(const char* access) {
     std::string m;
     for (const char* p = access; *p; ++p) m += UpperAscii(*p);
     return m == "R" || m == "RB" || m == "RT";
+}
+
+// A loose file, outside the archives. One to be read is opened only when it is a regular file of
+// a sane size (a FIFO would wait for a writer, a device might never end); the refusal of one that
+// exists goes to the error log, and its reader sees a file that cannot be opened.
+FILE* OpenLooseFile(const char* fileName, const char* access) {
+    if (!ModeIsRead(access)) return plat::OpenFile(fileName, access);
+    std::string why;
+    FILE* fp = plat::OpenFileForReading(fileName, plat::kMaxReadFileSize, &why);
+    if (!fp && errno != ENOENT && gQuorAppBase != nullptr)
+        gQuorAppBase->LogScreenError("The file could not be read: " + why);
+    return fp;
 }
 
 // Length of the current folder's prefix at the start of an absolute name, 0 when the name does
@@ -125,7 +139,7 @@ PakFile* PakInterface::FOpen(const char* fileName, const char* access) {
             }
         }
     }
-    FILE* fp = plat::OpenFile(fileName, access);
+    FILE* fp = OpenLooseFile(fileName, access);
     if (!fp) return nullptr;
     PakFile* file = new PakFile;
     file->mFP = fp;
@@ -448,7 +462,7 @@ PakInterface* GetPakInterface() {
 
 PakFile* PakFOpen(const char* fileName, const char* access) {
     if (PakInterface* pak = GetPakInterface()) return pak->FOpen(fileName, access);
-    FILE* fp = plat::OpenFile(fileName, access);
+    FILE* fp = OpenLooseFile(fileName, access);
     if (!fp) return nullptr;
     PakFile* file = new PakFile;
     file->mFP = fp;

@@ -68,11 +68,6 @@ void XMLParser::CloseFile() {
     mPendingUnit = -1;
 }
 
-void XMLParser::SetEncodingType(XMLEncoding encoding) {
-    mEncoding = encoding;
-    mForcedEncoding = true;
-}
-
 bool XMLParser::OpenFile(const std::string& fileName) {
     CloseFile();
     mFile = PakFOpen(fileName.c_str(), "r");
@@ -81,23 +76,21 @@ bool XMLParser::OpenFile(const std::string& fileName) {
         Fail("Unable to open file " + fileName);
         return false;
     }
-    if (!mForcedEncoding) {
-        PakFSeek(mFile, 0, SEEK_END);
-        long size = PakFTell(mFile);
+    PakFSeek(mFile, 0, SEEK_END);
+    long size = PakFTell(mFile);
+    PakFSeek(mFile, 0, SEEK_SET);
+    mEncoding = XMLEncoding::SingleByte;
+    uint8_t bom[3] = {0, 0, 0};
+    if (size >= 2) {
+        size_t got = PakFRead(bom, 1, 2, mFile);
+        if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF)))
+            mEncoding = XMLEncoding::UTF16;
         PakFSeek(mFile, 0, SEEK_SET);
-        mEncoding = XMLEncoding::SingleByte;
-        uint8_t bom[3] = {0, 0, 0};
-        if (size >= 2) {
-            size_t got = PakFRead(bom, 1, 2, mFile);
-            if (got == 2 && ((bom[0] == 0xFF && bom[1] == 0xFE) || (bom[0] == 0xFE && bom[1] == 0xFF)))
-                mEncoding = XMLEncoding::UTF16;
-            PakFSeek(mFile, 0, SEEK_SET);
-        }
-        if (mEncoding == XMLEncoding::SingleByte && size >= 3) {
-            size_t got = PakFRead(bom, 1, 3, mFile);
-            if (got == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF) mEncoding = XMLEncoding::UTF8;
-            PakFSeek(mFile, 0, SEEK_SET);
-        }
+    }
+    if (mEncoding == XMLEncoding::SingleByte && size >= 3) {
+        size_t got = PakFRead(bom, 1, 3, mFile);
+        if (got == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF) mEncoding = XMLEncoding::UTF8;
+        PakFSeek(mFile, 0, SEEK_SET);
     }
     mFileName = fileName;
     Init();

@@ -49,9 +49,6 @@ public:
     int GetCurrentLineNum() const { return mLineNum; }
     std::string GetFileName() const { return mFileName; }
 
-    // Reads every file with the given reader instead of looking for a byte-order mark.
-    void SetEncodingType(XMLEncoding encoding);
-
     // Comments are dropped unless this is set; then they are items of their own.
     bool mAllowComments = false;
 
@@ -91,7 +88,6 @@ private:
     std::vector<uint16_t> mBufferedText;  // pushed back; the last is read first
     std::string mSection;
     XMLEncoding mEncoding = XMLEncoding::UTF8;
-    bool mForcedEncoding = false;
     bool mFirstChar = false;  // at the start of the file: a byte-order mark may come
     bool mByteSwap = false;   // UTF-16 big-endian
     int mPendingUnit = -1;    // a UTF-16 unit read ahead that is not part of a surrogate pair

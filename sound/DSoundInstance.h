@@ -39,7 +39,6 @@ public:
     void SetAutoRelease(bool autoRelease) { mAutoRelease = autoRelease; }
     // The playing buffer (null when the instance plays nothing).
     plat::SoundBuffer* GetBuffer() const { return mSoundBuffer; }
-    uint32_t GetBaseFrequency() const { return mBaseFrequency; }
 
 private:
     DSoundManager* mManager;

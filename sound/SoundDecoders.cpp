@@ -1,15 +1,15 @@
-// DecodeMp3 (mpg123), DecodeOgg (Tremor), DecodeAu (our own): compressed sounds into buffers.
+// DecodeMp3 and DecodeOgg (through the platform's one audio decoder), DecodeAu (our own):
+// compressed sounds into buffers.
 #include "sound/SoundDecoders.h"
 
 #include "sound/DSoundManager.h"
 #include "sound/SoundFileRead.h"
 
-#include <mpg123.h>
-#include <tremor/ivorbisfile.h>
+#include "platform/AudioDecoder.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Quor {
@@ -24,157 +24,50 @@ bool RatePlayable(long rate)
     return rate >= 100 && rate <= 100000;
 }
 
-// ---- Tremor's callbacks over the archive-aware file functions
-
-size_t OggRead(void* ptr, size_t size, size_t count, void* source)
+// Decodes a whole file of the archive with the decoder the music shares and fills the id's
+// buffer with its 16-bit samples: one format for the whole sound, at most kMaxSoundBytes.
+bool DecodeWhole(DSoundManager& manager, int id, const std::string& fileName,
+                 std::unique_ptr<plat::AudioDecoder> (*open)(std::vector<uint8_t>))
 {
-    return PakFRead(ptr, size, count, static_cast<PakFile*>(source));
-}
-
-int OggSeek(void* source, ogg_int64_t offset, int origin)
-{
-    if (source == nullptr)
-        return -1;
-    if (offset < -0x7FFFFFFFLL || offset > 0x7FFFFFFFLL)
-        return -1;
-    return PakFSeek(static_cast<PakFile*>(source), long(offset), origin);
-}
-
-int OggClose(void* source)
-{
-    return PakFClose(static_cast<PakFile*>(source));
-}
-
-long OggTell(void* source)
-{
-    return PakFTell(static_cast<PakFile*>(source));
-}
-
-// ---- mpg123's reader callbacks
-
-ssize_t Mp3Read(void* source, void* buffer, size_t bytes)
-{
-    return ssize_t(PakFRead(buffer, 1, bytes, static_cast<PakFile*>(source)));
-}
-
-off_t Mp3Seek(void* source, off_t offset, int origin)
-{
-    auto* file = static_cast<PakFile*>(source);
-    if (offset < -0x7FFFFFFFLL || offset > 0x7FFFFFFFLL || PakFSeek(file, long(offset), origin) != 0)
-        return -1;
-    return PakFTell(file);
-}
-
-struct Mpg123Deleter {
-    void operator()(mpg123_handle* handle) const
-    {
-        mpg123_close(handle);
-        mpg123_delete(handle);
-    }
-};
-
-} // namespace
-
-bool DecodeMp3(DSoundManager& manager, int id, const std::string& fileName)
-{
-    if (!manager.UseFmod())
+    std::vector<uint8_t> bytes;
+    if (!ReadWholePakFile(fileName, bytes) || bytes.empty())
         return false;
-    PakFile* file = PakFOpen(fileName.c_str(), "rb");
-    if (file == nullptr)
+    std::unique_ptr<plat::AudioDecoder> decoder = open(std::move(bytes));
+    if (!decoder || !RatePlayable(long(decoder->Rate())))
         return false;
-    PakFileCloser closer(file);
-
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { mpg123_init(); });
-    std::unique_ptr<mpg123_handle, Mpg123Deleter> handle(mpg123_new(nullptr, nullptr));
-    if (!handle)
-        return false;
-    mpg123_handle* mh = handle.get();
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    // Always 16-bit samples, at the stream's own rate and channels.
-    mpg123_format_none(mh);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(mh, Mp3Read, Mp3Seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(mh, file) != MPG123_OK)
-        return false;
-
-    std::vector<uint8_t> pcm;
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    uint8_t chunk[16384];
+    const uint32_t channels = decoder->Channels();
+    std::vector<int16_t> pcm;
+    int16_t chunk[8192];
     for (;;) {
-        size_t done = 0;
-        int result = mpg123_read(mh, chunk, sizeof chunk, &done);
-        if (result == MPG123_NEW_FORMAT) {
-            long newRate = 0;
-            int newChannels = 0;
-            mpg123_getformat(mh, &newRate, &newChannels, &encoding);
-            // One format for the whole sound.
-            if (!pcm.empty() && (newRate != rate || newChannels != channels))
-                return false;
-            rate = newRate;
-            channels = newChannels;
-        }
-        if (pcm.size() + done > kMaxSoundBytes)
+        const long frames = decoder->Read(chunk, uint32_t(std::size(chunk) / channels));
+        if (frames < 0)
             return false;
-        pcm.insert(pcm.end(), chunk, chunk + done);
-        if (result == MPG123_DONE)
+        if (frames == 0)
             break;
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+        const size_t samples = size_t(frames) * channels;
+        if ((pcm.size() + samples) * sizeof(int16_t) > kMaxSoundBytes)
             return false;
+        pcm.insert(pcm.end(), chunk, chunk + samples);
     }
-    if (pcm.empty() || (channels != 1 && channels != 2) || !RatePlayable(rate))
+    if (pcm.empty())
         return false;
-    uint32_t bytes = uint32_t(pcm.size() / (2 * channels) * (2 * channels));
-    return manager.FillSoundId(id, uint32_t(channels), uint32_t(rate), 16, bytes, [&](uint8_t* data, uint32_t n) {
+    const uint32_t size = uint32_t(pcm.size() * sizeof(int16_t));
+    return manager.FillSoundId(id, channels, decoder->Rate(), 16, size, [&](uint8_t* data, uint32_t n) {
         std::memcpy(data, pcm.data(), n);
         return true;
     });
 }
 
+} // namespace
+
+bool DecodeMp3(DSoundManager& manager, int id, const std::string& fileName)
+{
+    return manager.UseFmod() && DecodeWhole(manager, id, fileName, &plat::AudioDecoder::OpenMp3);
+}
+
 bool DecodeOgg(DSoundManager& manager, int id, const std::string& fileName)
 {
-    PakFile* file = PakFOpen(fileName.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    OggVorbis_File vorbis;
-    ov_callbacks callbacks = {OggRead, OggSeek, OggClose, OggTell};
-    if (ov_open_callbacks(file, &vorbis, nullptr, 0, callbacks) < 0) {
-        PakFClose(file);
-        return false;
-    }
-    // From here ov_clear closes the file.
-    vorbis_info* info = ov_info(&vorbis, -1);
-    ogg_int64_t total = ov_pcm_total(&vorbis, -1);
-    if (info == nullptr || total <= 0 || (info->channels != 1 && info->channels != 2) ||
-        !RatePlayable(info->rate) || uint64_t(total) * uint64_t(info->channels * 2) > kMaxSoundBytes) {
-        ov_clear(&vorbis);
-        return false;
-    }
-    uint32_t bytes = uint32_t(total) * uint32_t(info->channels * 2);
-    bool loaded = manager.FillSoundId(id, uint32_t(info->channels), uint32_t(info->rate), 16, bytes,
-                                      [&](uint8_t* data, uint32_t n) {
-        char* position = reinterpret_cast<char*>(data);
-        uint32_t remaining = n;
-        int bitstream = 0;
-        while (remaining > 0) {
-            int want = remaining > 0x10000 ? 0x10000 : int(remaining);
-            // 16-bit signed samples in the machine's byte order.
-            long read = ov_read(&vorbis, position, want, &bitstream);
-            if (read < 1)
-                break;
-            remaining -= uint32_t(read);
-            position += read;
-        }
-        return remaining == 0;
-    });
-    ov_clear(&vorbis);
-    return loaded;
+    return DecodeWhole(manager, id, fileName, &plat::AudioDecoder::OpenOgg);
 }
 
 int16_t MuLawSample(uint8_t byte)

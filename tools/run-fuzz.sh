@@ -32,9 +32,12 @@ fuzz_one() {
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
   if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
-      -print_final_stats=0 -seed="${QUOR_FUZZ_SEED:-0}" \
+      -print_final_stats=1 -seed="${QUOR_FUZZ_SEED:-0}" \
       -artifact_prefix="$artifacts/" "$scratch" $seeds >"$scratch.log" 2>&1; then
-    echo "fuzz $name: ok" > "$results/$name.ok"; rm -rf "$artifacts"
+    local runs seconds
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch.log" | tail -n 1)
+    seconds=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$scratch.log" | tail -n 1)
+    echo "fuzz $name: ok (${runs:-?} runs in ${seconds:-?} s)" > "$results/$name.ok"; rm -rf "$artifacts"
   else
     { echo "fuzz $name: FAILED (inputs kept in $artifacts)"; tail -n 60 "$scratch.log"; } > "$results/$name.failed"
   fi

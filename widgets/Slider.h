@@ -15,7 +15,6 @@ public:
 
     // Stores the value cut to 0.0 .. 1.0 and redraws; the listener is not told.
     virtual void SetValue(double value);
-    virtual bool HasTransparencies() { return true; }
 
     void Draw(Graphics* g) override;
     void MouseDown(int x, int y, int clickCount) override;

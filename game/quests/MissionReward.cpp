@@ -184,7 +184,7 @@ bool MissionReward::ShowNextReward()
     if (!mGroupLoaded) {
         mGroupLoaded = true;
         // A failure is reported there and asks the program to shut down.
-        LoadScreenGroup(app, "GameReward", &BindGameRewardResources);
+        app->LoadGroupInForeground("GameReward", &BindGameRewardResources);
     }
     mFade.FadeIn(0);
     app->PlaySample(SE_TRADE_FIN);

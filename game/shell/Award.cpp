@@ -30,7 +30,7 @@ Image* ImageNamed(const std::string& name)
 Award::Award(GameApp* app, int mode) : mApp(app), mMode(mode)
 {
     mParticles = new ParticleSet(mApp);
-    if (LoadScreenGroup(mApp, "MenuAward", &BindMenuAwardResources) != GroupLoad::Loaded)
+    if (!mApp->LoadGroupInForeground("MenuAward", &BindMenuAwardResources))
         return;
     for (int i = 0; i < kAwardCount; ++i)
         mPictures[i] = *kPictures[i];

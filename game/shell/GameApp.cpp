@@ -35,7 +35,7 @@ GameApp::GameApp()
     std::srand(unsigned(std::time(nullptr)));
 
     mProductName = "Tallowmere";
-    mProductVersion = "";
+    mProductVersion = TALLOWMERE_VERSION;
     mTitle = mProductName + " - " + mProductVersion;
     mRegistryKey = "Ondrel\\QuorAppFramework\\Orvel";
     mWidth = 1024;

@@ -75,12 +75,10 @@ public:
         EDITED_BLUEPRINTS = 8,
     };
     unsigned editedTables = 0;
-    // Set by a screen whose own resource load failed (besides reporting it).
-    bool loadingFailed = false;
 
     // The program's exit status: non-zero after a fatal error that ended the main loop.
     std::atomic<int> exitStatus{0};
-    // Set by a game screen whose resource group failed to load or bind.
+    // Set by LoadGroupInForeground when a group failed to load or bind (besides reporting it).
     bool loadFailed = false;
 
     GameApp();
@@ -107,10 +105,11 @@ public:
 
     void SetSplashDone();
 
-    // Loads a group for a game screen on the calling thread: resource by resource until the
-    // group is done or the program is shutting down, then binds it. A load error or a failed
-    // binding reports the resource error (ending the program) and sets loadFailed. True only
-    // when the group is loaded and bound.
+    // The one way a screen, a panel, a popup or the data editor loads its group on the calling
+    // thread: resource by resource until the group is done or the program begins to shut down
+    // (then nothing is bound or reported), then binds it. A load error or a failed binding
+    // reports the resource error (ending the program) and sets loadFailed. True only when the
+    // group is loaded and bound.
     bool LoadGroupInForeground(const char* group, const std::function<bool(ResourceManager*)>& bind);
 
     // Music: one looping file (every song unloaded first, the file faded in as song 0), or the

@@ -9,6 +9,7 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Quor {
 
@@ -194,8 +195,14 @@ bool GameApp::LoadPlayerProfile(int slot)
     if (slot < 0 || size_t(slot) >= profiles.size())
         return false;
     std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(PlayerProfilePath(slot), &bytes))
+    std::string error;
+    if (!plat::ReadWholeFile(PlayerProfilePath(slot), &bytes, &error)) {
+        // A missing file is a free slot. One that cannot be read (not a regular file, or one
+        // of no sane size) is left as it is, and the slot too.
+        if (errno != ENOENT)
+            LogScreenError("The profile could not be read: " + error);
         return false;
+    }
     PlayerProfile& profile = profiles[size_t(slot)];
     if (DecodePlayerProfile(bytes.data(), bytes.size(), profile))
         currentProfile = slot;

@@ -42,7 +42,7 @@ MainMenu::MainMenu(GameApp* app) : mApp(app)
     mDeveloper = !mApp->profiles.empty() && mApp->GetCurrentProfile().DeveloperFlag;
     mApp->PlayMusicFile("music/Main_page.ogg");
     // A shutdown while the group loads leaves the menu empty: it is never shown.
-    if (LoadScreenGroup(mApp, "MenuMain", &BindMenuMainResources) != GroupLoad::Loaded)
+    if (!mApp->LoadGroupInForeground("MenuMain", &BindMenuMainResources))
         return;
 
     char name[64];

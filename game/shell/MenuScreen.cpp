@@ -10,21 +10,6 @@
 
 namespace Quor {
 
-GroupLoad LoadScreenGroup(GameApp* app, const char* group, bool (*bind)(ResourceManager*))
-{
-    DCapResource* resources = app->resourceManager;
-    resources->StartLoadResources(group);
-    while (resources->LoadNextResource())
-        if (app->mShutdown || app->mShutdownRequested)
-            return GroupLoad::Aborted;
-    if (resources->HadError() || !bind(resources)) {
-        app->mShutdownRequested = true;
-        app->ReportResourceError(true);
-        return GroupLoad::Failed;
-    }
-    return GroupLoad::Loaded;
-}
-
 void ReleaseScreenGroup(GameApp* app, const char* group)
 {
     app->resourceManager->DeleteResources(group);

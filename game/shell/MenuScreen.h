@@ -13,13 +13,6 @@ class Image;
 class ResourceManager;
 class Widget;
 
-enum class GroupLoad { Loaded, Aborted, Failed };
-
-// Loads the group resource by resource and binds it. Stops after the current resource when the
-// application begins to shut down (Aborted: nothing bound, nothing reported). A failed load or
-// binding shows the resource error and ends the program (Failed).
-GroupLoad LoadScreenGroup(GameApp* app, const char* group, bool (*bind)(ResourceManager*));
-
 // Deletes the group's resources and clears its variables.
 void ReleaseScreenGroup(GameApp* app, const char* group);
 

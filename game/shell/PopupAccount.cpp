@@ -44,13 +44,7 @@ PopupAccount::PopupAccount(GameApp* app) : mApp(app)
     if (!mAllSlotsFree)
         RefreshValues();
 
-    DCapResource* resources = mApp->resourceManager;
-    resources->StartLoadResources("MenuAcc");
-    while (resources->LoadNextResource())
-        if (mApp->mShutdown)
-            break;
-    if (resources->HadError() || !BindMenuAccResources(resources))
-        mApp->ReportResourceError(true);
+    mApp->LoadGroupInForeground("MenuAcc", &BindMenuAccResources);
 
     mOriginX = (mApp->mWidth - Width(MC_BG_T1)) / 2;
     mOriginY = (mApp->mHeight - Height(MC_BG_T1)) / 2;

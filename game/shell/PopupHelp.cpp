@@ -19,7 +19,7 @@ PopupHelp::PopupHelp(GameApp* app) : mApp(app)
     mHasAlpha = true;
     // The page fields keep their first values whatever the group does; a failed group ends the
     // program.
-    LoadScreenGroup(mApp, "MenuHelp", &BindMenuHelpResources);
+    mApp->LoadGroupInForeground("MenuHelp", &BindMenuHelpResources);
 }
 
 PopupHelp::~PopupHelp()

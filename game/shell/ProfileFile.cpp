@@ -16,87 +16,249 @@ const char* const kHiddenAccountNewNames[2] = {"Corvantis", "Pf"};
 
 namespace {
 
-// Field writers that clamp a value to what the field can hold, so that a value too wide for
-// its field is stored as the nearest one it can take instead of wrapping; the bits go into a
-// Buffer sized once for the whole file.
+// The fields of the file in their order, each with its width: the one description that writing,
+// reading and measuring follow. Io offers Unsigned and Signed (a field of so many bits), Word
+// (32 bits as they are), Bool (a byte), Text, Double (a six-decimal text) and the three kinds of
+// list: Sequence (entries in order), Values (a map written by its values, each holding its key)
+// and Pairs (a map written as key and value); a list is written with a 16-bit count, a quest's
+// targets with a 5-bit one.
+template <typename Io, typename Current, typename Profile>
+void WalkProfile(Io& io, Current& current, Profile& p)
+{
+    io.Unsigned(current, 1);
+    io.Unsigned(p.slotIndex, 3);
+    io.Unsigned(p.versionStamp, 24);
+    io.Signed(p.tutorialStep, 24);
+    io.Text(p.name);
+    io.Word(p.money);
+    io.Unsigned(p.day, 24);
+    io.Unsigned(p.country, 3);
+    io.Double(p.buyFactor);
+    io.Double(p.sellFactor);
+    io.Bool(p.DeveloperFlag);
+    auto& logo = p.logo;
+    for (auto* v : {&logo.logoIndex, &logo.secondIndex, &logo.fontIndex, &logo.colorIndex})
+        io.Unsigned(*v, 4);
+    for (auto* v : {&logo.red, &logo.green, &logo.blue, &logo.layout1, &logo.layout2, &logo.layout3, &logo.layout4})
+        io.Unsigned(*v, 16);
+    io.Text(logo.companyName);
+    io.Text(logo.fontName);
+    io.Bool(p.miniGameOpen1);
+    io.Bool(p.miniGameOpen2);
+
+    io.Sequence(p.stock, 16, kMaxProfileListEntries, [](auto& f, auto& s) {
+        f.Unsigned(s.productId, 8);
+        f.Unsigned(s.rating1, 3);
+        f.Unsigned(s.rating2, 3);
+        f.Unsigned(s.quantity, 16);
+    });
+    auto stat = [](auto& f, auto& e) {
+        f.Signed(e.id, 16);
+        f.Signed(e.value, 16);
+        f.Signed(e.smallValue, 4);
+    };
+    io.Values(p.blueprintStats, [](const ItemStatRecord& e) { return e.id; }, stat);
+    io.Values(p.materialStats, [](const ItemStatRecord& e) { return e.id; }, stat);
+    io.Pairs(p.materials, [](auto& f, auto& id, auto& count) {
+        f.Unsigned(id, 8);
+        f.Unsigned(count, 16);
+    });
+    for (const auto& list : {std::pair{&p.recipes, 8}, std::pair{&p.awards, 6}, std::pair{&p.countries, 3}}) {
+        const int keyBits = list.second;
+        io.Pairs(*list.first, [keyBits](auto& f, auto& key, auto& flag) {
+            f.Unsigned(key, keyBits);
+            f.Bool(flag);
+        });
+    }
+    io.Values(p.factories, [](const FactoryState& e) { return e.countryId; }, [](auto& f, auto& e) {
+        f.Unsigned(e.countryId, 3);
+        f.Signed(e.productId, 8);
+        f.Bool(e.firstFlag);
+        f.Bool(e.secondFlag);
+    });
+    io.Sequence(p.production, 16, kMaxProfileListEntries, [](auto& f, auto& r) {
+        f.Unsigned(r.factoryId, 3);
+        f.Signed(r.productId, 8);
+        f.Unsigned(r.rating1, 3);
+        f.Unsigned(r.rating2, 3);
+        f.Unsigned(r.rate, 8);
+    });
+    io.Sequence(p.purchaseLog, 16, kMaxProfileListEntries, [](auto& f, auto& e) {
+        f.Signed(e.materialId, 16);
+        f.Signed(e.day, 24);
+        f.Signed(e.quantity, 16);
+    });
+    io.Sequence(p.saleLog, 16, kMaxProfileListEntries, [](auto& f, auto& e) {
+        f.Signed(e.productId, 16);
+        f.Signed(e.day, 24);
+        f.Signed(e.quantity, 16);
+    });
+    io.Values(p.quests, [](const QuestState& e) { return e.questId; }, [](auto& f, auto& q) {
+        f.Unsigned(q.questId, 16);
+        f.Bool(q.finished);
+        f.Pairs(q.targets, 5, kMaxProfileQuestTargets, [](auto& g, auto& index, auto& done) {
+            g.Unsigned(index, 5);
+            g.Bool(done);
+        });
+    });
+}
+
+// Writes the fields, each value too wide for its field clamped to the nearest one it can take
+// instead of wrapping, into a Buffer sized once for the whole file. A list longer than its count
+// can say keeps its newest entries.
 class ProfileWriter {
 public:
     Buffer mBuffer;
 
     explicit ProfileWriter(size_t bytes) { mBuffer.Reserve(bytes); }
 
-    static uint32_t ClampUnsigned(int64_t value, int bits)
+    void Unsigned(int64_t value, int bits)
     {
-        return uint32_t(std::clamp<int64_t>(value, 0, (int64_t(1) << bits) - 1));
+        mBuffer.WriteBits(uint32_t(std::clamp<int64_t>(value, 0, (int64_t(1) << bits) - 1)), bits);
     }
-    static uint32_t ClampSigned(int64_t value, int bits)
+    void Signed(int64_t value, int bits)
     {
         const int64_t max = (int64_t(1) << (bits - 1)) - 1;
-        return uint32_t(std::clamp<int64_t>(value, -max - 1, max));
+        mBuffer.WriteBits(uint32_t(std::clamp<int64_t>(value, -max - 1, max)), bits);
     }
-    void Bits(uint32_t value, int bits) { mBuffer.WriteBits(value, bits); }
-    void Unsigned(int64_t value, int bits) { Bits(ClampUnsigned(value, bits), bits); }
-    void Signed(int64_t value, int bits) { Bits(ClampSigned(value, bits), bits); }
-    void Bool(bool value) { Bits(value ? 1 : 0, 8); }
+    void Word(int32_t value) { mBuffer.WriteBits(uint32_t(value), 32); }
+    void Bool(bool value) { mBuffer.WriteBits(value ? 1 : 0, 8); }
     void Text(const std::string& text) { mBuffer.WriteString(text); }
     void Double(double value) { Text(FormatProfileDouble(value)); }
 
-    // The count of a list and the first entry index to write: the newest entries when the list
-    // is longer than a count can say.
-    size_t Count(size_t size, size_t max = kMaxProfileListEntries, int bits = 16)
+    template <typename List, typename Entry>
+    void Sequence(const List& list, int countBits, size_t max, Entry entry)
     {
-        size_t count = std::min(size, max);
-        Unsigned(int64_t(count), bits);
-        return count;
-    }
-
-    template <typename List, typename Fn>
-    void WriteList(const List& list, Fn&& writeEntry)
-    {
-        size_t count = Count(list.size());
+        const size_t count = std::min(list.size(), max);
+        Unsigned(int64_t(count), countBits);
         auto it = list.begin();
         std::advance(it, list.size() - count);
         for (; it != list.end(); ++it)
-            writeEntry(*it);
+            entry(*this, *it);
     }
-
-    void Stat(const ItemStatRecord& stat)
+    template <typename Map, typename Key, typename Entry>
+    void Values(const Map& map, Key, Entry entry)
     {
-        Signed(stat.id, 16);
-        Signed(stat.value, 16);
-        Signed(stat.smallValue, 4);
+        Sequence(map, 16, kMaxProfileListEntries, [&](ProfileWriter& w, const auto& e) { entry(w, e.second); });
     }
-    // A log entry's three signed fields of 16, 24 and 16 bits, written as one.
-    void LogEntry(int32_t id, int32_t day, int32_t quantity)
+    template <typename Map, typename Entry>
+    void Pairs(const Map& map, Entry entry)
     {
-        mBuffer.WriteBits(uint64_t(ClampSigned(id, 16) & 0xFFFF) | uint64_t(ClampSigned(day, 24) & 0xFFFFFF) << 16 |
-                              uint64_t(ClampSigned(quantity, 16) & 0xFFFF) << 40,
-                          56);
+        Sequence(map, 16, kMaxProfileListEntries, [&](ProfileWriter& w, const auto& e) { entry(w, e.first, e.second); });
+    }
+    // A short map (a quest's targets) keeps its first entries.
+    template <typename Map, typename Entry>
+    void Pairs(const Map& map, int countBits, size_t max, Entry entry)
+    {
+        const size_t count = std::min(map.size(), max);
+        Unsigned(int64_t(count), countBits);
+        auto it = map.begin();
+        for (size_t i = 0; i < count; ++i, ++it)
+            entry(*this, it->first, it->second);
     }
 };
 
+// The fewest bits an entry of a list takes in the file (a text its length, a list its count).
+class EntryBits {
+public:
+    int mBits = 0;
+
+    template <typename T>
+    void Unsigned(const T&, int bits) { mBits += bits; }
+    template <typename T>
+    void Signed(const T&, int bits) { mBits += bits; }
+    void Word(int32_t) { mBits += 32; }
+    void Bool(bool) { mBits += 8; }
+    void Text(const std::string&) { mBits += 16; }
+    void Double(double) { mBits += 16; }
+    template <typename Map, typename Entry>
+    void Pairs(const Map&, int countBits, size_t, Entry) { mBits += countBits; }
+
+    template <typename E, typename Entry>
+    static int Of(Entry entry)
+    {
+        EntryBits measure;
+        E e{};
+        entry(measure, e);
+        return measure.mBits;
+    }
+    template <typename K, typename V, typename Entry>
+    static int OfPair(Entry entry)
+    {
+        EntryBits measure;
+        K k{};
+        V v{};
+        entry(measure, k, v);
+        return measure.mBits;
+    }
+};
+
+// Reads the fields in place; each list is emptied and read anew, as many entries as its count
+// says and the rest of the file holds whole. A count the file cannot back is cut to the entries
+// that are there, and the file ends after them: what follows reads as past the end.
 class ProfileReader {
 public:
     Buffer mBuffer;
 
-    int32_t Unsigned(int bits) { return mBuffer.ReadNumBits(bits, false); }
-    int32_t Signed(int bits) { return mBuffer.ReadNumBits(bits, true); }
-    bool Bool() { return mBuffer.ReadBoolean(); }
-    std::string Text() { return mBuffer.ReadString(); }
-    double Double()
+    void Unsigned(int32_t& value, int bits) { value = mBuffer.ReadNumBits(bits, false); }
+    void Unsigned(bool& value, int bits) { value = mBuffer.ReadNumBits(bits, false) == 1; }
+    void Signed(int32_t& value, int bits) { value = mBuffer.ReadNumBits(bits, true); }
+    void Word(int32_t& value) { value = mBuffer.ReadNumBits(32, false); }
+    void Bool(bool& value) { value = mBuffer.ReadBoolean(); }
+    void Text(std::string& text) { text = mBuffer.ReadString(); }
+    void Double(double& value)
     {
-        double value = 0.0;
-        StringToDouble(Text(), &value);
-        return value;
+        value = 0.0;
+        StringToDouble(mBuffer.ReadString(), &value);
     }
-    // Reads a list's count and then as many entries as the count says and the rest of the file
-    // holds whole, each of at least entryBits. A count the file cannot back is cut to the entries
-    // that are there, and the file ends after them: what follows reads as past the end.
+
+    template <typename List, typename Entry>
+    void Sequence(List& list, int countBits, size_t, Entry entry)
+    {
+        using E = typename List::value_type;
+        list.clear();
+        Entries(countBits, EntryBits::Of<E>(entry), [&] {
+            E e{};
+            entry(*this, e);
+            list.push_back(e);
+        });
+    }
+    template <typename Map, typename Key, typename Entry>
+    void Values(Map& map, Key key, Entry entry)
+    {
+        using E = typename Map::mapped_type;
+        map.clear();
+        Entries(16, EntryBits::Of<E>(entry), [&] {
+            E e{};
+            entry(*this, e);
+            map.emplace(key(e), e);
+        });
+    }
+    template <typename Map, typename Entry>
+    void Pairs(Map& map, Entry entry)
+    {
+        Pairs(map, 16, kMaxProfileListEntries, entry);
+    }
+    template <typename Map, typename Entry>
+    void Pairs(Map& map, int countBits, size_t, Entry entry)
+    {
+        using K = typename Map::key_type;
+        using V = typename Map::mapped_type;
+        map.clear();
+        Entries(countBits, EntryBits::OfPair<K, V>(entry), [&] {
+            K k{};
+            V v{};
+            entry(*this, k, v);
+            map.emplace(k, v);
+        });
+    }
+
+private:
     template <typename ReadEntry>
-    void List(int countBits, int entryBits, ReadEntry readEntry)
+    void Entries(int countBits, int entryBits, ReadEntry readEntry)
     {
         const int end = mBuffer.GetDataLen() * 8;
-        for (int32_t i = Unsigned(countBits); i > 0; --i) {
+        for (int32_t i = mBuffer.ReadNumBits(countBits, false); i > 0; --i) {
             if (end - mBuffer.GetReadBitPos() < entryBits) {
                 mBuffer.SetReadBitPos(end);
                 return;
@@ -104,19 +266,11 @@ public:
             readEntry();
         }
     }
-    ItemStatRecord Stat()
-    {
-        ItemStatRecord stat;
-        stat.id = Signed(16);
-        stat.value = Signed(16);
-        stat.smallValue = Signed(4);
-        return stat;
-    }
 };
 
 // Bytes enough for the whole file, so that encoding never grows its buffer: the fixed fields,
-// the texts with their lengths (each factor at most 400 characters), and at most 8 bytes a list entry (the widest, a log entry,
-// takes 7) and 1 a quest target.
+// the texts with their lengths (each factor at most 400 characters), and at most 8 bytes a list
+// entry (the widest, a log entry, takes 7) and 1 a quest target.
 size_t EncodedSizeBound(const PlayerProfile& p)
 {
     size_t bytes = 1100 + p.name.size() + p.logo.companyName.size() + p.logo.fontName.size();
@@ -144,75 +298,8 @@ std::string FormatProfileDouble(double value)
 std::vector<uint8_t> EncodePlayerProfile(const PlayerProfile& p, bool current)
 {
     ProfileWriter w(EncodedSizeBound(p));
-    w.Unsigned(current ? 1 : 0, 1);
-    w.Unsigned(p.slotIndex, 3);
-    w.Unsigned(p.versionStamp, 24);
-    w.Signed(p.tutorialStep, 24);
-    w.Text(p.name);
-    w.Bits(uint32_t(p.money), 32);
-    w.Unsigned(p.day, 24);
-    w.Unsigned(p.country, 3);
-    w.Double(p.buyFactor);
-    w.Double(p.sellFactor);
-    w.Bool(p.DeveloperFlag);
-    const CompanyLogo& logo = p.logo;
-    for (int32_t v : {logo.logoIndex, logo.secondIndex, logo.fontIndex, logo.colorIndex})
-        w.Unsigned(v, 4);
-    for (int32_t v : {logo.red, logo.green, logo.blue, logo.layout1, logo.layout2, logo.layout3, logo.layout4})
-        w.Unsigned(v, 16);
-    w.Text(logo.companyName);
-    w.Text(logo.fontName);
-    w.Bool(p.miniGameOpen1);
-    w.Bool(p.miniGameOpen2);
-
-    w.WriteList(p.stock, [&](const StockItem& s) {
-        w.Unsigned(s.productId, 8);
-        w.Unsigned(s.rating1, 3);
-        w.Unsigned(s.rating2, 3);
-        w.Unsigned(s.quantity, 16);
-    });
-    w.WriteList(p.blueprintStats, [&](const auto& e) { w.Stat(e.second); });
-    w.WriteList(p.materialStats, [&](const auto& e) { w.Stat(e.second); });
-    w.WriteList(p.materials, [&](const auto& e) {
-        w.Unsigned(e.first, 8);
-        w.Unsigned(e.second, 16);
-    });
-    auto flagList = [&](const std::map<int32_t, bool>& map, int keyBits) {
-        w.WriteList(map, [&](const auto& e) {
-            w.Unsigned(e.first, keyBits);
-            w.Bool(e.second);
-        });
-    };
-    flagList(p.recipes, 8);
-    flagList(p.awards, 6);
-    flagList(p.countries, 3);
-    w.WriteList(p.factories, [&](const auto& e) {
-        w.Unsigned(e.second.countryId, 3);
-        w.Signed(e.second.productId, 8);
-        w.Bool(e.second.firstFlag);
-        w.Bool(e.second.secondFlag);
-    });
-    w.WriteList(p.production, [&](const ProductionRecord& r) {
-        w.Unsigned(r.factoryId, 3);
-        w.Signed(r.productId, 8);
-        w.Unsigned(r.rating1, 3);
-        w.Unsigned(r.rating2, 3);
-        w.Unsigned(r.rate, 8);
-    });
-    w.WriteList(p.purchaseLog, [&](const PurchaseLogEntry& e) { w.LogEntry(e.materialId, e.day, e.quantity); });
-    w.WriteList(p.saleLog, [&](const SaleLogEntry& e) { w.LogEntry(e.productId, e.day, e.quantity); });
-    w.WriteList(p.quests, [&](const auto& e) {
-        const QuestState& q = e.second;
-        w.Unsigned(q.questId, 16);
-        w.Bool(q.finished);
-        size_t count = w.Count(q.targets.size(), kMaxProfileQuestTargets, 5);
-        auto it = q.targets.begin();
-        for (size_t i = 0; i < count; ++i, ++it) {
-            w.Unsigned(it->first, 5);
-            w.Bool(it->second);
-        }
-    });
-
+    const int32_t flag = current ? 1 : 0;
+    WalkProfile(w, flag, p);
     return w.mBuffer.TakeData();
 }
 
@@ -220,111 +307,8 @@ bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& p)
 {
     ProfileReader r;
     r.mBuffer.SetData(data, int(std::min<size_t>(size, size_t(INT32_MAX / 8))));
-    bool current = r.Unsigned(1) == 1;
-    p.slotIndex = r.Unsigned(3);
-    p.versionStamp = r.Unsigned(24);
-    p.tutorialStep = r.Signed(24);
-    p.name = r.Text();
-    p.money = r.Unsigned(32);
-    p.day = r.Unsigned(24);
-    p.country = r.Unsigned(3);
-    p.buyFactor = r.Double();
-    p.sellFactor = r.Double();
-    p.DeveloperFlag = r.Bool();
-    CompanyLogo& logo = p.logo;
-    for (int32_t* v : {&logo.logoIndex, &logo.secondIndex, &logo.fontIndex, &logo.colorIndex})
-        *v = r.Unsigned(4);
-    for (int32_t* v : {&logo.red, &logo.green, &logo.blue, &logo.layout1, &logo.layout2, &logo.layout3, &logo.layout4})
-        *v = r.Unsigned(16);
-    logo.companyName = r.Text();
-    logo.fontName = r.Text();
-    p.miniGameOpen1 = r.Bool();
-    p.miniGameOpen2 = r.Bool();
-
-    // The narrowest each entry of a list can be, in bits.
-    constexpr int kStockBits = 8 + 3 + 3 + 16, kStatBits = 16 + 16 + 4, kMaterialBits = 8 + 16;
-    constexpr int kFlagBits = 8, kFactoryBits = 3 + 8 + 8 + 8, kProductionBits = 3 + 8 + 3 + 3 + 8;
-    constexpr int kLogBits = 16 + 24 + 16, kQuestBits = 16 + 8 + 5, kTargetBits = 5 + 8;
-    p.stock.clear();
-    r.List(16, kStockBits, [&] {
-        StockItem s;
-        s.productId = r.Unsigned(8);
-        s.rating1 = r.Unsigned(3);
-        s.rating2 = r.Unsigned(3);
-        s.quantity = r.Unsigned(16);
-        p.stock.push_back(s);
-    });
-    for (auto* stats : {&p.blueprintStats, &p.materialStats}) {
-        stats->clear();
-        r.List(16, kStatBits, [&] {
-            ItemStatRecord stat = r.Stat();
-            stats->emplace(stat.id, stat);
-        });
-    }
-    p.materials.clear();
-    r.List(16, kMaterialBits, [&] {
-        int32_t id = r.Unsigned(8);
-        int32_t amount = r.Unsigned(16);
-        p.materials.emplace(id, amount);
-    });
-    auto flagList = [&](std::map<int32_t, bool>& map, int keyBits) {
-        map.clear();
-        r.List(16, keyBits + kFlagBits, [&] {
-            int32_t key = r.Unsigned(keyBits);
-            bool flag = r.Bool();
-            map.emplace(key, flag);
-        });
-    };
-    flagList(p.recipes, 8);
-    flagList(p.awards, 6);
-    flagList(p.countries, 3);
-    p.factories.clear();
-    r.List(16, kFactoryBits, [&] {
-        FactoryState f;
-        f.countryId = r.Unsigned(3);
-        f.productId = r.Signed(8);
-        f.firstFlag = r.Bool();
-        f.secondFlag = r.Bool();
-        p.factories.emplace(f.countryId, f);
-    });
-    p.production.clear();
-    r.List(16, kProductionBits, [&] {
-        ProductionRecord rec;
-        rec.factoryId = r.Unsigned(3);
-        rec.productId = r.Signed(8);
-        rec.rating1 = r.Unsigned(3);
-        rec.rating2 = r.Unsigned(3);
-        rec.rate = r.Unsigned(8);
-        p.production.push_back(rec);
-    });
-    p.purchaseLog.clear();
-    r.List(16, kLogBits, [&] {
-        PurchaseLogEntry e;
-        e.materialId = r.Signed(16);
-        e.day = r.Signed(24);
-        e.quantity = r.Signed(16);
-        p.purchaseLog.push_back(e);
-    });
-    p.saleLog.clear();
-    r.List(16, kLogBits, [&] {
-        SaleLogEntry e;
-        e.productId = r.Signed(16);
-        e.day = r.Signed(24);
-        e.quantity = r.Signed(16);
-        p.saleLog.push_back(e);
-    });
-    p.quests.clear();
-    r.List(16, kQuestBits, [&] {
-        int32_t id = r.Unsigned(16);
-        bool finished = r.Bool();
-        std::map<int32_t, bool> targets;
-        r.List(5, kTargetBits, [&] {
-            int32_t index = r.Unsigned(5);
-            bool done = r.Bool();
-            targets.emplace(index, done);
-        });
-        p.quests.emplace(id, QuestState(id, id, finished, targets));
-    });
+    bool current = false;
+    WalkProfile(r, current, p);
     return current;
 }
 

@@ -23,7 +23,7 @@ Score::Score(GameApp* app) : mApp(app)
         if (!profile.name.empty())
             InsertHighScore({profile.name, ProfileScore(profile, *mApp)}, mTable);
     }
-    LoadScreenGroup(mApp, "MenuScore", &BindMenuScoreResources);
+    mApp->LoadGroupInForeground("MenuScore", &BindMenuScoreResources);
     mFadeAlpha = 0;
     mFadingIn = true;
 }

@@ -114,7 +114,6 @@ private:
     // Hands in the dialog's target and goes on with the speech of Prop[propIndex] of that target.
     void HandInAndContinue(int propIndex);
 
-    bool ConditionHolds(const QuestEntry& entry, int finishedQuestId);
     void RebuildQuestList() override;
     // Prop[n] of an entry; a shorter list writes a log line naming the quest and answers false.
     bool Prop(const QuestRecord& quest, const QuestEntry& entry, std::size_t n, int& value) const;

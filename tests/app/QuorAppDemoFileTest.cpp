@@ -71,6 +71,19 @@ TEST(DemoFile, ReaderRefusesBadFilesWithItsMessages)
     std::string error;
     EXPECT_FALSE(app.ReadDemoFile(error));
     EXPECT_EQ(error, "Demo file not found: " + app.mDemoFileName);
+
+    // A demo that is no regular file of a sane size is refused before it is read, told in the
+    // error log, and left as it was.
+    for (quortest::HostileFile kind : quortest::kHostileFiles) {
+        const std::string name = quortest::HostileFileName(kind);
+        app.mDemoFileName = dir.File("hostile" + std::to_string(int(kind)) + ".dmo");
+        quortest::MakeHostileFile(kind, app.mDemoFileName);
+        EXPECT_FALSE(app.ReadDemoFile(error)) << name;
+        EXPECT_EQ(error.rfind("The demo file could not be read: " + app.mDemoFileName + ": ", 0), 0u) << error;
+        const std::vector<uint8_t> log = quortest::ReadFile("ScrError.txt");
+        EXPECT_NE(std::string(log.begin(), log.end()).find(error), std::string::npos) << name;
+        EXPECT_TRUE(quortest::IsHostileFile(kind, app.mDemoFileName)) << name;
+    }
 }
 
 TEST(DemoFile, RecordingWrittenAtTheEndPlaysBack)

@@ -1,5 +1,5 @@
-// The end of the session: SIGTERM and SIGHUP sent to a running program (this test program started
-// again on the disabled child test below) end it as a normal shutdown does.
+// The end of the session: SIGTERM, SIGHUP and SIGINT sent to a running program (this test program
+// started again on the disabled child test below) end it as a normal shutdown does.
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,14 +10,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -34,33 +28,6 @@ struct SessionApp : quortest::TestApp {
             quortest::WriteFile(mReadyFile, std::string("ready"));
     }
 };
-
-bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// Waits for the child to end; -1 when it did not end in time (it is killed then).
-int WaitForChild(pid_t pid, std::chrono::seconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return status;
-}
 
 } // namespace
 
@@ -89,29 +56,14 @@ TEST(SessionEndChild, DISABLED_Run)
 
 TEST(SessionEnd, SignalsShutDownNormally)
 {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         quortest::TempDir dir;
         // The child shares this program's scratch folders, so its settings are read here.
-        setenv("QUOR_SESSION_DIR", dir.Path().c_str(), 1);
-        const std::string program = plat::GetProgramPath();
-        const std::string log = dir.File("child.log");
-        std::string runDisabled = "--gtest_also_run_disabled_tests";
-        std::string filter = "--gtest_filter=SessionEndChild.DISABLED_Run";
-        char* argv[] = {const_cast<char*>(program.c_str()), runDisabled.data(), filter.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        unsetenv("QUOR_SESSION_DIR");
-
-        if (!WaitForFile(dir.Path() / "ready", std::chrono::seconds(60))) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            FAIL() << "the child never ran: " << quortest::ReadFile(log).size() << " bytes of log";
-        }
+        quortest::ChildTest child("SessionEndChild.DISABLED_Run", "QUOR_SESSION_DIR", dir.Path().string(),
+                                  dir.File("child.log"));
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.WaitForFile(dir.Path() / "ready", std::chrono::seconds(60)))
+            << "the child never ran:\n" << child.Log();
         int inProgress = 0;
         uint32_t type = 0;
         std::vector<uint8_t> value;
@@ -119,12 +71,10 @@ TEST(SessionEnd, SignalsShutDownNormally)
         ASSERT_EQ(value.size(), 4u);
         EXPECT_EQ(value[0], 1); // the run is in progress
 
-        kill(pid, sig);
-        int status = WaitForChild(pid, std::chrono::seconds(60));
-        std::vector<uint8_t> logBytes = quortest::ReadFile(log);
-        const std::string childLog(logBytes.begin(), logBytes.end());
-        ASSERT_TRUE(WIFEXITED(status)) << sig << ": the child did not end normally\n" << childLog;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << sig << "\n" << childLog;
+        kill(child.Pid(), sig);
+        int status = child.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(WIFEXITED(status)) << sig << ": the child did not end normally\n" << child.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << sig << "\n" << child.Log();
 
         // Settings written, "InProgress" cleared, the recorded demo written whole.
         ASSERT_TRUE(plat::SettingsRead(std::string("SOFTWARE\\") + kRegistryKey, "InProgress", &type, &value));

@@ -464,7 +464,7 @@ void GameOnX::End()
 bool GameOnX::CloseWindow()
 {
 #ifdef CLOSE_WINDOW_TOOL
-    return XRun(Display(), std::string(CLOSE_WINDOW_TOOL) + " 'Tallowmere - ' && echo sent") == "sent\n";
+    return XRun(Display(), std::string(CLOSE_WINDOW_TOOL) + " '" GAME_WINDOW_TITLE "' && echo sent") == "sent\n";
 #else
     return false;
 #endif

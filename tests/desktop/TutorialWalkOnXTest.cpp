@@ -208,7 +208,7 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
             if (!walker.Act() || late) {
                 // The window's close button, as the window manager sends it.
                 closing = true;
-                XRun(x.Display(), std::string(CLOSE_WINDOW_TOOL) + " 'Tallowmere - '");
+                XRun(x.Display(), std::string(CLOSE_WINDOW_TOOL) + " '" GAME_WINDOW_TITLE "'");
                 if (late)
                     out << "problem the walk took too long, at update " << g.mUpdateCount << '\n';
             }

@@ -233,7 +233,7 @@ TEST_F(FailedLoadTest, BuildsNothing)
     for (int mode : {1, 4}) {
         DataEditor* editor = Open(mode);
         EXPECT_EQ(app->mFatalReports, mode == 1 ? 1 : 2);
-        EXPECT_TRUE(app->loadingFailed);
+        EXPECT_TRUE(app->loadFailed);
         EXPECT_TRUE(editor->mState.empty());
         EXPECT_EQ(editor->OpenId(), -1);
         EXPECT_EQ(editor->Page(), 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -143,6 +145,44 @@ TEST(Files, WholeFileReplace)
     }
     EXPECT_FALSE(plat::ReadWholeFile(tmp.File("nothing"), &data));
     EXPECT_TRUE(data.empty());
+}
+
+// Only a regular file of a sane size is read: the others are refused at once, say why, and are
+// left as they were. A file that holds more than the limit when read is refused too.
+TEST(Files, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    quortest::TempDir tmp;
+    const struct {
+        quortest::HostileFile kind;
+        const char* why;
+    } cases[] = {{quortest::HostileFile::Fifo, "not a regular file"},
+                 {quortest::HostileFile::LinkToZero, "not a regular file"},
+                 {quortest::HostileFile::Folder, "not a regular file"},
+                 {quortest::HostileFile::PastLimit, "larger than 268435456 bytes"}};
+    for (const auto& c : cases) {
+        const std::string name = quortest::HostileFileName(c.kind);
+        const std::string path = tmp.File(std::to_string(int(c.kind)));
+        quortest::MakeHostileFile(c.kind, path);
+        std::string error;
+        EXPECT_EQ(plat::OpenFileForReading(path, plat::kMaxReadFileSize, &error), nullptr) << name;
+        EXPECT_EQ(error, path + ": " + c.why) << name;
+        std::vector<uint8_t> data{1};
+        error.clear();
+        EXPECT_FALSE(plat::ReadWholeFile(path, &data, &error)) << name;
+        EXPECT_TRUE(data.empty()) << name;
+        EXPECT_EQ(error, path + ": " + c.why) << name;
+        EXPECT_TRUE(quortest::IsHostileFile(c.kind, path)) << name;
+    }
+    const std::string path = tmp.File("ten");
+    quortest::WriteFile(path, std::string("0123456789"));
+    std::vector<uint8_t> data;
+    std::string error;
+    EXPECT_TRUE(plat::ReadWholeFile(path, &data, &error, 10)) << error;
+    EXPECT_EQ(data.size(), 10u);
+    EXPECT_FALSE(plat::ReadWholeFile(path, &data, &error, 9));
+    EXPECT_EQ(error, path + ": larger than 9 bytes");
+    EXPECT_FALSE(plat::ReadWholeFile(tmp.File("missing"), &data, &error));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Files, SeveralWholeFilesReplacedTogether)

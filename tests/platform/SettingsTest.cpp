@@ -67,3 +67,23 @@ TEST(SettingsStore, UnusableKeysAndDamagedText)
     EXPECT_EQ(records[0].name, "a=b");
     EXPECT_EQ(records[0].data, (std::vector<uint8_t>{7, 0, 0, 0}));
 }
+
+// A settings file that is no regular file of a sane size counts as one without values, says why,
+// and stays as it was until the next write replaces it.
+TEST(SettingsStore, FilesOfOtherKindsAreRefused)
+{
+    for (quortest::HostileFile kind : quortest::kHostileFiles) {
+        const std::string name = quortest::HostileFileName(kind);
+        const std::string key = "SOFTWARE\\QuorTest\\Hostile" + std::to_string(int(kind));
+        const std::string path = plat::SettingsFilePath(key);
+        quortest::MakeHostileFile(kind, path);
+        std::string error;
+        std::vector<uint8_t> data;
+        EXPECT_FALSE(plat::SettingsRead(key, "MusicVolume", nullptr, &data, &error)) << name;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << name << ": " << error;
+        EXPECT_TRUE(quortest::IsHostileFile(kind, path)) << name;
+    }
+    std::string error;
+    EXPECT_FALSE(plat::SettingsRead("SOFTWARE\\QuorTest\\Missing", "MusicVolume", nullptr, nullptr, &error));
+    EXPECT_EQ(error, "");
+}

@@ -226,6 +226,26 @@ TEST_F(SoundReadersTest, DecodedSoundsAreCachedUntilTheSourceChanges)
     EXPECT_EQ(SoundBytes(mManager, 4), (std::vector<uint8_t>{1}));
 }
 
+// A cache file that is no regular file of a sane size is passed over without waiting: the sound
+// comes from its source, and the cache is made again wherever a file can replace it.
+TEST_F(SoundReadersTest, CacheFilesOfOtherKindsArePassedOver)
+{
+    std::filesystem::create_directories(mDir.Path() / "game" / "sounds");
+    CurrentDir cwd(mDir.File("game"));
+    WriteFile(mDir.File("game/sounds/click.au"), Au(2, {10, 20, 30, 40}, 4));
+    const std::string cache = mDir.File("appdata/cached/sounds/click.wav");
+    int id = 0;
+    for (HostileFile kind : kHostileFiles) {
+        SCOPED_TRACE(HostileFileName(kind));
+        std::filesystem::remove(cache);
+        MakeHostileFile(kind, cache);
+        ASSERT_TRUE(mManager.LoadSoundToId(id, "sounds\\click"));
+        EXPECT_EQ(SoundBytes(mManager, id), (std::vector<uint8_t>{10, 20, 30, 40}));
+        EXPECT_EQ(IsHostileFile(kind, cache), kind == HostileFile::Folder);
+        ++id;
+    }
+}
+
 TEST_F(SoundReadersTest, ArchiveSoundsAndTheCacheOfAnArchiveSource)
 {
     // Sounds only in the archive: a WAV, and an Ogg Vorbis decoded through the archive's file

@@ -1,10 +1,12 @@
 // Helpers shared by the test programs: a fresh temporary folder per test and file shortcuts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace quortest {
@@ -51,5 +53,43 @@ const std::filesystem::path& RunDir();
 
 // Waits up to 30 s for the condition, looking every millisecond; its last answer.
 bool Eventually(const std::function<bool()>& condition);
+
+// The kinds of file a reader of the player's files must refuse without waiting or filling the
+// memory: a FIFO no one writes, a link to /dev/zero, a folder, and a file (sparse) one byte
+// larger than the read limit.
+enum class HostileFile { Fifo, LinkToZero, Folder, PastLimit };
+inline constexpr HostileFile kHostileFiles[] = {HostileFile::Fifo, HostileFile::LinkToZero,
+                                                HostileFile::Folder, HostileFile::PastLimit};
+const char* HostileFileName(HostileFile kind);
+// Makes one at the path, its folders first.
+void MakeHostileFile(HostileFile kind, const std::string& path);
+// Whether the path is still that kind of file (left as it was).
+bool IsHostileFile(HostileFile kind, const std::string& path);
+
+// This test program started again as a child process that runs the one test named (a disabled
+// one: it runs only so), with name=value added to its environment and its output in a log.
+class ChildTest {
+public:
+    ChildTest(const std::string& test, const std::string& variable, const std::string& value,
+              const std::string& log);
+    ~ChildTest(); // kills a child still running
+    ChildTest(const ChildTest&) = delete;
+    ChildTest& operator=(const ChildTest&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    pid_t Pid() const { return mPid; }
+    // Waits for the file to exist while the child runs; false when the child ended first or the
+    // limit passed.
+    bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit);
+    // Waits for the child to end: its wait status, or -1 when it did not start or did not end
+    // in time (it is killed then).
+    int Wait(std::chrono::seconds limit);
+    std::string Log() const;
+
+private:
+    pid_t mPid = -1;
+    int mStatus = -1; // once the child ended
+    std::string mLog;
+};
 
 } // namespace quortest

@@ -1,13 +1,16 @@
 // The game application on a fixture archive, each start in a child process of its own (the
 // archive reader and the C runtime's generator are process-wide): construction, a whole start
 // through the loading thread to the main menu, closing during the splash, resource errors on the
-// loading thread and at start-up, and the random numbers of a recorded run played back (after
-// start-up and the main menu's logo places).
+// loading thread and at start-up, the random numbers of a recorded run played back (after
+// start-up and the main menu's logo places), and the game saved as the program is ended by a
+// signal.
 #include "tests/game/shell/GameFixture.h"
 
 #include "game/shell/DCapResource.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/PlayerProfile.h"
+#include "platform/Sys.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -17,7 +20,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,10 +32,10 @@ using quortest::FixtureGame;
 namespace {
 
 // Ends a child that hangs, so that a fault shows as a failure rather than a stuck test.
-void Watchdog()
+void Watchdog(int seconds = 90)
 {
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(90));
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
         std::fprintf(stderr, "watchdog: the run did not end\n");
         std::_Exit(99);
     }).detach();
@@ -62,7 +67,8 @@ void RunGame(const quortest::GameArchiveOptions& options, bool writeArchive,
 TEST(GameAppTest, ConstructorSetsTheGameUp)
 {
     GameApp app;
-    EXPECT_EQ(app.mTitle, "Tallowmere - ");
+    EXPECT_FALSE(app.mProductVersion.empty());
+    EXPECT_EQ(app.mTitle, "Tallowmere - " + app.mProductVersion);
     EXPECT_EQ(app.mProductName, "Tallowmere");
     EXPECT_EQ(app.mRegistryKey, "Ondrel\\QuorAppFramework\\Orvel");
     EXPECT_EQ(app.mWidth, 1024);
@@ -478,6 +484,44 @@ void EndTheSessionWithAStepPending()
     std::exit(0);
 }
 
+// Every ordinary end of the program saves an open game: each start of the child below reports
+// the day its profile loaded with ("start<k>"), then plays a day further without saving and says
+// so ("ready<k>"); the parent ends it by one signal after another. The child shares the parent's
+// data folder.
+TEST(GameAppSessionEndChild, DISABLED_PlayADayUnsaved)
+{
+    Watchdog(240);
+    const std::filesystem::path dir = plat::GetEnv("QUOR_SESSION_DIR");
+    ASSERT_FALSE(dir.empty());
+    int start = 0;
+    while (std::filesystem::exists(dir / ("start" + std::to_string(start))))
+        ++start;
+    if (start == 0)
+        quortest::WriteGameArchive(dir.string());
+    auto* game = new FixtureGame(dir.string());
+    game->Init();
+    ASSERT_FALSE(game->profiles.empty());
+    quortest::WriteFile((dir / ("start" + std::to_string(start))).string(),
+                        std::to_string(game->GetCurrentProfile().day));
+    game->mOnUpdate = [&](FixtureGame& g) {
+        if (!g.screens[SCREEN_MAIN_MENU] || g.screens[SCREEN_GAME])
+            return;
+        PlayerProfile& player = g.GetCurrentProfile();
+        player.name = "Ann";
+        player.tutorialStep = TutorialFinished;
+        player.day = 21 + start;
+        g.screens[SCREEN_GAME] = new Widget();
+        g.mWidgetManager->AddWidget(g.screens[SCREEN_GAME]);
+        quortest::WriteFile((dir / ("ready" + std::to_string(start))).string(), std::string("ready"));
+    };
+    game->Start();
+    game->RemoveScreen(SCREEN_GAME);
+    game->ProcessSafeDeletes();
+    int status = game->exitStatus;
+    delete game;
+    std::exit(status);
+}
+
 } // namespace
 
 // A step begun by a quest reward in a game whose tutorial is over: the session is kept, the step
@@ -487,4 +531,36 @@ TEST(GameAppDeathTest, TheEndOfTheSessionKeepsAGameWhoseRewardBeganATutorialStep
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(EndTheSessionWithAStepPending(), ::testing::ExitedWithCode(0),
                 "file step -999: Ada \\$777 step -999\n(.|\n)*file step 3: Ada \\$300 step 3\n");
+}
+
+TEST(GameAppSessionEnd, EachWayOutSavesTheDayPlayed)
+{
+    quortest::TempDir dir;
+    // Two profiles of the kinds that once held the start for good are passed over.
+    quortest::MakeHostileFile(quortest::HostileFile::Fifo, PlayerProfilePath(3));
+    quortest::MakeHostileFile(quortest::HostileFile::LinkToZero, PlayerProfilePath(4));
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+    for (int k = 0; k < 3; ++k) {
+        quortest::ChildTest child("GameAppSessionEndChild.DISABLED_PlayADayUnsaved", "QUOR_SESSION_DIR",
+                                  dir.Path().string(), dir.File("child" + std::to_string(k) + ".log"));
+        ASSERT_TRUE(child.Started());
+        const std::string start = "start" + std::to_string(k);
+        ASSERT_TRUE(child.WaitForFile(dir.Path() / start, std::chrono::seconds(200))) << child.Log();
+        // The day the start before played (a blank profile at the first).
+        const std::vector<uint8_t> day = quortest::ReadFile(dir.File(start));
+        EXPECT_EQ(std::string(day.begin(), day.end()), std::to_string(k == 0 ? 0 : 20 + k))
+            << "start " << k << " after signal " << (k > 0 ? signals[k - 1] : 0);
+        ASSERT_TRUE(child.WaitForFile(dir.Path() / ("ready" + std::to_string(k)), std::chrono::seconds(200)))
+            << child.Log();
+        kill(child.Pid(), signals[k]);
+        const int status = child.Wait(std::chrono::seconds(200));
+        ASSERT_TRUE(WIFEXITED(status)) << signals[k] << "\n" << child.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << signals[k] << "\n" << child.Log();
+    }
+    // What the last one played, as the next start reads it.
+    PlayerProfile saved;
+    const std::vector<uint8_t> bytes = quortest::ReadFile(PlayerProfilePath(0));
+    DecodePlayerProfile(bytes.data(), bytes.size(), saved);
+    EXPECT_EQ(saved.day, 23);
+    EXPECT_EQ(saved.name, "Ann");
 }

@@ -319,6 +319,33 @@ TEST_F(ProfileFileTest, SaveAndLoadThroughTheFiveFiles)
     EXPECT_TRUE(app.mBoxes.empty() && app.mErrorLog.empty());
 }
 
+// A profile that is no regular file of a sane size is refused at once and told in the error log;
+// the slot stays free, the file stays as it was and the other slots load.
+TEST_F(ProfileFileTest, FilesOfOtherKindsAreRefusedAndKept)
+{
+    ProfileApp app;
+    app.CreateFiveProfiles();
+    app.profiles[1].name = "Ann";
+    ASSERT_TRUE(app.SavePlayerProfile(1));
+    for (quortest::HostileFile kind : quortest::kHostileFiles) {
+        const std::string name = quortest::HostileFileName(kind);
+        std::filesystem::remove(SavePath(0));
+        quortest::MakeHostileFile(kind, SavePath(0));
+        ProfileApp fresh;
+        fresh.CreateFiveProfiles();
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(fresh.LoadPlayerProfile(slot), slot == 1) << name << " " << slot;
+        fresh.ValidateProfileVersions();
+        EXPECT_EQ(fresh.profiles[0].name, "") << name;
+        EXPECT_EQ(fresh.profiles[1].name, "Ann") << name;
+        ASSERT_EQ(fresh.mErrorLog.size(), 1u) << name;
+        EXPECT_EQ(fresh.mErrorLog[0].rfind("The profile could not be read: " + SavePath(0) + ": ", 0), 0u)
+            << fresh.mErrorLog[0];
+        EXPECT_TRUE(quortest::IsHostileFile(kind, SavePath(0))) << name;
+        EXPECT_FALSE(plat::FileExists(SavePath(0) + ".bak")) << name;
+    }
+}
+
 TEST_F(ProfileFileTest, PlayedDemoSavesNothing)
 {
     ProfileApp app;

@@ -27,6 +27,12 @@ public:
         return 1;
     }
     void LogScreenError(const std::string& text) override { mErrorLog.push_back(text); }
+    // Five blank profiles, as a first start makes them.
+    void CreateFiveProfiles()
+    {
+        for (int i = 0; i < 5; ++i)
+            CreateDefaultProfile("");
+    }
 
     // Countries 0 (all five places), 2 (four) and 5 (all five); blueprints 1, 2 and 4;
     // materials 3 and 8; quest 1 with three targets.
