@@ -9,6 +9,8 @@
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -214,6 +216,21 @@ bool ReadSlot0(const std::string& home, Quor::PlayerProfile& player)
     return !bytes.empty() && Quor::DecodePlayerProfile(bytes.data(), bytes.size(), player);
 }
 
+std::string TextWatchFile()
+{
+    const char* dir = std::getenv("QUOR_TEXT_WATCH_DIR");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (dir == nullptr || *dir == '\0' || test == nullptr)
+        return {};
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return std::string(dir) + "/" + name + ".txt";
+}
+
 std::vector<uint8_t> Slot0Bytes(const std::string& home)
 {
     return quortest::ReadFile(ProfileFolder(home) + "/P0.dat");
@@ -242,6 +259,8 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
                                  "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                                  "LSAN_OPTIONS=suppressions=" + suppressions};
     all.push_back(AsanOptionsUnderX());
+    if (const std::string watch = TextWatchFile(); !watch.empty())
+        all.push_back("QUOR_TEXT_WATCH=" + watch);
     all.insert(all.end(), env.begin(), env.end());
     mEnvironment = all;
     if (program.empty())

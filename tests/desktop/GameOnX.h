@@ -48,6 +48,10 @@ std::string MakeHome(const quortest::TempDir& dir);
 // kept are compared (its scenery and lights may rest anywhere), and the calendar is left out.
 std::vector<Mask> CountryUnder(const std::vector<Mask>& kept);
 
+// Where the game run by the current test records the texts it draws (the text recorder's file):
+// a file named after the test in the folder QUOR_TEXT_WATCH_DIR; empty when that is not set.
+std::string TextWatchFile();
+
 // The folder of the program under test: the archive the build made lies beside it.
 std::string GameFolder();
 
