@@ -30,10 +30,16 @@ struct Key {
     }
 };
 
+// How often a text was seen on grounds of each ratio (tenths), and the one written last.
+struct Grounds {
+    std::map<int, int> mCounts;
+    int mWritten = -1;
+};
+
 struct Record {
     std::mutex mLock;
     FILE* mFile = nullptr;
-    std::map<Key, double> mWorst;
+    std::map<Key, Grounds> mSeen;
 };
 
 // Whether a file is open: read on every text without the lock.
@@ -106,7 +112,7 @@ bool TextWatch::Start(const std::string& thePath)
     std::lock_guard<std::mutex> aLock(r.mLock);
     if (r.mFile != nullptr)
         std::fclose(r.mFile);
-    r.mWorst.clear();
+    r.mSeen.clear();
     r.mFile = std::fopen(thePath.c_str(), "a");
     gOn = r.mFile != nullptr;
     return gOn;
@@ -120,7 +126,7 @@ void TextWatch::Stop()
         std::fclose(r.mFile);
     r.mFile = nullptr;
     gOn = false;
-    r.mWorst.clear();
+    r.mSeen.clear();
 }
 
 bool TextWatch::Active()
@@ -165,11 +171,24 @@ void TextWatch::Note(Graphics& g, const std::string& theString, int theX, int th
     if (aSeen.mRatio <= 0.0)
         return; // drawn into a picture still clear there: its ground comes later
 
+    // The ground a text stands on most often is the one it is read on: a frame of a slide or
+    // a piece of scenery passing behind it does not decide. Written whenever that one changes.
     const Key aKey{theString, aSeen.mColor.ToInt(), aSeen.mRect.mX, aSeen.mRect.mY};
-    auto anIt = r.mWorst.find(aKey);
-    if (anIt != r.mWorst.end() && aSeen.mRatio >= anIt->second - 0.05)
+    Grounds& aGrounds = r.mSeen[aKey];
+    aGrounds.mCounts[static_cast<int>(aSeen.mRatio * 10.0)]++;
+    // On a tie the ground written before stays.
+    int aMost = aGrounds.mWritten, aMostCount = 0;
+    if (auto aWritten = aGrounds.mCounts.find(aMost); aWritten != aGrounds.mCounts.end())
+        aMostCount = aWritten->second;
+    for (const auto& [tenths, count] : aGrounds.mCounts)
+        if (count > aMostCount) {
+            aMost = tenths;
+            aMostCount = count;
+        }
+    if (aMost == aGrounds.mWritten)
         return;
-    r.mWorst[aKey] = aSeen.mRatio;
+    aGrounds.mWritten = aMost;
+    aSeen.mRatio = aMost / 10.0;
     const std::string aLine = Format(aSeen);
     std::fputs(aLine.c_str(), r.mFile);
     std::fputc('\n', r.mFile);

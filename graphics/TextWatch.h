@@ -1,7 +1,8 @@
 // A recorder of every text the drawing contexts write: its colour, its rectangle on the
 // destination and how well it stands out from the pixels under it just before it is drawn.
 // Off unless QUOR_TEXT_WATCH names a file (or Start is called); then each text is written there
-// once, and again whenever it is seen on a worse ground.
+// with the ground it has stood on most often so far (in tenths of the ratio), again whenever
+// that changes: the last line of a text is its ground.
 #pragma once
 
 #include <cstdint>

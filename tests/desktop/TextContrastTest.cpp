@@ -1,7 +1,8 @@
 // Every text the game drew during the runs of the desktop tests, read from the files the text
 // recorder wrote (one a test, in the folder QUOR_TEXT_WATCH_CHECK names), must stand out from
-// the picture under it: 4.5 : 1, 3 : 1 for large text. Prints the table of every text with its
-// worst ground: the test that showed it, the text, its colour and the ratio. Run by the build's
+// the picture it stands on: 4.5 : 1, 3 : 1 for large text. A text's ground in a run is the last
+// one recorded for it (the one it stood on most often); over the runs the worst counts. Prints
+// the table of every text: the test that showed it, the text, its colour and the ratio. Run by the build's
 // test list after the other desktop tests; without the folder it has nothing to judge.
 #include "graphics/TextWatch.h"
 
@@ -43,14 +44,17 @@ TEST(TextContrast, EveryTextTheGameDrewIsReadable)
         const std::string screen = entry.path().stem().string();
         std::ifstream in(entry.path());
         std::string line;
+        std::map<std::tuple<std::string, uint32_t, int, int>, Row> last;
         while (std::getline(in, line)) {
             Row row{screen, {}};
             if (!TextWatch::Parse(line, row.seen)) {
                 ADD_FAILURE() << entry.path() << ": not a text record: " << line;
                 continue;
             }
-            const auto key = std::make_tuple(row.seen.mText, row.seen.mColor.ToInt(),
-                                             row.seen.mRect.mX, row.seen.mRect.mY);
+            last[std::make_tuple(row.seen.mText, row.seen.mColor.ToInt(), row.seen.mRect.mX, row.seen.mRect.mY)] =
+                row;
+        }
+        for (const auto& [key, row] : last) {
             auto it = worst.find(key);
             if (it == worst.end() || row.seen.mRatio < it->second.seen.mRatio)
                 worst[key] = row;

@@ -97,6 +97,10 @@ TEST(TextWatch, RecordsEachTextWithTheGroundUnderIt)
     g.SetColor(Color(0x9E, 0x2A, 0x1F));
     g.Translate(-100, 0);
     g.DrawString("Cellar", 10, 60);            // a red title on parchment
+    g.SetColor(Color(0x3B, 0x21, 0x10));
+    g.FillRect(0, 40, 100, 30);                // a dark slide passing over it once
+    g.SetColor(Color(0x9E, 0x2A, 0x1F));
+    g.DrawString("Cellar", 10, 60);            // its ground stays the parchment: nothing written
     g.SetClipRect(0, 0, 5, 5);
     g.DrawString("cut away", 10, 60);          // wholly clipped: nothing to judge
     TextWatch::Stop();
@@ -119,6 +123,16 @@ TEST(TextWatch, RecordsEachTextWithTheGroundUnderIt)
     EXPECT_EQ(seen[2].mText, "Cellar");
     EXPECT_TRUE(seen[2].mLarge);
     EXPECT_GE(seen[2].mRatio, TextWatch::Needed(true));
+
+    // Once the dark ground has been under it more often, that is its ground.
+    ASSERT_TRUE(TextWatch::Start(path));
+    for (int i = 0; i < 3; ++i)
+        g.DrawString("Cellar", 10, 60);
+    TextWatch::Stop();
+    const auto again = ReadBack(path);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again.back().mText, "Cellar");
+    EXPECT_LT(again.back().mRatio, TextWatch::Needed(true));
 
     TextWatch::Seen parsed;
     EXPECT_FALSE(TextWatch::Parse("not a record", parsed));
