@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,13 @@ struct Key {
     }
 };
 
-// How often a text was seen on grounds of each ratio (tenths), and the one written last.
+// How long a text has stood on grounds of each ratio (tenths): a drawing's ground counts from
+// that drawing to the text's next one (at most two seconds, the text may have left the screen
+// in between); and the ground written last.
 struct Grounds {
-    std::map<int, int> mCounts;
+    std::map<int, double> mSeconds;
+    int mLast = -1;
+    double mLastTime = 0.0;
     int mWritten = -1;
 };
 
@@ -44,6 +49,13 @@ struct Record {
 
 // Whether a file is open: read on every text without the lock.
 std::atomic<bool> gOn{false};
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double (*gClock)() = SteadySeconds;
 
 Record& TheRecord()
 {
@@ -118,6 +130,13 @@ bool TextWatch::Start(const std::string& thePath)
     return gOn;
 }
 
+void TextWatch::SetClock(double (*theClock)())
+{
+    Record& r = TheRecord();
+    std::lock_guard<std::mutex> aLock(r.mLock);
+    gClock = theClock != nullptr ? theClock : SteadySeconds;
+}
+
 void TextWatch::Stop()
 {
     Record& r = TheRecord();
@@ -171,24 +190,30 @@ void TextWatch::Note(Graphics& g, const std::string& theString, int theX, int th
     if (aSeen.mRatio <= 0.0)
         return; // drawn into a picture still clear there: its ground comes later
 
-    // The ground a text stands on most often is the one it is read on: a frame of a slide or
-    // a piece of scenery passing behind it does not decide. Written whenever that one changes.
+    // The ground a text stands on longest is the one it is read on: the frames of a slide, a
+    // growing popup or a piece of scenery passing behind it do not decide. Written whenever that
+    // one changes.
     const Key aKey{theString, aSeen.mColor.ToInt(), aSeen.mRect.mX, aSeen.mRect.mY};
     Grounds& aGrounds = r.mSeen[aKey];
-    aGrounds.mCounts[static_cast<int>(aSeen.mRatio * 10.0)]++;
-    // On a tie the ground written before stays.
-    int aMost = aGrounds.mWritten, aMostCount = 0;
-    if (auto aWritten = aGrounds.mCounts.find(aMost); aWritten != aGrounds.mCounts.end())
-        aMostCount = aWritten->second;
-    for (const auto& [tenths, count] : aGrounds.mCounts)
-        if (count > aMostCount) {
-            aMost = tenths;
-            aMostCount = count;
+    const double aNow = gClock();
+    if (aGrounds.mLast >= 0)
+        aGrounds.mSeconds[aGrounds.mLast] += std::clamp(aNow - aGrounds.mLastTime, 0.0, 2.0);
+    aGrounds.mLast = static_cast<int>(aSeen.mRatio * 10.0);
+    aGrounds.mLastTime = aNow;
+    // On a tie the ground written before stays; the first drawing decides until time has passed.
+    int aLongest = aGrounds.mWritten >= 0 ? aGrounds.mWritten : aGrounds.mLast;
+    double aLongestTime = 0.0;
+    if (auto aWritten = aGrounds.mSeconds.find(aLongest); aWritten != aGrounds.mSeconds.end())
+        aLongestTime = aWritten->second;
+    for (const auto& [tenths, seconds] : aGrounds.mSeconds)
+        if (seconds > aLongestTime) {
+            aLongest = tenths;
+            aLongestTime = seconds;
         }
-    if (aMost == aGrounds.mWritten)
+    if (aLongest == aGrounds.mWritten)
         return;
-    aGrounds.mWritten = aMost;
-    aSeen.mRatio = aMost / 10.0;
+    aGrounds.mWritten = aLongest;
+    aSeen.mRatio = aLongest / 10.0;
     const std::string aLine = Format(aSeen);
     std::fputs(aLine.c_str(), r.mFile);
     std::fputc('\n', r.mFile);

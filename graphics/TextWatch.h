@@ -1,8 +1,8 @@
 // A recorder of every text the drawing contexts write: its colour, its rectangle on the
 // destination and how well it stands out from the pixels under it just before it is drawn.
 // Off unless QUOR_TEXT_WATCH names a file (or Start is called); then each text is written there
-// with the ground it has stood on most often so far (in tenths of the ratio), again whenever
-// that changes: the last line of a text is its ground.
+// with the ground it has stood on longest so far (in tenths of the ratio), again whenever that
+// changes: the last line of a text is its ground.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,9 @@ public:
     // Records into thePath from now on (appending); false when the file cannot be opened.
     static bool Start(const std::string& thePath);
     static void Stop();
+    // The clock (seconds) that times how long a text stands on a ground; the steady clock when
+    // null.
+    static void SetClock(double (*theClock)());
     static bool Active();
 
     // Called by the drawing context before it writes theString with its baseline at (theX, theY)

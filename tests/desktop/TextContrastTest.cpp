@@ -1,7 +1,7 @@
 // Every text the game drew during the runs of the desktop tests, read from the files the text
 // recorder wrote (one a test, in the folder QUOR_TEXT_WATCH_CHECK names), must stand out from
 // the picture it stands on: 4.5 : 1, 3 : 1 for large text. A text's ground in a run is the last
-// one recorded for it (the one it stood on most often); over the runs the worst counts. Prints
+// one recorded for it (the one it stood on longest); over the runs the worst counts. Prints
 // the table of every text: the test that showed it, the text, its colour and the ratio. Run by the build's
 // test list after the other desktop tests; without the folder it has nothing to judge.
 #include "graphics/TextWatch.h"

@@ -43,6 +43,12 @@ std::vector<TextWatch::Seen> ReadBack(const std::string& path)
     return out;
 }
 
+double gNow = 0.0;
+double TestClock()
+{
+    return gNow;
+}
+
 } // namespace
 
 TEST(TextWatch, ContrastFigures)
@@ -86,6 +92,7 @@ TEST(TextWatch, RecordsEachTextWithTheGroundUnderIt)
     g.FillRect(100, 0, 100, 100);    // dark wood on the right
     BoxFont small(15), large(22);
 
+    TextWatch::SetClock(TestClock);
     ASSERT_TRUE(TextWatch::Start(path));
     g.SetFont(&small);
     g.SetColor(Color(255, 255, 255));
@@ -96,11 +103,13 @@ TEST(TextWatch, RecordsEachTextWithTheGroundUnderIt)
     g.SetFont(&large);
     g.SetColor(Color(0x9E, 0x2A, 0x1F));
     g.Translate(-100, 0);
-    g.DrawString("Cellar", 10, 60);            // a red title on parchment
+    g.DrawString("Cellar", 10, 60);            // a red title on parchment, for a second
+    gNow += 1.0;
     g.SetColor(Color(0x3B, 0x21, 0x10));
-    g.FillRect(0, 40, 100, 30);                // a dark slide passing over it once
+    g.FillRect(0, 40, 100, 30);                // a dark slide passing over it for a few frames
     g.SetColor(Color(0x9E, 0x2A, 0x1F));
-    g.DrawString("Cellar", 10, 60);            // its ground stays the parchment: nothing written
+    for (int i = 0; i < 5; ++i, gNow += 0.02)
+        g.DrawString("Cellar", 10, 60);        // its ground stays the parchment: nothing written
     g.SetClipRect(0, 0, 5, 5);
     g.DrawString("cut away", 10, 60);          // wholly clipped: nothing to judge
     TextWatch::Stop();
@@ -124,11 +133,12 @@ TEST(TextWatch, RecordsEachTextWithTheGroundUnderIt)
     EXPECT_TRUE(seen[2].mLarge);
     EXPECT_GE(seen[2].mRatio, TextWatch::Needed(true));
 
-    // Once the dark ground has been under it more often, that is its ground.
+    // Once the dark ground has been under it longer, that is its ground.
     ASSERT_TRUE(TextWatch::Start(path));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i, gNow += 1.0)
         g.DrawString("Cellar", 10, 60);
     TextWatch::Stop();
+    TextWatch::SetClock(nullptr);
     const auto again = ReadBack(path);
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(again.back().mText, "Cellar");

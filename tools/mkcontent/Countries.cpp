@@ -404,6 +404,11 @@ void Usa(Painter& p, double w, double h) {
         Line(p, x, y, x, y - 60, 3, Hex(0x4a4a5a));
         Glow(p, x, y - 62, 18, Hex(0xffe3a0, 0.8));
     }
+    // The diner on the pavement whose front carries the neon word and star.
+    Rect(p, 196, 366, 112, 126, Hex(0x3e2630));
+    Rect(p, 192, 362, 120, 6, Hex(0x6a4a58));
+    Rect(p, 204, 456, 96, 26, Hex(0xffd98a, 0.55));
+    Rect(p, 246, 462, 14, 30, Hex(0x20141a));
 }
 
 void DrawView(Painter& p, double w, double h, int country) {
