@@ -23,7 +23,6 @@ constexpr int kGridColumns = 10;
 constexpr int kMaterialY = 377;
 constexpr int kMaterialSize = 70;
 constexpr int kColumnStep = 132;
-constexpr Color kLackRed(176, 0, 0);
 
 std::string Printed(const char* format, int number)
 {
@@ -317,7 +316,6 @@ void Pottery::DrawMaterials(Graphics* g)
         const HeldMaterial held = MaterialHeld(*mOwner->mProfile, material, needed);
         if (FONT_S14 != nullptr) {
             g->SetFont(FONT_S14);
-            // A deep red: a lack must read on the parchment as well as the black counts beside it.
             g->SetColor(held.isShort ? Color(kLackRed.mRed, kLackRed.mGreen, kLackRed.mBlue, mFadeAlpha)
                                      : Color(0, 0, 0, mFadeAlpha));
             g->DrawColorCodedText(Printed("x%d", held.held), cx - 30, 552, 70, 1);
