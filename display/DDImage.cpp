@@ -351,6 +351,40 @@ void DDImage::Create(int theWidth, int theHeight)
     BitsChanged();
 }
 
+// Copies a rectangle of the locked surface into theOut (0xAARRGGBB, opaque), converted back
+// from the display's format; black where the surface has no pixels of a known depth.
+static void CopySurfaceRect(const DDInterface* d, const plat::SurfaceDesc& theLocked,
+                            const Rect& theRect, uint32_t* theOut)
+{
+    const uint32_t rs = d->mRedShift, gs = d->mGreenShift, bs = d->mBlueShift;
+    const uint32_t rb = d->mRedBits, gb = d->mGreenBits, bb = d->mBlueBits;
+    auto back = [&](uint32_t v) {
+        uint32_t r = ((v >> rs) << (8 - rb)) & 0xFF;
+        uint32_t g = ((v >> gs) << (8 - gb)) & 0xFF;
+        uint32_t b = ((v >> bs) << (8 - bb)) & 0xFF;
+        return 0xFF000000u | (r << 16) | (g << 8) | b;
+    };
+    const auto* aSrc = static_cast<const uint8_t*>(theLocked.pixels);
+    const size_t aWidth = static_cast<size_t>(theRect.mWidth);
+    if (aSrc == nullptr || (theLocked.format.bitCount != 16 && theLocked.format.bitCount != 32)) {
+        std::memset(theOut, 0, aWidth * static_cast<size_t>(theRect.mHeight) * sizeof(uint32_t));
+        return;
+    }
+    for (int y = 0; y < theRect.mHeight; y++) {
+        const uint8_t* aRow = aSrc + static_cast<ptrdiff_t>(theRect.mY + y) * theLocked.pitch;
+        uint32_t* anOut = theOut + static_cast<size_t>(y) * aWidth;
+        if (theLocked.format.bitCount == 16) {
+            const auto* aPixels = reinterpret_cast<const uint16_t*>(aRow) + theRect.mX;
+            for (size_t x = 0; x < aWidth; x++)
+                anOut[x] = back(aPixels[x]);
+        } else {
+            const auto* aPixels = reinterpret_cast<const uint32_t*>(aRow) + theRect.mX;
+            for (size_t x = 0; x < aWidth; x++)
+                anOut[x] = back(aPixels[x]);
+        }
+    }
+}
+
 uint32_t* DDImage::GetBits()
 {
     if (mBits != nullptr)
@@ -367,35 +401,24 @@ uint32_t* DDImage::GetBits()
         return nullptr;
     }
     aBits[aCount] = MEMORYIMAGE_SENTINEL;
-    const plat::SurfaceDesc& aLocked = mLockedSurfaceDesc;
-    const auto* aSrc = static_cast<const uint8_t*>(aLocked.pixels);
-    DDInterface* d = mDDInterface;
-    const uint32_t rs = d->mRedShift, gs = d->mGreenShift, bs = d->mBlueShift;
-    const uint32_t rb = d->mRedBits, gb = d->mGreenBits, bb = d->mBlueBits;
-    auto back = [&](uint32_t v) {
-        uint32_t r = ((v >> rs) << (8 - rb)) & 0xFF;
-        uint32_t g = ((v >> gs) << (8 - gb)) & 0xFF;
-        uint32_t b = ((v >> bs) << (8 - bb)) & 0xFF;
-        return 0xFF000000u | (r << 16) | (g << 8) | b;
-    };
-    if (aSrc == nullptr || (aLocked.format.bitCount != 16 && aLocked.format.bitCount != 32)) {
-        std::memset(aBits, 0, aCount * sizeof(uint32_t));
-    } else if (aLocked.format.bitCount == 16) {
-        const int aStride = aLocked.pitch / 2;
-        const auto* aRow = reinterpret_cast<const uint16_t*>(aSrc);
-        for (int y = 0; y < mHeight; y++, aRow += aStride)
-            for (int x = 0; x < mWidth; x++)
-                aBits[static_cast<size_t>(y) * mWidth + x] = back(aRow[x]);
-    } else {
-        const int aStride = aLocked.pitch / 4;
-        const auto* aRow = reinterpret_cast<const uint32_t*>(aSrc);
-        for (int y = 0; y < mHeight; y++, aRow += aStride)
-            for (int x = 0; x < mWidth; x++)
-                aBits[static_cast<size_t>(y) * mWidth + x] = back(aRow[x]);
-    }
+    CopySurfaceRect(mDDInterface, mLockedSurfaceDesc, Rect(0, 0, mWidth, mHeight), aBits);
     UnlockSurface();
     mBits = aBits;
     return mBits;
+}
+
+bool DDImage::ReadPixels(const Rect& theRect, std::vector<uint32_t>& thePixels)
+{
+    if (mBits != nullptr || mSurface == nullptr)
+        return MemoryImage::ReadPixels(theRect, thePixels);
+    if (theRect.mX < 0 || theRect.mY < 0 || theRect.mWidth <= 0 || theRect.mHeight <= 0 ||
+        theRect.mX + theRect.mWidth > mWidth || theRect.mY + theRect.mHeight > mHeight ||
+        mNoLock || !LockSurface())
+        return false;
+    thePixels.resize(static_cast<size_t>(theRect.mWidth) * static_cast<size_t>(theRect.mHeight));
+    CopySurfaceRect(mDDInterface, mLockedSurfaceDesc, theRect, thePixels.data());
+    UnlockSurface();
+    return true;
 }
 
 } // namespace Quor

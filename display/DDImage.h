@@ -26,6 +26,8 @@ public:
     void DeleteNativeAndAdditiveData() override;
     void Create(int theWidth, int theHeight) override;
     uint32_t* GetBits() override;
+    // From the 32-bit pixels when held, else from the surface, converted back from its format.
+    bool ReadPixels(const Rect& theRect, std::vector<uint32_t>& thePixels) override;
 
     // Drawing: into the locked surface, or into the 32-bit pixels (DDImageBlit*.cpp).
     bool PolyFill(const Point* theVertexList, int theNumVertices, const Rect* theClipRect,

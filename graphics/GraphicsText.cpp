@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/Font.h"
+#include "graphics/TextWatch.h"
 
 namespace Quor {
 
@@ -46,8 +47,10 @@ int CodeColor(const std::string& theString, size_t theAt, int theStartColor)
 
 void Graphics::DrawString(const std::string& theString, int theX, int theY)
 {
-    if (mFont != nullptr)
-        mFont->DrawString(this, theX, theY, theString, mColor, mClipRect);
+    if (mFont == nullptr)
+        return;
+    TextWatch::Note(*this, theString, theX, theY);
+    mFont->DrawString(this, theX, theY, theString, mColor, mClipRect);
 }
 
 int Graphics::DrawColorCodedText(const std::string& theString, int theX, int theY, int theWidth,

@@ -182,6 +182,11 @@ void Image::StretchBltMirror(Image*, const Rect&, const Rect&, const Rect&, cons
 {
 }
 
+bool Image::ReadPixels(const Rect&, std::vector<uint32_t>&)
+{
+    return false;
+}
+
 int Image::GetCelWidth() const
 {
     return mNumCols > 0 ? mWidth / mNumCols : mWidth;

@@ -111,6 +111,10 @@ public:
                                   const Rect& theClipRect, const Color& theColor, int theDrawMode,
                                   bool fastStretch);
 
+    // The pixels (0xAARRGGBB) of a rectangle lying inside the image, row by row; false when the
+    // image cannot give them (it draws only, or holds them nowhere readable).
+    virtual bool ReadPixels(const Rect& theRect, std::vector<uint32_t>& thePixels);
+
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     // width / columns and height / rows; a grid of 0 or fewer columns or rows counts as one.

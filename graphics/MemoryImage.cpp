@@ -171,6 +171,21 @@ void MemoryImage::FreePalette()
     FreeArray(mPaletteColors);
 }
 
+bool MemoryImage::ReadPixels(const Rect& theRect, std::vector<uint32_t>& thePixels)
+{
+    if (mBits == nullptr || theRect.mX < 0 || theRect.mY < 0 || theRect.mWidth <= 0 ||
+        theRect.mHeight <= 0 || theRect.mX + theRect.mWidth > mWidth ||
+        theRect.mY + theRect.mHeight > mHeight)
+        return false;
+    thePixels.clear();
+    thePixels.reserve(static_cast<size_t>(theRect.mWidth) * static_cast<size_t>(theRect.mHeight));
+    for (int y = theRect.mY; y < theRect.mY + theRect.mHeight; y++) {
+        const uint32_t* aRow = mBits + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
+        thePixels.insert(thePixels.end(), aRow + theRect.mX, aRow + theRect.mX + theRect.mWidth);
+    }
+    return true;
+}
+
 uint32_t* MemoryImage::GetBits()
 {
     if (mBits != nullptr)

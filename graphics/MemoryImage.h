@@ -116,6 +116,8 @@ public:
     void SetScannedAlphaFlags(bool hasTrans, bool hasAlpha);
     virtual void Create(int theWidth, int theHeight);
     virtual uint32_t* GetBits();
+    // From the 32-bit pixels when they are held; never makes them.
+    bool ReadPixels(const Rect& theRect, std::vector<uint32_t>& thePixels) override;
     virtual void SetAlphaFlags(bool hasTrans, bool hasAlpha);
     virtual void SetVolatile(bool isVolatile);
     virtual bool Palletize();

@@ -422,7 +422,7 @@ void BpSelect::DrawCard(Graphics* g)
         g->SetColor(Color::Black);
         g->DrawString(Count(needed), x + 80, rowTop + 20);
         const HeldMaterial held = MaterialHeld(*mOwner->mProfile, material, needed);
-        g->SetColor(held.isShort ? Color(255, 0, 0) : Color::Black);
+        g->SetColor(held.isShort ? kLackRed : Color::Black);
         g->DrawString(Count(held.held), x + 120, rowTop + 20);
         if (held.isShort) {
             g->SetColor(Color::White);

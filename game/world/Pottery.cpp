@@ -316,7 +316,8 @@ void Pottery::DrawMaterials(Graphics* g)
         const HeldMaterial held = MaterialHeld(*mOwner->mProfile, material, needed);
         if (FONT_S14 != nullptr) {
             g->SetFont(FONT_S14);
-            g->SetColor(held.isShort ? Color(255, 0, 0, mFadeAlpha) : Color(0, 0, 0, mFadeAlpha));
+            g->SetColor(held.isShort ? Color(kLackRed.mRed, kLackRed.mGreen, kLackRed.mBlue, mFadeAlpha)
+                                     : Color(0, 0, 0, mFadeAlpha));
             g->DrawColorCodedText(Printed("x%d", held.held), cx - 30, 552, 70, 1);
         }
         if (held.isShort && GM_I_NO_ITEM != nullptr) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "graphics/Color.h"
+
 namespace Quor {
 
 class Image;
@@ -29,5 +31,8 @@ struct HeldMaterial {
     bool isShort = false;  // not in store, or held below what is needed
 };
 HeldMaterial MaterialHeld(const PlayerProfile& profile, int materialId, int needed);
+// The colour of a count the player holds too little of: a deep red, which reads on the light
+// cards and pages as well as the black counts beside it (a pure red cannot).
+constexpr Color kLackRed(176, 0, 0);
 
 } // namespace Quor

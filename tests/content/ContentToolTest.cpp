@@ -93,6 +93,8 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"resources.tsv", "BTN_X", "recipe", "icon:spoon", {"(BTN_X)", "unknown icon spoon"}},
         {"resources.tsv", "MH_1", "recipe", "sheet:nowhere", {"(MH_1)", "nowhere.txt"}},
         {"resources.tsv", "MH_2", "recipe", "svg:../resources", {"(MH_2)", "no file"}},
+        {"resources.tsv", "GR_BG", "recipe", "panel:60,374,360", {"(GR_BG)", "boxes X,Y,W,H"}},
+        {"resources.tsv", "GR_BG", "recipe", "panel:60,374,360,0", {"(GR_BG)", "boxes X,Y,W,H"}},
         {"resources.tsv", "IMG_CURSOR", "recipe", "cursor", {"(IMG_CURSOR)", "unknown cursor"}},
         {"resources.tsv", "BTN_OK_O", "file", "images/init/btn_ok.png", {"share the archive name", "btn_ok.png"}},
         {"resources.tsv", "SE_CLICK", "file", "sounds/click.wav", {"(SE_CLICK)", "without extension"}},

@@ -56,11 +56,13 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
             ASSERT_TRUE(quortest::WritePng(quortest::DataFile("desktop/country/" + name + "_moving.png"), moved, 1024, 768));
         }
         // The evening's city lights (Russia, the USA) differ from start to start: left out too.
-        std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png");
+        std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png", {}, country);
         const std::vector<Mask> lights = CountryLightMasks(country);
         masks.insert(masks.end(), lights.begin(), lights.end());
         EXPECT_EQ(game.Still("desktop/country/" + name + ".png", masks), "") << game.ErrorOutput();
-        game.Move(580, 400);
+        const std::vector<Mask> places = PlaceRects(country);
+        ASSERT_GE(places.size(), 3u);
+        game.Move(places[2].x + 80, places[2].y + 70);  // the mission house
         EXPECT_EQ(game.Still("desktop/country/" + name + "_mission.png", masks), "");
         game.Key("alt+F4");
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();

@@ -10,6 +10,7 @@
 #include "game/world/CountryScene.h"
 #include "game/world/GamePhase.h"
 #include "graphics/Image.h"
+#include "graphics/TextWatch.h"
 #include "resources/PakInterface.h"
 #include "widgets/WidgetManager.h"
 
@@ -92,6 +93,8 @@ DemoPlayback::DemoPlayback(const std::string& demo, const std::string& home)
 {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    if (const std::string watch = TextWatchFile(); !watch.empty())
+        Quor::TextWatch::Start(watch);
     mCmdLineParsed = true;
     mPlayingDemo = true;
     mRecordingDemo = false;

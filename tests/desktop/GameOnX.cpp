@@ -9,6 +9,8 @@
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -113,12 +115,12 @@ std::vector<Mask> MasksFromPicture(const std::string& picture, const std::vector
     });
 }
 
-std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<Mask>& alsoKept)
+std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<Mask>& alsoKept, int country)
 {
     std::vector<Mask> kept = {{312, 0, 400, 70},                                                 // name
-                              {60, 330, 160, 140}, {280, 250, 160, 140}, {500, 330, 160, 140},  // places
-                              {740, 250, 160, 140}, {800, 400, 160, 140},
                               {7, 553, 80, 80},    {700, 577, 150, 30},  {910, 575, 60, 60}};   // display
+    const std::vector<Mask> places = PlaceRects(country);
+    kept.insert(kept.end(), places.begin(), places.end());
     kept.insert(kept.end(), alsoKept.begin(), alsoKept.end());
     std::vector<Mask> masks = MaskAllBut({0, 0, 1024, 616}, kept);
     const std::vector<Mask> seen = MasksFromPicture(moving, alsoKept);
@@ -175,7 +177,10 @@ std::string GameFolder()
 #endif
 }
 
-Quor::PlayerProfile NewPlayer(const std::string& name)
+namespace {
+
+// The game data of the archive beside the program under test, read once.
+const Quor::GameTables& SampleTables()
 {
     static const Quor::GameTables tables = [] {
         Quor::GameTables read;
@@ -188,6 +193,24 @@ Quor::PlayerProfile NewPlayer(const std::string& name)
         loader.LoadGameData();
         return read;
     }();
+    return tables;
+}
+
+} // namespace
+
+std::vector<Mask> PlaceRects(int country)
+{
+    std::vector<Mask> places;
+    const auto record = SampleTables().countryMapTable.find(country);
+    if (record != SampleTables().countryMapTable.end())
+        for (const auto& [type, at] : record->second.placePos)
+            places.push_back({at.x, at.y, 160, 140});
+    return places;
+}
+
+Quor::PlayerProfile NewPlayer(const std::string& name)
+{
+    const Quor::GameTables& tables = SampleTables();
     Quor::GameApp app;
     static_cast<Quor::GameTables&>(app) = tables;
     app.CreateDefaultProfile(name);
@@ -212,6 +235,21 @@ bool ReadSlot0(const std::string& home, Quor::PlayerProfile& player)
 {
     const std::vector<uint8_t> bytes = Slot0Bytes(home);
     return !bytes.empty() && Quor::DecodePlayerProfile(bytes.data(), bytes.size(), player);
+}
+
+std::string TextWatchFile()
+{
+    const char* dir = std::getenv("QUOR_TEXT_WATCH_DIR");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (dir == nullptr || *dir == '\0' || test == nullptr)
+        return {};
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return std::string(dir) + "/" + name + ".txt";
 }
 
 std::vector<uint8_t> Slot0Bytes(const std::string& home)
@@ -242,6 +280,8 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
                                  "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                                  "LSAN_OPTIONS=suppressions=" + suppressions};
     all.push_back(AsanOptionsUnderX());
+    if (const std::string watch = TextWatchFile(); !watch.empty())
+        all.push_back("QUOR_TEXT_WATCH=" + watch);
     all.insert(all.end(), env.begin(), env.end());
     mEnvironment = all;
     if (program.empty())

@@ -30,12 +30,17 @@ std::vector<Mask> MaskAllBut(const Mask& area, const std::vector<Mask>& kept);
 std::vector<Mask> MasksFromPicture(const std::string& picture, const std::vector<Mask>& except = {});
 
 // The masks of a country screen of the sample content. Above the head-up display's band only
-// the name bar, the place buttons (where the country has them), the display's parts that reach
+// the name bar, the place buttons of the country (England unless given), the display's parts that reach
 // up and the rectangles asked for are compared: the sky strip and the scenery cross the rest.
 // Where the picture `moving` (what changed in a minute of the country, looked at) shows the
 // scenery over those, it is left out too, but not over the rectangles asked for, which lie on
 // top. Birds crossing a button pass: a still screen waits.
-std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<Mask>& alsoKept = {});
+std::vector<Mask> CountryViewMasks(const std::string& moving, const std::vector<Mask>& alsoKept = {},
+                                   int country = 0);
+
+// The place buttons of a country screen of the sample content (160 x 140 each), in the order of
+// their types (cellar, supplier, mission house, travel office, factory where there is one).
+std::vector<Mask> PlaceRects(int country);
 
 // The boxes a country's city lights may light: their kinds, sizes and phases are drawn at random
 // on each start, so that what one run's watch saw of them does not hold for the next.
@@ -47,6 +52,10 @@ std::string MakeHome(const quortest::TempDir& dir);
 // The masks of a country screen under a box or question: of the country only the rectangles
 // kept are compared (its scenery and lights may rest anywhere), and the calendar is left out.
 std::vector<Mask> CountryUnder(const std::vector<Mask>& kept);
+
+// Where the game run by the current test records the texts it draws (the text recorder's file):
+// a file named after the test in the folder QUOR_TEXT_WATCH_DIR; empty when that is not set.
+std::string TextWatchFile();
 
 // The folder of the program under test: the archive the build made lies beside it.
 std::string GameFolder();

@@ -570,7 +570,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         std::vector<uint32_t> px;
         return Eventually([&] {
             px = desktop();
-            return px.size() == 1024u * 768u && near(px, 300, 735, 0xD5BA8Bu) && near(px, 420, 735, 0xE6CE9Cu) &&
+            return px.size() == 1024u * 768u && near(px, 300, 750, 0xEEDEBDu) && near(px, 420, 735, 0xE6CE9Cu) &&
                    near(px, 940, 686, 0x8B5939u);
         }, 5s);
     }, kLimit)) << ReadText(log + ".err");

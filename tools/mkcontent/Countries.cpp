@@ -313,18 +313,15 @@ void China(Painter& p, double w, double h) {
     FillPoly(p, {{100, 232}, {165, 200}, {230, 232}}, Hex(0x2f6a4a));
     Rect(p, 160, 214, 12, 18, Hex(0x5a4a3a));
     Grass(p, w, h, 290, Hex(0x8ab35d), Hex(0x5d8a3a), 29);
-    // The lake with its bridge, the pasture on the right.
-    FillEllipse(p, 560, 440, 200, 78, Hex(0x4f89a8));
-    FillEllipse(p, 550, 430, 150, 50, Hex(0x79acc8));
-    cairo_new_path(cr);
-    cairo_arc(cr, 400, 470, 60, M_PI, 2 * M_PI);
-    p.Source(Hex(0xf0ece0));
-    p.Stroke(7);
+    // The lake under the waves, clear of the places around it; the pasture of the cow on the right,
+    // fenced below the factory's sign; the horses graze on open ground.
+    FillEllipse(p, 562, 432, 172, 80, Hex(0x4f89a8));
+    FillEllipse(p, 552, 424, 128, 52, Hex(0x79acc8));
     FillEllipse(p, 900, 560, 170, 60, Hex(0x9cc46a));
-    for (int i = 0; i < 6; ++i) Line(p, 780 + i * 45, 520, 780 + i * 45, 560, 3, Hex(0x7a5a34));
-    Line(p, 780, 530, 1005, 530, 2, Hex(0x7a5a34));
+    for (int i = 0; i < 5; ++i) Line(p, 830 + i * 45, 548, 830 + i * 45, 588, 3, Hex(0x7a5a34));
+    Line(p, 830, 558, 1010, 558, 2, Hex(0x7a5a34));
     Tree(p, 40, 650, 190, TreeKind::Round);
-    Tree(p, 300, 330, 80, TreeKind::Round);
+    Tree(p, 350, 560, 80, TreeKind::Round);
 }
 
 void Russia(Painter& p, double w, double h) {
@@ -407,6 +404,11 @@ void Usa(Painter& p, double w, double h) {
         Line(p, x, y, x, y - 60, 3, Hex(0x4a4a5a));
         Glow(p, x, y - 62, 18, Hex(0xffe3a0, 0.8));
     }
+    // The diner on the pavement whose front carries the neon word and star.
+    Rect(p, 196, 366, 112, 126, Hex(0x3e2630));
+    Rect(p, 192, 362, 120, 6, Hex(0x6a4a58));
+    Rect(p, 204, 456, 96, 26, Hex(0xffd98a, 0.55));
+    Rect(p, 246, 462, 14, 30, Hex(0x20141a));
 }
 
 void DrawView(Painter& p, double w, double h, int country) {
@@ -537,7 +539,17 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
     cairo_rectangle(p.Cr(), x, top, bw, base - top);
     p.Source(style::kWoodDark);
     p.Stroke(1.5);
-    const Colour window = a.night || hover ? Hex(0xffd98a) : Hex(0x3a4a5e);
+    if (a.roof_kind == 6) {
+        // Log walls: a seam between the logs and their round ends standing out at the corners.
+        const Colour seam = Mix(wall, Hex(0x000000), 0.4), end = Mix(wall, Hex(0xffe0b0), 0.35);
+        for (double y = top + 8; y < base - 1; y += 8) Line(p, x, y, x + bw, y, 1.2, seam);
+        for (double y = top + 4; y < base; y += 8) {
+            FillEllipse(p, x - 1, y, 3.5, 3.8, end);
+            FillEllipse(p, x + bw + 1, y, 3.5, 3.8, end);
+        }
+    }
+    // The windows are lit at night and at the winter dusk of the log houses.
+    const Colour window = a.night || hover || a.roof_kind == 6 ? Hex(0xffd98a) : Hex(0x3a4a5e);
     switch (place) {
     case Place::Cellar: {
         Roof(p, a, x, top - 22, bw, 22);

@@ -61,7 +61,7 @@ void DrawProfiles(Painter& p, const Cel& cel) {
     for (int i = 0; i < 5; ++i) {
         const double y = 103 + 41 * i;
         p.RoundRect(82, y + 2, 170, 37, 6);
-        p.Gradient(0, y, Hex(0x120904), 0, y + 37, Hex(0x24130a));
+        p.Gradient(0, y, Hex(0x0a0502), 0, y + 37, Hex(0x160b05));
         p.Fill(true);
         p.Source(kGoldDark);
         p.Stroke(1.2);
@@ -135,6 +135,15 @@ void DrawEmblem(Painter& p, const Cel& cel, const std::string& path) {
     p.Source(kPorcelain);
     p.Fill();
     DrawWare(p, cx, cy + r * 0.42, r * 1.05, index, accent);
+    if (cel.w > cel.h * 1.2) {
+        // A company card: a near-black ribbon across it where the program writes the company's
+        // name in the colour the player picks (its baseline 72 px down, 165 px wide).
+        p.RoundRect(1, 57, 168, 28, 6);
+        p.Source(kNight);
+        p.Fill(true);
+        p.Source(kGold);
+        p.Stroke(1.5);
+    }
 }
 
 } // namespace mkcontent

@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,7 +24,7 @@ namespace mkcontent {
 
 namespace {
 
-enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station };
+enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station, Boxes, Height };
 
 struct RecipeInfo {
     Arg arg;
@@ -31,20 +33,21 @@ struct RecipeInfo {
 
 const std::map<std::string, RecipeInfo> kRecipes = {
     {"clear", {Arg::None, false}},     {"soft", {Arg::None, false}},       {"cursor", {Arg::Cursor, false}},
-    {"locked", {Arg::None, false}},    {"blank", {Arg::None, false}},      {"button", {Arg::None, true}},
+    {"locked", {Arg::None, false}},    {"blank", {Arg::None, false}},      {"button", {Arg::Height, true}},
     {"goblet", {Arg::None, false}},    {"trophy", {Arg::None, false}},     {"glint", {Arg::Tint, false}},
     {"shapemark", {Arg::None, false}}, {"colourmark", {Arg::None, false}}, {"machine", {Arg::None, false}},
     {"housing", {Arg::None, false}},   {"station", {Arg::Station, false}}, {"workbench", {Arg::None, false}},
     {"crates", {Arg::None, false}},
-    {"icon", {Arg::Icon, false}},      {"medallion", {Arg::Icon, false}},  {"tab", {Arg::None, true}},
+    {"icon", {Arg::Icon, false}},      {"medallion", {Arg::Icon, false}},  {"tab", {Arg::Height, true}},
     {"tick", {Arg::None, false}},      {"tickbox", {Arg::None, false}},    {"slider", {Arg::None, false}},
     {"trough", {Arg::None, false}},    {"knob", {Arg::None, false}},       {"scroll", {Arg::None, false}},
     {"field", {Arg::None, false}},     {"bar", {Arg::None, false}},        {"barbg", {Arg::None, false}},
-    {"pointer", {Arg::Direction, false}}, {"panel", {Arg::None, false}},   {"darkpanel", {Arg::None, false}},
-    {"paper", {Arg::None, false}},     {"slot", {Arg::None, false}},       {"note", {Arg::None, false}},
+    {"pointer", {Arg::Direction, false}}, {"panel", {Arg::Boxes, false}},  {"darkpanel", {Arg::Boxes, false}}, {"panelat", {Arg::Boxes, false}},
+    {"paper", {Arg::None, false}},     {"slot", {Arg::None, false}},       {"darkslot", {Arg::None, false}},       {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
-    {"backdrop", {Arg::None, false}},  {"splash", {Arg::None, true}},      {"loading", {Arg::None, false}},
-    {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, true}},
+    {"backdrop", {Arg::None, false}},  {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
+    {"loading", {Arg::None, false}},   {"menu", {Arg::None, false}},       {"sheet", {Arg::Text, false}},
+    {"medal", {Arg::None, true}},
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
     {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
     {"emblem", {Arg::None, false}},    {"highlight", {Arg::None, false}},
@@ -55,6 +58,30 @@ const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
 const std::set<std::string> kDirections = {"up", "down", "left", "right"};
 const std::set<std::string> kTints = {"crystal", "gold"};
 const std::set<std::string> kStations = {"shaping", "glazing"};
+
+// "X,Y,W,H;X,Y,W,H...": the places in a picture where the program writes on a ground of its own.
+bool ParseBoxes(const std::string& arg, std::vector<Box>* boxes) {
+    size_t at = 0;
+    while (at < arg.size()) {
+        size_t end = arg.find(';', at);
+        if (end == std::string::npos) end = arg.size();
+        const std::string one = arg.substr(at, end - at);
+        Box b;
+        int used = 0;
+        if (std::sscanf(one.c_str(), "%lf,%lf,%lf,%lf%n", &b.x, &b.y, &b.w, &b.h, &used) != 4 ||
+            used != static_cast<int>(one.size()) || b.w <= 0 || b.h <= 0)
+            return false;
+        boxes->push_back(b);
+        at = end + 1;
+    }
+    return true;
+}
+
+std::vector<Box> InsetBoxes(const std::string& arg) {
+    std::vector<Box> boxes;
+    ParseBoxes(arg, &boxes);
+    return boxes;
+}
 
 void Split(const std::string& recipe, std::string* name, std::string* arg) {
     size_t colon = recipe.find(':');
@@ -89,16 +116,18 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     if (IsGoodsRecipe(name)) DrawGoodsCel(p, cel, pic, name, artFolder);
     if (name == "soft") DrawSoft(p, cel);
     else if (name == "cursor") DrawCursor(p, cel, arg);
-    else if (name == "locked") DrawLockedCountry(p, cel);
-    else if (name == "blank") DrawBlankCard(p, cel);
-    else if (name == "goblet" || name == "trophy") DrawGlass(p, cel, name == "trophy");
-    else if (name == "glint") DrawGlint(p, cel, NumberOf(pic.path), arg == "gold");
-    else if (name == "shapemark" || name == "colourmark") DrawRatingMark(p, cel, name == "colourmark");
-    else if (name == "machine") DrawMachineFrame(p, cel);
-    else if (name == "housing") DrawHousing(p, cel);
-    else if (name == "station") DrawStation(p, cel, arg == "glazing");
-    else if (name == "workbench") DrawWorkbench(p, cel);
-    else if (name == "crates") DrawCrates(p, cel);
+    {"backdrop", {Arg::None, false}},  {"splash", {Arg::None, true}},      {"loading", {Arg::None, false}},
+    {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, true}},
+    else if ((name == "button" || name == "tab") && !arg.empty()) {
+        // The face at the bottom of the picture, clear above it.
+        const double face = std::min(cel.h, std::atof(arg.c_str()));
+        const Cel low{cel.w, face, cel.index, cel.count};
+        cairo_save(p.Cr());
+        cairo_translate(p.Cr(), 0, cel.h - face);
+        if (name == "tab") DrawTab(p, low, pic.caption, look);
+        else DrawButton(p, low, pic.caption, look);
+        cairo_restore(p.Cr());
+    }
     else if (name == "button") DrawButton(p, cel, pic.caption, look);
     else if (name == "icon") DrawIconButton(p, cel, arg, pic.caption, look, false);
     else if (name == "medallion") DrawIconButton(p, cel, arg, pic.caption, look, true);
@@ -113,10 +142,20 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "bar") DrawBar(p, cel, true);
     else if (name == "barbg") DrawBar(p, cel, false);
     else if (name == "pointer") DrawPointer(p, cel, arg);
-    else if (name == "panel") DrawPanel(p, cel, pic.caption, false);
-    else if (name == "darkpanel") DrawPanel(p, cel, pic.caption, true);
+    else if (name == "panel") DrawPanel(p, cel, pic.caption, false, InsetBoxes(arg));
+    else if (name == "darkpanel") DrawPanel(p, cel, pic.caption, true, InsetBoxes(arg));
+    else if (name == "panelat") {
+        // A panel filling only its box, clear around it (a part of it lies under the program's clip).
+        for (const Box& b : InsetBoxes(arg)) {
+            cairo_save(p.Cr());
+            cairo_translate(p.Cr(), b.x, b.y);
+            DrawPanel(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption, false);
+            cairo_restore(p.Cr());
+        }
+    }
     else if (name == "paper") DrawPaper(p, cel, pic.caption);
-    else if (name == "slot") DrawSlot(p, cel, pic.caption);
+    else if (name == "slot") DrawSlot(p, cel, pic.caption, false);
+    else if (name == "darkslot") DrawSlot(p, cel, pic.caption, true);
     else if (name == "note") DrawNote(p, cel);
     else if (name == "highlight") DrawHighlight(p, cel, look);
     else if (name == "letter") DrawLetter(p, cel, pic.caption);
@@ -124,6 +163,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "hud") DrawHud(p, cel);
     else if (name == "datestrip") DrawDateStrip(p, cel);
     else if (name == "backdrop") DrawBackdrop(p, cel, pic.caption, seed);
+    else if (name == "company") DrawCompany(p, cel, pic.caption, seed);
     else if (name == "splash") DrawSplash(p, cel, pic.caption, seed);
     else if (name == "loading") DrawLoading(p, cel, seed);
     else if (name == "menu") DrawMenuBackground(p, cel, seed);
@@ -161,6 +201,15 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
     switch (info->second.arg) {
     case Arg::None:
         if (!arg.empty()) return "the recipe " + name + " takes nothing after ':'";
+        break;
+    case Arg::Boxes: {
+        std::vector<Box> boxes;
+        if (!ParseBoxes(arg, &boxes)) return "the recipe " + name + " takes boxes X,Y,W,H separated by ';' after ':'";
+        break;
+    }
+    case Arg::Height:
+        if (!arg.empty() && (arg.find_first_not_of("0123456789") != std::string::npos || std::atoi(arg.c_str()) < 8))
+            return "the recipe " + name + " takes the height of its face (8 px or more) after ':'";
         break;
     case Arg::Icon:
         if (!KnownIcon(arg)) return "unknown icon " + arg;

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -52,7 +53,8 @@ void Flock(Painter& p, const Cel& c) {
 void Flapper(Painter& p, const Cel& c) {
     // Cel 0 glides; 1 and 3 are the wings up and down of a flap; 2 between.
     const double lift[] = {0.15, 1.0, 0.0, -0.8};
-    Bird(p, c.w * 0.5, c.h * 0.55, c.w * 0.8, lift[c.index % 4], Hex(0x3a3f4a));
+    // Its wings reach 0.55 of its size up or down: the size keeps them inside the cel.
+    Bird(p, c.w * 0.5, c.h * 0.5, std::min(c.w * 0.8, c.h * 0.75), lift[c.index % 4], Hex(0x3a3f4a));
 }
 
 void CloudPiece(Painter& p, const Cel& c) { Cloud(p, c.w / 2, c.h * 0.55, c.w * 0.8, Hex(0xffffff, 0.9)); }
@@ -320,10 +322,8 @@ void Neon(Painter& p, const Cel& c, int design) {
         p.Stroke(3);
         cairo_path_destroy(path);
     };
+    // Only the tubes and their glow: the sign hangs on the wall behind it, never on a tile.
     const double w = c.w, h = c.h;
-    p.RoundRect(4, 4, w - 8, h - 8, 4);
-    p.Source(Hex(0x14121e, 0.55));
-    p.Fill();
     cairo_new_path(cr);
     switch (design) {
     case 0:  // a star

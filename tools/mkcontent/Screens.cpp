@@ -134,7 +134,7 @@ uint32_t SeedOf(const std::string& path) {
     return h;
 }
 
-void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark) {
+void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, const std::vector<Box>& insets) {
     const double w = cel.w, h = cel.h, side = std::min(w, h);
     const double frame = side < 60 ? 3 : side < 200 ? 6 : 10, r = Corner(side);
     // Shadow, the wooden frame, then the parchment (or dark wood) inside it.
@@ -171,6 +171,17 @@ void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark) 
         p.Source(dark ? kGold : kParchmentEdge);
         p.Stroke(1.5);
     }
+    for (const Box& b : insets) {
+        const double r = Corner(std::min(b.w, b.h)) / 2;
+        p.RoundRect(b.x, b.y, b.w, b.h, r);
+        if (dark)
+            p.Gradient(0, b.y, kPorcelainShade, 0, b.y + b.h * 0.4, kPorcelain);
+        else
+            p.Gradient(0, b.y, kNight, 0, b.y + b.h, Hex(0x2e190b));
+        p.Fill(true);
+        p.Source(dark ? kWoodDark : kGoldDark);
+        p.Stroke(Outline(std::min(b.w, b.h)));
+    }
 }
 
 void DrawPaper(Painter& p, const Cel& cel, const std::string& text) {
@@ -188,13 +199,16 @@ void DrawPaper(Painter& p, const Cel& cel, const std::string& text) {
     }
 }
 
-void DrawSlot(Painter& p, const Cel& cel, const std::string& caption) {
-    // A porcelain well sunk into the surface: dark at the top edge, lit at the bottom.
+void DrawSlot(Painter& p, const Cel& cel, const std::string& caption, bool dark) {
+    // A well sunk into the surface: dark at the top edge, lit at the bottom.
     const double r = Corner(std::min(cel.w, cel.h));
     p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, r);
-    p.Gradient(0, 0, Hex(0xcfc8bb), 0, cel.h, kPorcelain);
+    if (dark)
+        p.Gradient(0, 0, Hex(0x2e190b), 0, cel.h, Hex(0x4a2812));
+    else
+        p.Gradient(0, 0, Hex(0xcfc8bb), 0, cel.h, kPorcelain);
     p.Fill(true);
-    p.Source(kParchmentEdge);
+    p.Source(dark ? kGoldDark : kParchmentEdge);
     p.Stroke(1);
     p.RoundRect(2, 2, cel.w - 4, std::min(6.0, cel.h / 4), r / 2);
     p.Source(Hex(0x000000, 0.10));
@@ -229,7 +243,8 @@ void DrawHighlight(Painter& p, const Cel& cel, Look look) {
     // the program drew there shows through.
     const double r = Corner(std::min(cel.w, cel.h));
     p.RoundRect(1.5, 1.5, cel.w - 3, cel.h - 3, r);
-    p.Source(Hex(0xf5dc8e, look == Look::Hover ? 0.10 : 0.18));
+    // A faint gold inside: what the program writes there keeps the ground it needs.
+    p.Source(Hex(0xf5dc8e, look == Look::Hover ? 0.06 : 0.12));
     p.Fill(true);
     p.Source(look == Look::Disabled ? Greyed(kGold) : look == Look::Hover ? kGoldLight : kGold);
     p.Stroke(look == Look::Hover ? 2 : 3);
@@ -274,15 +289,17 @@ void DrawHud(Painter& p, const Cel& cel) {
     p.Source(kWoodDark);
     p.Stroke(1.5);
     // The calendar: the game writes the day of the week at 83, 625 and the week's number at
-    // about 140, 673 (in the bar: 30 and 126 below its top); the words stand before them.
+    // about 140, 673 (in the bar: 30 and 126 below its top); the words stand before them, "Day"
+    // a little smaller and lower, clear of the book's medallion that reaches down to 631.
     TextStyle label;
     label.family = kSerif;
     label.bold = true;
     label.size = 15;
     label.ink = kGoldLight;
     label.align = 1;
-    p.Text(20, top + 9, 58, 22, "Day", label);
     p.Text(70, top + 56, 64, 22, "Week", label);
+    label.size = 14;
+    p.Text(20, top + 12, 58, 22, "Day", label);
     cairo_new_path(cr);
     cairo_move_to(cr, 176.5, top + 8);
     cairo_line_to(cr, 176.5, cel.h - 4);
@@ -304,6 +321,37 @@ void DrawDateStrip(Painter& p, const Cel& cel) {
 void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
     Wood(p, Box{0, 0, cel.w, cel.h}, seed, true);
     if (!title.empty()) Title(p, Box{0, 18, cel.w, 64}, title, 44, kGoldLight);
+}
+
+void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
+    // The company screen: a parchment board behind the program's choosers, a label over each, a
+    // porcelain field where the name is typed (583, 213, 206 x 34) and a near-black plate under
+    // the lettering sample, which the program writes in the company's own colour.
+    DrawBackdrop(p, cel, title, seed);
+    cairo_save(p.Cr());
+    cairo_translate(p.Cr(), 170, 150);
+    DrawPanel(p, Cel{684, 450, 0, 1}, "", false);
+    cairo_restore(p.Cr());
+    TextStyle t;
+    t.bold = true;
+    t.size = 15;
+    t.ink = kInk;
+    const struct {
+        double x, y, w;
+        const char* words;
+    } labels[] = {{200, 184, 187, "Logo"}, {410, 184, 155, "Icon"}, {583, 184, 206, "Company name"},
+                  {585, 253, 140, "Lettering"}, {583, 366, 230, "Colour"}, {405, 380, 180, "Your card"}};
+    for (const auto& l : labels) p.Text(l.x, l.y, l.w, 24, l.words, t);
+    p.RoundRect(581, 211, 210, 38, 4);
+    p.Gradient(0, 211, kPorcelainShade, 0, 226, kPorcelain);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(2);
+    p.RoundRect(598, 282, 94, 32, 4);
+    p.Source(kNight);
+    p.Fill(true);
+    p.Source(kGoldDark);
+    p.Stroke(1.5);
 }
 
 void DrawSplash(Painter& p, const Cel& cel, const std::string& lines, uint32_t seed) {

@@ -4,18 +4,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Recipes.h"
+#include "tools/mkcontent/Widgets.h"
 
 namespace mkcontent {
 
 // The seed of a picture's grain and scatter, from its path: the same picture every run.
 uint32_t SeedOf(const std::string& path);
 
-void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark);
+// A parchment (or dark wood) panel in a wooden frame; each inset is a place where the program
+// writes on the other ground: a dark wood plate on parchment, a porcelain field on dark wood.
+// The company identity screen behind the program's choosers (the caption is its title).
+void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t seed);
+void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, const std::vector<Box>& insets = {});
 void DrawPaper(Painter& p, const Cel& cel, const std::string& text);
-void DrawSlot(Painter& p, const Cel& cel, const std::string& caption);
+// A porcelain well sunk into the surface, or a dark wood one for light words the program writes.
+void DrawSlot(Painter& p, const Cel& cel, const std::string& caption, bool dark);
 void DrawLetter(Painter& p, const Cel& cel, const std::string& body);
 void DrawHighlight(Painter& p, const Cel& cel, Look look);
 void DrawNote(Painter& p, const Cel& cel);

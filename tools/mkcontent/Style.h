@@ -17,6 +17,8 @@ inline const Colour kParchmentEdge = Hex(0xb99457);
 // Porcelain: fields, slots, the insides of cups.
 inline const Colour kPorcelain = Hex(0xfbfaf4);
 inline const Colour kPorcelainShade = Hex(0xdfe3e6);
+// The ground for words the program writes in bright colours (pure red reads on nothing lighter).
+inline const Colour kNight = Hex(0x1a0e06);
 inline const Colour kCobalt = Hex(0x2c5a8c);     // the blue of painted porcelain
 // Gold: rims, highlights, medals.
 inline const Colour kGold = Hex(0xd9a441);

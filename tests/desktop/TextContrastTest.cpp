@@ -1,0 +1,82 @@
+// Every text the game drew during the runs of the desktop tests, read from the files the text
+// recorder wrote (one a test, in the folder QUOR_TEXT_WATCH_CHECK names), must stand out from
+// the picture it stands on: 4.5 : 1, 3 : 1 for large text. A text's ground in a run is the last
+// one recorded for it (the one it stood on longest); over the runs the worst counts. Prints
+// the table of every text: the test that showed it, the text, its colour and the ratio. Run by the build's
+// test list after the other desktop tests; without the folder it has nothing to judge.
+#include "graphics/TextWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quor::TextWatch;
+
+struct Row {
+    std::string screen;
+    TextWatch::Seen seen;
+};
+
+} // namespace
+
+TEST(TextContrast, EveryTextTheGameDrewIsReadable)
+{
+    const char* dir = std::getenv("QUOR_TEXT_WATCH_CHECK");
+    if (dir == nullptr || !fs::is_directory(dir))
+        GTEST_SKIP() << "no recorded texts (QUOR_TEXT_WATCH_CHECK names their folder)";
+
+    // The worst ground of each text, colour and place, with the test that showed it.
+    std::map<std::tuple<std::string, uint32_t, int, int>, Row> worst;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        const std::string screen = entry.path().stem().string();
+        std::ifstream in(entry.path());
+        std::string line;
+        std::map<std::tuple<std::string, uint32_t, int, int>, Row> last;
+        while (std::getline(in, line)) {
+            Row row{screen, {}};
+            if (!TextWatch::Parse(line, row.seen)) {
+                ADD_FAILURE() << entry.path() << ": not a text record: " << line;
+                continue;
+            }
+            last[std::make_tuple(row.seen.mText, row.seen.mColor.ToInt(), row.seen.mRect.mX, row.seen.mRect.mY)] =
+                row;
+        }
+        for (const auto& [key, row] : last) {
+            auto it = worst.find(key);
+            if (it == worst.end() || row.seen.mRatio < it->second.seen.mRatio)
+                worst[key] = row;
+        }
+    }
+    ASSERT_FALSE(worst.empty()) << "no text was recorded in " << dir;
+
+    std::vector<Row> rows;
+    for (const auto& [key, row] : worst)
+        rows.push_back(row);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.seen.mRatio < b.seen.mRatio; });
+    int below = 0;
+    std::printf("%-44s %-32s %-8s %6s %5s\n", "screen", "text", "colour", "ratio", "needs");
+    for (const Row& r : rows) {
+        const double needed = TextWatch::Needed(r.seen.mLarge);
+        const bool low = r.seen.mRatio < needed;
+        below += low ? 1 : 0;
+        std::printf("%-44s %-32.32s %02X%02X%02X   %6.2f %5.1f%s\n", r.screen.c_str(),
+                    r.seen.mText.c_str(), r.seen.mColor.GetRed(), r.seen.mColor.GetGreen(),
+                    r.seen.mColor.GetBlue(), r.seen.mRatio, needed, low ? "  TOO LOW" : "");
+    }
+    EXPECT_EQ(below, 0) << below << " of " << rows.size()
+                        << " texts stand out too little from the picture under them (table above)";
+}
