@@ -116,8 +116,16 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     if (IsGoodsRecipe(name)) DrawGoodsCel(p, cel, pic, name, artFolder);
     if (name == "soft") DrawSoft(p, cel);
     else if (name == "cursor") DrawCursor(p, cel, arg);
-    {"backdrop", {Arg::None, false}},  {"splash", {Arg::None, true}},      {"loading", {Arg::None, false}},
-    {"menu", {Arg::None, false}},      {"sheet", {Arg::Text, false}},      {"medal", {Arg::None, true}},
+    else if (name == "locked") DrawLockedCountry(p, cel);
+    else if (name == "blank") DrawBlankCard(p, cel);
+    else if (name == "goblet" || name == "trophy") DrawGlass(p, cel, name == "trophy");
+    else if (name == "glint") DrawGlint(p, cel, NumberOf(pic.path), arg == "gold");
+    else if (name == "shapemark" || name == "colourmark") DrawRatingMark(p, cel, name == "colourmark");
+    else if (name == "machine") DrawMachineFrame(p, cel);
+    else if (name == "housing") DrawHousing(p, cel);
+    else if (name == "station") DrawStation(p, cel, arg == "glazing");
+    else if (name == "workbench") DrawWorkbench(p, cel);
+    else if (name == "crates") DrawCrates(p, cel);
     else if ((name == "button" || name == "tab") && !arg.empty()) {
         // The face at the bottom of the picture, clear above it.
         const double face = std::min(cel.h, std::atof(arg.c_str()));
