@@ -158,7 +158,8 @@ TEST(ContentTool, SecondRunMakesIdenticalFiles) {
     for (const char* psi : {"FX_fireworks.psi", "FX_award_get.psi", "FX_fire.psi", "FX_mini3_fire.psi",
                             "FX_smoke.psi", "FX_upgrade.psi"})
         EXPECT_TRUE(SameBytes(out + "/particle/" + psi, std::string(QUOR_BINARY_DIR) + "/particle/" + psi)) << psi;
-    EXPECT_LT(fs::file_size(out + "/main.pak"), 32u * 1024 * 1024);
+    // The archive stays small enough to ship with the program: about 34 MiB today, most of it music.
+    EXPECT_LT(fs::file_size(out + "/main.pak"), 40u * 1024 * 1024);
 
     // The archive tool lists it with the program's password.
     run = quortest::RunTool(PAK_TOOL, dir, "list '" + out + "/main.pak' --password lorvtekmiqazund");

@@ -60,8 +60,13 @@ TEST_F(SampleGameData, ReadersFillEveryTable)
     std::set<int32_t> quests;
     for (const auto& [id, quest] : mTables.questTable)
         quests.insert(id);
-    EXPECT_EQ(quests, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 101}));
-    EXPECT_EQ(mTables.npcTable.size(), 25u);
+    std::set<int32_t> campaign;
+    for (int32_t id = 1; id <= 37; ++id)
+        campaign.insert(id);
+    for (int32_t id = 101; id <= 133; ++id)
+        campaign.insert(id);
+    EXPECT_EQ(quests, campaign);
+    EXPECT_EQ(mTables.npcTable.size(), 39u);
     EXPECT_EQ(mTables.countryMapTable.size(), 8u);
     EXPECT_EQ(mTables.countryMapTable.at(7).Name, "USA");
     EXPECT_EQ(mTables.awardTable.size(), 17u);
@@ -209,7 +214,7 @@ TEST(SampleContentStartDeathTest, FirstStartReachesTheMainMenuAndEndsCleanly)
             delete game;
             std::exit(status);
         },
-        ::testing::ExitedWithCode(0), "menu 1 account 1 popups 0 errors 0 all loaded 1 quests 9");
+        ::testing::ExitedWithCode(0), "menu 1 account 1 popups 0 errors 0 all loaded 1 quests 70");
 }
 
 } // namespace

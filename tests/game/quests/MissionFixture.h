@@ -78,7 +78,7 @@ protected:
         app->blueprintTable[1].Id = 1;
         app->blueprintTable[1].Name = "AB";
         app->blueprintTable[1].Img = "PD_1";
-        phase = Enter(new StandInPhase(app.get(), &record, {PANEL_MISSION, PANEL_MISSION_HOUSE}));
+        phase = Enter(new StandInPhase(app.get(), &record, {PANEL_MISSION, PANEL_MISSION_HOUSE, PANEL_WARNING}));
         dialog = dynamic_cast<Mission*>(phase->mPanels[PANEL_MISSION]);
         ASSERT_NE(dialog, nullptr);
     }
