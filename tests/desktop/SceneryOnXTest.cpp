@@ -153,9 +153,7 @@ std::string CountriesOf(const std::string& arrivals)
 
 } // namespace
 
-// Off: the run under X does not yet meet the stored screens from run to run (a few hundred
-// pixels of the head-up display and the scenery differ in colour by a step); to be made steady.
-TEST(SceneryOnX, DISABLED_EightCountriesByTheWorldMapRecordedAsADemo)
+TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
 {
     SKIP_WITHOUT_X_TOOLS();
     const SceneryData stored = ReadSceneryData(quortest::DataFile(kData));

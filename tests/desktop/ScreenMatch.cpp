@@ -78,26 +78,44 @@ std::string DifferenceFolder()
 }
 
 std::string ReportDifference(const std::string& name, const std::vector<uint32_t>& got,
-                             const std::vector<uint32_t>& want, const Tolerance& tolerance)
+                             const std::vector<uint32_t>& want, const Tolerance& tolerance, int width)
 {
     const ScreenDifference d = CompareScreens(got, want, tolerance);
-    if (!d.sizes)
+    if (!d.sizes || got.empty())
         return "the screenshot of " + name + " is not of the stored picture's size";
+    const int height = int(got.size() / size_t(width));
     const std::string folder = DifferenceFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string base = FileName(fs::path(name).stem().string()) + ".png";
-    quortest::WritePng(folder + "/got-" + base, got, 1024, 768);
-    quortest::WritePng(folder + "/want-" + base, want, 1024, 768);
-    quortest::WritePng(folder + "/diff-" + base, DifferencePicture(got, want, tolerance), 1024, 768);
+    quortest::WritePng(folder + "/got-" + base, got, width, height);
+    quortest::WritePng(folder + "/want-" + base, want, width, height);
+    quortest::WritePng(folder + "/diff-" + base, DifferencePicture(got, want, tolerance), width, height);
     const size_t at = std::min(d.first, got.size() - 1);
     char line[300];
     std::snprintf(line, sizeof line,
                   "%zu pixels differ from %s by more than %d a channel (%zu allowed), the first at %zu,%zu: got "
                   "%06x, want %06x",
-                  d.pixels, name.c_str(), tolerance.channel, tolerance.pixels, at % 1024, at / 1024,
+                  d.pixels, name.c_str(), tolerance.channel, tolerance.pixels, at % size_t(width), at / size_t(width),
                   got[at] & 0xFFFFFFu, want[at] & 0xFFFFFFu);
     return std::string(line) + " (pictures in " + folder + ": got-, want-, diff-" + base + ")";
+}
+
+std::string CompareWithStored(const std::string& path, const std::vector<uint32_t>& got, int width,
+                              const Tolerance& tolerance)
+{
+    const int height = int(got.size() / size_t(width));
+    if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr)
+        return quortest::CompareWithGolden(path, got, width, height);
+    std::vector<uint32_t> want;
+    int w = 0, h = 0;
+    if (!quortest::ReadPng(path, want, w, h))
+        return "cannot read " + path;
+    if (w != width || h != height)
+        return path + " is " + std::to_string(w) + " x " + std::to_string(h);
+    if (CompareScreens(got, want, tolerance).Within(tolerance))
+        return "";
+    return ReportDifference(path, got, want, tolerance, width);
 }
 
 } // namespace xdesk

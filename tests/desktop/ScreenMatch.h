@@ -37,9 +37,14 @@ std::vector<uint32_t> DifferencePicture(const std::vector<uint32_t>& got, const 
 // one folder per test, kept after the test (its own scratch folder is removed).
 std::string DifferenceFolder();
 
-// Writes got-, want- and diff- pictures (1024 x 768) of `name` into the difference folder, and
-// says in one line how they differ and where the pictures went.
+// Writes got-, want- and diff- pictures of `name` (`width` pixels a row) into the difference
+// folder, and says in one line how they differ and where the pictures went.
 std::string ReportDifference(const std::string& name, const std::vector<uint32_t>& got,
-                             const std::vector<uint32_t>& want, const Tolerance& tolerance);
+                             const std::vector<uint32_t>& want, const Tolerance& tolerance, int width = 1024);
+
+// Compares a picture with the stored one at `path` as ReportDifference does, or stores it there
+// when QUOR_UPDATE_GOLDEN is set: empty when it matches, else what differs.
+std::string CompareWithStored(const std::string& path, const std::vector<uint32_t>& got, int width,
+                              const Tolerance& tolerance = {});
 
 } // namespace xdesk
