@@ -388,7 +388,8 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
     return WaitFor(golden, masks, limit);
 }
 
-std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& masks, std::chrono::milliseconds limit)
+std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& masks, std::chrono::milliseconds limit,
+                             std::chrono::milliseconds settled)
 {
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     std::vector<uint32_t> want;
@@ -421,7 +422,7 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         }
         // Settled on another picture: a still screen that is neither the one before nor one faded
         // out while the next loads ends the wait at once.
-        return now - stillSince >= kSettled && px != before && !Faded(px);
+        return now - stillSince >= settled && px != before && !Faded(px);
     }, limit);
     if (px.empty())
         return "no screenshot";

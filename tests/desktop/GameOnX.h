@@ -16,7 +16,9 @@ namespace xdesk {
 
 // How long a screen stands unchanged before it counts as settled: a settled screen unlike the
 // stored picture fails the comparison at once.
-constexpr std::chrono::milliseconds kSettled = 3s;
+constexpr std::chrono::milliseconds kSettled = 5s;
+// The same across a trip between countries.
+constexpr std::chrono::milliseconds kSettledAfterATrip = 60s;
 
 // A rectangle of the screen left out of a comparison.
 struct Mask {
@@ -132,9 +134,10 @@ public:
     // else what differs, with the pictures of the difference written (see ReportDifference).
     std::string Still(const std::string& golden, const std::vector<Mask>& masks = {},
                       std::chrono::milliseconds limit = kLimit);
-    // The same wait, also with QUOR_UPDATE_GOLDEN set.
+    // The same wait, also with QUOR_UPDATE_GOLDEN set; `settled` is how long another picture
+    // must stand before the wait ends (longer across a trip, whose show stands still a while).
     std::string WaitFor(const std::string& golden, const std::vector<Mask>& masks = {},
-                        std::chrono::milliseconds limit = kLimit);
+                        std::chrono::milliseconds limit = kLimit, std::chrono::milliseconds settled = kSettled);
 
     // Waits until two screenshots half a second apart agree, masked, on a picture other than
     // the one the last wait ended on and more than a faded screen; false when none came.

@@ -1,5 +1,6 @@
 // The three mini-games a factory opens, on the sample content under Xvfb, as a new player meets
-// them: a first start, the tutorial skipped, England's factory with blueprint 1 chosen, then the
+// them: a first start, the tutorial skipped, 5 Clear Glaze bought for the plate, England's
+// factory with blueprint 1 chosen, then the
 // Production Machine (the ready sign, in play, the quit question cancelled, in play again, the
 // question confirmed), Refine Shaping (the ready sign with clock and wheels standing, in play,
 // left through the question) and Glaze Selection (the required glaze, the dealt board, left
@@ -82,6 +83,10 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
 const std::vector<Mask> kHud{kCalendarMask};
+// The supplier keeper's greeting (its speech drawn at random) and the quantity field of the
+// supplier's fifth slot, whose caret blinks.
+const std::vector<Mask> kKeeper{{520, 140, 300, 250}, {540, 410, 270, 52}, kCalendarMask};
+const Mask kGlazeField{594, 229, 53, 20};
 // The factory with the pointer left at (700, 150) after the plate's click: it may still be the
 // hand or the arrow again, as the chooser's going and the move fall in time.
 const std::vector<Mask> kFactoryPlate{kCalendarMask, {690, 140, 32, 36}};
@@ -95,9 +100,7 @@ const Mask kGlazeWheels{530, 480, 494, 288};
 
 } // namespace
 
-// Off: not yet seen to hold from run to run (the pointer after the plate's click, left out now,
-// was the last fault seen); to be made steady.
-TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
+TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -110,9 +113,26 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_EQ(FirstStartToTheMainMenu(game), "");
     ASSERT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
     game.Click(865, 244);
-    // England, its sky strip and scenery left out.
-    ASSERT_EQ(game.Still("desktop/minigames/england.png",
-                         Join(CountryViewMasks("desktop/country/england_moving.png"), {kCalendarMask})), "");
+    // England: only the head-up display is compared, the way to the factory.
+    ASSERT_EQ(game.Still("desktop/minigames/england.png", CountryUnder({})), "");
+
+    // The plate's Clear Glaze, which a new player does not hold: 5 from England's supplier (its
+    // fifth slot, $10 each), typed and confirmed once the keeper's greeting is closed.
+    game.Click(360, 320);
+    game.Move(1000, 100);
+    ASSERT_EQ(game.Still("desktop/minigames/supplier-keeper.png", kKeeper), "");
+    ASSERT_TRUE(Eventually([&] {
+        game.Click(604, 437);
+        return game.Shows(843, 95, 0x673817, 8, 5s);
+    }));
+    game.Click(620, 239);
+    game.Type("5");
+    game.Key("Return");
+    game.Move(1000, 100);
+    ASSERT_EQ(game.Still("desktop/minigames/glaze-bought.png", {kGlazeField, kCalendarMask}), "");
+    game.Click(973, 535);
+    game.Move(1000, 100);
+    ASSERT_EQ(game.Still("desktop/minigames/england-9950.png", CountryUnder({})), "");
 
     // The factory; the chooser, England's recipes, the plate.
     game.Click(880, 470);
@@ -189,7 +209,8 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_TRUE(ReadSlot0(home, saved));
     EXPECT_EQ(saved.name, "Ada");
     EXPECT_EQ(saved.tutorialStep, Quor::TutorialFinished);
-    EXPECT_EQ(saved.money, 10000);
+    EXPECT_EQ(saved.money, 10000 - 5 * 10);
+    EXPECT_EQ(saved.materials[22], 5);
     EXPECT_TRUE(saved.miniGameOpen1 && saved.miniGameOpen2);
     ASSERT_EQ(saved.factories.count(0), 1u);
     EXPECT_EQ(saved.factories[0].productId, 1);

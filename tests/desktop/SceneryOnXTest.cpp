@@ -186,7 +186,7 @@ TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
             // The bar comes with the country's screen.
             const std::string bar = kFolder + "bar.png";
             const std::vector<Mask> barOnly = BarOnly();
-            ASSERT_EQ(Updating() && country == 0 ? game.Still(bar, barOnly) : game.WaitFor(bar, barOnly), "")
+            ASSERT_EQ(Updating() && country == 0 ? game.Still(bar, barOnly) : game.WaitFor(bar, barOnly, kLimit, kSettledAfterATrip), "")
                 << kCountryNames[country] << game.ErrorOutput();
             const auto boxes = stored.masks.find(country);
             if (boxes == stored.masks.end()) {
