@@ -265,7 +265,7 @@ void DataEditor::BuildSpeechWidgets()
         if (speech != -1 && !set)
             continue;
         auto* kind = new ButtonWidget(ID_Q_SPEECH_TYPE + int(j), this);
-        kind->mLabel = speech == -1 ? std::string("NO") : std::string("T").append(std::to_string(set->Type));
+        kind->mLabel = speech == -1 ? "NO" : "T" + std::to_string(set->Type);
         kind->Resize(mListX + 555, y, 30, mLineHeight);
         mLists[7].push_back(kind);
         AddWidget(kind);
@@ -651,7 +651,7 @@ void DataEditor::ToggleTalkSpeechType(int prop)
     mApp->editedTables |= GameApp::EDITED_CHARACTERS;
     for (Widget* widget : mLists[7])
         if (auto* button = static_cast<ButtonWidget*>(widget); button->mId == ID_Q_SPEECH_TYPE + prop)
-            button->mLabel = std::string("T").append(std::to_string(set->Type));
+            button->mLabel = "T" + std::to_string(set->Type);
 }
 
 void DataEditor::ReplaceQuestPick(int id)

@@ -514,14 +514,11 @@ void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
             inParagraph = false;
         } else if (line.compare(0, 3, "## ") == 0) {
             if (inParagraph) out += "\n\n";
-            out.append("<span font_family='DejaVu Serif' weight='bold' size='larger' foreground='")
-                .append(Hex6(kRed))
-                .append("'>")
-                .append(Escape(line.substr(3)))
-                .append("</span>\n");
+            out += "<span font_family='DejaVu Serif' weight='bold' size='larger' foreground='" + Hex6(kRed) + "'>" +
+                   Escape(line.substr(3)) + "</span>\n";
             inParagraph = false;
         } else {
-            out.append(inParagraph ? " " : "").append(Escape(line));
+            out += (inParagraph ? " " : "") + Escape(line);
             inParagraph = true;
         }
     }
