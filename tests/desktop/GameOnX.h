@@ -29,6 +29,9 @@ struct Mask {
 // week's number the edges of its last drawing.
 constexpr Mask kCalendarMask{0, 740, 62, 28};
 constexpr Mask kWeekMask{76, 618, 88, 96};
+// The arrow that points at the head-up display's inventory tab for a while after a trade: it
+// comes and goes by the clock.
+constexpr Mask kInventoryHint{430, 628, 120, 100};
 
 // Masks covering the area but for the kept rectangles.
 std::vector<Mask> MaskAllBut(const Mask& area, const std::vector<Mask>& kept);

@@ -82,14 +82,14 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 // The moving parts of the screens on the way, and what is drawn over them.
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
-const std::vector<Mask> kHud{kCalendarMask};
+const std::vector<Mask> kHud{kCalendarMask, kInventoryHint};
 // The supplier keeper's greeting (its speech drawn at random) and the quantity field of the
 // supplier's fifth slot, whose caret blinks.
 const std::vector<Mask> kKeeper{{520, 140, 300, 250}, {540, 410, 270, 52}, kCalendarMask};
 const Mask kGlazeField{594, 229, 53, 20};
 // The factory with the pointer left at (700, 150) after the plate's click: it may still be the
 // hand or the arrow again, as the chooser's going and the move fall in time.
-const std::vector<Mask> kFactoryPlate{kCalendarMask, {690, 140, 32, 36}};
+const std::vector<Mask> kFactoryPlate{kCalendarMask, kInventoryHint, {690, 140, 32, 36}};
 const Mask kChute{559, 104, 288, 440};
 const std::vector<Mask> kMachineRest{{950, 0, 74, 450}, {0, 630, 520, 138}};  // dust and fire, wheels
 const std::vector<Mask> kMachine = Join({kChute}, kMachineRest);
@@ -129,10 +129,10 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     game.Type("5");
     game.Key("Return");
     game.Move(1000, 100);
-    ASSERT_EQ(game.Still("desktop/minigames/glaze-bought.png", {kGlazeField, kCalendarMask}), "");
+    ASSERT_EQ(game.Still("desktop/minigames/glaze-bought.png", {kGlazeField, kCalendarMask, kInventoryHint}), "");
     game.Click(973, 535);
     game.Move(1000, 100);
-    ASSERT_EQ(game.Still("desktop/minigames/england-9950.png", CountryUnder({})), "");
+    ASSERT_EQ(game.Still("desktop/minigames/england-9950.png", Join(CountryUnder({}), {kInventoryHint})), "");
 
     // The factory; the chooser, England's recipes, the plate.
     game.Click(880, 470);

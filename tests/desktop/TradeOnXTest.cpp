@@ -26,7 +26,8 @@ using namespace xdesk;
 
 // The calendar's corner of the bar.
 // The country screen's scenery and sky, all of it above the bar but the money box.
-const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask};
+const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask,
+                                 kInventoryHint};
 // The greeting of a shop's keeper: the speech is drawn at random, and with it its buttons (OK, or
 // NEXT and CANCEL for a speech of two pages); the runs meet the keeper with different sums in the
 // money box.
@@ -37,8 +38,8 @@ Mask Field(int x, int y)
 {
     return {x, y, 53, 20};
 }
-const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask};
-const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask};
+const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask, kInventoryHint};
+const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint};
 
 // A player past the tutorial in England, made by the game's own profile code.
 Quor::PlayerProfile Player()
