@@ -406,6 +406,7 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         ApplyMasks(before, masks);
     std::vector<uint32_t> px, whole, still;
     auto stillSince = std::chrono::steady_clock::now();
+    int alike = 0;  // screenshots in a row that showed the still picture
     const bool matched = Eventually([&] {
         whole = Desktop();
         if (whole.empty())
@@ -418,11 +419,14 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         if (px != still) {
             still = px;
             stillSince = now;
+            alike = 1;
             return false;
         }
+        ++alike;
         // Settled on another picture: a still screen that is neither the one before nor one faded
-        // out while the next loads ends the wait at once.
-        return now - stillSince >= settled && px != before && !Faded(px);
+        // out while the next loads ends the wait at once. Still means for the time given and in
+        // enough screenshots that a blinking caret, taken by chance in one phase, shows itself.
+        return now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(px);
     }, limit);
     if (px.empty())
         return "no screenshot";

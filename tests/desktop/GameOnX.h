@@ -14,9 +14,10 @@
 
 namespace xdesk {
 
-// How long a screen stands unchanged before it counts as settled: a settled screen unlike the
-// stored picture fails the comparison at once.
+// How long, and over how many screenshots, a screen stands unchanged before it counts as settled:
+// a settled screen unlike the stored picture fails the comparison at once.
 constexpr std::chrono::milliseconds kSettled = 5s;
+constexpr int kStillShots = 12;
 // The same across a trip between countries.
 constexpr std::chrono::milliseconds kSettledAfterATrip = 60s;
 
