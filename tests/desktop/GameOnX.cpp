@@ -424,9 +424,10 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         }
         ++alike;
         // Settled on another picture: a still screen that is neither the one before nor one faded
-        // out while the next loads ends the wait at once. Still means for the time given and in
+        // out while the next loads ends the wait at once, once a wait has seen the program settle
+        // (before that, at its start or after a change waited for, it may load a long while). Still means for the time given and in
         // enough screenshots that a blinking caret, taken by chance in one phase, shows itself.
-        return now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(px);
+        return !before.empty() && now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(px);
     }, limit);
     if (px.empty())
         return "no screenshot";

@@ -132,8 +132,9 @@ public:
 
     // Waits until the desktop matches the stored picture tests/data/<golden> within the
     // tolerance, both masked (so a picture stored whole, moving parts and all, compares as well),
-    // or until it has settled on another picture (then at once; a screen still showing what the
-    // last wait ended on is waited for up to the limit); with QUOR_UPDATE_GOLDEN set, waits as
+    // or until it has settled on another picture (then at once, unless no wait has ended on a
+    // settled screen since the start or the last Changed; a screen still showing what the last
+    // wait ended on is waited for up to the limit); with QUOR_UPDATE_GOLDEN set, waits as
     // Settle does and stores the whole screenshot of that still screen. Empty when it matches,
     // else what differs, with the pictures of the difference written (see ReportDifference).
     std::string Still(const std::string& golden, const std::vector<Mask>& masks = {},

@@ -82,6 +82,9 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 // The moving parts of the screens on the way, and what is drawn over them.
 const Mask kReadySign{312, 309, 400, 150};
 const Mask kQuestion{302, 170, 420, 260};
+// The pointer over the game's back button, left after the click that asks the question: the hand
+// or the arrow, as the question's coming and the move fall in time.
+const Mask kPointerOnBack{945, 710, 44, 48};
 const std::vector<Mask> kHud{kCalendarMask, kInventoryHint};
 // The supplier keeper's greeting (its speech drawn at random) and the quantity field of the
 // supplier's fifth slot, whose caret blinks.
@@ -155,7 +158,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     game.Key("ctrl+F10");
     game.Key("shift+F10");
     game.Click(955, 720);
-    const std::vector<Mask> machineQuestion = Join(Around(kChute, kQuestion), kMachineRest);
+    const std::vector<Mask> machineQuestion = Join(Around(kChute, kQuestion), Join(kMachineRest, {kPointerOnBack}));
     EXPECT_EQ(game.Still("desktop/minigames/machine-quit.png", machineQuestion), "");
     game.Click(577, 349);
     game.Move(700, 150);
@@ -174,7 +177,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(StepTo(game, "desktop/minigames/shaping-play.png", Join({kTiles}, kShapingRest), 200, 200), "");
     game.Key("shift+F10");
     game.Click(955, 720);
-    EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), kShapingRest)), "");
+    EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), Join(kShapingRest, {kPointerOnBack}))), "");
     game.Click(445, 349);
     game.Move(700, 150);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
@@ -187,7 +190,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(StepTo(game, "desktop/minigames/glaze-board.png", {kBowls, kGlazeWheels}, 420, 450), "");
     game.Key("shift+F10");
     game.Click(955, 720);
-    EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels})), "");
+    EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels, kPointerOnBack})), "");
     game.Click(445, 349);
     game.Move(700, 150);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
