@@ -81,7 +81,8 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 
 // The moving parts of the screens on the way, and what is drawn over them.
 const Mask kReadySign{312, 309, 400, 150};
-const Mask kQuestion{302, 170, 420, 260};
+// The question's box, without its rim, through which what moves behind it shows.
+const Mask kQuestion{310, 178, 404, 244};
 // The pointer over the game's back button, left after the click that asks the question: the hand
 // or the arrow, as the question's coming and the move fall in time.
 const Mask kPointerOnBack{945, 710, 44, 48};
