@@ -1,29 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, run and test.
+# Installs the Debian packages (Debian 12 or 13) the project needs: `install-deps.sh play` what
+# building and playing the game needs, `install-deps.sh test` (the default) that and what the
+# tests, the benchmarks and the fuzz targets need as well.
 # Does nothing when everything is present; uses sudo only when not root.
 set -euo pipefail
 
+what=${1:-test}
+case "$what" in
+  play|test) ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
+
 PACKAGES=(
   # build tools
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config ccache
   # libraries
   libsdl2-dev libx11-dev libpng-dev libjpeg-dev zlib1g-dev
   libvorbisidec-dev libogg-dev libxmp-dev
   libopenjp2-7-dev libmpg123-dev
-  # the content tool's music: notation to MIDI, the synthesizer and a General MIDI soundfont
-  abcmidi libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
-  # the Vorbis encoder of the content tool and the tests (its libvorbisfile is the benchmarks'
-  # reference decoder, loaded at run time)
-  libvorbis-dev
-  # the content tool's drawing (cairo, Pango, librsvg) and the test that reads screens (OCR)
-  libcairo2-dev libpango1.0-dev librsvg2-dev tesseract-ocr
-  # side-by-side references for benchmarks
-  libpixman-1-dev libexpat1-dev libgif-dev
-  # headless window tests
-  xvfb xdotool x11-utils imagemagick xclip
+  # the content tool: notation to MIDI, the synthesizer and a General MIDI soundfont, the Vorbis
+  # encoder (its libvorbisfile is also the benchmarks' reference decoder, loaded at run time),
+  # and the drawing (cairo, Pango, librsvg)
+  abcmidi libfluidsynth-dev fluid-soundfont-gm libvorbis-dev
+  libcairo2-dev libpango1.0-dev librsvg2-dev
 )
+
+if [ "$what" = test ]; then
+  PACKAGES+=(
+    # the tests and the benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # side-by-side references for benchmarks
+    libpixman-1-dev libexpat1-dev libgif-dev
+    # headless window tests, and the test that reads screens (OCR)
+    xvfb xdotool x11-utils imagemagick xclip tesseract-ocr
+  )
+  # clang with the sanitizer and fuzzer runtime of its own version: the one of the clang already
+  # installed, else the distribution's default clang with its default runtime.
+  if command -v clang >/dev/null 2>&1; then
+    major=$(clang -dumpversion | cut -d. -f1)
+    if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+      PACKAGES+=("libclang-rt-$major-dev")
+    elif [ ! -e "$(clang -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ]; then
+      echo "clang $major is installed, but no Debian package holds its sanitizer runtime" >&2
+      exit 1
+    fi
+  else
+    PACKAGES+=(clang libclang-rt-dev)
+  fi
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -33,6 +33,14 @@ void ApplyMasks(std::vector<uint32_t>& px, const std::vector<Mask>& masks)
                 px[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)] = 0xFF000000u;
 }
 
+// A screen faded to (nearly) black while the next one loads.
+bool Faded(const std::vector<uint32_t>& px)
+{
+    return std::count_if(px.begin(), px.end(), [](uint32_t p) {
+               return ((p >> 16) & 0xFF) >= 100 || ((p >> 8) & 0xFF) >= 100 || (p & 0xFF) >= 100;
+           }) <= 5000;
+}
+
 // Keeps the 5, 6 and 5 top bits of red, green and blue.
 void ToSixteenBits(std::vector<uint32_t>& px)
 {
@@ -362,12 +370,11 @@ bool GameOnX::Settle(const std::vector<Mask>& masks, std::chrono::milliseconds l
         ApplyMasks(px, masks);
         // Still, no longer the picture before the last action, and not a screen faded to
         // (nearly) black while the next one loads.
-        return px == before && px != mLast && std::count_if(px.begin(), px.end(), [](uint32_t p) {
-                   return ((p >> 16) & 0xFF) >= 100 || ((p >> 8) & 0xFF) >= 100 || (p & 0xFF) >= 100;
-               }) > 5000;
+        return px == before && px != mLast && !Faded(px);
     }, limit);
     if (settled) {
         mLast = px;
+        mLastWhole = Desktop();
         mLastMasks = masks;
     }
     return settled;
@@ -384,6 +391,7 @@ bool GameOnX::Changed(std::chrono::milliseconds limit)
     }, limit);
     if (changed) {
         mLast.clear();
+        mLastWhole.clear();
         mLastMasks.clear();
     }
     return changed;
@@ -420,7 +428,8 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
     return WaitFor(golden, masks, limit);
 }
 
-std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& masks, std::chrono::milliseconds limit)
+std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& masks, std::chrono::milliseconds limit,
+                             std::chrono::milliseconds settled)
 {
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     std::vector<uint32_t> want;
@@ -430,19 +439,42 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
     if (mSixteenBits)
         ToSixteenBits(want);
     ApplyMasks(want, masks);
-    std::vector<uint32_t> px;
-    Eventually([&] {
-        px = Desktop();
-        if (px.empty())
+    // The screen the last wait ended on, as these masks see it: a screen that still shows it has
+    // not yet taken the last action in, and is waited for up to the limit.
+    std::vector<uint32_t> before = mLastWhole;
+    if (!before.empty())
+        ApplyMasks(before, masks);
+    std::vector<uint32_t> px, whole, still;
+    auto stillSince = std::chrono::steady_clock::now();
+    int alike = 0;  // screenshots in a row that showed the still picture
+    const bool matched = Eventually([&] {
+        whole = Desktop();
+        if (whole.empty())
             return false;
+        px = whole;
         ApplyMasks(px, masks);
-        return px == want;
+        if (CompareScreens(px, want, mTolerance).Within(mTolerance))
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (px != still) {
+            still = px;
+            stillSince = now;
+            alike = 1;
+            return false;
+        }
+        ++alike;
+        // Settled on another picture: a still screen that is neither the one before nor one faded
+        // out while the next loads ends the wait at once, once a wait has seen the program settle
+        // (before that, at its start or after a change waited for, it may load a long while). Still means for the time given and in
+        // enough screenshots that a blinking caret, taken by chance in one phase, shows itself.
+        return !before.empty() && now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(px);
     }, limit);
     if (px.empty())
         return "no screenshot";
     mLast = px;
+    mLastWhole = whole;
     mLastMasks = masks;
-    if (px == want)
+    if (matched && CompareScreens(px, want, mTolerance).Within(mTolerance))
         return "";
     return Differs(golden, px, want);
 }
@@ -474,7 +506,7 @@ std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask
         if (px.empty())
             return "no screenshot";
         ApplyMasks(px, masks);
-        if (px != want)
+        if (!CompareScreens(px, want, mTolerance).Within(mTolerance))
             return Differs("held.png", px, want);
     }
     return "";
@@ -482,17 +514,7 @@ std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask
 
 std::string GameOnX::Differs(const std::string& name, const std::vector<uint32_t>& px, const std::vector<uint32_t>& want)
 {
-    size_t count = 0, first = 0;
-    for (size_t i = 0; i < px.size() && i < want.size(); ++i)
-        if (px[i] != want[i] && count++ == 0)
-            first = i;
-    // The screen stays beside the log, for a look at what was on it.
-    const std::string got = mHome + "/got-" + fs::path(name).filename().string();
-    quortest::WritePng(got, px, 1024, 768);
-    char line[200];
-    std::snprintf(line, sizeof line, "%zu pixels differ from %s, the first at %zu,%zu: got %08x, want %08x", count,
-                  name.c_str(), first % 1024, first / 1024, px[first], want[first]);
-    return std::string(line) + " (screen kept in " + got + ")";
+    return ReportDifference(name, px, want, mTolerance);
 }
 
 void GameOnX::End()

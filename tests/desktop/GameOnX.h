@@ -1,9 +1,10 @@
 // The game program run on an X server of its own (1024 x 768 x 24, software drawing), driven by
 // xdotool: clicks, keys and typing, and screenshots of the desktop compared with stored pictures
-// once the screen stands still, with the moving parts masked.
+// within a tolerance once the screen stands still, with the moving parts masked.
 #pragma once
 
 #include "game/shell/PlayerProfile.h"
+#include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,6 +13,13 @@
 #include <vector>
 
 namespace xdesk {
+
+// How long, and over how many screenshots, a screen stands unchanged before it counts as settled:
+// a settled screen unlike the stored picture fails the comparison at once.
+constexpr std::chrono::milliseconds kSettled = 5s;
+constexpr int kStillShots = 12;
+// The same across a trip between countries.
+constexpr std::chrono::milliseconds kSettledAfterATrip = 60s;
 
 // A rectangle of the screen left out of a comparison.
 struct Mask {
@@ -22,6 +30,9 @@ struct Mask {
 // week's number the edges of its last drawing.
 constexpr Mask kCalendarMask{0, 740, 62, 28};
 constexpr Mask kWeekMask{76, 618, 88, 96};
+// The arrow that points at the head-up display's inventory tab for a while after a trade: it
+// comes and goes by the clock.
+constexpr Mask kInventoryHint{430, 628, 120, 100};
 
 // Masks covering the area but for the kept rectangles.
 std::vector<Mask> MaskAllBut(const Mask& area, const std::vector<Mask>& kept);
@@ -125,15 +136,22 @@ public:
     void Key(const std::string& keys);
     void Type(const std::string& text);
 
-    // Waits until the desktop equals the stored picture tests/data/<golden>, both masked (so a
-    // picture stored whole, moving parts and all, compares as well); with QUOR_UPDATE_GOLDEN
-    // set, waits as Settle does and stores the whole screenshot of that still screen.
-    // Empty when it does, else what differs.
+    // How far a screenshot may differ from its stored picture; the default holds otherwise.
+    void SetTolerance(const Tolerance& tolerance) { mTolerance = tolerance; }
+
+    // Waits until the desktop matches the stored picture tests/data/<golden> within the
+    // tolerance, both masked (so a picture stored whole, moving parts and all, compares as well),
+    // or until it has settled on another picture (then at once, unless no wait has ended on a
+    // settled screen since the start or the last Changed; a screen still showing what the last
+    // wait ended on is waited for up to the limit); with QUOR_UPDATE_GOLDEN set, waits as
+    // Settle does and stores the whole screenshot of that still screen. Empty when it matches,
+    // else what differs, with the pictures of the difference written (see ReportDifference).
     std::string Still(const std::string& golden, const std::vector<Mask>& masks = {},
                       std::chrono::milliseconds limit = kLimit);
-    // The same wait, also with QUOR_UPDATE_GOLDEN set.
+    // The same wait, also with QUOR_UPDATE_GOLDEN set; `settled` is how long another picture
+    // must stand before the wait ends (longer across a trip, whose show stands still a while).
     std::string WaitFor(const std::string& golden, const std::vector<Mask>& masks = {},
-                        std::chrono::milliseconds limit = kLimit);
+                        std::chrono::milliseconds limit = kLimit, std::chrono::milliseconds settled = kSettled);
 
     // Waits until two screenshots half a second apart agree, masked, on a picture other than
     // the one the last wait ended on and more than a faded screen; false when none came.
@@ -144,7 +162,7 @@ public:
     bool Changed(std::chrono::milliseconds limit = kLimit);
 
     // Screenshots for the time given, each compared, masked, with the picture the last wait
-    // ended on: empty when all of them equal it, else what differs.
+    // ended on: empty when all of them match it within the tolerance, else what differs.
     std::string Hold(std::chrono::milliseconds time, const std::vector<Mask>& masks = {});
 
     // What moves on the screen in the time given: white where any screenshot differed from the
@@ -169,7 +187,7 @@ public:
     int WaitForExit(std::chrono::milliseconds limit = kLimit);
 
 private:
-    // What differs between a screenshot and the picture it should equal; the screenshot is kept.
+    // What differs between a screenshot and the picture it should match; the pictures are kept.
     std::string Differs(const std::string& name, const std::vector<uint32_t>& px, const std::vector<uint32_t>& want);
 
     XServer mServer;
@@ -177,7 +195,9 @@ private:
     std::string mLog;
     std::string mShot;
     std::vector<uint32_t> mLast;  // the picture the last wait ended on
+    std::vector<uint32_t> mLastWhole; // the same screen, nothing left out
     std::vector<Mask> mLastMasks; // and what it left out
+    Tolerance mTolerance;
     std::vector<std::string> mEnvironment;
     pid_t mPid = -1;
     bool mSixteenBits = false;

@@ -1,5 +1,6 @@
 // The three mini-games a factory opens, on the sample content under Xvfb, as a new player meets
-// them: a first start, the tutorial skipped, England's factory with blueprint 1 chosen, then the
+// them: a first start, the tutorial skipped, 5 Clear Glaze bought for the plate, England's
+// factory with blueprint 1 chosen, then the
 // Production Machine (the ready sign, in play, the quit question cancelled, in play again, the
 // question confirmed), Refine Shaping (the ready sign with clock and wheels standing, in play,
 // left through the question) and Glaze Selection (the required glaze, the dealt board, left
@@ -80,11 +81,19 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
 
 // The moving parts of the screens on the way, and what is drawn over them.
 const Mask kReadySign{312, 309, 400, 150};
-const Mask kQuestion{302, 170, 420, 260};
-const std::vector<Mask> kHud{kCalendarMask};
+// The question's box, without its rim, through which what moves behind it shows.
+const Mask kQuestion{310, 178, 404, 244};
+// The pointer over the game's back button, left after the click that asks the question: the hand
+// or the arrow, as the question's coming and the move fall in time.
+const Mask kPointerOnBack{945, 710, 44, 48};
+const std::vector<Mask> kHud{kCalendarMask, kInventoryHint};
+// The supplier keeper's greeting (its speech drawn at random) and the quantity field of the
+// supplier's fifth slot, whose caret blinks.
+const std::vector<Mask> kKeeper{{520, 140, 300, 250}, {540, 410, 270, 52}, kCalendarMask};
+const Mask kGlazeField{594, 229, 53, 20};
 // The factory with the pointer left at (700, 150) after the plate's click: it may still be the
 // hand or the arrow again, as the chooser's going and the move fall in time.
-const std::vector<Mask> kFactoryPlate{kCalendarMask, {690, 140, 32, 36}};
+const std::vector<Mask> kFactoryPlate{kCalendarMask, kInventoryHint, {690, 140, 32, 36}};
 const Mask kChute{559, 104, 288, 440};
 const std::vector<Mask> kMachineRest{{950, 0, 74, 450}, {0, 630, 520, 138}};  // dust and fire, wheels
 const std::vector<Mask> kMachine = Join({kChute}, kMachineRest);
@@ -95,9 +104,7 @@ const Mask kGlazeWheels{530, 480, 494, 288};
 
 } // namespace
 
-// Off: not yet seen to hold from run to run (the pointer after the plate's click, left out now,
-// was the last fault seen); to be made steady.
-TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
+TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -110,9 +117,26 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_EQ(FirstStartToTheMainMenu(game), "");
     ASSERT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
     game.Click(865, 244);
-    // England, its sky strip and scenery left out.
-    ASSERT_EQ(game.Still("desktop/minigames/england.png",
-                         Join(CountryViewMasks("desktop/country/england_moving.png"), {kCalendarMask})), "");
+    // England: only the head-up display is compared, the way to the factory.
+    ASSERT_EQ(game.Still("desktop/minigames/england.png", CountryUnder({})), "");
+
+    // The plate's Clear Glaze, which a new player does not hold: 5 from England's supplier (its
+    // fifth slot, $10 each), typed and confirmed once the keeper's greeting is closed.
+    game.Click(360, 320);
+    game.Move(1000, 100);
+    ASSERT_EQ(game.Still("desktop/minigames/supplier-keeper.png", kKeeper), "");
+    ASSERT_TRUE(Eventually([&] {
+        game.Click(604, 437);
+        return game.Shows(843, 95, 0x673817, 8, 5s);
+    }));
+    game.Click(620, 239);
+    game.Type("5");
+    game.Key("Return");
+    game.Move(1000, 100);
+    ASSERT_EQ(game.Still("desktop/minigames/glaze-bought.png", {kGlazeField, kCalendarMask, kInventoryHint}), "");
+    game.Click(973, 535);
+    game.Move(1000, 100);
+    ASSERT_EQ(game.Still("desktop/minigames/england-9950.png", Join(CountryUnder({}), {kInventoryHint})), "");
 
     // The factory; the chooser, England's recipes, the plate.
     game.Click(880, 470);
@@ -135,7 +159,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     game.Key("ctrl+F10");
     game.Key("shift+F10");
     game.Click(955, 720);
-    const std::vector<Mask> machineQuestion = Join(Around(kChute, kQuestion), kMachineRest);
+    const std::vector<Mask> machineQuestion = Join(Around(kChute, kQuestion), Join(kMachineRest, {kPointerOnBack}));
     EXPECT_EQ(game.Still("desktop/minigames/machine-quit.png", machineQuestion), "");
     game.Click(577, 349);
     game.Move(700, 150);
@@ -154,7 +178,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(StepTo(game, "desktop/minigames/shaping-play.png", Join({kTiles}, kShapingRest), 200, 200), "");
     game.Key("shift+F10");
     game.Click(955, 720);
-    EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), kShapingRest)), "");
+    EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), Join(kShapingRest, {kPointerOnBack}))), "");
     game.Click(445, 349);
     game.Move(700, 150);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
@@ -167,7 +191,7 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(StepTo(game, "desktop/minigames/glaze-board.png", {kBowls, kGlazeWheels}, 420, 450), "");
     game.Key("shift+F10");
     game.Click(955, 720);
-    EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels})), "");
+    EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels, kPointerOnBack})), "");
     game.Click(445, 349);
     game.Move(700, 150);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
@@ -189,7 +213,8 @@ TEST(MiniGamesOnX, DISABLED_TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     ASSERT_TRUE(ReadSlot0(home, saved));
     EXPECT_EQ(saved.name, "Ada");
     EXPECT_EQ(saved.tutorialStep, Quor::TutorialFinished);
-    EXPECT_EQ(saved.money, 10000);
+    EXPECT_EQ(saved.money, 10000 - 5 * 10);
+    EXPECT_EQ(saved.materials[22], 5);
     EXPECT_TRUE(saved.miniGameOpen1 && saved.miniGameOpen2);
     ASSERT_EQ(saved.factories.count(0), 1u);
     EXPECT_EQ(saved.factories[0].productId, 1);

@@ -82,7 +82,8 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         // leads back to England.
         game.Click(605, 437);
         game.Move(900, 200);
-        EXPECT_EQ(game.Still("desktop/quests/cellar.png", {kCalendar}), "");
+        // The first slot's quantity field has the focus: its caret blinks.
+        EXPECT_EQ(game.Still("desktop/quests/cellar.png", {kCalendar, {75, 320, 53, 20}}), "");
         game.Click(974, 536);
         game.Move(900, 200);
 

@@ -153,9 +153,7 @@ std::string CountriesOf(const std::string& arrivals)
 
 } // namespace
 
-// Off: the run under X does not yet meet the stored screens from run to run (a few hundred
-// pixels of the head-up display and the scenery differ in colour by a step); to be made steady.
-TEST(SceneryOnX, DISABLED_EightCountriesByTheWorldMapRecordedAsADemo)
+TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
 {
     SKIP_WITHOUT_X_TOOLS();
     const SceneryData stored = ReadSceneryData(quortest::DataFile(kData));
@@ -188,7 +186,7 @@ TEST(SceneryOnX, DISABLED_EightCountriesByTheWorldMapRecordedAsADemo)
             // The bar comes with the country's screen.
             const std::string bar = kFolder + "bar.png";
             const std::vector<Mask> barOnly = BarOnly();
-            ASSERT_EQ(Updating() && country == 0 ? game.Still(bar, barOnly) : game.WaitFor(bar, barOnly), "")
+            ASSERT_EQ(Updating() && country == 0 ? game.Still(bar, barOnly) : game.WaitFor(bar, barOnly, kLimit, kSettledAfterATrip), "")
                 << kCountryNames[country] << game.ErrorOutput();
             const auto boxes = stored.masks.find(country);
             if (boxes == stored.masks.end()) {

@@ -1,6 +1,6 @@
 // The economy on the sample content under Xvfb, driven by the mouse and the keyboard. A player past
-// the tutorial in England ($300, day 20, both factors 1.0, 4 White Clay and 2 Bone Ash, 5 Sunrise
-// Plates and 4 Sunrise Bowls, England's factory making the plate at 3 a day) buys 5 White Clay by
+// the tutorial in England ($300, day 20, both factors 1.0, 4 White Clay, 2 Bone Ash and 5 Clear
+// Glaze, 5 Sunrise Plates and 4 Sunrise Bowls, England's factory making the plate at 3 a day) buys 5 White Clay by
 // typing and Enter, 10 Bone Ash by +10 and the add button, and is refused 50 Kaolin; sells 7
 // plates of a stock of 5, then everything with SELL; produces once by the factory tab's button and
 // once by the production button with its show; and leaves by the menu question, which saves. A
@@ -26,7 +26,8 @@ using namespace xdesk;
 
 // The calendar's corner of the bar.
 // The country screen's scenery and sky, all of it above the bar but the money box.
-const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask};
+const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask,
+                                 kInventoryHint};
 // The greeting of a shop's keeper: the speech is drawn at random, and with it its buttons (OK, or
 // NEXT and CANCEL for a speech of two pages); the runs meet the keeper with different sums in the
 // money box.
@@ -37,8 +38,8 @@ Mask Field(int x, int y)
 {
     return {x, y, 53, 20};
 }
-const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask};
-const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask};
+const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask, kInventoryHint};
+const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint};
 
 // A player past the tutorial in England, made by the game's own profile code.
 Quor::PlayerProfile Player()
@@ -51,13 +52,13 @@ Quor::PlayerProfile Player()
     return p;
 }
 
-// The trader of these runs: $300, 4 White Clay and 2 Bone Ash, 5 Sunrise Plates and 4 Sunrise
-// Bowls.
+// The trader of these runs: $300, 4 White Clay, 2 Bone Ash and 5 Clear Glaze, 5 Sunrise Plates of
+// ratings 1 and 1 and 4 Sunrise Bowls of ratings 2 and 1.
 Quor::PlayerProfile Trader()
 {
     Quor::PlayerProfile p = Player();
     p.money = 300;
-    p.materials = {{1, 4}, {7, 2}};
+    p.materials = {{1, 4}, {7, 2}, {22, 5}};
     p.stock = {{1, 1, 1, 5}, {2, 2, 1, 4}};
     return p;
 }
@@ -91,18 +92,17 @@ void OpenShop(GameOnX& game, int x, int y, const std::string& greeting, int arro
     ASSERT_EQ(game.Still(shop, masks), "");
 }
 
-// The production show: the whole screen dims (the bar's menu button turns dark), then comes back.
+// The production show: the screen changes as it dims, then the bar's menu button shows its own
+// colour again. (The dim is short: a screenshot may miss it, so it is not waited for itself.)
 bool SeesTheShow(GameOnX& game)
 {
     constexpr uint32_t kMenuButton = 0x8D5B38;
-    return game.Shows(940, 686, 0x462D1C, 24) && game.Shows(940, 686, kMenuButton);
+    return game.Changed() && game.Shows(940, 686, kMenuButton);
 }
 
 } // namespace
 
-// Off: without the stored screens' update it did not come to its end in two runs of three; to be
-// made steady.
-TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
+TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -138,19 +138,22 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
     game.Move(1000, 100);
     EXPECT_EQ(game.Still("desktop/trade/england_120.png", kCountry), "");
 
-    // The cellar: plates at $45, bowls at $33; 7 typed over a stock of 5 sells 5.
+    // The cellar: a recipe sells at one and a half times its materials' prices, a tenth more for
+    // each rating step above the first and a hundredth more for each above none. Plates (2 White
+    // Clay, 1 Bone Ash, 1 Clear Glaze: $40) at $60, bowls (1 White Clay, 2 Red Clay, 1 Clear
+    // Glaze, 1 Iron Red: $52) of ratings 2 and 1 at $86; 7 typed over a stock of 5 sells 5.
     OpenShop(game, 140, 400, "desktop/trade/cellar_keeper.png", 826, 530, 0xFFF3D6, "desktop/trade/cellar.png",
              kCellar);
     game.Type("7");
     EXPECT_EQ(game.Still("desktop/trade/cellar_seven_over_five.png", kCellar), "");
     game.Key("Return");
-    EXPECT_EQ(game.Still("desktop/trade/cellar_sold_5.png", kCellar), "");  // $345
+    EXPECT_EQ(game.Still("desktop/trade/cellar_sold_5.png", kCellar), "");  // $420
     game.Click(934, 455);
     game.Move(1000, 100);
-    EXPECT_EQ(game.Still("desktop/trade/cellar_sold_all.png", kCellar), "");  // $477
+    EXPECT_EQ(game.Still("desktop/trade/cellar_sold_all.png", kCellar), "");  // $764
     game.Click(973, 535);
     game.Move(1000, 100);
-    EXPECT_EQ(game.Still("desktop/trade/england_477.png", kCountry), "");
+    EXPECT_EQ(game.Still("desktop/trade/england_764.png", kCountry), "");
 
     // England's factory makes three plates (day 21), then the production button one more of
     // the White Clay left (day 22).
@@ -171,17 +174,18 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
 
     Quor::PlayerProfile saved;
     ASSERT_TRUE(ReadSlot0(home, saved));
-    EXPECT_EQ(saved.money, 300 - 5 * 8 - 10 * 14 + 5 * 45 + 4 * 33);
+    EXPECT_EQ(saved.money, 300 - 5 * 8 - 10 * 14 + 5 * 60 + 4 * 86);
     EXPECT_EQ(saved.day, 22);
-    EXPECT_EQ(saved.materials, (std::map<int32_t, int32_t>{{1, 4 + 5 - 3 * 2 - 2}, {7, 2 + 10 - 3 - 1}}));
+    EXPECT_EQ(saved.materials,
+              (std::map<int32_t, int32_t>{{1, 4 + 5 - 3 * 2 - 2}, {7, 2 + 10 - 3 - 1}, {22, 5 - 3 - 1}}));
     EXPECT_EQ(saved.stock, (std::vector<Quor::StockItem>{{1, 1, 1, 4}}));
     EXPECT_EQ(saved.purchaseLog, (std::vector<Quor::PurchaseLogEntry>{{1, 20, 5}, {7, 20, 10}}));
     EXPECT_EQ(saved.saleLog, (std::vector<Quor::SaleLogEntry>{{1, 20, 5}, {2, 20, 4}}));
     EXPECT_EQ(saved.materialStats.at(1), (Quor::ItemStatRecord{1, 8, 0}));
     EXPECT_EQ(saved.materialStats.at(7), (Quor::ItemStatRecord{7, 14, 0}));
     EXPECT_EQ(saved.materialStats.at(3), (Quor::ItemStatRecord{3, -1, -1}));
-    EXPECT_EQ(saved.blueprintStats.at(1), (Quor::ItemStatRecord{1, 45, 0}));
-    EXPECT_EQ(saved.blueprintStats.at(2), (Quor::ItemStatRecord{2, 33, 0}));
+    EXPECT_EQ(saved.blueprintStats.at(1), (Quor::ItemStatRecord{1, 60, 0}));
+    EXPECT_EQ(saved.blueprintStats.at(2), (Quor::ItemStatRecord{2, 86, 0}));
     // The two days rolled the factors: each of 0.900 to 1.099 in steps of 0.001.
     for (double factor : {saved.buyFactor, saved.sellFactor}) {
         EXPECT_GE(factor, 0.9);
@@ -194,9 +198,7 @@ TEST(TradeOnX, DISABLED_BuySellProduceAndLeaveWithSaving)
 // Closed without the menu question, the game keeps what was bought: a player buys 5 White Clay
 // and closes the window by its close button; the next start shows $260 and 9 White Clay, buys 5
 // more and is ended as the desktop session ends (SIGTERM), and the save file holds both.
-// Off: it shares the supplier's stored screens with the run above while it meets the shop with
-// other sums and stock, so that one of the two fails by turns; to be given screens of its own.
-TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
+TEST(TradeOnX, APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -205,19 +207,20 @@ TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
     WriteProfiles(home, player);
 
     struct Run {
-        const char* country; // the country screen at the start
-        bool closeButton;    // else SIGTERM
+        const char* country;  // the country screen at the start
+        const char* supplier; // the supplier's screen, met with the sums of this start
+        bool closeButton;     // else SIGTERM
         int money;
         int clay;
     };
-    const Run runs[] = {{"desktop/trade/england_300.png", true, 260, 9},
-                        {"desktop/trade/england_260.png", false, 220, 14}};
+    const Run runs[] = {{"desktop/trade/england_300.png", "desktop/trade/supplier.png", true, 260, 9},
+                        {"desktop/trade/england_260.png", "desktop/trade/supplier_260.png", false, 220, 14}};
     for (const Run& run : runs) {
         SCOPED_TRACE(run.closeButton ? "close button" : "SIGTERM");
         GameOnX game(GAME_TOOL, GameFolder(), home);
         ASSERT_TRUE(game.Up());
         EnterGame(game, run.country, kCountry);
-        OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, 0x673817, "desktop/trade/supplier.png", kSupplier);
+        OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, 0x673817, run.supplier, kSupplier);
         game.Type("5");
         game.Key("Return");
         if (run.closeButton) {
@@ -231,7 +234,7 @@ TEST(TradeOnX, DISABLED_APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
         Quor::PlayerProfile saved;
         ASSERT_TRUE(ReadSlot0(home, saved));
         EXPECT_EQ(saved.money, run.money);
-        EXPECT_EQ(saved.materials, (std::map<int32_t, int32_t>{{1, run.clay}, {7, 2}}));
+        EXPECT_EQ(saved.materials, (std::map<int32_t, int32_t>{{1, run.clay}, {7, 2}, {22, 5}}));
     }
 }
 

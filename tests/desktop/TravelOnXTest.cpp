@@ -32,7 +32,7 @@ constexpr int kTravelY = 320;
 // Waits for a country's screen: the bar, then the screen standing still but for its scenery.
 ::testing::AssertionResult CountryShows(GameOnX& game, int country, const std::string& picture, int mouseX, int mouseY)
 {
-    const std::string bar = game.WaitFor(kSceneryFolder + "bar.png", BarOnly());
+    const std::string bar = game.WaitFor(kSceneryFolder + "bar.png", BarOnly(), kLimit, kSettledAfterATrip);
     if (!bar.empty())
         return ::testing::AssertionFailure() << "no bar: " << bar << game.ErrorOutput();
     const SceneryData scenery = ReadSceneryData(quortest::DataFile(kSceneryData));

@@ -8,6 +8,7 @@
 #include "game/shell/PlayerProfile.h"
 #include "platform/Settings.h"
 #include "platform/Sys.h"
+#include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
@@ -533,9 +534,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
             return alike >= 5;
         });
         ASSERT_TRUE(settled) << name;
-        EXPECT_EQ(quortest::CompareWithGolden(quortest::DataFile("desktop/" + name + ".png"), last, 1024, 768 - kBarTop),
-                  "")
-            << name;
+        EXPECT_EQ(xdesk::CompareWithStored(quortest::DataFile("desktop/" + name + ".png"), last, 1024), "") << name;
     };
     auto move = [&](int px, int py) {
         XRun(display, "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py));

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the stored pictures of the tests again (tests/data/**.png, the README's screenshots in
+# docs/ and the eight-country trip's demo) from the build of ./test (build/check), then lays each
+# changed picture beside its committed one for review.
+#   tools/remake-pictures.sh              every test
+#   tools/remake-pictures.sh -L desktop   only some (any ctest selection)
+# The review pictures (committed | remade | difference in red) go to $TMPDIR/quortest-review/;
+# look at every one before committing the pictures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_FUZZ=ON -DQUOR_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/check -j "$(nproc)"
+# A test that stores a picture passes; what fails here fails for another reason and is reported.
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure "$@" || true
+
+review="${TMPDIR:-/tmp}/quortest-review"
+rm -rf "$review"
+mkdir -p "$review"
+changed=0
+while IFS= read -r path; do
+  case "$path" in *.png) ;; *) continue ;; esac
+  changed=$((changed + 1))
+  name=$(echo "$path" | tr '/' '_')
+  git show "HEAD:$path" > "$review/old.png" 2>/dev/null || convert -size 8x8 xc:black "$review/old.png"
+  compare -metric AE -highlight-color red "$review/old.png" "$path" "$review/diff.png" 2>/dev/null || true
+  convert "$review/old.png" "$path" "$review/diff.png" +append "$review/$name"
+done < <(git status --porcelain --untracked-files=all -- tests/data docs | cut -c4-)
+rm -f "$review/old.png" "$review/diff.png"
+echo "$changed pictures changed; committed | remade | difference in $review"
