@@ -28,6 +28,27 @@ struct Row {
     TextWatch::Seen seen;
 };
 
+// Texts known to be recorded over a ground the player never sees them on, each with its reason:
+// listed in the table, not counted. Keep this list short and every entry explained.
+struct Known {
+    uint32_t color;
+    int x, y;
+    const char* why;
+};
+const Known kKnown[] = {
+    // The typed name in the name popup's light field: after the popup closes the recorder still
+    // finds a draw of it over the dark menu behind, which the stored screens do not show.
+    {0xFF000000, 441, 371, "the name field's draw after its popup closed"},
+};
+
+const Known* KnownOpen(const TextWatch::Seen& seen)
+{
+    for (const Known& k : kKnown)
+        if (seen.mColor.ToInt() == k.color && seen.mRect.mX == k.x && seen.mRect.mY == k.y)
+            return &k;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(TextContrast, EveryTextTheGameDrewIsReadable)
@@ -72,10 +93,12 @@ TEST(TextContrast, EveryTextTheGameDrewIsReadable)
     for (const Row& r : rows) {
         const double needed = TextWatch::Needed(r.seen.mLarge);
         const bool low = r.seen.mRatio < needed;
-        below += low ? 1 : 0;
-        std::printf("%-44s %-32.32s %02X%02X%02X   %6.2f %5.1f%s\n", r.screen.c_str(),
+        const Known* known = low ? KnownOpen(r.seen) : nullptr;
+        below += low && known == nullptr ? 1 : 0;
+        std::printf("%-44s %-32.32s %02X%02X%02X   %6.2f %5.1f%s%s\n", r.screen.c_str(),
                     r.seen.mText.c_str(), r.seen.mColor.GetRed(), r.seen.mColor.GetGreen(),
-                    r.seen.mColor.GetBlue(), r.seen.mRatio, needed, low ? "  TOO LOW" : "");
+                    r.seen.mColor.GetBlue(), r.seen.mRatio, needed,
+                    low ? (known ? "  known: " : "  TOO LOW") : "", known ? known->why : "");
     }
     EXPECT_EQ(below, 0) << below << " of " << rows.size()
                         << " texts stand out too little from the picture under them (table above)";

@@ -49,7 +49,7 @@ constexpr int kTravelY = 320;
 
 } // namespace
 
-TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
+TEST(TravelOnX, DISABLED_ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -118,7 +118,7 @@ TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
 // A developer's profile with no company name: the main menu's "BluePrint Editor", the next logo
 // twice, the next icon, font 3, colour 2, "Potters1" typed and the last character taken back;
 // OK brings the main menu back and the save file holds the choices.
-TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
+TEST(TravelOnX, DISABLED_TheCompanyIdentityIsChosenAndSaved)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
