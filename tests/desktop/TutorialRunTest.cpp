@@ -14,6 +14,7 @@
 #include "resources/PakInterface.h"
 #include "tests/desktop/DemoPlayback.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/HeadlessGame.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,59 +44,6 @@ bool Updating()
 {
     return std::getenv("QUOR_UPDATE_GOLDEN") != nullptr;
 }
-
-// Time passes only when the loop sleeps: the walk runs as fast as the machine goes.
-class LoopClock : public Quor::AppClock {
-public:
-    std::atomic<uint32_t> mNow{1000};
-    uint32_t GetTime() override { return mNow; }
-    uint32_t GetTickCount() override { return mNow; }
-    void Sleep(uint32_t ms) override { mNow += ms; }
-};
-
-// The game on the archive beside the program under test, recording a demo as the command line's
-// -record would, with the data and settings folders below `home`; nothing is drawn.
-class RecordingGame : public Quor::GameApp {
-public:
-    RecordingGame(const std::string& demo, const std::string& home) : mDemo(demo)
-    {
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        SetClock(&mClockNow);
-        mCmdLineParsed = false;
-        mOnlyAllowOneCopyToRun = false;
-        mChangeDirTo = GameFolder();
-        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
-    }
-    void ParseCommandLine() override
-    {
-        mCmdLineParsed = true;
-        mRecordingDemo = true;
-        mDemoFileName = mDemo;
-    }
-    bool Redraw() override
-    {
-        mHasPendingDraw = false;
-        return true;
-    }
-    void Popup(const std::string& text) override { std::fprintf(stderr, "walk popup: %s\n", text.c_str()); }
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        std::fprintf(stderr, "walk box: %s: %s\n", caption.c_str(), text.c_str());
-        return 1;
-    }
-    void UpdateFrames() override
-    {
-        GameApp::UpdateFrames();
-        if (mOnUpdate)
-            mOnUpdate(*this);
-    }
-    std::function<void(Quor::GameApp&)> mOnUpdate;
-    LoopClock mClockNow;
-
-private:
-    std::string mDemo;
-};
 
 // What the game holds when a step shows: one line, "step <id> money <$> stock <product:r1:r2:n ...>
 // materials <id:n ...> quests <id:finished:targets ...>".
@@ -163,7 +111,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
         NewGame(home.Path().string());
         std::ofstream out(report, std::ios::trunc);
         {
-            auto* game = new RecordingGame(demo, home.Path().string());
+            auto* game = new HeadlessGame(home.Path().string(), "walk", demo);
             game->Init();
             const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
             auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
