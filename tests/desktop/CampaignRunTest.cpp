@@ -122,10 +122,8 @@ void WalkTheCampaign(bool playTutorial)
     EXPECT_EQ(pages, 2);
     ASSERT_FALSE(quests.empty());
     // Every quest but the tutorial's four, the last one closing the story.
-    std::ifstream q0(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataQuest_0.xml");
-    std::ifstream q1(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataQuest_1.xml");
-    std::string text((std::istreambuf_iterator<char>(q0)), std::istreambuf_iterator<char>());
-    text.append((std::istreambuf_iterator<char>(q1)), std::istreambuf_iterator<char>());
+    const std::string properties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
+    const std::string text = ReadText(properties + "DataQuest_0.xml") + ReadText(properties + "DataQuest_1.xml");
     size_t count = 0;
     for (size_t at = text.find("<Data Id=\""); at != std::string::npos; at = text.find("<Data Id=\"", at + 1))
         count += std::stoi(text.substr(at + 10)) > 4;

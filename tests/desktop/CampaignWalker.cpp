@@ -197,8 +197,14 @@ bool CampaignWalker::Modal(GamePhase& phase)
         return true;
     }
     if (auto* question = dynamic_cast<UIPopupYesNo*>(phase.mPanels[PANEL_YES_NO])) {
-        // Yes to playing a mini-game again while the line is short; no to anything else.
-        Press(static_cast<ButtonListener*>(question), mPlan.task == Task::Play ? UIPopupYesNo::ID_FIRST : UIPopupYesNo::ID_SECOND);
+        // Yes, clicked, to playing a mini-game again while the line is short; no to anything else.
+        if (mPlan.task != Task::Play)
+            Press(static_cast<ButtonListener*>(question), UIPopupYesNo::ID_SECOND);
+        else if (OnScreen(question->mFirst, manager)) {
+            ClickOn(mSend, question->mFirst);
+            ++mCounts.clicks;
+            mWait = kPace;
+        }
         return true;
     }
     if (Mission* dialog = Dialog()) {
@@ -371,13 +377,17 @@ bool CampaignWalker::StartMiniGame(GamePhase& phase)
         button = Factory::ID_GLAZING;
     if (button < 0)
         return false;
+    ButtonWidget* start = static_cast<Factory*>(phase.mPanels[PANEL_FACTORY])->mGameButtons[button];
+    if (!OnScreen(start, mGame.mWidgetManager))
+        return true;  // the factory's buttons come in with it
     if (++mGamesInPlan > kGamesPerSetUp) {
         Problem("after " + std::to_string(kGamesPerSetUp) + " mini-games product " + std::to_string(mPlan.product) + " has rate " +
                 std::to_string(record->rate) + " and stars " + std::to_string(record->rating1) + " and " +
                 std::to_string(record->rating2) + ": " + mPlan.why);
         return true;
     }
-    Press(static_cast<ButtonListener*>(static_cast<Factory*>(phase.mPanels[PANEL_FACTORY])), button);
+    ClickOn(mSend, start);
+    ++mCounts.clicks;
     mWait = 3 * kSettle;
     return true;
 }

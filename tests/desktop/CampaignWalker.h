@@ -1,7 +1,7 @@
 // A player who follows the quests of the campaign on the real screens of a running game, from a
-// new profile (the tutorial skipped through its "Skip All") to the last quest: at every update it
-// looks at the quest it is on and does what its next step needs, through the buttons and fields
-// of the screen in front: it talks to the characters and accepts and hands in through the dialog,
+// new profile (the tutorial skipped through its "Skip All", or played first) to the last quest:
+// at every update it looks at the quest it is on and does what its next step needs, through the
+// buttons and fields of the screen in front: it talks to the characters and accepts and hands in through the dialog,
 // confirms the rewards and awards, reads the tutorial pages a reward opens, travels through the
 // world map, buys at the supplier, sells at the cellar, buys factories, chooses blueprints,
 // plays the production mini-games with the mouse (the games judge the play and set the result)

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -172,19 +173,26 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     // Closed at the end, the game saved the tutorial as over.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
 
-    // Every step of the script was met, but for the branches of a mini-game's result not taken.
+    // Every step of the script was met, but for the branches of a mini-game's result not taken
+    // and the pages a quest's reward opens later in the game.
     std::set<int> met;
     for (const std::string& line : Starting(lines, "facts"))
         met.insert(std::stoi(line.substr(5)));
-    const std::set<int> branches{609, 610, 611, 709, 710, 711};
-    std::ifstream script(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataTutor.xml");
-    std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-    for (size_t at = text.find("<Tutor Id=\""); at != std::string::npos; at = text.find("<Tutor Id=\"", at + 1)) {
-        const int id = std::stoi(text.substr(at + 11));
-        if (!branches.count(id)) {
-            EXPECT_TRUE(met.count(id)) << "step " << id << " was not met";
-        }
+    std::set<int> elsewhere{609, 610, 611, 709, 710, 711};
+    const std::string properties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
+    const std::string text = ReadText(properties + "DataTutor.xml");
+    std::map<int, int> next;
+    for (size_t at = text.find("<Tutor Id=\""); at != std::string::npos; at = text.find("<Tutor Id=\"", at + 1))
+        next[std::stoi(text.substr(at + 11))] = std::stoi(text.substr(text.find("Next=\"", at) + 6));
+    const std::string quests = ReadText(properties + "DataQuest_0.xml") + ReadText(properties + "DataQuest_1.xml");
+    for (size_t at = quests.find("<Reward Type=\"8\""); at != std::string::npos; at = quests.find("<Reward Type=\"8\"", at + 1)) {
+        const size_t second = quests.find("<Prop>", quests.find("<Prop>", at) + 1);
+        for (int id = std::stoi(quests.substr(second + 6)); next.count(id) && elsewhere.insert(id).second;)
+            id = next[id];
     }
+    for (const auto& [id, following] : next)
+        if (!elsewhere.count(id))
+            EXPECT_TRUE(met.count(id)) << "step " << id << " was not met";
     if (HasFailure())
         std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     if (Updating()) {
