@@ -300,7 +300,7 @@ void TutorFrame::ShowStep()
         AddButton(mNext);
     }
     if (step->Img == kMenuImage) {
-        if (step->Id < 1000) {
+        if (step->Id < kPagesFrom) {
             PlaceOnScreen(mSkip, Sum(step->ImgX, 180), Sum(step->ImgY, 216));
             AddButton(mSkip);
             mSkipShown = true;
@@ -641,7 +641,10 @@ void TutorFrame::ButtonDepress(int id)
         app->PlaySample(SE_UI_MENUCLICK);
         SkipTutorial();
     } else if (id == EVENT_MENU) {
-        app->ShowScreen(SCREEN_QUIT, 4);
+        // Inside the tutorial the question says it is not saved; on a page between quests there
+        // is nothing half-done, and leaving unsaved would lose the game played since it was last
+        // saved: the game's own question, which saves.
+        app->ShowScreen(SCREEN_QUIT, mStepId < kPagesFrom ? 4 : 2);
     }
 }
 

@@ -103,6 +103,10 @@ public:
     EffectList mEffects;
     std::map<int, FXObject*> mEffectMap;  // the effects of the story pages, in mEffects
     static constexpr int kGuideEffect = 4;  // the key of the guide's picture
+    // Steps from this id on are pages between quests (the tutorial's last words, the pages a
+    // quest's reward opens later in the game): they offer no Skip All, and their menu button
+    // leaves the game saved, as the game's own menu does.
+    static constexpr int kPagesFrom = 1000;
     int mAlpha = 254;
     bool mFadingIn = true;
     bool mFadingOut = false;

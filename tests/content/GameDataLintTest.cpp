@@ -120,6 +120,23 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "tutor-end", "Action=\"99999\""},
         {"properties/DataQuest_0.xml", "<Reward Type=\"3\" Des=\"10 Iron Red\">", "<Reward Type=\"8\" Des=\"10 Iron Red\">",
          "tutor-reward", "Type=\"8\""},
+        // pages a reward opens after the tutorial: a step that is missing, pages that never end,
+        // one below 1000 (Skip All), one that waits for another screen, later rewards of the set
+        // that are never paid; and a campaign without such a reward
+        {"properties/DataQuest_1.xml", "<Prop>1</Prop><Prop>1100</Prop>", "<Prop>1</Prop><Prop>1200</Prop>", "tutor-reward",
+         "Type=\"8\"", nullptr, "leads to tutorial step 1200, which DataTutor.xml does not have"},
+        {"properties/DataTutor.xml", "<Tutor Id=\"1101\" Next=\"-999\"", "<Tutor Id=\"1101\" Next=\"1100\"", "tutor-reward",
+         "Type=\"8\"", "properties/DataQuest_1.xml", "leads to tutorial step 1100 again: its pages never end"},
+        {"properties/DataTutor.xml", "<Tutor Id=\"1101\" Next=\"-999\"", "<Tutor Id=\"1101\" Next=\"96\"", "tutor-reward",
+         "Type=\"8\"", "properties/DataQuest_1.xml", "leads to tutorial step 96, below 1000"},
+        {"properties/DataTutor.xml", "<Tutor Id=\"1101\" Next=\"-999\" Type=\"2\" Pass=\"55502\"",
+         "<Tutor Id=\"1101\" Next=\"-999\" Type=\"2\" Pass=\"4\"", "tutor-reward", "Type=\"8\"", "properties/DataQuest_1.xml",
+         "step 1101, which waits for event 4 of another screen"},
+        {"properties/DataQuest_1.xml", "<Prop>1</Prop><Prop>1100</Prop></Reward>",
+         "<Prop>1</Prop><Prop>1100</Prop></Reward>\n  <Reward Type=\"1\" Des=\"$100\"><Prop>1</Prop><Prop>100</Prop></Reward>",
+         "tutor-reward", "Type=\"8\"", nullptr, "followed by a reward of Type 1 for the same target, which is never paid"},
+        {"properties/DataQuest_1.xml", "<Reward Type=\"8\"", "<Reward Type=\"1\"", "reach", "", "properties/DataQuest_0.xml",
+         "no quest gives a reward of Type 8 (tutorial step)"},
         // the campaign: references that dangle, a step whose speech cannot hand it in, quests that
         // wait on each other, a quest never unlocked, a target that cannot be met when it is
         // reached, something the whole campaign never gives

@@ -2,7 +2,8 @@
 // quests (CampaignWalker) on the real screens: from a new profile, after the tutorial's "Skip
 // All" or after the tutorial played through (TutorialWalker), every quest must finish, money must
 // never stop the next step, the game-over rescue must never open, and the campaign must last
-// 100-300 game days. The walk prints the day and money at
+// 100-300 game days. Every kind of production mini-game is played with the mouse, and the
+// tutorial pages a reward opens after the tutorial are read through back to the game. The walk prints the day and money at
 // the end of each quest and what the player did; docs/campaign.md keeps that table.
 #include "app/QuorAppBase.h"
 #include "game/shell/GameApp.h"
@@ -12,6 +13,7 @@
 #include "resources/PakInterface.h"
 #include "tests/desktop/CampaignWalker.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/HeadlessGame.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,51 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
-
-// Time passes only when the loop sleeps: the walk runs as fast as the machine goes.
-class LoopClock : public Quor::AppClock {
-public:
-    std::atomic<uint32_t> mNow{1000};
-    uint32_t GetTime() override { return mNow; }
-    uint32_t GetTickCount() override { return mNow; }
-    void Sleep(uint32_t ms) override { mNow += ms; }
-};
-
-// The game on the archive beside the program under test, with the data and settings folders
-// below `home`; nothing is drawn.
-class HeadlessGame : public Quor::GameApp {
-public:
-    explicit HeadlessGame(const std::string& home)
-    {
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        SetClock(&mClockNow);
-        mCmdLineParsed = false;
-        mOnlyAllowOneCopyToRun = false;
-        mChangeDirTo = GameFolder();
-        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
-    }
-    void ParseCommandLine() override { mCmdLineParsed = true; }
-    bool Redraw() override
-    {
-        mHasPendingDraw = false;
-        return true;
-    }
-    void Popup(const std::string& text) override { std::fprintf(stderr, "campaign popup: %s\n", text.c_str()); }
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        std::fprintf(stderr, "campaign box: %s: %s\n", caption.c_str(), text.c_str());
-        return 1;
-    }
-    void UpdateFrames() override
-    {
-        GameApp::UpdateFrames();
-        if (mOnUpdate)
-            mOnUpdate(*this);
-    }
-    std::function<void(Quor::GameApp&)> mOnUpdate;
-    LoopClock mClockNow;
-};
 
 std::vector<std::string> Lines(const std::string& path, const std::string& word)
 {
@@ -100,7 +58,7 @@ void WalkTheCampaign(bool playTutorial)
         player.tutorialStep = 0;
         WriteProfiles(home.Path().string(), player);
         std::ofstream out(report, std::ios::trunc);
-        auto* game = new HeadlessGame(home.Path().string());
+        auto* game = new HeadlessGame(home.Path().string(), "campaign");
         game->Init();
         const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
         auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
@@ -108,7 +66,7 @@ void WalkTheCampaign(bool playTutorial)
         };
         TutorialWalker tutorial(*game, send);
         bool tutorialOver = !playTutorial;
-        CampaignWalker walker(*game);
+        CampaignWalker walker(*game, send);
         bool closing = false;
         game->mOnUpdate = [&](Quor::GameApp& g) {
             if (g.mUpdateCount == 1)
@@ -132,8 +90,10 @@ void WalkTheCampaign(bool playTutorial)
         const CampaignWalker::Counts& c = walker.mCounts;
         out << "count talks " << c.talks << " clicks " << c.clicks << " trips " << c.trips << " travel-days " << c.travelDays
             << " purchases " << c.purchases << " sales " << c.sales << " production-days " << c.productionDays << " mini-games "
-            << c.miniGames << " blueprints " << c.blueprints << " factories " << c.factoriesBought << " lowest-money " << walker.mLowestMoney << " updates "
+            << c.miniGames << " machine " << c.machineGames << " shaping " << c.shapingGames << " glazing " << c.glazeGames
+            << " moves " << c.moves << " tutor-pages " << c.tutorPages << " blueprints " << c.blueprints << " factories " << c.factoriesBought << " lowest-money " << walker.mLowestMoney << " updates "
             << game->mUpdateCount << '\n';
+        out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
         delete game;
@@ -149,12 +109,21 @@ void WalkTheCampaign(bool playTutorial)
     for (const std::string& line : Lines(report, "count"))
         std::printf("%s\n", line.c_str());
     EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
+    // Each production mini-game was played on its screen, and the two pages of the reward that
+    // explains the first factory abroad were read.
+    const std::vector<std::string> met = Lines(report, "met");
+    ASSERT_EQ(met.size(), 1u);
+    std::istringstream kinds(met[0]);
+    int machine = 0, shaping = 0, glazing = 0, pages = 0;
+    kinds >> machine >> shaping >> glazing >> pages;
+    EXPECT_GT(machine, 0);
+    EXPECT_GT(shaping, 0);
+    EXPECT_GT(glazing, 0);
+    EXPECT_EQ(pages, 2);
     ASSERT_FALSE(quests.empty());
     // Every quest but the tutorial's four, the last one closing the story.
-    std::ifstream q0(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataQuest_0.xml");
-    std::ifstream q1(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataQuest_1.xml");
-    std::string text((std::istreambuf_iterator<char>(q0)), std::istreambuf_iterator<char>());
-    text.append((std::istreambuf_iterator<char>(q1)), std::istreambuf_iterator<char>());
+    const std::string properties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
+    const std::string text = ReadText(properties + "DataQuest_0.xml") + ReadText(properties + "DataQuest_1.xml");
     size_t count = 0;
     for (size_t at = text.find("<Data Id=\""); at != std::string::npos; at = text.find("<Data Id=\"", at + 1))
         count += std::stoi(text.substr(at + 10)) > 4;

@@ -1,5 +1,9 @@
 #include "tests/desktop/CampaignWalker.h"
 
+#include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgPuzzle.h"
+#include "game/minigames/MgUi.h"
+#include "game/minigames/MgWine.h"
 #include "game/quests/MissionReward.h"
 #include "game/quests/TutorFrame.h"
 #include "game/shell/Award.h"
@@ -10,6 +14,7 @@
 #include "game/world/CountryMap.h"
 #include "game/world/Factory.h"
 #include "game/world/GamePhase.h"
+#include "game/world/GetReward.h"
 #include "game/world/InfoPanel.h"
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
@@ -31,23 +36,15 @@ namespace {
 // Updates let pass after a press, and a place panel is given to come in before it is used.
 constexpr int kPace = 25;
 constexpr int kSettle = 60;
-// The production rate the walker's Production Machine reaches, and the stars of its shaping and
-// glazing: a player who plays them reaches two stars and a rate of five or more.
-constexpr int kMachineRate = 5;
+// Updates between two clicks in a mini-game.
+constexpr int kMovePace = 6;
+// Mini-games one set-up may take before the walk counts as stuck: a game that ends short of what
+// is asked is played again, as a player does.
+constexpr int kGamesPerSetUp = 8;
 // Plans of one kind in a row before the walk counts as stuck.
 constexpr int kRepeats = 150;
 // Materials bought beyond the need, so that a second journey is rarely needed.
 constexpr int kSpare = 10;
-
-bool InTree(const Widget* widget, const WidgetManager* manager)
-{
-    if (widget == nullptr || !widget->mVisible || widget->mDisabled)
-        return false;
-    const WidgetContainer* up = widget->mParent;
-    while (up != nullptr && up != manager)
-        up = up->mParent;
-    return up != nullptr;
-}
 
 int TicketBetween(int from, int to)
 {
@@ -56,7 +53,7 @@ int TicketBetween(int from, int to)
 
 } // namespace
 
-CampaignWalker::CampaignWalker(GameApp& game) : mGame(game) {}
+CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(std::move(send)) {}
 
 GamePhase* CampaignWalker::Phase() const
 {
@@ -112,6 +109,7 @@ bool CampaignWalker::Act()
         return !mDone;
     if (!CountryIdle(*phase))
         return true;
+    mTutorialOver = true;
     NoteFinished();
     if (mDone)
         return false;
@@ -127,6 +125,8 @@ bool CampaignWalker::Act()
         Problem("the same step again and again: " + plan.why);
         return false;
     }
+    if (plan.why != mPlan.why)
+        mGamesInPlan = 0;
     mPlan = plan;
     mSince = 0;
     auto* country = dynamic_cast<CountryMap*>(phase->mPanels[PANEL_COUNTRY_MAP]);
@@ -162,14 +162,30 @@ bool CampaignWalker::Modal(GamePhase& phase)
 {
     WidgetManager* manager = mGame.mWidgetManager;
     if (auto* award = dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD])) {
-        if (InTree(award->mCloseButton, manager) && !award->mFadeIn && !award->mFadeOut)
+        if (OnScreen(award->mCloseButton, manager) && !award->mFadeIn && !award->mFadeOut)
             Press(static_cast<ButtonListener*>(award), Award::ID_CLOSE);
         return true;
     }
     if (auto* frame = dynamic_cast<TutorFrame*>(phase.mPanels[PANEL_TUTOR]); frame && !frame->IsClosed()) {
-        // "Skip All", once the first step has come in.
+        if (mTutorialOver) {
+            ReadTutorPage(phase);
+            return true;
+        }
+        // The new player's tutorial: "Skip All", once the first step has come in.
         if (++mFrameSince > kSettle)
             Press(static_cast<ButtonListener*>(frame), TutorFrame::EVENT_SKIP);
+        return true;
+    }
+    if (mTutorStep != 0) {
+        // The pages a reward opened are over: the game goes on as before them.
+        const PlayerProfile& p = mGame.GetCurrentProfile();
+        if (p.tutorialStep != TutorialFinished)
+            Problem("after the pages of tutorial step " + std::to_string(mTutorStep) + " the profile keeps tutorial step " +
+                    std::to_string(p.tutorialStep));
+        if (p.money != mTutorMoney)
+            Problem("the tutorial pages from step " + std::to_string(mTutorStep) + " changed the money from $" +
+                    std::to_string(mTutorMoney) + " to $" + std::to_string(p.money));
+        mTutorStep = 0;
         return true;
     }
     if (phase.mPanels[PANEL_GAME_OVER] != nullptr) {
@@ -181,19 +197,26 @@ bool CampaignWalker::Modal(GamePhase& phase)
         return true;
     }
     if (auto* question = dynamic_cast<UIPopupYesNo*>(phase.mPanels[PANEL_YES_NO])) {
-        Press(static_cast<ButtonListener*>(question), UIPopupYesNo::ID_SECOND);
+        // Yes, clicked, to playing a mini-game again while the line is short; no to anything else.
+        if (mPlan.task != Task::Play)
+            Press(static_cast<ButtonListener*>(question), UIPopupYesNo::ID_SECOND);
+        else if (OnScreen(question->mFirst, manager)) {
+            ClickOn(mSend, question->mFirst);
+            ++mCounts.clicks;
+            mWait = kPace;
+        }
         return true;
     }
     if (Mission* dialog = Dialog()) {
         if (MissionReward* reward = dialog->mRewardScreen) {
-            if (InTree(reward->mOkButton, manager))
+            if (OnScreen(reward->mOkButton, manager))
                 Press(static_cast<ButtonListener*>(reward), MissionReward::ID_OK);
             return true;
         }
         // Pages on, then accepts or hands in what is offered, and closes what only talks.
         for (auto [button, id] : {std::pair{dialog->mNextButton, int(Mission::ID_NEXT)}, {dialog->mOkButton, int(Mission::ID_OK)},
                                   {dialog->mCloseButton, int(Mission::ID_CLOSE)}})
-            if (InTree(button, manager)) {
+            if (OnScreen(button, manager)) {
                 Press(static_cast<ButtonListener*>(dialog), id);
                 return true;
             }
@@ -207,9 +230,15 @@ bool CampaignWalker::Modal(GamePhase& phase)
 
 bool CampaignWalker::AtPlace(GamePhase& phase)
 {
+    if (phase.mPanels[PANEL_MINI_GAME] != nullptr) {
+        mPanelSince = 0;  // the factory that comes back is given its time
+        PlayMiniGame(phase);
+        return true;
+    }
+    mInMiniGame = false;
     GamePanel* open = nullptr;
     int which = 0;
-    for (int id : {PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY, PANEL_MINI_GAME})
+    for (int id : {PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY})
         if (phase.mPanels[id] != nullptr) {
             open = phase.mPanels[id];
             which = id;
@@ -234,50 +263,10 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
             Press(static_cast<ButtonListener*>(static_cast<WorldMap*>(open)), p.country);
         }
         break;
-    case PANEL_SUPPLIER: {
-        auto* supplier = static_cast<Supplier*>(open);
-        if (fresh && mPlan.task == Task::Buy) {
-            for (auto [material, count] : mPlan.buy)
-                for (size_t i = 0; i < supplier->mSlots.size(); ++i)
-                    if (supplier->mSlots[i].active && supplier->mSlots[i].item == material) {
-                        supplier->mSlots[i].field->SetText(std::to_string(count), true);
-                        Press(static_cast<ButtonListener*>(supplier), int(i));
-                        ++mCounts.purchases;
-                    }
-            mPlan.task = Task::None;
-            mPanelSince = kSettle;  // look again before leaving
-        } else if (!fresh) {
-            Press(static_cast<ButtonListener*>(supplier), TradePanel::ID_EXIT);
-            mWait = kSettle;
-        }
+    case PANEL_SUPPLIER:
+    case PANEL_CELLAR:
+        Trade(phase, which);
         break;
-    }
-    case PANEL_CELLAR: {
-        auto* cellar = static_cast<Cellar*>(open);
-        if (fresh && mPlan.task == Task::Sell) {
-            for (size_t k = 0; k < p.stock.size(); ++k) {
-                const StockItem& item = p.stock[k];
-                if (item.productId != mPlan.product || item.rating1 != mPlan.rating1 || item.rating2 != mPlan.rating2)
-                    continue;
-                cellar->Scroll(TradePanel::ID_ITEM_BAR, double(k) * Cellar::kColumn);
-                const int slot = int(k) - cellar->mFirstIndex;
-                if (slot < 0 || slot >= Cellar::kSlots) {
-                    Problem("the cellar does not show stock line " + std::to_string(k));
-                    return true;
-                }
-                cellar->mSlots[size_t(slot)].field->SetText(std::to_string(mPlan.quantity), true);
-                Press(static_cast<ButtonListener*>(cellar), slot);
-                ++mCounts.sales;
-                break;
-            }
-            mPlan.task = Task::None;
-            mPanelSince = kSettle;
-        } else if (!fresh) {
-            Press(static_cast<ButtonListener*>(cellar), TradePanel::ID_EXIT);
-            mWait = kSettle;
-        }
-        break;
-    }
     case PANEL_FACTORY: {
         auto* factory = static_cast<Factory*>(open);
         auto* listener = static_cast<ButtonListener*>(factory);
@@ -312,28 +301,10 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
             mPlan.task = Task::Play;
         }
         if (mPlan.task == Task::Play && factory->ProductId() == mPlan.product) {
-            // The production mini-games, each played once where the line is short of what is
-            // asked: the result a player reaches is written to the product's line, and the
-            // quest targets are looked at again, as coming back from a mini-game does.
-            ProductionRecord* record = p.FindProductRecord(mPlan.product);
-            if (record == nullptr) {
-                Problem("product " + std::to_string(mPlan.product) + " has no production line");
+            // The production mini-games, each played where the line is short of what is asked,
+            // again when a game ends short; the games judge the play and set the line.
+            if (StartMiniGame(phase))
                 return true;
-            }
-            if (record->rate < mPlan.rate) {
-                record->rate = std::max(mPlan.rate, kMachineRate);
-                ++mCounts.miniGames;
-            }
-            if (record->rating1 < mPlan.rating1) {
-                record->rating1 = mPlan.rating1;
-                ++mCounts.miniGames;
-            }
-            if (record->rating2 < mPlan.rating2) {
-                record->rating2 = mPlan.rating2;
-                ++mCounts.miniGames;
-            }
-            if (Mission* dialog = Dialog())
-                dialog->UpdateQuestTargets();
             mPlan.task = Task::None;
         }
         if (factory->mBpSelect == nullptr && !factory->mFadingOut) {
@@ -343,10 +314,144 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         break;
     }
     default:
-        Problem("a mini-game screen opened");
         break;
     }
     return true;
+}
+
+void CampaignWalker::Trade(GamePhase& phase, int which)
+{
+    auto* panel = static_cast<TradePanel*>(phase.mPanels[which]);
+    PlayerProfile& p = *phase.mProfile;
+    const Task task = which == PANEL_SUPPLIER ? Task::Buy : Task::Sell;
+    if (mPanelSince > kSettle) {
+        Press(static_cast<ButtonListener*>(panel), TradePanel::ID_EXIT);
+        mWait = kSettle;
+        return;
+    }
+    if (mPlan.task != task)
+        return;
+    if (task == Task::Buy) {
+        for (auto [material, count] : mPlan.buy)
+            for (size_t i = 0; i < panel->mSlots.size(); ++i)
+                if (panel->mSlots[i].active && panel->mSlots[i].item == material) {
+                    panel->mSlots[i].field->SetText(std::to_string(count), true);
+                    Press(static_cast<ButtonListener*>(panel), int(i));
+                    ++mCounts.purchases;
+                }
+    } else {
+        auto* cellar = static_cast<Cellar*>(panel);
+        for (size_t k = 0; k < p.stock.size(); ++k) {
+            const StockItem& item = p.stock[k];
+            if (item.productId != mPlan.product || item.rating1 != mPlan.rating1 || item.rating2 != mPlan.rating2)
+                continue;
+            cellar->Scroll(TradePanel::ID_ITEM_BAR, double(k) * Cellar::kColumn);
+            const int slot = int(k) - cellar->mFirstIndex;
+            if (slot < 0 || slot >= Cellar::kSlots) {
+                Problem("the cellar does not show stock line " + std::to_string(k));
+                return;
+            }
+            cellar->mSlots[size_t(slot)].field->SetText(std::to_string(mPlan.quantity), true);
+            Press(static_cast<ButtonListener*>(cellar), slot);
+            ++mCounts.sales;
+            break;
+        }
+    }
+    mPlan.task = Task::None;
+    mPanelSince = kSettle;  // look again before leaving
+}
+
+bool CampaignWalker::StartMiniGame(GamePhase& phase)
+{
+    const ProductionRecord* record = phase.mProfile->FindProductRecord(mPlan.product);
+    if (record == nullptr) {
+        Problem("product " + std::to_string(mPlan.product) + " has no production line");
+        return true;
+    }
+    int button = -1;
+    if (record->rate < mPlan.rate)
+        button = Factory::ID_MACHINE;
+    else if (record->rating1 < mPlan.rating1)
+        button = Factory::ID_SHAPING;
+    else if (record->rating2 < mPlan.rating2)
+        button = Factory::ID_GLAZING;
+    if (button < 0)
+        return false;
+    ButtonWidget* start = static_cast<Factory*>(phase.mPanels[PANEL_FACTORY])->mGameButtons[button];
+    if (!OnScreen(start, mGame.mWidgetManager))
+        return true;  // the factory's buttons come in with it
+    if (++mGamesInPlan > kGamesPerSetUp) {
+        Problem("after " + std::to_string(kGamesPerSetUp) + " mini-games product " + std::to_string(mPlan.product) + " has rate " +
+                std::to_string(record->rate) + " and stars " + std::to_string(record->rating1) + " and " +
+                std::to_string(record->rating2) + ": " + mPlan.why);
+        return true;
+    }
+    ClickOn(mSend, start);
+    ++mCounts.clicks;
+    mWait = 3 * kSettle;
+    return true;
+}
+
+void CampaignWalker::PlayMiniGame(GamePhase& phase)
+{
+    WidgetManager* manager = mGame.mWidgetManager;
+    auto* host = static_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    MgSkeleton* game = host->mGame;
+    if (!mInMiniGame && game != nullptr) {
+        mInMiniGame = true;
+        ++mCounts.miniGames;
+        if (dynamic_cast<MgWine*>(game))
+            ++mCounts.machineGames;
+        else if (dynamic_cast<MgPuzzle*>(game))
+            ++mCounts.shapingGames;
+        else if (dynamic_cast<MgGlaze*>(game))
+            ++mCounts.glazeGames;
+    }
+    auto click = [&](const Widget* widget, int pace) {
+        ClickOn(mSend, widget);
+        ++mCounts.clicks;
+        mWait = pace;
+    };
+    // A bonus first, then the end button under the result, else the next piece or bowl.
+    if (GetReward* bonus = BonusPopup(phase); bonus != nullptr && OnScreen(bonus->mOkButton, manager)) {
+        click(bonus->mOkButton, kPace);
+    } else if (game != nullptr && game->mFinished) {
+        if (OnScreen(host->mEndButton, manager))
+            click(host->mEndButton, kPace);
+    } else if (Widget* move = NextMove(phase); move != nullptr && OnScreen(move, manager)) {
+        click(move, kMovePace);
+        ++mCounts.moves;
+    }
+}
+
+void CampaignWalker::ReadTutorPage(GamePhase& phase)
+{
+    auto* frame = static_cast<TutorFrame*>(phase.mPanels[PANEL_TUTOR]);
+    WidgetManager* manager = mGame.mWidgetManager;
+    const PlayerProfile& p = *phase.mProfile;
+    if (frame->mStepId != mTutorStep) {
+        if (mTutorStep == 0)
+            mTutorMoney = p.money;
+        mTutorStep = frame->mStepId;
+        mFrameSince = 0;
+        if (p.tutorialStep != mTutorStep)
+            Problem("tutorial page " + std::to_string(mTutorStep) + " shows while the profile keeps step " + std::to_string(p.tutorialStep));
+    }
+    if (++mFrameSince < kSettle)
+        return;
+    if (OnScreen(frame->mSkip, manager)) {
+        Problem("tutorial page " + std::to_string(mTutorStep) + " offers Skip All, which would give the tutorial's gifts again");
+        return;
+    }
+    for (ButtonWidget* page : {frame->mNext, frame->mCatcher})
+        if (OnScreen(page, manager)) {
+            ClickOn(mSend, page);
+            ++mCounts.clicks;
+            ++mCounts.tutorPages;
+            mFrameSince = 0;
+            mWait = kPace;
+            return;
+        }
 }
 
 bool CampaignWalker::CountryIdle(GamePhase& phase) const
@@ -544,14 +649,7 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
     if (p.factories.at(factory).productId != product || record == nullptr || record->rate < 1 || record->rating1 < rating1 ||
         record->rating2 < rating2)
         return SetUp(factory, product, std::max(1, record ? record->rate : 1), rating1, rating2);
-    const int pieces = quantity - Qualifying(product, rating1, rating2);
-    std::map<int, int> wanted;
-    for (auto [material, qty] : mGame.blueprintTable.at(product).materialQty) {
-        auto held = p.materials.find(material);
-        const int short_ = qty * pieces - (held == p.materials.end() ? 0 : held->second);
-        if (short_ > 0)
-            wanted[material] = short_;
-    }
+    const std::map<int, int> wanted = Shortfall(product, quantity - Qualifying(product, rating1, rating2));
     if (!wanted.empty())
         return BuyMaterials(wanted);
     Plan plan;
@@ -559,6 +657,19 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
     plan.country = factory;
     plan.why = "produce product " + std::to_string(product) + " in the factory of country " + std::to_string(factory);
     return plan;
+}
+
+std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
+{
+    const PlayerProfile& p = mGame.GetCurrentProfile();
+    std::map<int, int> wanted;
+    for (auto [material, qty] : mGame.blueprintTable.at(product).materialQty) {
+        auto held = p.materials.find(material);
+        const int short_ = qty * pieces - (held == p.materials.end() ? 0 : held->second);
+        if (short_ > 0)
+            wanted[material] = short_;
+    }
+    return wanted;
 }
 
 CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, int rating1, int rating2)
@@ -582,13 +693,17 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
         return Go(country, plan);
     }
     const ProductionRecord* record = p.FindProductRecord(product);
+    const bool games = !(record && record->rate >= rate && record->rating1 >= rating1 && record->rating2 >= rating2);
+    // The factory starts a mini-game only with the materials of one piece in store.
+    if (const std::map<int, int> wanted = Shortfall(product, 1); games && !wanted.empty())
+        return BuyMaterials(wanted);
     plan.task = Task::Blueprint;
     plan.product = product;
     plan.rate = rate;
     plan.rating1 = rating1;
     plan.rating2 = rating2;
     plan.why = "set the factory of country " + std::to_string(country) + " to product " + std::to_string(product) +
-               (record && record->rate >= rate && record->rating1 >= rating1 && record->rating2 >= rating2 ? "" : " and play its games");
+               (games ? " and play its games" : "");
     return Go(country, plan);
 }
 

@@ -1,12 +1,15 @@
 // A player who follows the quests of the campaign on the real screens of a running game, from a
-// new profile (the tutorial skipped through its "Skip All") to the last quest: at every update it
-// looks at the quest it is on and does what its next step needs, through the buttons and fields
-// of the screen in front: it talks to the characters and accepts and hands in through the dialog,
-// confirms the rewards and awards, travels through the world map, buys at the supplier, sells at
-// the cellar, buys factories, chooses blueprints, plays the production mini-games (setting the
-// result a player who plays them reaches) and produces from the head-up display. It never grinds
-// for money: when a step cannot be paid, that is a problem of the campaign.
+// new profile (the tutorial skipped through its "Skip All", or played first) to the last quest:
+// at every update it looks at the quest it is on and does what its next step needs, through the
+// buttons and fields of the screen in front: it talks to the characters and accepts and hands in through the dialog,
+// confirms the rewards and awards, reads the tutorial pages a reward opens, travels through the
+// world map, buys at the supplier, sells at the cellar, buys factories, chooses blueprints,
+// plays the production mini-games with the mouse (the games judge the play and set the result)
+// and produces from the head-up display. It never grinds for money: when a step cannot be paid,
+// that is a problem of the campaign.
 #pragma once
+
+#include "tests/desktop/ScreenMoves.h"
 
 #include <map>
 #include <string>
@@ -39,11 +42,15 @@ public:
         int sales = 0;        // sales at a cellar
         int productionDays = 0;
         int miniGames = 0;    // production mini-games played
+        int machineGames = 0, shapingGames = 0, glazeGames = 0;  // of them, by kind
+        int moves = 0;        // pieces and bowls clicked in the mini-games
+        int tutorPages = 0;   // tutorial pages a reward opened, read through
         int blueprints = 0;   // blueprints chosen in a factory
         int factoriesBought = 0;
     };
 
-    explicit CampaignWalker(Quor::GameApp& game);
+    // `send` carries the mini-games' clicks to the game's window.
+    CampaignWalker(Quor::GameApp& game, Send send);
 
     // Looks at the game after an update and acts. False once the walk is over: the last quest
     // is finished, or a problem stops it.
@@ -73,7 +80,15 @@ private:
     // Presses a button of a screen, as a click on it does.
     void Press(void* listener, int id);
     bool Modal(Quor::GamePhase& phase);
+    // A tutorial step a reward opened after the tutorial: read and paged on.
+    void ReadTutorPage(Quor::GamePhase& phase);
     bool AtPlace(Quor::GamePhase& phase);
+    // At a supplier or cellar: the order once it came in, then the exit.
+    void Trade(Quor::GamePhase& phase, int which);
+    // At an owned factory: the next mini-game the line is short of; false when none is.
+    bool StartMiniGame(Quor::GamePhase& phase);
+    // In a mini-game: the next click.
+    void PlayMiniGame(Quor::GamePhase& phase);
     bool CountryIdle(Quor::GamePhase& phase) const;
     // The next thing to do for the quest the player is on; a plan with no task when the walk is
     // over or stuck (a problem says why).
@@ -84,6 +99,8 @@ private:
     // To have the factory of a country ready for the product at these ratings and rate.
     Plan SetUp(int country, int product, int rate, int rating1, int rating2);
     Plan BuyMaterials(const std::map<int, int>& wanted);
+    // The materials missing for `pieces` pieces of a product.
+    std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
     bool Met(const Quor::QuestEntry& target) const;
     int Qualifying(int product, int rating1, int rating2) const;
@@ -92,6 +109,7 @@ private:
     void NoteFinished();
 
     Quor::GameApp& mGame;
+    Send mSend;
     Plan mPlan;
     int mWait = 0;           // updates to let pass before the next look
     int mSince = 0;          // updates since the plan began
@@ -100,6 +118,11 @@ private:
     bool mDone = false;
     int mRepeats = 0;        // plans in a row with the same aim
     int mFrameSince = 0;     // updates the tutorial frame has been open
+    int mTutorStep = 0;      // the reward's tutorial step being read
+    int mTutorMoney = 0;     // the money when it came
+    int mGamesInPlan = 0;    // mini-games started for the plan
+    bool mInMiniGame = false;
+    bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
     std::map<int, int> mTalksAt;  // quest * 100 + target -> talks, to catch a step that never readies
 };
 

@@ -3,7 +3,11 @@
 // in place, the guide's page, the first step with the skip button over England; the skip takes
 // the frame away. A second start on a saved game at step 0 leaves at step 3 through the frame's
 // menu button and the quit question: the main menu is back and answers clicks, and the save file
-// still holds step 0 (the tutorial is saved only once it is finished).
+// still holds step 0 (the tutorial is saved only once it is finished). A game saved in China
+// while the pages a quest's reward opened after the tutorial showed comes back on them; their
+// menu button leaves through the game's own question and saves the game on the page, which comes
+// back on the next start; they are paged on with Next to the plain country screen, with no Skip
+// All on offer, and the game saves the tutorial as finished again.
 #include "game/shell/PlayerProfile.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
@@ -75,6 +79,51 @@ TEST(TutorialOnX, TheMenuButtonLeavesWithoutSavingTheTutorial)
     ASSERT_TRUE(ReadSlot0(home, saved));
     EXPECT_EQ(saved.name, "Ada");
     EXPECT_EQ(saved.tutorialStep, 0);
+}
+
+TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    quortest::TempDir dir;
+    const std::string home = MakeHome(dir);
+    Quor::PlayerProfile player = PlayerPastTheTutorial(5);  // in China
+    player.tutorialStep = 1100;
+    WriteProfiles(home, player);
+
+    GameOnX game(GAME_TOOL, GameFolder(), home);
+    ASSERT_TRUE(game.Up());
+    EXPECT_EQ(game.Still("desktop/menus/main.png", {{508, 380, 20, 26}, {744, 439, 20, 26}}, 300s), "")
+        << game.ErrorOutput();
+    game.Click(85, 696);
+    // Of China under a page only the page's box and the menu button below are compared.
+    const std::vector<Mask> underPage = CountryUnder({{610, 10, 404, 270}, {880, 676, 120, 40}});
+    EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
+    // The page's menu button asks the game's own question, whose yes saves the game on the page.
+    game.Click(940, 696);
+    ASSERT_TRUE(game.Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb)) << game.ErrorOutput();
+    game.Click(445, 349);
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb)) << game.ErrorOutput();
+    Quor::PlayerProfile onPage;
+    ASSERT_TRUE(ReadSlot0(home, onPage));
+    EXPECT_EQ(onPage.tutorialStep, 1100);
+    game.Click(85, 696);
+    EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
+    game.Click(706, 246);  // Next
+    game.Move(85, 696);    // out of the box, where the country's stored screen has the pointer
+    EXPECT_EQ(game.Still("desktop/tutorial/reward_page2.png", underPage), "") << game.ErrorOutput();
+    game.Click(706, 246);
+    game.Move(85, 696);
+    std::vector<Mask> masks = CountryViewMasks("desktop/country/china_moving.png", {}, 5);
+    const std::vector<Mask> lights = CountryLightMasks(5);
+    masks.insert(masks.end(), lights.begin(), lights.end());
+    masks.push_back({80, 690, 64, 64});  // the pointer
+    EXPECT_EQ(game.Still("desktop/country/china.png", masks), "") << game.ErrorOutput();
+    EXPECT_EQ(game.QuitFromGame(), 0) << game.ErrorOutput();
+
+    Quor::PlayerProfile saved;
+    ASSERT_TRUE(ReadSlot0(home, saved));
+    EXPECT_EQ(saved.tutorialStep, Quor::TutorialFinished);
+    EXPECT_EQ(saved.money, player.money);
 }
 
 } // namespace

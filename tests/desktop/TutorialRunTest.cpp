@@ -14,6 +14,7 @@
 #include "resources/PakInterface.h"
 #include "tests/desktop/DemoPlayback.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/HeadlessGame.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,59 +45,6 @@ bool Updating()
 {
     return std::getenv("QUOR_UPDATE_GOLDEN") != nullptr;
 }
-
-// Time passes only when the loop sleeps: the walk runs as fast as the machine goes.
-class LoopClock : public Quor::AppClock {
-public:
-    std::atomic<uint32_t> mNow{1000};
-    uint32_t GetTime() override { return mNow; }
-    uint32_t GetTickCount() override { return mNow; }
-    void Sleep(uint32_t ms) override { mNow += ms; }
-};
-
-// The game on the archive beside the program under test, recording a demo as the command line's
-// -record would, with the data and settings folders below `home`; nothing is drawn.
-class RecordingGame : public Quor::GameApp {
-public:
-    RecordingGame(const std::string& demo, const std::string& home) : mDemo(demo)
-    {
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        SetClock(&mClockNow);
-        mCmdLineParsed = false;
-        mOnlyAllowOneCopyToRun = false;
-        mChangeDirTo = GameFolder();
-        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
-    }
-    void ParseCommandLine() override
-    {
-        mCmdLineParsed = true;
-        mRecordingDemo = true;
-        mDemoFileName = mDemo;
-    }
-    bool Redraw() override
-    {
-        mHasPendingDraw = false;
-        return true;
-    }
-    void Popup(const std::string& text) override { std::fprintf(stderr, "walk popup: %s\n", text.c_str()); }
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        std::fprintf(stderr, "walk box: %s: %s\n", caption.c_str(), text.c_str());
-        return 1;
-    }
-    void UpdateFrames() override
-    {
-        GameApp::UpdateFrames();
-        if (mOnUpdate)
-            mOnUpdate(*this);
-    }
-    std::function<void(Quor::GameApp&)> mOnUpdate;
-    LoopClock mClockNow;
-
-private:
-    std::string mDemo;
-};
 
 // What the game holds when a step shows: one line, "step <id> money <$> stock <product:r1:r2:n ...>
 // materials <id:n ...> quests <id:finished:targets ...>".
@@ -163,7 +112,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
         NewGame(home.Path().string());
         std::ofstream out(report, std::ios::trunc);
         {
-            auto* game = new RecordingGame(demo, home.Path().string());
+            auto* game = new HeadlessGame(home.Path().string(), "walk", demo);
             game->Init();
             const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
             auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
@@ -224,19 +173,26 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     // Closed at the end, the game saved the tutorial as over.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
 
-    // Every step of the script was met, but for the branches of a mini-game's result not taken.
+    // Every step of the script was met, but for the branches of a mini-game's result not taken
+    // and the pages a quest's reward opens later in the game.
     std::set<int> met;
     for (const std::string& line : Starting(lines, "facts"))
         met.insert(std::stoi(line.substr(5)));
-    const std::set<int> branches{609, 610, 611, 709, 710, 711};
-    std::ifstream script(std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/DataTutor.xml");
-    std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-    for (size_t at = text.find("<Tutor Id=\""); at != std::string::npos; at = text.find("<Tutor Id=\"", at + 1)) {
-        const int id = std::stoi(text.substr(at + 11));
-        if (!branches.count(id)) {
-            EXPECT_TRUE(met.count(id)) << "step " << id << " was not met";
-        }
+    std::set<int> elsewhere{609, 610, 611, 709, 710, 711};
+    const std::string properties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
+    const std::string text = ReadText(properties + "DataTutor.xml");
+    std::map<int, int> next;
+    for (size_t at = text.find("<Tutor Id=\""); at != std::string::npos; at = text.find("<Tutor Id=\"", at + 1))
+        next[std::stoi(text.substr(at + 11))] = std::stoi(text.substr(text.find("Next=\"", at) + 6));
+    const std::string quests = ReadText(properties + "DataQuest_0.xml") + ReadText(properties + "DataQuest_1.xml");
+    for (size_t at = quests.find("<Reward Type=\"8\""); at != std::string::npos; at = quests.find("<Reward Type=\"8\"", at + 1)) {
+        const size_t second = quests.find("<Prop>", quests.find("<Prop>", at) + 1);
+        for (int id = std::stoi(quests.substr(second + 6)); next.count(id) && elsewhere.insert(id).second;)
+            id = next[id];
     }
+    for (const auto& [id, following] : next)
+        if (!elsewhere.count(id))
+            EXPECT_TRUE(met.count(id)) << "step " << id << " was not met";
     if (HasFailure())
         std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     if (Updating()) {

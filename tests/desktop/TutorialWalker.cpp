@@ -69,70 +69,6 @@ std::string Text(const Rect& r)
     return s.str();
 }
 
-Rect ScreenRect(const Widget* widget)
-{
-    int x = widget->mX;
-    int y = widget->mY;
-    for (const WidgetContainer* up = widget->mParent; up != nullptr; up = up->mParent)
-        if (auto* parent = dynamic_cast<const Widget*>(up)) {
-            x += parent->mX;
-            y += parent->mY;
-        }
-    return Rect(x, y, widget->mWidth, widget->mHeight);
-}
-
-// Production Machine: in the lowest row in reach, a misplaced piece and the one holding its
-// material.
-std::pair<MgWinePiece*, MgWinePiece*> MachinePair(MgWine& game)
-{
-    std::map<int, std::map<int, MgWinePiece*>> rows;
-    for (auto& [id, piece] : game.mPieces)
-        rows[piece->mRow][piece->mColumn] = piece;
-    for (auto& [r, row] : rows) {
-        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
-            const MgWinePiece* p = entry.second;
-            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
-        });
-        if (!reachable)
-            continue;
-        for (auto& [column, piece] : row)
-            for (auto& [other, holder] : row)
-                if (piece->mMaterial != column && holder->mMaterial == column)
-                    return {piece, holder};
-    }
-    return {nullptr, nullptr};
-}
-
-// Refine Shaping: a misplaced tile and the one on its home cell.
-std::pair<MgPuzzlePiece*, MgPuzzlePiece*> ShapingPair(MgPuzzle& game)
-{
-    for (auto& [id, a] : game.mPieces) {
-        if (a->mCell == a->mHome || a->mLocked)
-            continue;
-        for (auto& [other, b] : game.mPieces)
-            if (b->mSet == a->mSet && b->mCell == a->mHome)
-                return {a, b};
-    }
-    return {nullptr, nullptr};
-}
-
-// Glaze Selection: the covered bowl of a required glaze the product still lacks, else any covered
-// bowl that may be opened.
-MgGlazeSrc* GlazeBowl(MgGlaze& game)
-{
-    if (game.mProduct == nullptr || game.mBlocker->mParent != nullptr)
-        return nullptr;
-    for (int glaze : game.mRequired) {
-        auto slot = game.mBowlSlots.find(glaze);
-        if (game.mProduct->mApplied[glaze] || slot == game.mBowlSlots.end() || game.mBoxes.count(slot->second) == 0)
-            continue;
-        MgGlazeSrc* box = game.mBoxes[slot->second];
-        if (box->mReady && !box->mOpen && !box->mUsed)
-            return box;
-    }
-    return nullptr;
-}
-
 // The screen whose button a step names, by step: the events are button ids, which several
 // screens share.
 enum class Screen { Any, Country, Dialog, Reward, Cellar, Supplier, Factory, Chooser, WorldMap, Hud };
@@ -216,50 +152,16 @@ TutorFrame* TutorialWalker::Frame() const
 
 bool TutorialWalker::Usable(const Widget* widget) const
 {
-    if (widget == nullptr || !widget->mVisible || widget->mDisabled || widget->mWidth <= 0 || widget->mHeight <= 0)
-        return false;
-    const WidgetContainer* up = widget->mParent;
-    while (up != nullptr && up != mGame.mWidgetManager)
-        up = up->mParent;
-    return up != nullptr;
+    return OnScreen(widget, mGame.mWidgetManager);
 }
 
 bool TutorialWalker::Click(const Widget* widget)
 {
-    const Rect r = ScreenRect(widget);
-    if (mLook && !mLook(r))
+    if (mLook && !mLook(ScreenRect(widget)))
         return false;
-    const int x = r.mX + r.mWidth / 2;
-    const int y = r.mY + r.mHeight / 2;
-    mSend(plat::WM_MOUSEMOVE, 0, x, y);
-    mSend(plat::WM_LBUTTONDOWN, 1, x, y);
-    mSend(plat::WM_LBUTTONUP, 0, x, y);
+    ClickOn(mSend, widget);
     mLastAct = mGame.mUpdateCount;
     return true;
-}
-
-Widget* TutorialWalker::Play(GamePhase& phase)
-{
-    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
-    MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
-    if (mini == nullptr || !mini->mStarted || mini->mFinished)
-        return nullptr;
-    if (auto* glaze = dynamic_cast<MgGlaze*>(mini))
-        return GlazeBowl(*glaze);
-    if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
-        auto [a, b] = ShapingPair(*shaping);
-        if (a == nullptr)
-            return nullptr;
-        // A tile picked before waits for its partner.
-        return shaping->mSelectedPiece == a->mPieceId ? b : a;
-    }
-    if (auto* machine = dynamic_cast<MgWine*>(mini)) {
-        auto [a, b] = MachinePair(*machine);
-        if (a == nullptr)
-            return nullptr;
-        return machine->mSelectedPiece == a->mPieceId ? b : a;
-    }
-    return nullptr;
 }
 
 TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame, int step)
@@ -368,7 +270,7 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     // A mini-game's end button comes when its game is over; until then the player plays.
     if (s.Pass == MgUi::ID_END && host != nullptr) {
         if (mini != nullptr && !mini->mFinished) {
-            t.widget = Play(phase);
+            t.widget = NextMove(phase);
             t.what = "a move";
             return t;
         }
@@ -480,13 +382,7 @@ bool TutorialWalker::Act()
         // What stands in the way and the step's text asks to be closed first: the award gallery
         // of an award just won, a mini-game's bonus.
         auto* award = dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD]);
-        GetReward* bonus = nullptr;
-        if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host && host->mGame) {
-            if (auto* shaping = dynamic_cast<MgPuzzle*>(host->mGame))
-                bonus = shaping->mReward.mPopup;
-            else if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
-                bonus = glaze->mReward.mPopup;
-        }
+        GetReward* bonus = BonusPopup(*phase);
         if (award != nullptr && Usable(award->mCloseButton)) {
             Click(award->mCloseButton);
         } else if (bonus != nullptr && Usable(bonus->mOkButton)) {
@@ -553,9 +449,7 @@ bool TutorialWalker::Mistake(GamePhase& phase, TutorFrame& frame, int step)
         return {-1, -1};
     };
     auto clickAt = [&](int x, int y) {
-        mSend(plat::WM_MOUSEMOVE, 0, x, y);
-        mSend(plat::WM_LBUTTONDOWN, 1, x, y);
-        mSend(plat::WM_LBUTTONUP, 0, x, y);
+        ClickAt(mSend, x, y);
         mLastAct = mGame.mUpdateCount;
     };
     TradePanel* trade = nullptr;
@@ -572,7 +466,8 @@ bool TutorialWalker::Mistake(GamePhase& phase, TutorFrame& frame, int step)
         note("types " + std::to_string(s.Pass) + " before clicking the field");
         return true;
     }
-    switch (mRandom() % 10) {
+    const uint32_t draw = mRandom() % 10;
+    switch (draw) {
     case 0: {
         // Typing before clicking a field: the keys go where the focus was left.
         const char digit = "457"[mRandom() % 3];
@@ -582,21 +477,17 @@ bool TutorialWalker::Mistake(GamePhase& phase, TutorFrame& frame, int step)
         return true;
     }
     case 1:
-        Key(kKeyEnter);
-        note("presses Enter");
-        return true;
     case 2:
-        Key(kKeyEscape);
-        note("presses Escape");
-        return true;
     case 3:
-        Key(kKeyTab);
-        note("presses Tab");
+    case 4: {
+        // A key that does nothing here, or closes or leaves what is in front.
+        static const std::pair<uint32_t, const char*> keys[] = {
+            {kKeyEnter, "Enter"}, {kKeyEscape, "Escape"}, {kKeyTab, "Tab"}, {kKeyBackspace, "Backspace"}};
+        const auto& [key, name] = keys[draw - 1];
+        Key(key);
+        note(std::string("presses ") + name);
         return true;
-    case 4:
-        Key(kKeyBackspace);
-        note("presses Backspace");
-        return true;
+    }
     case 5:
     case 6: {
         // A click somewhere in the open rectangle, once or twice.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "graphics/Rect.h"
+#include "tests/desktop/ScreenMoves.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,10 +30,6 @@ namespace xdesk {
 
 class TutorialWalker {
 public:
-    // Sends one window message: the message, its word parameter and the mouse position. Keys come
-    // as WM_KEYDOWN and WM_KEYUP with a Windows key number, typed characters as WM_CHAR.
-    using Send = std::function<void(uint32_t message, uint32_t wParam, int x, int y)>;
-
     // What the walker found for a step.
     struct Found {
         int step = 0;
@@ -83,8 +80,6 @@ private:
     Quor::TutorFrame* Frame() const;
     // The control the step names now; none while it is not on the screen.
     Target Find(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
-    // A move of the mini-game the step plays on, when the step lets the player play.
-    Quor::Widget* Play(Quor::GamePhase& phase);
     bool Usable(const Quor::Widget* widget) const;
     // False, and nothing sent, when the look did not see the widget.
     bool Click(const Quor::Widget* widget);

@@ -12,6 +12,8 @@ namespace {
 const char* const kCountryNames[] = {"England", "Germany", "Japan", "India", "France", "China", "Russia", "USA"};
 const char* const kPlaces[] = {"cellar", "supplier", "mission house"};
 const char* const kMiniGames[] = {"", "Production Machine", "Refine Shaping", "Glaze Selection"};
+const char* const kRewardKinds[] = {"",      "money",  "dinnerware", "material",      "recipe",
+                                    "country", "award", "factory",    "tutorial step", "mini-game"};
 constexpr int kMaxRate = 25;   // what the Production Machine can set
 constexpr int kMaxRating = 3;  // the stars of shaping and glazing
 
@@ -381,6 +383,25 @@ void CampaignProof::Reached()
     for (int g : {1, 2, 3})
         if (!mAskedMiniGames.count(g))
             never(std::string("no production target asks for ") + kMiniGames[g]);
+    // Every kind of entry the quests know is met somewhere.
+    std::set<int> pre, targets, rewards;
+    for (const auto& [id, quest] : mData.quests) {
+        for (const Entry& e : quest.pre)
+            pre.insert(e.type);
+        for (const Entry& e : quest.targets)
+            targets.insert(e.type);
+        for (const Entry& e : quest.rewards)
+            rewards.insert(e.type);
+    }
+    for (int k = 1; k <= 7; ++k)
+        if (!pre.count(k))
+            never("no quest waits on a PreQuest of Type " + std::to_string(k));
+    for (int k : {1, 2, 3, 4, 5, 7})
+        if (!targets.count(k))
+            never("no quest has a target of Type " + std::to_string(k));
+    for (int k = 1; k <= 9; ++k)
+        if (!rewards.count(k))
+            never("no quest gives a reward of Type " + std::to_string(k) + " (" + kRewardKinds[k] + ")");
 }
 
 } // namespace mkcontent

@@ -26,8 +26,9 @@ public:
         std::vector<Entry> pre, rewards, targets;
     };
     struct Speech {
+        int line = 0;
         int type = 0;
-        int lines = 0;
+        int lines = 0;  // its Des texts
     };
     // What the proof reads; the linter fills it from the files.
     struct Data {

@@ -186,25 +186,18 @@ const char* const kTutorAttributes[] = {"Id", "Next", "Type", "Pass", "Des", "Ti
                                         "Y",  "W",    "H",    "Img",  "ImgX", "ImgY", "Action"};
 
 constexpr int kTutorEnd = -999;
+// The events the tutorial frame passes itself: the page's catcher, its next button, its timer.
+namespace TutorEvent {
+constexpr int kCatcher = 55501, kNext = 55502, kTimer = 55503;
+}
 const char* const kSeriesTable = "series.tsv";
 
-struct Speech {
-    int line = 0;
-    int type = 0;
-    int lines = 0;  // its Des texts
-};
+using Speech = CampaignProof::Speech;
+using Entry = CampaignProof::Entry;
+using Quest = CampaignProof::Quest;
 struct Character {
     int line = 0;
     std::vector<Speech> speeches;  // by Id (ids run 0, 1, 2 ... in file order)
-};
-struct Entry {
-    int line = 0;
-    int type = 0;
-    std::vector<int> props;
-};
-struct Quest {
-    int line = 0;
-    std::vector<Entry> pre, rewards, targets;
 };
 struct Country {
     int line = 0;
@@ -435,7 +428,7 @@ private:
                     if (mQuests.count(id)) Report(file, e.line, "ids", "quest " + std::to_string(id) + " is repeated");
                     quest = &mQuests[id];
                     quest->line = e.line;
-                    mQuestFile[id] = file;
+                    quest->file = file;
                     entry = nullptr;
                 } else if (quest && (e.value == "PreQuest" || e.value == "Reward" || e.value == "Target")) {
                     auto& list = e.value == "PreQuest" ? quest->pre : e.value == "Reward" ? quest->rewards : quest->targets;
@@ -622,7 +615,7 @@ private:
 
     void TalkTargets() {
         for (const auto& [id, quest] : mQuests) {
-            const std::string& file = mQuestFile[id];
+            const std::string& file = quest.file;
             std::vector<size_t> talks = TalkTargets(quest);
             for (size_t n = 0; n < talks.size(); ++n) {
                 const Entry& t = quest.targets[talks[n]];
@@ -667,38 +660,64 @@ private:
                 bool paid = !r.props.empty() && r.props[0] >= 0 &&
                             std::find(talks.begin(), talks.end(), size_t(r.props[0])) != talks.end();
                 if (!paid)
-                    Report(mQuestFile[id], r.line, "reward", what + " names target " + (r.props.empty() ? "none" : std::to_string(r.props[0])) +
+                    Report(quest.file, r.line, "reward", what + " names target " + (r.props.empty() ? "none" : std::to_string(r.props[0])) +
                                                                   ", not a talk target");
                 std::set<int> visiting;
                 if (r.type == 8 && (id == 4 || !AfterTutorial(id, visiting)))
-                    Report(mQuestFile[id], r.line, "tutor-reward", what + " starts a tutorial step, but the quest can be handed in while the "
+                    Report(quest.file, r.line, "tutor-reward", what + " starts a tutorial step, but the quest can be handed in while the "
                                                                    "tutorial runs: a second tutorial frame would open");
+                if (r.type == 8 && r.props.size() >= 2) TutorialReward(quest, r, what);
             }
+        }
+    }
+
+    // The pages a reward opens after the tutorial show over whatever screen the hand-in left: each
+    // must be paged on with the frame's own buttons or timer, and the last must end the tutorial
+    // again. None may lie below step 1000, where a page with the guide's picture offers Skip All,
+    // which would give the skip's money and goods a second time. The reward ends its set: entries
+    // after it are neither shown nor paid.
+    void TutorialReward(const Quest& quest, const Entry& r, const std::string& what) {
+        auto later = std::find_if(quest.rewards.begin(), quest.rewards.end(), [&](const Entry& e) {
+            return &e > &r && !e.props.empty() && e.props[0] == r.props[0];
+        });
+        if (later != quest.rewards.end())
+            Report(quest.file, r.line, "tutor-reward", what + " is followed by a reward of Type " + std::to_string(later->type) +
+                                                           " for the same target, which is never paid: the tutorial step ends the set");
+        std::set<int> seen;
+        for (int id = r.props[1]; id != kTutorEnd; id = mSteps[id].next) {
+            const std::string step = "step " + std::to_string(id);
+            if (!mSteps.count(id)) {
+                Report(quest.file, r.line, "tutor-reward", what + " leads to tutorial " + step + ", which DataTutor.xml does not have");
+                return;
+            }
+            if (!seen.insert(id).second) {
+                Report(quest.file, r.line, "tutor-reward", what + " leads to tutorial " + step + " again: its pages never end");
+                return;
+            }
+            if (id < 1000) {
+                Report(quest.file, r.line, "tutor-reward", what + " leads to tutorial " + step + ", below 1000, where Skip All would give "
+                                                               "the skip's money and goods again; a reward's pages lie at 1000 or above");
+                return;
+            }
+            const int pass = mSteps[id].pass;
+            if (pass != TutorEvent::kCatcher && pass != TutorEvent::kNext && pass != TutorEvent::kTimer)
+                Report(quest.file, r.line, "tutor-reward", what + " leads to tutorial " + step + ", which waits for event " +
+                                                               std::to_string(pass) + " of another screen; a reward's pages "
+                                                               "go on with the frame's own buttons or timer (55501-55503)");
         }
     }
 
     // The quests make a campaign from a new profile to its end (CampaignProof).
     void Campaign() {
         CampaignProof::Data data;
-        for (const auto& [id, quest] : mQuests) {
-            CampaignProof::Quest& q = data.quests[id];
-            q.line = quest.line;
-            q.file = mQuestFile[id];
-            auto copy = [](const std::vector<Entry>& from, std::vector<CampaignProof::Entry>& to) {
-                for (const Entry& e : from) to.push_back({e.line, e.type, e.props});
-            };
-            copy(quest.pre, q.pre);
-            copy(quest.rewards, q.rewards);
-            copy(quest.targets, q.targets);
-        }
+        data.quests = mQuests;
         for (const auto& [id, r] : mRecipes)
             for (auto [material, qty] : r.materials) data.recipes[id].push_back(material);
         for (const auto& [id, c] : mCountries) {
             data.sold[id] = c.sources;
             if (c.factory) data.factories.insert(id);
         }
-        for (const auto& [id, c] : mCharacters)
-            for (const Speech& s : c.speeches) data.speeches[id].push_back({s.type, s.lines});
+        for (const auto& [id, c] : mCharacters) data.speeches[id] = c.speeches;
         for (const auto& [id, e] : mMaterials) data.materials.insert(id);
         data.awards = mAwards;
         data.countries = int(mCountries.size());
@@ -743,7 +762,6 @@ private:
     std::map<int, Country> mCountries;
     std::map<int, Character> mCharacters;
     std::map<int, Quest> mQuests;
-    std::map<int, std::string> mQuestFile;
     std::map<int, Step> mSteps;
     std::map<int, mkcontent::Recipe> mRecipes;
     std::set<int> mAwards;

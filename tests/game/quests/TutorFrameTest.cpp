@@ -212,10 +212,19 @@ TEST_F(TutorFrameTest, MenuAndSkipButtonsComeWithTheBoxPicture)
     EXPECT_EQ(frame->mNext->GetRect().mY, 226);
     EXPECT_EQ(frame->mSkip->GetRect().mX, 790);
     EXPECT_EQ(frame->mMenu->GetRect().mX, 880);
-    // The menu button asks the tutorial's quit question.
+    // The menu button asks the tutorial's quit question, which leaves unsaved; on a page from
+    // 1000 on, which a quest's reward may open in the middle of a game, the game's own question,
+    // which saves.
     Click(frame->mMenu);
     EXPECT_EQ(app->opened.back(), std::make_pair(int(SCREEN_QUIT), 4));
     EXPECT_EQ(frame->mStepId, 5);
+    frame->CloseStep();
+    frame->mStepId = 1005;
+    frame->ShowStep();
+    ASSERT_TRUE(phase->HasWidget(frame->mMenu));
+    frame->ButtonDepress(TutorFrame::EVENT_MENU);  // the first question still lies over the frame
+    EXPECT_EQ(app->opened.back(), std::make_pair(int(SCREEN_QUIT), 2));
+    EXPECT_EQ(frame->mStepId, 1005);
 }
 
 TEST_F(TutorFrameTest, TheTimerPassesItsStepOnce)

@@ -1,0 +1,45 @@
+// The game on the archive beside the program under test, run in the test's own process without a
+// display: the data and settings folders lie below a home folder of the test, nothing is drawn,
+// time passes only when the main loop sleeps (so a walk runs as fast as the machine goes), popups
+// and message boxes go to the error stream, a hook runs after every update, and a demo can be
+// recorded as the command line's -record records one.
+#pragma once
+
+#include "app/QuorAppBase.h"
+#include "game/shell/GameApp.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace xdesk {
+
+class HeadlessGame : public Quor::GameApp {
+public:
+    // A clock that stands still but for the loop's sleeps.
+    class Clock : public Quor::AppClock {
+    public:
+        std::atomic<uint32_t> mNow{1000};
+        uint32_t GetTime() override { return mNow; }
+        uint32_t GetTickCount() override { return mNow; }
+        void Sleep(uint32_t ms) override { mNow += ms; }
+    };
+
+    // `tag` begins the lines of its popups; a `demo` path records the run there.
+    HeadlessGame(const std::string& home, const std::string& tag, const std::string& demo = "");
+    void ParseCommandLine() override;
+    bool Redraw() override;
+    void Popup(const std::string& text) override;
+    int MsgBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+    void UpdateFrames() override;
+
+    std::function<void(Quor::GameApp&)> mOnUpdate;
+    Clock mClockNow;
+
+private:
+    std::string mTag;
+    std::string mDemo;
+};
+
+} // namespace xdesk

@@ -1,0 +1,141 @@
+#include "tests/desktop/ScreenMoves.h"
+
+#include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgGlazeProd.h"
+#include "game/minigames/MgGlazeSrc.h"
+#include "game/minigames/MgPuzzle.h"
+#include "game/minigames/MgPuzzlePiece.h"
+#include "game/minigames/MgUi.h"
+#include "game/minigames/MgWine.h"
+#include "game/minigames/MgWinePiece.h"
+#include "game/world/GamePhase.h"
+#include "game/world/GetReward.h"
+#include "platform/Window.h"
+#include "widgets/WidgetManager.h"
+
+#include <algorithm>
+#include <map>
+
+namespace xdesk {
+
+using namespace Quor;
+
+Rect ScreenRect(const Widget* widget)
+{
+    int x = widget->mX;
+    int y = widget->mY;
+    for (const WidgetContainer* up = widget->mParent; up != nullptr; up = up->mParent)
+        if (auto* parent = dynamic_cast<const Widget*>(up)) {
+            x += parent->mX;
+            y += parent->mY;
+        }
+    return Rect(x, y, widget->mWidth, widget->mHeight);
+}
+
+bool OnScreen(const Widget* widget, const WidgetManager* manager)
+{
+    if (widget == nullptr || !widget->mVisible || widget->mDisabled || widget->mWidth <= 0 || widget->mHeight <= 0)
+        return false;
+    const WidgetContainer* up = widget->mParent;
+    while (up != nullptr && up != manager)
+        up = up->mParent;
+    return up != nullptr;
+}
+
+void ClickAt(const Send& send, int x, int y)
+{
+    send(plat::WM_MOUSEMOVE, 0, x, y);
+    send(plat::WM_LBUTTONDOWN, 1, x, y);
+    send(plat::WM_LBUTTONUP, 0, x, y);
+}
+
+void ClickOn(const Send& send, const Widget* widget)
+{
+    const Rect r = ScreenRect(widget);
+    ClickAt(send, r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+}
+
+std::pair<MgWinePiece*, MgWinePiece*> MachinePair(MgWine& game)
+{
+    std::map<int, std::map<int, MgWinePiece*>> rows;
+    for (auto& [id, piece] : game.mPieces)
+        rows[piece->mRow][piece->mColumn] = piece;
+    for (auto& [r, row] : rows) {
+        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
+            const MgWinePiece* p = entry.second;
+            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
+        });
+        if (!reachable)
+            continue;
+        for (auto& [column, piece] : row)
+            for (auto& [other, holder] : row)
+                if (piece->mMaterial != column && holder->mMaterial == column)
+                    return {piece, holder};
+    }
+    return {nullptr, nullptr};
+}
+
+std::pair<MgPuzzlePiece*, MgPuzzlePiece*> ShapingPair(MgPuzzle& game)
+{
+    for (auto& [id, a] : game.mPieces) {
+        if (a->mCell == a->mHome || a->mLocked)
+            continue;
+        for (auto& [other, b] : game.mPieces)
+            if (b->mSet == a->mSet && b->mCell == a->mHome)
+                return {a, b};
+    }
+    return {nullptr, nullptr};
+}
+
+MgGlazeSrc* GlazeBowl(MgGlaze& game)
+{
+    if (game.mProduct == nullptr || game.mBlocker->mParent != nullptr)
+        return nullptr;
+    for (int glaze : game.mRequired) {
+        auto slot = game.mBowlSlots.find(glaze);
+        if (game.mProduct->mApplied[glaze] || slot == game.mBowlSlots.end() || game.mBoxes.count(slot->second) == 0)
+            continue;
+        MgGlazeSrc* box = game.mBoxes[slot->second];
+        if (box->mReady && !box->mOpen && !box->mUsed)
+            return box;
+    }
+    return nullptr;
+}
+
+Widget* NextMove(GamePhase& phase)
+{
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
+    if (mini == nullptr || !mini->mStarted || mini->mFinished)
+        return nullptr;
+    if (auto* glaze = dynamic_cast<MgGlaze*>(mini))
+        return GlazeBowl(*glaze);
+    if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
+        auto [a, b] = ShapingPair(*shaping);
+        if (a == nullptr)
+            return nullptr;
+        // A tile picked before waits for its partner.
+        return shaping->mSelectedPiece == a->mPieceId ? b : a;
+    }
+    if (auto* machine = dynamic_cast<MgWine*>(mini)) {
+        auto [a, b] = MachinePair(*machine);
+        if (a == nullptr)
+            return nullptr;
+        return machine->mSelectedPiece == a->mPieceId ? b : a;
+    }
+    return nullptr;
+}
+
+GetReward* BonusPopup(GamePhase& phase)
+{
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    if (host == nullptr || host->mGame == nullptr)
+        return nullptr;
+    if (auto* shaping = dynamic_cast<MgPuzzle*>(host->mGame))
+        return shaping->mReward.mPopup;
+    if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
+        return glaze->mReward.mPopup;
+    return nullptr;
+}
+
+} // namespace xdesk

@@ -1,0 +1,57 @@
+// What a walker that plays on the game's real screens shares: how it sends the window's
+// messages, where a widget lies on the screen and whether it can be clicked there, a click sent
+// as the mouse sends it, and the next move of a production mini-game that a player who knows the
+// game makes (Production Machine, Refine Shaping, Glaze Selection), with the bonus popup a
+// finished game may show.
+#pragma once
+
+#include "graphics/Rect.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Quor {
+class GamePhase;
+class GetReward;
+class MgGlaze;
+class MgGlazeSrc;
+class MgPuzzle;
+class MgPuzzlePiece;
+class MgWine;
+class MgWinePiece;
+class Widget;
+class WidgetManager;
+} // namespace Quor
+
+namespace xdesk {
+
+// Sends one window message: the message, its word parameter and the mouse position. Keys come as
+// WM_KEYDOWN and WM_KEYUP with a Windows key number, typed characters as WM_CHAR.
+using Send = std::function<void(uint32_t message, uint32_t wParam, int x, int y)>;
+
+// The widget's rectangle in screen coordinates.
+Quor::Rect ScreenRect(const Quor::Widget* widget);
+
+// Shown, enabled, of some size and in the manager's tree: a click can reach it.
+bool OnScreen(const Quor::Widget* widget, const Quor::WidgetManager* manager);
+
+// A click at a point, and at the middle of a widget: move, press and release.
+void ClickAt(const Send& send, int x, int y);
+void ClickOn(const Send& send, const Quor::Widget* widget);
+
+// Production Machine: in the lowest row in reach, a misplaced piece and the one holding its
+// material.
+std::pair<Quor::MgWinePiece*, Quor::MgWinePiece*> MachinePair(Quor::MgWine& game);
+// Refine Shaping: a misplaced tile and the one on its home cell.
+std::pair<Quor::MgPuzzlePiece*, Quor::MgPuzzlePiece*> ShapingPair(Quor::MgPuzzle& game);
+// Glaze Selection: the covered bowl of a required glaze the product still lacks.
+Quor::MgGlazeSrc* GlazeBowl(Quor::MgGlaze& game);
+
+// The piece or bowl to click next in the mini-game the game screen shows, while it is played;
+// null while there is nothing to do (no game, not started, over, pieces moving).
+Quor::Widget* NextMove(Quor::GamePhase& phase);
+
+// The bonus popup of the mini-game the game screen shows, while it waits for its OK.
+Quor::GetReward* BonusPopup(Quor::GamePhase& phase);
+
+} // namespace xdesk
