@@ -211,7 +211,10 @@ bool PopupAccount::AllowKey(int id, int keyCode)
 {
     (void)id;
     if (mPage == 3 && keyCode == 13) {
+        // As the page's OK: the field goes at once, or its text would stand in full colour
+        // while the page around it fades out.
         mPendingAction = ID_NAME_OK;
+        RemoveWidget(mNameField);
         StartFade(false);
     }
     return true;

@@ -8,6 +8,7 @@
 #include "game/shell/ResourceBinding.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/TextWatch.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 
@@ -97,6 +98,8 @@ void LogoSelect::LoadImages()
 {
     auto load = [this](const std::string& path) -> Image* { return mApp->LoadImageFile(path); };
     mBackground = load("images/logo/bg.png");
+    mSamplePlate = load("images/logo/plate_sample.png");
+    mCardPlate = load("images/logo/plate_card.png");
     mOkImages[0] = load("images/menu_acc/btn_ok.png");
     mOkImages[1] = load("images/menu_acc/btn_ok_o.png");
     mOkImages[2] = load("images/menu_acc/btn_ok_c.png");
@@ -111,8 +114,10 @@ void LogoSelect::LoadImages()
 
 void LogoSelect::ReleaseImages()
 {
-    delete mBackground;
-    mBackground = nullptr;
+    for (Image** image : {&mBackground, &mSamplePlate, &mCardPlate}) {
+        delete *image;
+        *image = nullptr;
+    }
     for (Image*& image : mOkImages) {
         delete image;
         image = nullptr;
@@ -139,6 +144,16 @@ std::string LogoSelect::CompanyFontName(int index)
     return ResourceNameById(ResourceIdByObject(kFontVariables[Shown(index, kFontCount)]));
 }
 
+bool LogoSelect::WantsLightPlate(int red, int green, int blue)
+{
+    // The near-black of the ribbon and the porcelain of the light plate, as the pictures paint
+    // them.
+    constexpr uint32_t kRibbon = 0x1a0e06, kPorcelain = 0xfbfaf4;
+    const uint32_t ink = uint32_t(std::clamp(red, 0, 255)) << 16 | uint32_t(std::clamp(green, 0, 255)) << 8 |
+                         uint32_t(std::clamp(blue, 0, 255));
+    return TextWatch::Contrast(ink, kPorcelain) > TextWatch::Contrast(ink, kRibbon);
+}
+
 void LogoSelect::Step(int32_t& index, int delta, int count)
 {
     const int shown = Shown(index, count);
@@ -155,6 +170,11 @@ void LogoSelect::Draw(Graphics* g)
     DrawIfLoaded(g, At(mLogos, logo.logoIndex), 233, 236);
     g->SetScale(1.0f, 1.0f, 233, 236);
     DrawIfLoaded(g, At(mIcons, logo.secondIndex), 454, 244);
+    // No one ground serves all eight colours: the dark ones get a light plate over the
+    // near-black one of the sample (under its arrows) and of the card's ribbon.
+    const bool lightPlate = WantsLightPlate(logo.red, logo.green, logo.blue);
+    if (lightPlate)
+        DrawIfLoaded(g, mSamplePlate, 597, 281);
     for (ButtonWidget* button : mArrowButtons)
         button->DrawIfVisible(g);
     for (ButtonWidget* button : mColourButtons)
@@ -165,6 +185,8 @@ void LogoSelect::Draw(Graphics* g)
     g->DrawWrappedTextAt("Type " + std::to_string(Shown(logo.fontIndex, kFontCount) + 1), 606, 303, 77, 20, 0);
 
     DrawIfLoaded(g, At(mLogos, logo.logoIndex), kCardX, kCardY);
+    if (lightPlate)
+        DrawIfLoaded(g, mCardPlate, kCardX, kCardY + 56);
     DrawIfLoaded(g, At(mIcons, logo.secondIndex), kCardX + logo.layout3, kCardY + logo.layout4);
     g->DrawWrappedTextAt(logo.companyName, kCardX + logo.layout1, kCardY + logo.layout2, kCardTextWidth, 20, 0);
     mOkButton->DrawIfVisible(g);

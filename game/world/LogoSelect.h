@@ -64,6 +64,9 @@ public:
     static std::string CompanyFontName(int index);
     // An index as shown: one outside 0 .. count - 1 shows as 0.
     static int Shown(int index, int count);
+    // Whether the company's colour stands out better from a porcelain plate than from the
+    // near-black ribbon of the card and the sample's plate (blue, purple and black do).
+    static bool WantsLightPlate(int red, int green, int blue);
 
     GameApp* mApp;
     PlayerProfile* mProfile;  // not owned
@@ -78,6 +81,8 @@ public:
     std::vector<Image*> mIcons;
     std::vector<Image*> mSwatches;
     std::vector<Image*> mSwatchesOver;
+    Image* mSamplePlate = nullptr;  // the light plates under the sample and the card's name
+    Image* mCardPlate = nullptr;
 
 private:
     void LoadImages();

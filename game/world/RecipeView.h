@@ -32,7 +32,9 @@ struct HeldMaterial {
 };
 HeldMaterial MaterialHeld(const PlayerProfile& profile, int materialId, int needed);
 // The colour of a count the player holds too little of: a deep red, which reads on the light
-// cards and pages as well as the black counts beside it (a pure red cannot).
+// cards and pages as well as the black counts written in its place (about 7 : 1 on white). A
+// pure red cannot: it gives at most 4 : 1 on white, and reaches 4.5 : 1 only on a ground darker
+// than about 24 grey, on which those black counts could not be read.
 constexpr Color kLackRed(176, 0, 0);
 
 } // namespace Quor

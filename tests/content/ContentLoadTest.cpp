@@ -133,7 +133,7 @@ TEST_F(ContentLoadTest, PicturesLoadedByPathHaveTheirTableSizes)
         EXPECT_EQ(image->mHeight, p.height) << p.path;
         ++loaded;
     }
-    EXPECT_EQ(loaded, 408);
+    EXPECT_EQ(loaded, 410);
     // The program asks for this one without an extension.
     std::unique_ptr<DDImage> gameOver(mApp.LoadImageFile("images/tutor/game_over", false));
     EXPECT_NE(gameOver, nullptr);

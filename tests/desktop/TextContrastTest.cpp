@@ -2,8 +2,9 @@
 // recorder wrote (one a test, in the folder QUOR_TEXT_WATCH_CHECK names), must stand out from
 // the picture it stands on: 4.5 : 1, 3 : 1 for large text. A text's ground in a run is the last
 // one recorded for it (the one it stood on longest); over the runs the worst counts. Prints
-// the table of every text: the test that showed it, the text, its colour and the ratio. Run by the build's
-// test list after the other desktop tests; without the folder it has nothing to judge.
+// the table of every text: the test that showed it, the text, its colour, its rectangle and the
+// ratio. The build's test list runs it once, after every desktop test (they share a fixture that
+// empties the folder first); run by hand without QUOR_TEXT_WATCH_CHECK it is skipped.
 #include "graphics/TextWatch.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,7 @@ struct Known {
     int x, y;
     const char* why;
 };
-const Known kKnown[] = {
-    // The typed name in the name popup's light field: after the popup closes the recorder still
-    // finds a draw of it over the dark menu behind, which the stored screens do not show.
-    {0xFF000000, 441, 371, "the name field's draw after its popup closed"},
-};
+const std::vector<Known> kKnown = {};
 
 const Known* KnownOpen(const TextWatch::Seen& seen)
 {
@@ -54,8 +51,10 @@ const Known* KnownOpen(const TextWatch::Seen& seen)
 TEST(TextContrast, EveryTextTheGameDrewIsReadable)
 {
     const char* dir = std::getenv("QUOR_TEXT_WATCH_CHECK");
-    if (dir == nullptr || !fs::is_directory(dir))
-        GTEST_SKIP() << "no recorded texts (QUOR_TEXT_WATCH_CHECK names their folder)";
+    if (dir == nullptr)
+        GTEST_SKIP() << "QUOR_TEXT_WATCH_CHECK names the folder of the recorded texts";
+    ASSERT_TRUE(fs::is_directory(dir)) << "no text was recorded in " << dir
+                                       << ": the desktop tests write there and must run first";
 
     // The worst ground of each text, colour and place, with the test that showed it.
     std::map<std::tuple<std::string, uint32_t, int, int>, Row> worst;
@@ -89,15 +88,17 @@ TEST(TextContrast, EveryTextTheGameDrewIsReadable)
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Row& a, const Row& b) { return a.seen.mRatio < b.seen.mRatio; });
     int below = 0;
-    std::printf("%-44s %-32s %-8s %6s %5s\n", "screen", "text", "colour", "ratio", "needs");
+    std::printf("%-44s %-32s %-8s %-19s %6s %5s\n", "screen", "text", "colour", "rectangle", "ratio", "needs");
     for (const Row& r : rows) {
         const double needed = TextWatch::Needed(r.seen.mLarge);
         const bool low = r.seen.mRatio < needed;
         const Known* known = low ? KnownOpen(r.seen) : nullptr;
         below += low && known == nullptr ? 1 : 0;
-        std::printf("%-44s %-32.32s %02X%02X%02X   %6.2f %5.1f%s%s\n", r.screen.c_str(),
+        const std::string rect = std::to_string(r.seen.mRect.mX) + "," + std::to_string(r.seen.mRect.mY) + " " +
+                                 std::to_string(r.seen.mRect.mWidth) + "x" + std::to_string(r.seen.mRect.mHeight);
+        std::printf("%-44s %-32.32s %02X%02X%02X   %-19s %6.2f %5.1f%s%s\n", r.screen.c_str(),
                     r.seen.mText.c_str(), r.seen.mColor.GetRed(), r.seen.mColor.GetGreen(),
-                    r.seen.mColor.GetBlue(), r.seen.mRatio, needed,
+                    r.seen.mColor.GetBlue(), rect.c_str(), r.seen.mRatio, needed,
                     low ? (known ? "  known: " : "  TOO LOW") : "", known ? known->why : "");
     }
     EXPECT_EQ(below, 0) << below << " of " << rows.size()

@@ -108,12 +108,22 @@ void DrawScores(Painter& p, const Cel& cel) {
     }
 }
 
+namespace {
+
+// The colours the program writes the company's name in, by their number: red, blue, yellow,
+// green, purple, orange, black and white.
+const Colour kCompanyInk[8] = {Hex(0xff0000), Hex(0x0000ff), Hex(0xffef18), Hex(0x00b252),
+                               Hex(0x9c55a5), Hex(0xffa210), Hex(0x000000), Hex(0xffffff)};
+
+} // namespace
+
 void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look) {
     const int index = NumberIn(path);
     const double r = std::min(cel.w, cel.h) / 2 - 1.5;
     p.Circle(cel.w / 2, cel.h / 2, r);
-    const Colour c = kCountryAccent[index % 8];
-    p.Gradient(0, 0, Mix(c, kPorcelain, 0.3), cel.w, cel.h, Mix(c, kWoodDark, 0.2));
+    // The very colour the name takes, lit from the top left.
+    const Colour c = kCompanyInk[index % 8];
+    p.Gradient(0, 0, Mix(c, kPorcelain, 0.15), cel.w, cel.h, Mix(c, kWoodDark, 0.15));
     p.Fill(true);
     p.Source(look == Look::Hover ? kGoldLight : kWoodDark);
     p.Stroke(look == Look::Hover ? 2.5 : 1.5);
@@ -144,6 +154,19 @@ void DrawEmblem(Painter& p, const Cel& cel, const std::string& path) {
         p.Source(kGold);
         p.Stroke(1.5);
     }
+}
+
+void DrawNameplate(Painter& p, const Cel& cel) {
+    // White porcelain in a wood-dark line with a gold rim inside it, lit from the top: light
+    // enough for the purple (4.5 : 1 wants no darker than about 245 grey).
+    p.RoundRect(1, 1, cel.w - 2, cel.h - 2, 6);
+    p.Gradient(0, 1, Hex(0xffffff), 0, cel.h - 1, kPorcelain);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.5);
+    p.RoundRect(3, 3, cel.w - 6, cel.h - 6, 4);
+    p.Source(kGold);
+    p.Stroke(1);
 }
 
 } // namespace mkcontent

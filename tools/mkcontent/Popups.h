@@ -14,10 +14,13 @@ void DrawProfiles(Painter& p, const Cel& cel);
 void DrawOptions(Painter& p, const Cel& cel);
 void DrawQuit(Painter& p, const Cel& cel);
 void DrawScores(Painter& p, const Cel& cel);
-// A colour the player can give the company: the accent of the number in the picture's name.
+// A colour the player can give the company, by the number in the picture's name.
 void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look);
 // A company emblem the player can choose, by the number in the picture's name: a porcelain
 // piece on a roundel in one of the accents.
 void DrawEmblem(Painter& p, const Cel& cel, const std::string& path);
+// The light plate the program lays under the company's name and lettering sample when the
+// player's colour is one that reads on porcelain rather than on the near-black ribbon.
+void DrawNameplate(Painter& p, const Cel& cel);
 
 } // namespace mkcontent

@@ -50,7 +50,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"medal", {Arg::None, true}},
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
     {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
-    {"emblem", {Arg::None, false}},    {"highlight", {Arg::None, false}},
+    {"emblem", {Arg::None, false}},    {"highlight", {Arg::None, false}},  {"nameplate", {Arg::None, false}},
     {"letter", {Arg::None, true}},
 };
 
@@ -184,6 +184,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "scores") DrawScores(p, cel);
     else if (name == "swatch") DrawSwatch(p, cel, pic.path, look);
     else if (name == "emblem") DrawEmblem(p, cel, pic.path);
+    else if (name == "nameplate") DrawNameplate(p, cel);
     else if (IsWorldRecipe(name)) DrawWorldCel(p, cel, pic, name, arg);
 }
 

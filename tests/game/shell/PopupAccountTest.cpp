@@ -116,6 +116,9 @@ TEST_F(PopupAccountTest, FirstStartAsksForANameThatNamesSlotZero)
     EXPECT_EQ(popup->mNameField->mString, "ABABABABABABABA");
     app->mWidgetManager->KeyDown(13);
     EXPECT_EQ(popup->mPendingAction, PopupAccount::ID_NAME_OK);
+    // Enter takes the field away at once, as the page's OK does: it is not drawn over the page
+    // fading out.
+    EXPECT_FALSE(popup->HasWidget(popup->mNameField));
     Settle(popup);
     EXPECT_EQ(popup->mPage, 1);
     EXPECT_EQ(app->profiles[0].name, "ABABABABABABABA");
