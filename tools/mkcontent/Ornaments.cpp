@@ -101,24 +101,25 @@ void DrawFactoryMark(Painter& p, const Cel& cel, bool ready) {
     p.Gradient(cx - r, cy - r, kPorcelain, cx + r, cy + r, kPorcelainShade);
     p.Fill();
     // The factory: a saw-tooth roof over its wall and a chimney; smoke rises while it works.
-    const double u = r / 10, x0 = cx - 6 * u, base = cy + 5 * u;
+    // Set low and to the left on the porcelain, so that its smoke has room above it.
+    const double u = r / 11, x0 = cx - 7 * u, my = cy + 1.5 * u, base = my + 5 * u;
     const Colour wall = ready ? kCobalt : Hex(0x7a7470);
     cairo_new_path(cr);
     cairo_move_to(cr, x0, base);
-    cairo_line_to(cr, x0, cy - 0.5 * u);
+    cairo_line_to(cr, x0, my - 0.5 * u);
     for (int k = 0; k < 3; ++k) {
-        cairo_line_to(cr, x0 + (k * 3 + 3) * u, cy - 3 * u);
-        cairo_line_to(cr, x0 + (k * 3 + 3) * u, cy - 0.5 * u);
+        cairo_line_to(cr, x0 + (k * 3 + 3) * u, my - 3 * u);
+        cairo_line_to(cr, x0 + (k * 3 + 3) * u, my - 0.5 * u);
     }
-    cairo_line_to(cr, x0 + 10 * u, cy - 0.5 * u);
-    cairo_line_to(cr, x0 + 10 * u, cy - 6 * u);
-    cairo_line_to(cr, x0 + 12 * u, cy - 6 * u);
+    cairo_line_to(cr, x0 + 10 * u, my - 0.5 * u);
+    cairo_line_to(cr, x0 + 10 * u, my - 6 * u);
+    cairo_line_to(cr, x0 + 12 * u, my - 6 * u);
     cairo_line_to(cr, x0 + 12 * u, base);
     cairo_close_path(cr);
     p.Source(wall);
     p.Fill();
     for (int k = 0; k < 3; ++k) {
-        cairo_rectangle(cr, x0 + (k * 3 + 1) * u, cy + 1.2 * u, 1.6 * u, 1.8 * u);
+        cairo_rectangle(cr, x0 + (k * 3 + 1) * u, my + 1.2 * u, 1.6 * u, 1.8 * u);
         p.Source(ready ? kGoldLight : Hex(0x4a4642));
         p.Fill();
     }
@@ -128,7 +129,7 @@ void DrawFactoryMark(Painter& p, const Cel& cel, bool ready) {
         p.Circle(cx, cy, r * 0.74);
         cairo_clip(cr);
         for (int k = 0; k < 3; ++k) {
-            p.Circle(x0 + 11 * u + k * 1.3 * u, cy - 7 * u - k * 1.3 * u, (0.9 + k * 0.35) * u);
+            p.Circle(x0 + 11 * u - k * 1.2 * u, my - 7 * u - k * 1.4 * u, (0.9 + k * 0.35) * u);
             p.Source(Hex(0x8a94a0, 0.85 - k * 0.2));
             p.Fill();
         }

@@ -37,6 +37,15 @@ void Body(Painter& p, double x0, double y0, double x1, double y1, Colour c) {
     p.Stroke(0.8);
 }
 
+// A closed outline from 'start' along the curves (their points in the picture's own units).
+void CurvedPath(Painter& p, Pt start, std::initializer_list<Curve> curves) {
+    cairo_t* cr = p.Cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, start.x, start.y);
+    for (const Curve& c : curves) cairo_curve_to(cr, c.x1, c.y1, c.x2, c.y2, c.x, c.y);
+    cairo_close_path(cr);
+}
+
 // A limb from a to b, w0 wide at a and w1 at b, round at both ends, in one flat colour.
 void Limb(Painter& p, Pt a, Pt b, double w0, double w1, Colour c) {
     const double dx = b.x - a.x, dy = b.y - a.y, len = std::max(1e-6, std::hypot(dx, dy));
@@ -199,14 +208,7 @@ void Dog(Painter& p, const Cel& c) {
         Limb(p, {lx + 2, g - 11}, {lx + 2 + k, g - 1}, 3.4, 2.6, far);
     }
     Limb(p, {11, 15}, {5, 8 + s * 0.6}, 2.6, 1.6, fur);
-    cairo_t* cr = p.Cr();
-    cairo_new_path(cr);
-    cairo_move_to(cr, 12, 14);
-    cairo_curve_to(cr, 20, 12, 30, 12, 37, 12);
-    cairo_curve_to(cr, 41, 13, 41, 20, 37, 21);
-    cairo_curve_to(cr, 30, 21, 22, 21, 14, 20);
-    cairo_curve_to(cr, 9, 19, 9, 15, 12, 14);
-    cairo_close_path(cr);
+    CurvedPath(p, {12, 14}, {{20, 12, 30, 12, 37, 12}, {41, 13, 41, 20, 37, 21}, {30, 21, 22, 21, 14, 20}, {9, 19, 9, 15, 12, 14}});
     Body(p, 10, 12, 40, 21, fur);
     for (double lx : {14.0, 34.0}) {
         const double k = lx < 25 ? s : -s;
@@ -230,7 +232,6 @@ void Horse(Painter& p, const Cel& c, bool grazing) {
     const double t = Phase(c) * 2 * M_PI, g = 68, nod = std::sin(t) * 2;
     const Colour coat = grazing ? Hex(0xefe9dd) : Hex(0x8a5228), hair = grazing ? Hex(0x9c907e) : Hex(0x3a2214);
     const Colour far = Darker(coat, 0.22), hoof = Hex(0x3a3430);
-    cairo_t* cr = p.Cr();
     FillEllipse(p, 44, g + 0.5, 28, 1.8, Hex(0x000000, 0.18));
     // A leg from the body to its hoof: a hind leg bends back at the hock, a foreleg at the knee.
     auto leg = [&](double x, bool hind, double lift, Colour col) {
@@ -248,15 +249,9 @@ void Horse(Painter& p, const Cel& c, bool grazing) {
     Limb(p, {19, 29}, {13 + swish * 0.4, 42}, 4.5, 5.5, hair);
     Limb(p, {13 + swish * 0.4, 42}, {12 + swish, 55}, 5.5, 2.5, hair);
     // The body: withers, back, croup, rump, belly and chest.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 60, 25);
-    cairo_curve_to(cr, 48, 22, 36, 24, 27, 25);
-    cairo_curve_to(cr, 20, 26, 16, 31, 17, 38);
-    cairo_curve_to(cr, 18, 44, 22, 47, 27, 47);
-    cairo_curve_to(cr, 38, 50, 52, 50, 61, 47);
-    cairo_curve_to(cr, 67, 45, 71, 40, 70, 34);
-    cairo_curve_to(cr, 69, 29, 65, 26, 60, 25);
-    cairo_close_path(cr);
+    CurvedPath(p, {60, 25},
+               {{48, 22, 36, 24, 27, 25}, {20, 26, 16, 31, 17, 38}, {18, 44, 22, 47, 27, 47}, {38, 50, 52, 50, 61, 47},
+                {67, 45, 71, 40, 70, 34}, {69, 29, 65, 26, 60, 25}});
     Body(p, 17, 22, 71, 50, coat);
     leg(24, true, 0, coat);
     leg(61, false, paw, coat);
@@ -479,13 +474,7 @@ void Cow(Painter& p, const Cel& c, Colour patch) {
     Limb(p, {14, 24}, {11 + flick * 0.5, 38}, 1.8, 1.6, Darker(white, 0.15));
     FillEllipse(p, 11 + flick * 0.5, 40, 2, 3, patch);
     // The body, square at the hips and shoulders, with its patches on it.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 16, 21);
-    cairo_curve_to(cr, 30, 18, 50, 18, 63, 21);
-    cairo_curve_to(cr, 67, 23, 68, 31, 66, 37);
-    cairo_curve_to(cr, 56, 40, 30, 40, 17, 39);
-    cairo_curve_to(cr, 12, 36, 12, 24, 16, 21);
-    cairo_close_path(cr);
+    CurvedPath(p, {16, 21}, {{30, 18, 50, 18, 63, 21}, {67, 23, 68, 31, 66, 37}, {56, 40, 30, 40, 17, 39}, {12, 36, 12, 24, 16, 21}});
     cairo_path_t* body = cairo_copy_path(cr);
     Body(p, 12, 18, 68, 40, white);
     cairo_save(cr);
