@@ -55,11 +55,20 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"letter", {Arg::None, true}},
 };
 
-const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
-const std::set<std::string> kDirections = {"up", "down", "left", "right"};
-const std::set<std::string> kTints = {"crystal", "gold"};
-const std::set<std::string> kStations = {"shaping", "glazing"};
-const std::set<std::string> kFactoryStates = {"ready", "short"};
+// The arguments that are one word of a few: the words, what the argument is, and the words
+// as the message of an unknown one lists them.
+struct Choice {
+    std::set<std::string> words;
+    const char* what;
+    const char* listed;
+};
+const std::map<Arg, Choice> kChoices = {
+    {Arg::Cursor, {{"arrow", "hand", "drag", "text"}, "cursor", "arrow, hand, drag or text"}},
+    {Arg::Tint, {{"crystal", "gold"}, "tint", "crystal or gold"}},
+    {Arg::Station, {{"shaping", "glazing"}, "station", "shaping or glazing"}},
+    {Arg::State, {{"ready", "short"}, "factory state", "ready or short"}},
+    {Arg::Direction, {{"up", "down", "left", "right"}, "direction", "up, down, left or right"}},
+};
 
 // "X,Y,W,H;X,Y,W,H...": the places in a picture where the program writes on a ground of its own.
 bool ParseBoxes(const std::string& arg, std::vector<Box>* boxes) {
@@ -231,20 +240,15 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
         if (!KnownIcon(arg)) return "unknown icon " + arg;
         break;
     case Arg::Cursor:
-        if (!kCursors.count(arg)) return "unknown cursor " + arg + " (arrow, hand, drag or text)";
-        break;
     case Arg::Tint:
-        if (!kTints.count(arg)) return "unknown tint " + arg + " (crystal or gold)";
-        break;
     case Arg::Station:
-        if (!kStations.count(arg)) return "unknown station " + arg + " (shaping or glazing)";
-        break;
     case Arg::State:
-        if (!kFactoryStates.count(arg)) return "unknown factory state " + arg + " (ready or short)";
+    case Arg::Direction: {
+        const Choice& choice = kChoices.at(info->second.arg);
+        if (!choice.words.count(arg))
+            return "unknown " + std::string(choice.what) + " " + arg + " (" + choice.listed + ")";
         break;
-    case Arg::Direction:
-        if (!kDirections.count(arg)) return "unknown direction " + arg + " (up, down, left or right)";
-        break;
+    }
     case Arg::Text:
     case Arg::Svg: {
         const std::string file = artFolder + "/" + arg + (info->second.arg == Arg::Svg ? ".svg" : ".txt");
