@@ -406,7 +406,8 @@ void MgGlaze::DrawPanel(Graphics* g)
     g->DrawImage(RecipePicture(mRecipe), 90, 210);
     const Color ink(60, 40, 20);
     WriteText(g, FONT_T14, ink, mRecipe != nullptr ? mRecipe->Name : std::string(), 220, 230, 180, 22);
-    WriteText(g, FONT_T14, ink, "The required glazes :", 186, 493, 210);
+    // Over the row of required glazes, clear of their jars (drawn from y 470, the jar from 483 down).
+    WriteText(g, FONT_T14, ink, "The required glazes :", 186, 481, 210);
     WriteText(g, FONT_T14, ink, "Remaining chances :", 420, 545, 210);
     if (mShowingRequired != 0)
         WriteText(g, FONT_T14, ink, "Here are the required glazes :", 450, 300, 360);

@@ -2,13 +2,15 @@
 // a flat tile or a faint outline standing in for art, pictures that stand for different levels,
 // steps or things are not the same picture, a locked country's button shows the country's name
 // from the map beneath it, and every cursor's figure lies whole inside its picture with the hot
-// spot at the centre.
+// spot at the centre, and every figure of the scenery (people, animals, the cyclist) stays inside
+// its cel in every step of its loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,6 +214,42 @@ TEST_F(ContentPicturesTest, EveryCursorIsWholeWithItsHotSpotAtTheCentre)
         EXPECT_GE(std::max(x1 - x0, y1 - y0), 12) << pic.path;
     }
     EXPECT_EQ(cursors, 4);
+}
+
+TEST_F(ContentPicturesTest, EveryFigureOfTheSceneryStaysInsideItsCelInEveryStep)
+{
+    // The people and animals that walk, ride, fly or graze through their cels.
+    const std::set<std::string> figures = {"bird",    "bird2", "walker1", "walker2", "walker3", "dog",
+                                           "horse",   "horse_grazing", "bicycle", "cow", "cow2"};
+    std::set<std::string> seen;
+    for (const mkcontent::Picture& pic : sContent->pictures) {
+        if (pic.recipe.compare(0, 8, "scenery:") != 0 || !figures.count(pic.recipe.substr(8))) continue;
+        seen.insert(pic.recipe.substr(8));
+        const Pixels p = Read(pic.path);
+        ASSERT_GT(p.width, 0) << pic.path;
+        const int celW = p.width / pic.cols, celH = p.height / pic.rows;
+        for (int cel = 0; cel < pic.cols * pic.rows; ++cel) {
+            const int left = (cel % pic.cols) * celW, top = (cel / pic.cols) * celH;
+            int x0 = celW, y0 = celH, x1 = -1, y1 = -1, figure = 0;
+            for (int y = 0; y < celH; ++y)
+                for (int x = 0; x < celW; ++x)
+                    if (Alpha(p.At(left + x, top + y)) > 0) {
+                        x0 = std::min(x0, x);
+                        y0 = std::min(y0, y);
+                        x1 = std::max(x1, x);
+                        y1 = std::max(y1, y);
+                        figure += Alpha(p.At(left + x, top + y)) > 200;
+                    }
+            // Clear along every edge: nothing of the figure is cut off, in no step of its loop.
+            EXPECT_GE(x0, 1) << pic.path << " cel " << cel;
+            EXPECT_GE(y0, 1) << pic.path << " cel " << cel;
+            EXPECT_LT(x1, celW - 1) << pic.path << " cel " << cel;
+            EXPECT_LT(y1, celH - 1) << pic.path << " cel " << cel;
+            // And a figure of some body, not a few strokes: a tenth of its box solid at least.
+            EXPECT_GE(figure * 10, (x1 - x0 + 1) * (y1 - y0 + 1)) << pic.path << " cel " << cel;
+        }
+    }
+    EXPECT_EQ(seen, figures);
 }
 
 } // namespace

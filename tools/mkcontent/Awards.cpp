@@ -351,14 +351,7 @@ void DrawMedal(Painter& p, const Cel& cel, int award, const std::string& name, L
         cairo_fill(cr);
         cairo_pattern_destroy(glow);
     }
-    p.Circle(cx + 2, cy + 2, r);
-    p.Source(kShadow);
-    p.Fill();
-    p.Circle(cx, cy, r);
-    p.Gradient(cx - r, cy - r, light, cx + r, cy + r, dark);
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(std::max(1.0, s / 60));
+    LitDisc(p, cx, cy, r, light, dark, std::max(1.0, s / 60), true);
     p.Circle(cx, cy, r * 0.86);
     p.Source(Mix(dark, light, 0.4));
     p.Stroke(std::max(1.0, s / 80));

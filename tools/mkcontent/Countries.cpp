@@ -363,6 +363,22 @@ void Russia(Painter& p, double w, double h) {
     for (int i = 0; i < 60; ++i) FillEllipse(p, s.Range(0, w), s.Range(0, 300), 1.5, 1.5, Hex(0xffffff, 0.8));
 }
 
+// A brick front at night, 'w' wide from x and from 'top' down to 'base', under a stone cornice,
+// with lit windows in a band of its lower part: the wall a neon sign hangs on.
+void NightFront(Painter& p, double x, double top, double w, double base, double windowsTop, uint32_t seed) {
+    cairo_t* cr = p.Cr();
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, top, w, base - top);
+    p.Gradient(x, top, Hex(0x5a3438), x + w, base, Hex(0x3a2228));
+    p.Fill();
+    for (double y = top + 8; y < base; y += 6) Rect(p, x, y, w, 0.8, Hex(0x000000, 0.18));
+    Rect(p, x - 3, top - 4, w + 6, 6, Hex(0x7a6a78));
+    Rect(p, x - 3, top + 2, w + 6, 1.5, Hex(0x000000, 0.3));
+    if (windowsTop < base - 12)
+        Windows(p, x + 6, windowsTop, w - 12, base - windowsTop - 8, int(w / 16), 1, Hex(0x2a1c24), Hex(0xffd98a), 0.7,
+                seed);
+}
+
 void Usa(Painter& p, double w, double h) {
     (void)h;
     Sky(p, w, 420, Hex(0x0e1330), Hex(0x4a3a6a));
@@ -395,6 +411,11 @@ void Usa(Painter& p, double w, double h) {
     cairo_rectangle(cr, 0, 340, w, 428);
     p.Gradient(0, 340, Hex(0x3a3050), 0, 768, Hex(0x1c1a28));
     p.Fill();
+    // The fronts the neon signs hang on: the arrow over the cellar, the open sign beside the
+    // station, the cup on the coffee house beyond the mission house.
+    NightFront(p, 38, 286, 100, 400, 400, 1);
+    NightFront(p, 884, 262, 84, 396, 350, 2);
+    NightFront(p, 590, 354, 64, 446, 446, 3);
     // The avenue the cars drive and its pavement.
     Band(p, {{1040, 392}, {420, 500}, {-60, 580}}, {{1040, 426}, {420, 540}, {-60, 640}}, Hex(0x4a4a56));
     Band(p, {{1040, 408}, {420, 518}, {-60, 608}}, {{1040, 411}, {420, 521}, {-60, 612}}, Hex(0xf2d36a));

@@ -372,13 +372,9 @@ void DrawVase(Painter& p, const Ware& w, const Glazing& g, double s) {
     const double cx = s * 0.5;
     GroundShadow(p, cx, s * 0.9, s * 0.2, s * 0.04);
     auto body = [&] {
-        cairo_move_to(cr, cx - s * 0.1, s * 0.08);
-        cairo_curve_to(cr, cx - s * 0.1, s * 0.22, cx - s * 0.06, s * 0.25, cx - s * 0.12, s * 0.34);
-        cairo_curve_to(cr, cx - s * 0.34, s * 0.5, cx - s * 0.3, s * 0.78, cx - s * 0.14, s * 0.88);
-        cairo_line_to(cr, cx + s * 0.14, s * 0.88);
-        cairo_curve_to(cr, cx + s * 0.3, s * 0.78, cx + s * 0.34, s * 0.5, cx + s * 0.12, s * 0.34);
-        cairo_curve_to(cr, cx + s * 0.06, s * 0.25, cx + s * 0.1, s * 0.22, cx + s * 0.1, s * 0.08);
-        cairo_close_path(cr);
+        SymmetricOutline(cr, cx, -s * 0.1, s * 0.08,
+                         {{-s * 0.1, s * 0.22, -s * 0.06, s * 0.25, -s * 0.12, s * 0.34},
+                          {-s * 0.34, s * 0.5, -s * 0.3, s * 0.78, -s * 0.14, s * 0.88}});
     };
     body();
     FillAndClip(p, g.ground);

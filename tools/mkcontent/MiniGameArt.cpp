@@ -8,6 +8,7 @@
 
 #include "tools/mkcontent/Shading.h"
 #include "tools/mkcontent/Style.h"
+#include "tools/mkcontent/WorldKit.h"
 
 namespace mkcontent {
 
@@ -277,14 +278,8 @@ void DrawRise(Painter& p, const Cel& cel) {
     cairo_set_source(cr, glow);
     cairo_paint(cr);
     cairo_pattern_destroy(glow);
-    cairo_move_to(cr, w * 0.5, h * 0.12);
-    cairo_line_to(cr, w * 0.82, h * 0.48);
-    cairo_line_to(cr, w * 0.62, h * 0.48);
-    cairo_line_to(cr, w * 0.62, h * 0.86);
-    cairo_line_to(cr, w * 0.38, h * 0.86);
-    cairo_line_to(cr, w * 0.38, h * 0.48);
-    cairo_line_to(cr, w * 0.18, h * 0.48);
-    cairo_close_path(cr);
+    world::Poly(p, {{w * 0.5, h * 0.12}, {w * 0.82, h * 0.48}, {w * 0.62, h * 0.48}, {w * 0.62, h * 0.86},
+                    {w * 0.38, h * 0.86}, {w * 0.38, h * 0.48}, {w * 0.18, h * 0.48}});
     p.Gradient(0, h * 0.1, kGoldLight, 0, h * 0.9, kGoldDark);
     p.Fill(true);
     p.Source(kWoodDark);
@@ -295,14 +290,7 @@ void DrawClock(Painter& p, const Cel& cel) {
     cairo_t* cr = p.Cr();
     const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 3;
     // A brass-rimmed porcelain face with its twelve marks; the program turns its own hand.
-    p.Circle(cx + 2, cy + 2, r);
-    p.Source(kShadow);
-    p.Fill();
-    p.Circle(cx, cy, r);
-    p.Gradient(cx - r, cy - r, kGoldLight, cx + r, cy + r, kGoldDark);
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(2);
+    LitDisc(p, cx, cy, r, kGoldLight, kGoldDark, 2, true);
     p.Circle(cx, cy, r * 0.86);
     p.Gradient(cx - r, cy - r, kPorcelain, cx + r, cy + r, kPorcelainShade);
     p.Fill(true);

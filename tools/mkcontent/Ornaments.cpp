@@ -93,6 +93,60 @@ void DrawLockedNamePlate(Painter& p, double x, double y, const std::string& name
     p.Text(b.x + 2, b.y + 1, b.w - 4, b.h - 2, name, t);
 }
 
+void DrawFactoryMark(Painter& p, const Cel& cel, bool ready) {
+    cairo_t* cr = p.Cr();
+    const double s = std::min(cel.w, cel.h), cx = s / 2 - 1, cy = s / 2 - 1, r = s / 2 - 3;
+    LitDisc(p, cx, cy, r, ready ? kGoldLight : Hex(0xe0705c), ready ? kGoldDark : kRed, 1.5, true);
+    p.Circle(cx, cy, r * 0.78);
+    p.Gradient(cx - r, cy - r, kPorcelain, cx + r, cy + r, kPorcelainShade);
+    p.Fill();
+    // The factory: a saw-tooth roof over its wall and a chimney; smoke rises while it works.
+    // Set low and to the left on the porcelain, so that its smoke has room above it.
+    const double u = r / 11, x0 = cx - 7 * u, my = cy + 1.5 * u, base = my + 5 * u;
+    const Colour wall = ready ? kCobalt : Hex(0x7a7470);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x0, base);
+    cairo_line_to(cr, x0, my - 0.5 * u);
+    for (int k = 0; k < 3; ++k) {
+        cairo_line_to(cr, x0 + (k * 3 + 3) * u, my - 3 * u);
+        cairo_line_to(cr, x0 + (k * 3 + 3) * u, my - 0.5 * u);
+    }
+    cairo_line_to(cr, x0 + 10 * u, my - 0.5 * u);
+    cairo_line_to(cr, x0 + 10 * u, my - 6 * u);
+    cairo_line_to(cr, x0 + 12 * u, my - 6 * u);
+    cairo_line_to(cr, x0 + 12 * u, base);
+    cairo_close_path(cr);
+    p.Source(wall);
+    p.Fill();
+    for (int k = 0; k < 3; ++k) {
+        cairo_rectangle(cr, x0 + (k * 3 + 1) * u, my + 1.2 * u, 1.6 * u, 1.8 * u);
+        p.Source(ready ? kGoldLight : Hex(0x4a4642));
+        p.Fill();
+    }
+    if (ready) {
+        // The smoke stays on the porcelain, inside the rim.
+        cairo_save(cr);
+        p.Circle(cx, cy, r * 0.74);
+        cairo_clip(cr);
+        for (int k = 0; k < 3; ++k) {
+            p.Circle(x0 + 11 * u - k * 1.2 * u, my - 7 * u - k * 1.4 * u, (0.9 + k * 0.35) * u);
+            p.Source(Hex(0x8a94a0, 0.85 - k * 0.2));
+            p.Fill();
+        }
+        cairo_restore(cr);
+        return;
+    }
+    // Short of what it needs: a red badge with a white "!" at the lower right.
+    const double br = r * 0.42, bx = cx + r * 0.68, by = cy + r * 0.68;
+    LitDisc(p, bx, by, br, Hex(0xd04a3a), kRed, 1.2, false);
+    TextStyle t;
+    t.family = kSans;
+    t.bold = true;
+    t.size = br * 1.6;
+    t.ink = Hex(0xffffff);
+    p.Text(bx - br, by - br, br * 2, br * 2, "!", t);
+}
+
 void DrawBlankCard(Painter& p, const Cel& cel) {
     cairo_t* cr = p.Cr();
     const double cx = cel.w / 2, cy = cel.h * 0.52, r = std::min(cel.w, cel.h) * 0.42;
@@ -147,20 +201,16 @@ void DrawGlass(Painter& p, const Cel& cel, bool trophy) {
     cairo_new_path(cr);
     const double top = h * 0.1, bw = trophy ? w * 0.3 : w * 0.24;
     if (trophy) {
-        for (int side : {-1, 1}) {
-            cairo_new_path(cr);
-            cairo_move_to(cr, cx + side * bw * 0.95, top + h * 0.1);
-            cairo_curve_to(cr, cx + side * w * 0.47, top + h * 0.08, cx + side * w * 0.45, top + h * 0.33, cx + side * bw * 0.55,
-                           top + h * 0.36);
-            p.Source(kGoldDark);
-            p.Stroke(5);
-            cairo_new_path(cr);
-            cairo_move_to(cr, cx + side * bw * 0.95, top + h * 0.1);
-            cairo_curve_to(cr, cx + side * w * 0.47, top + h * 0.08, cx + side * w * 0.45, top + h * 0.33, cx + side * bw * 0.55,
-                           top + h * 0.36);
-            p.Source(kGoldLight);
-            p.Stroke(2.5);
-        }
+        // Each handle twice: a dark stroke, then a lighter, thinner one along it.
+        for (int side : {-1, 1})
+            for (const auto& [colour, width] : {std::pair{kGoldDark, 5.0}, std::pair{kGoldLight, 2.5}}) {
+                cairo_new_path(cr);
+                cairo_move_to(cr, cx + side * bw * 0.95, top + h * 0.1);
+                cairo_curve_to(cr, cx + side * w * 0.47, top + h * 0.08, cx + side * w * 0.45, top + h * 0.33,
+                               cx + side * bw * 0.55, top + h * 0.36);
+                p.Source(colour);
+                p.Stroke(width);
+            }
         cairo_new_path(cr);
         cairo_move_to(cr, cx - bw, top);
         cairo_curve_to(cr, cx - bw, top + h * 0.3, cx - w * 0.1, top + h * 0.44, cx - w * 0.02, h * 0.58);
@@ -286,13 +336,9 @@ void DrawRatingMark(Painter& p, const Cel& cel, bool colour) {
     cairo_new_path(cr);
     if (!colour) {
         // A vase's outline.
-        cairo_move_to(cr, cx - h * 0.12, h * 0.1);
-        cairo_curve_to(cr, cx - h * 0.1, h * 0.3, cx - h * 0.42, h * 0.4, cx - h * 0.36, h * 0.66);
-        cairo_curve_to(cr, cx - h * 0.32, h * 0.86, cx - h * 0.18, h * 0.9, cx - h * 0.16, h * 0.9);
-        cairo_line_to(cr, cx + h * 0.16, h * 0.9);
-        cairo_curve_to(cr, cx + h * 0.18, h * 0.9, cx + h * 0.32, h * 0.86, cx + h * 0.36, h * 0.66);
-        cairo_curve_to(cr, cx + h * 0.42, h * 0.4, cx + h * 0.1, h * 0.3, cx + h * 0.12, h * 0.1);
-        cairo_close_path(cr);
+        SymmetricOutline(cr, cx, -h * 0.12, h * 0.1,
+                         {{-h * 0.1, h * 0.3, -h * 0.42, h * 0.4, -h * 0.36, h * 0.66},
+                          {-h * 0.32, h * 0.86, -h * 0.18, h * 0.9, -h * 0.16, h * 0.9}});
         p.Gradient(cx - h * 0.4, 0, kPorcelain, cx + h * 0.4, 0, kPorcelainShade);
         p.Fill(true);
         p.Source(kWoodDark);

@@ -1,5 +1,5 @@
 // Recipes of small standing pictures: a locked country's button and the name plate the world
-// map shows through it, the card of a recipe not yet chosen, the crystal goblet and trophy of
+// map shows through it, the badge of a factory, the card of a recipe not yet chosen, the crystal goblet and trophy of
 // the menus and the glint that plays over them, and the level marks.
 #pragma once
 
@@ -15,6 +15,11 @@ namespace mkcontent {
 void DrawLockedCountry(Painter& p, const Cel& cel);
 // The greyed plate with the country's name, for the map at a button's top-left corner (x, y).
 void DrawLockedNamePlate(Painter& p, double x, double y, const std::string& name);
+// The badge of one of the player's factories (the world map pins it on the country's button, the
+// factories tab sets it beside the factory's product): a porcelain roundel with the factory,
+// smoking under a gold rim when it can make its recipe, cold under a red rim with a red "!" when
+// it cannot.
+void DrawFactoryMark(Painter& p, const Cel& cel, bool ready);
 // An unpainted plate with a cobalt question mark: no recipe chosen.
 void DrawBlankCard(Painter& p, const Cel& cel);
 // A crystal goblet (main menu) or a gold-rimmed crystal trophy (high scores).

@@ -24,7 +24,7 @@ namespace mkcontent {
 
 namespace {
 
-enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station, Boxes, Height };
+enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station, State, Boxes, Height };
 
 struct RecipeInfo {
     Arg arg;
@@ -34,10 +34,11 @@ struct RecipeInfo {
 const std::map<std::string, RecipeInfo> kRecipes = {
     {"clear", {Arg::None, false}},     {"soft", {Arg::None, false}},       {"cursor", {Arg::Cursor, false}},
     {"locked", {Arg::None, false}},    {"blank", {Arg::None, false}},      {"button", {Arg::Height, true}},
+    {"topbutton", {Arg::Height, true}},
     {"goblet", {Arg::None, false}},    {"trophy", {Arg::None, false}},     {"glint", {Arg::Tint, false}},
     {"shapemark", {Arg::None, false}}, {"colourmark", {Arg::None, false}}, {"machine", {Arg::None, false}},
     {"housing", {Arg::None, false}},   {"station", {Arg::Station, false}}, {"workbench", {Arg::None, false}},
-    {"crates", {Arg::None, false}},
+    {"crates", {Arg::None, false}},    {"factorymark", {Arg::State, false}},
     {"icon", {Arg::Icon, false}},      {"medallion", {Arg::Icon, false}},  {"tab", {Arg::Height, true}},
     {"tick", {Arg::None, false}},      {"tickbox", {Arg::None, false}},    {"slider", {Arg::None, false}},
     {"trough", {Arg::None, false}},    {"knob", {Arg::None, false}},       {"scroll", {Arg::None, false}},
@@ -54,10 +55,20 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"letter", {Arg::None, true}},
 };
 
-const std::set<std::string> kCursors = {"arrow", "hand", "drag", "text"};
-const std::set<std::string> kDirections = {"up", "down", "left", "right"};
-const std::set<std::string> kTints = {"crystal", "gold"};
-const std::set<std::string> kStations = {"shaping", "glazing"};
+// The arguments that are one word of a few: the words, what the argument is, and the words
+// as the message of an unknown one lists them.
+struct Choice {
+    std::set<std::string> words;
+    const char* what;
+    const char* listed;
+};
+const std::map<Arg, Choice> kChoices = {
+    {Arg::Cursor, {{"arrow", "hand", "drag", "text"}, "cursor", "arrow, hand, drag or text"}},
+    {Arg::Tint, {{"crystal", "gold"}, "tint", "crystal or gold"}},
+    {Arg::Station, {{"shaping", "glazing"}, "station", "shaping or glazing"}},
+    {Arg::State, {{"ready", "short"}, "factory state", "ready or short"}},
+    {Arg::Direction, {{"up", "down", "left", "right"}, "direction", "up, down, left or right"}},
+};
 
 // "X,Y,W,H;X,Y,W,H...": the places in a picture where the program writes on a ground of its own.
 bool ParseBoxes(const std::string& arg, std::vector<Box>* boxes) {
@@ -117,6 +128,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     if (name == "soft") DrawSoft(p, cel);
     else if (name == "cursor") DrawCursor(p, cel, arg);
     else if (name == "locked") DrawLockedCountry(p, cel);
+    else if (name == "factorymark") DrawFactoryMark(p, cel, arg == "ready");
     else if (name == "blank") DrawBlankCard(p, cel);
     else if (name == "goblet" || name == "trophy") DrawGlass(p, cel, name == "trophy");
     else if (name == "glint") DrawGlint(p, cel, NumberOf(pic.path), arg == "gold");
@@ -126,6 +138,11 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "station") DrawStation(p, cel, arg == "glazing");
     else if (name == "workbench") DrawWorkbench(p, cel);
     else if (name == "crates") DrawCrates(p, cel);
+    else if (name == "topbutton") {
+        // The face at the top of the picture, clear below it.
+        const double face = arg.empty() ? cel.h : std::min(cel.h, std::atof(arg.c_str()));
+        DrawButton(p, Cel{cel.w, face, cel.index, cel.count}, pic.caption, look);
+    }
     else if ((name == "button" || name == "tab") && !arg.empty()) {
         // The face at the bottom of the picture, clear above it.
         const double face = std::min(cel.h, std::atof(arg.c_str()));
@@ -224,17 +241,15 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
         if (!KnownIcon(arg)) return "unknown icon " + arg;
         break;
     case Arg::Cursor:
-        if (!kCursors.count(arg)) return "unknown cursor " + arg + " (arrow, hand, drag or text)";
-        break;
     case Arg::Tint:
-        if (!kTints.count(arg)) return "unknown tint " + arg + " (crystal or gold)";
-        break;
     case Arg::Station:
-        if (!kStations.count(arg)) return "unknown station " + arg + " (shaping or glazing)";
+    case Arg::State:
+    case Arg::Direction: {
+        const Choice& choice = kChoices.at(info->second.arg);
+        if (!choice.words.count(arg))
+            return "unknown " + std::string(choice.what) + " " + arg + " (" + choice.listed + ")";
         break;
-    case Arg::Direction:
-        if (!kDirections.count(arg)) return "unknown direction " + arg + " (up, down, left or right)";
-        break;
+    }
     case Arg::Text:
     case Arg::Svg: {
         const std::string file = artFolder + "/" + arg + (info->second.arg == Arg::Svg ? ".svg" : ".txt");

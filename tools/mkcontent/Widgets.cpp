@@ -7,7 +7,9 @@
 #include <cmath>
 #include <set>
 
+#include "tools/mkcontent/Shading.h"
 #include "tools/mkcontent/Style.h"
+#include "tools/mkcontent/WorldKit.h"
 
 namespace mkcontent {
 
@@ -154,11 +156,7 @@ void DrawIcon(Painter& p, const std::string& name, Box b, Colour ink) {
         Triangle(p, cx + r * 0.9, cy - s * 0.5, cx + r * 0.1, cy - s * 0.5, cx - r * 0.3, my);
         p.Source(kCobalt);
         p.Fill();
-        p.Circle(cx, my, r);
-        p.Gradient(cx - r, my - r, kGoldLight, cx + r, my + r, kGoldDark);
-        p.Fill(true);
-        p.Source(kWoodDark);
-        p.Stroke(1);
+        LitDisc(p, cx, my, r, kGoldLight, kGoldDark, 1, false);
         cairo_new_path(cr);
         for (int i = 0; i < 10; ++i) {
             double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * 0.3 : r * 0.65;
@@ -549,15 +547,8 @@ void DrawCursor(Painter& p, const Cel& cel, const std::string& kind) {
     const double s = 15 * u;
     shadowed(
         [&] {
-            cairo_new_path(cr);
-            cairo_move_to(cr, 0, 0);
-            cairo_line_to(cr, 0, s);
-            cairo_line_to(cr, s * 0.27, s * 0.76);
-            cairo_line_to(cr, s * 0.45, s * 1.08);
-            cairo_line_to(cr, s * 0.6, s * 1.0);
-            cairo_line_to(cr, s * 0.43, s * 0.69);
-            cairo_line_to(cr, s * 0.74, s * 0.69);
-            cairo_close_path(cr);
+            world::Poly(p, {{0, 0}, {0, s}, {s * 0.27, s * 0.76}, {s * 0.45, s * 1.08}, {s * 0.6, s * 1.0},
+                            {s * 0.43, s * 0.69}, {s * 0.74, s * 0.69}});
         },
         Hex(0xffffff), 1.6);
 }
