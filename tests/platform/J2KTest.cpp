@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +39,30 @@ long Read(void* buffer, long count, void* handle)
 void Close(void* handle)
 {
     static_cast<MemoryStream*>(handle)->closes++;
+}
+
+// Rewrites the picture and tile sizes in the SIZ segment of a codestream, raw or in a JP2 file,
+// and the picture size in the JP2 file's image header.
+std::vector<uint8_t> WithSizes(std::vector<uint8_t> bytes, uint32_t width, uint32_t height, uint32_t tileW, uint32_t tileH)
+{
+    auto find = [&](const std::vector<uint8_t>& marker) {
+        return std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    };
+    auto put = [&](std::vector<uint8_t>::iterator at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = uint8_t(value >> (24 - 8 * i));
+    };
+    const auto siz = find({0xFF, 0x4F, 0xFF, 0x51});
+    EXPECT_NE(siz, bytes.end());
+    put(siz + 8, width);
+    put(siz + 12, height);
+    put(siz + 24, tileW);
+    put(siz + 28, tileH);
+    if (const auto header = find({'i', 'h', 'd', 'r'}); header != bytes.end()) {
+        put(header + 4, height);
+        put(header + 8, width);
+    }
+    return bytes;
 }
 
 template <typename Fn>
@@ -116,6 +142,44 @@ TEST(J2KCodec, DecodesThroughTheCallbacks)
     pitch = 12;
     EXPECT_EQ(decode(image, &buffer, &size, "bpp=4,rl=1", &pitch), 0);
     close(image);
+    plat::J2KFreeLibrary(lib);
+}
+
+// A header that declares a great many tiny tiles, which a file of a few hundred bytes can do and
+// which would keep the decoder setting them up for seconds, or a picture wider than allowed, is
+// refused before the header is read; up to 1024 tile components (tiles times components) open.
+TEST(J2KCodec, PicturesOfTooManyTilesAreRefusedUnread)
+{
+    plat::J2KLibrary* lib = plat::J2KLoadLibrary("j2k-codec.dll");
+    auto open = Proc<plat::J2KOpenCustomFn>(lib, "_J2K_OpenCustom@8");
+    auto close = Proc<plat::J2KCloseFn>(lib, "_J2K_Close@4");
+    auto lastError = Proc<plat::J2KGetLastErrorFn>(lib, "_J2K_getLastError@0");
+    auto errorStr = Proc<plat::J2KGetErrorStrFn>(lib, "_J2K_getErrorStr@4");
+    const plat::J2KStreamCallbacks callbacks = {Seek, Read, Close};
+    const struct {
+        const char* file;  // three components in the codestream, four in the JP2 file
+        uint32_t width, height, tileW, tileH;
+        bool opens;
+    } cases[] = {
+        {"images/rgb.j2k", 341, 3, 1, 3, true},       // 341 tiles, 1023 tile components
+        {"images/rgb.j2k", 342, 3, 1, 3, false},      // 1026
+        {"images/rgb.j2k", 14000, 2, 7, 2, false},    // 2000 tiles
+        {"images/rgb.j2k", 16385, 3, 16385, 3, false}, // one tile, too wide
+        {"images/rgba.jp2", 16, 16, 1, 16, true},     // 64 tiles of four components
+        {"images/rgba.jp2", 4096, 4, 4, 4, false},    // 1024 tiles
+        {"images/rgba.jp2", 6, 16385, 6, 16385, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        MemoryStream stream;
+        stream.bytes = WithSizes(quortest::ReadFile(quortest::DataFile(c.file)), c.width, c.height, c.tileW, c.tileH);
+        plat::J2KImage* image = open(&stream, &callbacks);
+        EXPECT_EQ(image != nullptr, c.opens) << errorStr(lastError());
+        if (!c.opens)
+            EXPECT_STREQ(errorStr(lastError()), "the picture is too large");
+        if (image != nullptr)
+            close(image);
+    }
     plat::J2KFreeLibrary(lib);
 }
 
