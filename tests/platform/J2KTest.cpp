@@ -71,6 +71,21 @@ Fn Proc(plat::J2KLibrary* lib, const char* name)
     return reinterpret_cast<Fn>(plat::J2KGetProc(lib, name));
 }
 
+// The codec library opened by its name, its entry points looked up by theirs.
+struct Codec {
+    plat::J2KLibrary* lib = plat::J2KLoadLibrary("j2k-codec.dll");
+    plat::J2KOpenCustomFn open = Proc<plat::J2KOpenCustomFn>(lib, "_J2K_OpenCustom@8");
+    plat::J2KCloseFn close = Proc<plat::J2KCloseFn>(lib, "_J2K_Close@4");
+    plat::J2KGetInfoFn info = Proc<plat::J2KGetInfoFn>(lib, "_J2K_GetInfo@16");
+    plat::J2KGetResolutionDimensionsFn dims =
+        Proc<plat::J2KGetResolutionDimensionsFn>(lib, "_J2K_GetResolutionDimensions@16");
+    plat::J2KDecodeFn decode = Proc<plat::J2KDecodeFn>(lib, "_J2K_Decode@20");
+    plat::J2KGetLastErrorFn lastError = Proc<plat::J2KGetLastErrorFn>(lib, "_J2K_getLastError@0");
+    plat::J2KGetErrorStrFn errorStr = Proc<plat::J2KGetErrorStrFn>(lib, "_J2K_getErrorStr@4");
+    const plat::J2KStreamCallbacks callbacks = {Seek, Read, Close};
+    ~Codec() { plat::J2KFreeLibrary(lib); }
+};
+
 TEST(J2KCodec, LibraryAndEntryPointsByName)
 {
     EXPECT_EQ(plat::J2KLoadLibrary("other.dll"), nullptr);
@@ -87,62 +102,53 @@ TEST(J2KCodec, LibraryAndEntryPointsByName)
 
 TEST(J2KCodec, DecodesThroughTheCallbacks)
 {
-    plat::J2KLibrary* lib = plat::J2KLoadLibrary("j2k-codec.dll");
-    auto open = Proc<plat::J2KOpenCustomFn>(lib, "_J2K_OpenCustom@8");
-    auto close = Proc<plat::J2KCloseFn>(lib, "_J2K_Close@4");
-    auto info = Proc<plat::J2KGetInfoFn>(lib, "_J2K_GetInfo@16");
-    auto dims = Proc<plat::J2KGetResolutionDimensionsFn>(lib, "_J2K_GetResolutionDimensions@16");
-    auto decode = Proc<plat::J2KDecodeFn>(lib, "_J2K_Decode@20");
-    auto lastError = Proc<plat::J2KGetLastErrorFn>(lib, "_J2K_getLastError@0");
-    auto errorStr = Proc<plat::J2KGetErrorStrFn>(lib, "_J2K_getErrorStr@4");
-    const plat::J2KStreamCallbacks callbacks = {Seek, Read, Close};
+    const Codec j2k;
 
     MemoryStream junk;
     junk.bytes.assign(40, 0x5A);
-    EXPECT_EQ(open(&junk, &callbacks), nullptr);
-    EXPECT_NE(lastError(), 0);
-    EXPECT_STRNE(errorStr(lastError()), "");
+    EXPECT_EQ(j2k.open(&junk, &j2k.callbacks), nullptr);
+    EXPECT_NE(j2k.lastError(), 0);
+    EXPECT_STRNE(j2k.errorStr(j2k.lastError()), "");
 
     MemoryStream stream;
     stream.bytes = quortest::ReadFile(quortest::DataFile("images/rgba.jp2"));
     stream.pos = 17;  // the codec seeks to the start itself
-    plat::J2KImage* image = open(&stream, &callbacks);
+    plat::J2KImage* image = j2k.open(&stream, &j2k.callbacks);
     ASSERT_NE(image, nullptr);
     int w = 0, h = 0, comps = 0;
-    ASSERT_EQ(info(image, &w, &h, &comps), 0);
+    ASSERT_EQ(j2k.info(image, &w, &h, &comps), 0);
     EXPECT_EQ(w, 6);
     EXPECT_EQ(h, 4);
     EXPECT_EQ(comps, 4);
-    ASSERT_EQ(dims(image, 1, &w, &h), 0);
+    ASSERT_EQ(j2k.dims(image, 1, &w, &h), 0);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
 
     std::vector<uint8_t> pixels(6 * 4 * 4, 0xCC);
     unsigned char* buffer = pixels.data();
     int size = int(pixels.size()) - 1, pitch = 24;
-    EXPECT_NE(decode(image, &buffer, &size, "bpp=4,rl=0", &pitch), 0);  // buffer too small
+    EXPECT_NE(j2k.decode(image, &buffer, &size, "bpp=4,rl=0", &pitch), 0);  // buffer too small
     size = int(pixels.size());
-    EXPECT_NE(decode(image, &buffer, &size, "bpp=3,rl=0", &pitch), 0);  // only 4 bytes a pixel
-    ASSERT_EQ(decode(image, &buffer, &size, "bpp=4,rl=0", &pitch), 0);
+    EXPECT_NE(j2k.decode(image, &buffer, &size, "bpp=3,rl=0", &pitch), 0);  // only 4 bytes a pixel
+    ASSERT_EQ(j2k.decode(image, &buffer, &size, "bpp=4,rl=0", &pitch), 0);
     // Pixel (1, 0): red 50, green 3, blue 100, alpha 255 (odd x + y).
     EXPECT_EQ(pixels[4], 100);
     EXPECT_EQ(pixels[5], 3);
     EXPECT_EQ(pixels[6], 50);
     EXPECT_EQ(pixels[7], 255);
     EXPECT_EQ(pixels[3], 0);  // pixel (0, 0) is transparent in the file
-    close(image);
+    j2k.close(image);
 
     // A lower resolution level decodes a smaller picture.
     stream.pos = 0;
-    image = open(&stream, &callbacks);
+    image = j2k.open(&stream, &j2k.callbacks);
     ASSERT_NE(image, nullptr);
     std::vector<uint8_t> small(3 * 2 * 4);
     buffer = small.data();
     size = int(small.size());
     pitch = 12;
-    EXPECT_EQ(decode(image, &buffer, &size, "bpp=4,rl=1", &pitch), 0);
-    close(image);
-    plat::J2KFreeLibrary(lib);
+    EXPECT_EQ(j2k.decode(image, &buffer, &size, "bpp=4,rl=1", &pitch), 0);
+    j2k.close(image);
 }
 
 // A header that declares a great many tiny tiles, which a file of a few hundred bytes can do and
@@ -150,12 +156,7 @@ TEST(J2KCodec, DecodesThroughTheCallbacks)
 // refused before the header is read; up to 1024 tile components (tiles times components) open.
 TEST(J2KCodec, PicturesOfTooManyTilesAreRefusedUnread)
 {
-    plat::J2KLibrary* lib = plat::J2KLoadLibrary("j2k-codec.dll");
-    auto open = Proc<plat::J2KOpenCustomFn>(lib, "_J2K_OpenCustom@8");
-    auto close = Proc<plat::J2KCloseFn>(lib, "_J2K_Close@4");
-    auto lastError = Proc<plat::J2KGetLastErrorFn>(lib, "_J2K_getLastError@0");
-    auto errorStr = Proc<plat::J2KGetErrorStrFn>(lib, "_J2K_getErrorStr@4");
-    const plat::J2KStreamCallbacks callbacks = {Seek, Read, Close};
+    const Codec j2k;
     const struct {
         const char* file;  // three components in the codestream, four in the JP2 file
         uint32_t width, height, tileW, tileH;
@@ -173,14 +174,13 @@ TEST(J2KCodec, PicturesOfTooManyTilesAreRefusedUnread)
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
         MemoryStream stream;
         stream.bytes = WithSizes(quortest::ReadFile(quortest::DataFile(c.file)), c.width, c.height, c.tileW, c.tileH);
-        plat::J2KImage* image = open(&stream, &callbacks);
-        EXPECT_EQ(image != nullptr, c.opens) << errorStr(lastError());
+        plat::J2KImage* image = j2k.open(&stream, &j2k.callbacks);
+        EXPECT_EQ(image != nullptr, c.opens) << j2k.errorStr(j2k.lastError());
         if (!c.opens)
-            EXPECT_STREQ(errorStr(lastError()), "the picture is too large");
+            EXPECT_STREQ(j2k.errorStr(j2k.lastError()), "the picture is too large");
         if (image != nullptr)
-            close(image);
+            j2k.close(image);
     }
-    plat::J2KFreeLibrary(lib);
 }
 
 } // namespace
