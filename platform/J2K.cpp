@@ -39,11 +39,18 @@ constexpr uint64_t kMaxSamples = uint64_t(1) << 27;
 constexpr uint32_t kMaxDimension = 16384;
 std::atomic<uint32_t> gMaxDimension{kMaxDimension};
 
+// Tile components a codestream may declare (tiles times components). OpenJPEG sets up each one
+// while it reads the main header, a fraction of a millisecond apiece, so that a file of a few
+// hundred bytes declaring tens of thousands of tiny tiles would keep it busy for seconds. 1024
+// holds a 16384-pixel square in 1024-pixel tiles of four components.
+constexpr uint64_t kMaxTileComponents = 1024;
+
 uint64_t MaxSamples()
 {
     const uint64_t aDimension = gMaxDimension.load(std::memory_order_relaxed);
     return std::min(kMaxSamples, 2 * aDimension * aDimension);
 }
+
 
 enum J2KError {
     J2K_OK = 0,
@@ -71,6 +78,72 @@ const char* ErrorText(int theError)
     case J2K_NO_MEMORY: return "out of memory";
     default: return "unknown error";
     }
+}
+
+uint32_t Big16(const uint8_t* theBytes)
+{
+    return uint32_t(theBytes[0]) << 8 | theBytes[1];
+}
+
+uint32_t Big32(const uint8_t* theBytes)
+{
+    return Big16(theBytes) << 16 | Big16(theBytes + 2);
+}
+
+// Where the codestream begins: at once in a raw codestream; in a JP2 file, inside its first
+// top-level "jp2c" box. SIZE_MAX when the boxes hold none.
+size_t CodestreamStart(const std::vector<uint8_t>& theData, bool theJP2)
+{
+    if (!theJP2)
+        return 0;
+    size_t aPos = 0;
+    while (theData.size() - aPos >= 8) {
+        uint64_t aLength = Big32(&theData[aPos]);
+        size_t aHeader = 8;
+        if (aLength == 1) {  // a 64-bit length follows the type
+            if (theData.size() - aPos < 16)
+                break;
+            aLength = uint64_t(Big32(&theData[aPos + 8])) << 32 | Big32(&theData[aPos + 12]);
+            aHeader = 16;
+        }
+        if (Big32(&theData[aPos + 4]) == 0x6A703263)  // "jp2c"
+            return aPos + aHeader;
+        if (aLength < aHeader || aLength > theData.size() - aPos)
+            break;  // the last box (length 0 runs to the end), or a broken one
+        aPos += size_t(aLength);
+    }
+    return SIZE_MAX;
+}
+
+// Judges the picture by the SIZ marker segment that follows the start of the codestream,
+// before OpenJPEG reads the header: too wide or too tall, or of more tile components than
+// kMaxTileComponents, it is too large. A segment that is not there, or whose sizes OpenJPEG
+// refuses on its own (an empty picture, no tile size, tiles that start past the picture), is
+// left for OpenJPEG to judge.
+int CheckPictureSize(const std::vector<uint8_t>& theData, bool theJP2)
+{
+    const size_t aStart = CodestreamStart(theData, theJP2);
+    // SOC, SIZ, its length, Rsiz, eight 32-bit sizes and the number of components.
+    constexpr size_t kSizBytes = 42;
+    if (aStart > theData.size() || theData.size() - aStart < kSizBytes)
+        return J2K_OK;
+    const uint8_t* aSiz = theData.data() + aStart;
+    if (Big16(aSiz) != 0xFF4F || Big16(aSiz + 2) != 0xFF51)
+        return J2K_OK;
+    const uint32_t aX1 = Big32(aSiz + 8), aY1 = Big32(aSiz + 12), aX0 = Big32(aSiz + 16), aY0 = Big32(aSiz + 20);
+    const uint32_t aTileW = Big32(aSiz + 24), aTileH = Big32(aSiz + 28);
+    const uint32_t aTileX0 = Big32(aSiz + 32), aTileY0 = Big32(aSiz + 36);
+    const uint32_t aComponents = Big16(aSiz + 40);
+    if (aX1 <= aX0 || aY1 <= aY0 || aTileW == 0 || aTileH == 0 || aTileX0 > aX0 || aTileY0 > aY0)
+        return J2K_OK;
+    const uint32_t aMaxDimension = gMaxDimension.load(std::memory_order_relaxed);
+    if (aX1 - aX0 > aMaxDimension || aY1 - aY0 > aMaxDimension)
+        return J2K_TOO_LARGE;
+    const uint64_t aTilesAcross = (uint64_t(aX1 - aTileX0) + aTileW - 1) / aTileW;
+    const uint64_t aTilesDown = (uint64_t(aY1 - aTileY0) + aTileH - 1) / aTileH;
+    if (aTilesAcross * aTilesDown * std::max<uint32_t>(aComponents, 1) > kMaxTileComponents)
+        return J2K_TOO_LARGE;
+    return J2K_OK;
 }
 
 void QuietHandler(const char*, void*) {}
@@ -151,6 +224,8 @@ J2KImage* OpenFromMemory(J2KImage* theImage)
         aFormat = OPJ_CODEC_J2K;
     else
         return Fail(theImage, J2K_NOT_J2K);
+    if (const int aSizeError = CheckPictureSize(aData, aFormat == OPJ_CODEC_JP2))
+        return Fail(theImage, aSizeError);
 
     theImage->mCodec = opj_create_decompress(aFormat);
     if (theImage->mCodec == nullptr)

@@ -295,13 +295,14 @@ bool SettingsWrite(const std::string& keyPath, const std::string& valueName, uin
     }
     std::lock_guard<std::mutex> lock(gSettingsMutex);
     ValueMap values = Load(path);
-    Value& value = values[valueName];
-    value.type = type;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (bytes)
-        value.data.assign(bytes, bytes + length);
-    else
-        value.data.clear();
+    Value wanted{type, bytes ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>()};
+    // A value the file holds already leaves the file as it is: the end of a run writes every
+    // setting, mostly unchanged, and each file written waits for the disk.
+    if (auto held = values.find(valueName);
+        held != values.end() && held->second.type == wanted.type && held->second.data == wanted.data)
+        return true;
+    values[valueName] = std::move(wanted);
     std::string folder = path.substr(0, path.rfind('/'));
     if (!MakeFolders(folder)) {
         if (error)

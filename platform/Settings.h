@@ -26,8 +26,9 @@ std::string SettingsFilePath(const std::string& keyPath);
 bool SettingsRead(const std::string& keyPath, const std::string& valueName, uint32_t* type,
                   std::vector<uint8_t>* data, std::string* error = nullptr);
 
-// Creates the key when needed and sets the value. False, with *error set when given, when the
-// key path is unusable or the file cannot be written; the previous file is then left as it was.
+// Creates the key when needed and sets the value; a value the file holds already, of that type
+// and those bytes, leaves the file untouched. False, with *error set when given, when the key
+// path is unusable or the file cannot be written; the previous file is then left as it was.
 bool SettingsWrite(const std::string& keyPath, const std::string& valueName, uint32_t type,
                    const void* data, size_t length, std::string* error = nullptr);
 

@@ -788,6 +788,11 @@ void WatchSessionEnd()
         sigaction(sig, &action, nullptr);
 }
 
+bool SessionEndPending()
+{
+    return gSessionEnding.load();
+}
+
 intptr_t DefWindowProc(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam)
 {
     (void)lParam;

@@ -180,6 +180,9 @@ bool PostMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lP
 // there while no window exists. A second such signal ends the process at once. SIGQUIT is left
 // to its default (an immediate end with a core dump). Call it on the main thread.
 void WatchSessionEnd();
+// Whether the end of the session was asked for and waits for the next pump: for long work on
+// the main thread before its first pump (the start-up's loading), which stops there. Any thread.
+bool SessionEndPending();
 intptr_t DefWindowProc(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam);
 
 // Timers: WM_TIMER with wParam = id every periodMs; at most one is waiting per timer.

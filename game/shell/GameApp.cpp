@@ -7,6 +7,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/MusicTrackList.h"
 #include "game/shell/ResourceBinding.h"
+#include "platform/Window.h"
 #include "resources/PakInterface.h"
 #include "resources/XMLParser.h"
 #include "widgets/Widget.h"
@@ -106,7 +107,12 @@ void GameApp::Init()
 
     ParseResourceManifests();
 
-    if (!resourceManager->LoadResources("Init") || !BindInitResources(resourceManager)) {
+    switch (LoadGroupStepByStep("Init", &BindInitResources, false, true)) {
+    case LoadResult::Loaded:
+        break;
+    case LoadResult::Aborted:
+        return;
+    case LoadResult::Failed:
         mShutdownRequested = true;
         ReportResourceError(true);
         return;
@@ -117,6 +123,8 @@ void GameApp::Init()
     SetCursorImage(2, IMG_CURSOR);
     EnableCustomCursors(true);
     Set3DAccelerated(true, true);
+    if (StartUpStopped())
+        return;
 
     loadingScreen = new Loading(this);
     loadingScreen->Resize(0, 0, mWidth, mHeight);
@@ -124,6 +132,8 @@ void GameApp::Init()
 
     xmlParser = new XMLParser();
     LoadGameData();
+    if (StartUpStopped())
+        return;
 
     for (int i = 0; i < 5; ++i)
         CreateDefaultProfile("");
@@ -131,6 +141,8 @@ void GameApp::Init()
     for (int slot = 0; slot < 5; ++slot)
         LoadPlayerProfile(slot);
     ValidateProfileVersions();
+    if (StartUpStopped())
+        return;
 
     // A first start (no player has a name yet) runs in full screen.
     if (!AnyProfileNamed())
@@ -171,15 +183,23 @@ void GameApp::Shutdown()
     mSplashWake.notify_all();
 }
 
+bool GameApp::StartUpStopped()
+{
+    if (!plat::SessionEndPending())
+        return false;
+    Shutdown();
+    return true;
+}
+
 GameApp::LoadResult GameApp::LoadGroupStepByStep(const char* group,
                                                  const std::function<bool(ResourceManager*)>& bind,
-                                                 bool countProgress)
+                                                 bool countProgress, bool startUp)
 {
     resourceManager->StartLoadResources(group);
     while (resourceManager->LoadNextResource()) {
         if (countProgress)
             ++mCompletedLoadingThreadTasks;
-        if (mShutdown || mShutdownRequested)
+        if (mShutdown || mShutdownRequested || (startUp && StartUpStopped()))
             return LoadResult::Aborted;
         if (countProgress)
             mLoadingRedrawRequested = true;

@@ -161,8 +161,15 @@ protected:
 private:
     enum class LoadResult { Loaded, Failed, Aborted };
     // Loads a group one resource at a time, then binds it; the loading thread counts progress.
+    // It stops (Aborted, nothing bound) when the program begins to shut down, and during the
+    // start-up also when StartUpStopped says so.
     LoadResult LoadGroupStepByStep(const char* group, const std::function<bool(ResourceManager*)>& bind,
-                                   bool countProgress);
+                                   bool countProgress, bool startUp = false);
+    // The start-up loads on the main thread before the main loop pumps the window messages that
+    // carry the end of the session (SIGTERM, SIGHUP, SIGINT): when that end was asked for, this
+    // shuts the program down (nothing is open to save yet) and says true, and the start-up
+    // returns at once.
+    bool StartUpStopped();
 
     std::mutex mSplashLock;
     std::condition_variable mSplashWake;

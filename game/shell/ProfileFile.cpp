@@ -46,10 +46,14 @@ void WalkProfile(Io& io, Current& current, Profile& p)
     io.Bool(p.miniGameOpen1);
     io.Bool(p.miniGameOpen2);
 
-    io.Sequence(p.stock, 16, kMaxProfileListEntries, [](auto& f, auto& s) {
+    auto list = [&io](auto& entries, auto fields) { io.Sequence(entries, 16, kMaxProfileListEntries, fields); };
+    auto ratings = [](auto& f, auto& e) {
+        f.Unsigned(e.rating1, 3);
+        f.Unsigned(e.rating2, 3);
+    };
+    list(p.stock, [ratings](auto& f, auto& s) {
         f.Unsigned(s.productId, 8);
-        f.Unsigned(s.rating1, 3);
-        f.Unsigned(s.rating2, 3);
+        ratings(f, s);
         f.Unsigned(s.quantity, 16);
     });
     auto stat = [](auto& f, auto& e) {
@@ -76,23 +80,22 @@ void WalkProfile(Io& io, Current& current, Profile& p)
         f.Bool(e.firstFlag);
         f.Bool(e.secondFlag);
     });
-    io.Sequence(p.production, 16, kMaxProfileListEntries, [](auto& f, auto& r) {
+    list(p.production, [ratings](auto& f, auto& r) {
         f.Unsigned(r.factoryId, 3);
         f.Signed(r.productId, 8);
-        f.Unsigned(r.rating1, 3);
-        f.Unsigned(r.rating2, 3);
+        ratings(f, r);
         f.Unsigned(r.rate, 8);
     });
-    io.Sequence(p.purchaseLog, 16, kMaxProfileListEntries, [](auto& f, auto& e) {
-        f.Signed(e.materialId, 16);
-        f.Signed(e.day, 24);
-        f.Signed(e.quantity, 16);
-    });
-    io.Sequence(p.saleLog, 16, kMaxProfileListEntries, [](auto& f, auto& e) {
-        f.Signed(e.productId, 16);
-        f.Signed(e.day, 24);
-        f.Signed(e.quantity, 16);
-    });
+    // The two logs: what was bought or sold, the day and the quantity.
+    auto logged = [](auto item) {
+        return [item](auto& f, auto& e) {
+            f.Signed(e.*item, 16);
+            f.Signed(e.day, 24);
+            f.Signed(e.quantity, 16);
+        };
+    };
+    list(p.purchaseLog, logged(&PurchaseLogEntry::materialId));
+    list(p.saleLog, logged(&SaleLogEntry::productId));
     io.Values(p.quests, [](const QuestState& e) { return e.questId; }, [](auto& f, auto& q) {
         f.Unsigned(q.questId, 16);
         f.Bool(q.finished);

@@ -1,12 +1,20 @@
-// What the crash windows' X runs read off the screen: screenshots of the 800 x 600 Xvfb screen,
-// its pixels, the rectangles framed in one colour, and clicks.
+// What the crash windows' X runs share: the child process that shows the windows, and what they
+// read off the screen (screenshots of the 800 x 600 Xvfb screen, its pixels, a window's place, the
+// rectangles framed in one colour) and clicks.
 #pragma once
 
 #include "tests/desktop/XSession.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace crashshots {
@@ -61,6 +69,54 @@ inline std::vector<Rect> Frames(const std::vector<uint8_t>& rgb, const Rect& win
                 found.push_back(Rect{{x, y, w, h}});
         }
     }
+    return found;
+}
+
+// Forks the child that shows crash windows as the crash catcher's child does: its error output
+// goes to the log, its windows to the display. The child's id in the parent, 0 in the child.
+inline pid_t ForkWindowChild(const std::string& display, const std::string& log)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return 0;
+}
+
+// Waits for the window of that title; the crash window and the details window both stand
+// 400 x 300 at (64, 64) on the screen. The window's place is given back.
+inline ::testing::AssertionResult ShowsAtItsPlace(const std::string& display, const std::string& title, Rect& window)
+{
+    if (!xdesk::Eventually([&] { return Visible(display, title); }))
+        return ::testing::AssertionFailure() << "\"" << title << "\" never showed";
+    window = Rect{xdesk::FindWindow(display, "^" + title + "$")};
+    if (window.x != 64 || window.y != 64 || window.w != 400 || window.h != 300)
+        return ::testing::AssertionFailure() << "\"" << title << "\" stands at " << window.x << "," << window.y
+                                             << ", " << window.w << " x " << window.h;
+    return ::testing::AssertionSuccess();
+}
+
+// Screenshots until the window is drawn: as many rectangles framed in each colour as wanted.
+// The frames found of each colour, in the order asked; the last screenshot is kept in shot.
+inline std::vector<std::vector<Rect>> WaitForFrames(const std::string& display, const quortest::TempDir& dir,
+                                                    const std::string& name, const Rect& window,
+                                                    const std::vector<std::pair<uint32_t, size_t>>& wanted,
+                                                    std::vector<uint8_t>& shot)
+{
+    std::vector<std::vector<Rect>> found(wanted.size());
+    xdesk::Eventually([&] {
+        shot = Screenshot(display, dir, name);
+        bool all = true;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            found[i] = Frames(shot, window, wanted[i].first);
+            all = all && found[i].size() == wanted[i].second;
+        }
+        return all;
+    });
     return found;
 }
 

@@ -7,6 +7,7 @@
 #include "app/CrashCatcher.h"
 #include "app/HTTPTransfer.h"
 #include "tests/desktop/CrashWindowShots.h"
+#include "tests/desktop/OnX.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
@@ -46,14 +47,8 @@ uint32_t ThirteenSecondsOn()
 // them. Its error output goes to the log.
 pid_t StartCrashWindows(const std::string& display, const std::string& log)
 {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid != 0)
+    if (const pid_t pid = ForkWindowChild(display, log); pid != 0)
         return pid;
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, STDERR_FILENO);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     Quor::ReportHost = "127.0.0.1:" + std::to_string(gReportPort);
     Quor::CrashCatcher::mErrorTitle = "Exception at 0001:00000010";
     Quor::CrashCatcher::mErrorText = "Exception: Access Violation\r\n";
@@ -68,16 +63,13 @@ pid_t StartCrashWindows(const std::string& display, const std::string& log)
 
 } // namespace
 
-TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
+using CrashWindowsOnX = xdesk::OnX;
+
+TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
 {
-    SKIP_WITHOUT_X_TOOLS();
     if (!Have("xclip"))
         GTEST_SKIP() << "xclip missing";
-    XServer x;
-    ASSERT_TRUE(x.Up());
-    const std::string& display = x.Display();
-    quortest::TempDir dir;
-    const std::string log = dir.File("log.txt");
+    const std::string& display = Display();
 
     // The server takes the report and keeps its answer back far longer than the test runs.
     quortest::LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 600000}});
@@ -89,20 +81,12 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
 
     // "Error Details": 400 x 300 at (64, 64), the text box above the buttons "Continue" and
     // "Abort", side by side at the bottom.
-    ASSERT_TRUE(Eventually([&] { return Visible(display, "Error Details"); })) << ReadText(log);
-    const Rect details{FindWindow(display, "^Error Details$")};
-    ASSERT_EQ(details.w, 400) << ReadText(log);
-    EXPECT_EQ(details.h, 300);
-    EXPECT_EQ(details.x, 64);
-    EXPECT_EQ(details.y, 64);
+    Rect details;
+    ASSERT_TRUE(ShowsAtItsPlace(display, "Error Details", details)) << ReadText(log);
     std::vector<uint8_t> shot;
-    std::vector<Rect> boxes, buttons;
-    Eventually([&] { // once the window is drawn
-        shot = Screenshot(display, dir, "details");
-        boxes = Frames(shot, details, 0x7A7A7A);
-        buttons = Frames(shot, details, 0xADADAD);
-        return boxes.size() == 1 && buttons.size() == 2;
-    });
+    auto frames = WaitForFrames(display, dir, "details", details, {{0x7A7A7A, 1}, {0xADADAD, 2}}, shot);
+    const std::vector<Rect>& boxes = frames[0];
+    std::vector<Rect>& buttons = frames[1];
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(buttons.size(), 2u);
     std::sort(buttons.begin(), buttons.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
@@ -147,11 +131,8 @@ TEST(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
               std::string::npos)
         << request.substr(0, 2000);
 
-    std::vector<Rect> abort;
-    Eventually([&] {
-        abort = Frames(Screenshot(display, dir, "progress"), progress, 0xADADAD);
-        return abort.size() == 1;
-    });
+    std::vector<uint8_t> progressShot;
+    const std::vector<Rect> abort = WaitForFrames(display, dir, "progress", progress, {{0xADADAD, 1}}, progressShot)[0];
     ASSERT_EQ(abort.size(), 1u);
     EXPECT_EQ(abort[0].x, progress.x + 72);
     EXPECT_EQ(abort[0].y, progress.y + 36);

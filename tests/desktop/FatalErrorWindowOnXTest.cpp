@@ -7,6 +7,7 @@
 #include "app/CrashCatcher.h"
 #include "app/HTTPTransfer.h"
 #include "tests/desktop/CrashWindowShots.h"
+#include "tests/desktop/OnX.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,14 +44,8 @@ std::string Report()
 
 pid_t StartFatalError(const std::string& display, const std::string& log)
 {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid != 0)
+    if (const pid_t pid = ForkWindowChild(display, log); pid != 0)
         return pid;
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, STDERR_FILENO);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     Quor::ReportHost = "127.0.0.1:9";
     Quor::CrashCatcher::mApp = nullptr;
     Quor::CrashCatcher::ShowCrashWindow("Exception at 0001:00000010", Report());
@@ -69,36 +64,26 @@ std::string Read(const std::string& display, const std::string& shot, const std:
 
 } // namespace
 
-TEST(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
+using FatalErrorWindowOnX = xdesk::OnX;
+
+TEST_F(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
 {
-    SKIP_WITHOUT_X_TOOLS();
-    XServer x;
-    ASSERT_TRUE(x.Up());
-    const std::string& display = x.Display();
-    quortest::TempDir dir;
-    const std::string log = dir.File("log.txt");
+    const std::string& display = Display();
     const pid_t child = StartFatalError(display, log);
     ASSERT_GT(child, 0);
     Reaper reaper{child};
 
-    ASSERT_TRUE(Eventually([&] { return Visible(display, "Fatal Error!"); })) << ReadText(log);
-    const Rect window{FindWindow(display, "^Fatal Error!$")};
-    ASSERT_EQ(window.w, 400) << ReadText(log);
-    EXPECT_EQ(window.h, 300);
-    EXPECT_EQ(window.x, 64);
-    EXPECT_EQ(window.y, 64);
+    Rect window;
+    ASSERT_TRUE(ShowsAtItsPlace(display, "Fatal Error!", window)) << ReadText(log);
 
     // The report's box at (8, 92), 384 x 168; "Send Report" greyed at (8, 268) and "Close Now"
     // at (204, 268), each 188 x 24.
     std::vector<uint8_t> shot;
-    std::vector<Rect> boxes, buttons, greyed;
-    Eventually([&] {
-        shot = Screenshot(display, dir, "fatal");
-        boxes = Frames(shot, window, kBoxBorder);
-        buttons = Frames(shot, window, kButtonBorder);
-        greyed = Frames(shot, window, kGreyedBorder);
-        return boxes.size() == 1 && buttons.size() == 1 && greyed.size() == 1;
-    });
+    const auto frames =
+        WaitForFrames(display, dir, "fatal", window, {{kBoxBorder, 1}, {kButtonBorder, 1}, {kGreyedBorder, 1}}, shot);
+    const std::vector<Rect>& boxes = frames[0];
+    const std::vector<Rect>& buttons = frames[1];
+    const std::vector<Rect>& greyed = frames[2];
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(buttons.size(), 1u);
     ASSERT_EQ(greyed.size(), 1u);

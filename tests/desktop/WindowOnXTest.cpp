@@ -8,6 +8,7 @@
 #include "game/shell/PlayerProfile.h"
 #include "platform/Settings.h"
 #include "platform/Sys.h"
+#include "tests/desktop/OnX.h"
 #include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/GoldenImage.h"
@@ -126,15 +127,11 @@ pid_t StartCheck(const quortest::TempDir& dir, const std::string& display, const
 
 } // namespace
 
-TEST(WindowOnX, PatternCursorInputModesAndClose)
-{
-    SKIP_WITHOUT_X_TOOLS();
-    XServer x;
-    ASSERT_TRUE(x.Up());
-    const std::string& display = x.Display();
+using WindowOnX = xdesk::OnX;
 
-    quortest::TempDir dir;
-    const std::string log = dir.File("log.txt");
+TEST_F(WindowOnX, PatternCursorInputModesAndClose)
+{
+    const std::string& display = Display();
     pid_t app = StartCheck(dir, display, {}, {}, log);
     ASSERT_GT(app, 0);
     Reaper reaper{app};
@@ -233,13 +230,9 @@ int CloseCheck(const std::string& display, pid_t app)
 // The window comes back where the player left it: moved (as a window manager moves it), it keeps
 // its place through Alt+Enter and back, the end of the run stores it, and the next start opens
 // the window there. A window never moved is stored nowhere and opens centred again.
-TEST(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
+TEST_F(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
 {
-    SKIP_WITHOUT_X_TOOLS();
-    XServer x;
-    ASSERT_TRUE(x.Up());
-    const std::string& display = x.Display();
-    quortest::TempDir dir;
+    const std::string& display = Display();
     const std::string home = dir.File("home");
     fs::create_directories(home + "/config");
     const std::vector<std::string> env{"XDG_CONFIG_HOME=" + home + "/config"};
@@ -300,15 +293,9 @@ TEST(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
 // The same window with 3-D on: the pattern goes through the renderer as a texture, the window
 // shows it with the cursor pixel for pixel, and the program's own screenshot holds what the
 // renderer drew.
-TEST(WindowOnX, ThreeDPathDrawsTheWindowAndItsScreenshot)
+TEST_F(WindowOnX, ThreeDPathDrawsTheWindowAndItsScreenshot)
 {
-    SKIP_WITHOUT_X_TOOLS();
-    XServer x;
-    ASSERT_TRUE(x.Up());
-    const std::string& display = x.Display();
-
-    quortest::TempDir dir;
-    const std::string log = dir.File("log.txt");
+    const std::string& display = Display();
     fs::create_directories(dir.File("data"));
     pid_t app = StartCheck(dir, display, {"--3d"}, {"QUOR_NO_3D=0", "XDG_DATA_HOME=" + dir.File("data")}, log);
     ASSERT_GT(app, 0);

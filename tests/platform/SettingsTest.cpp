@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(SettingsStore, ValuesRoundTripThroughTheFile)
 {
     const std::string key = "SOFTWARE\\StoreTest\\Round";
@@ -33,6 +35,41 @@ TEST(SettingsStore, ValuesRoundTripThroughTheFile)
     }
     EXPECT_FALSE(plat::SettingsRead(key, "Missing", nullptr, nullptr));
     EXPECT_FALSE(plat::SettingsRead("SOFTWARE\\StoreTest\\NoSuchKey", "Plain", nullptr, nullptr));
+}
+
+// Writing a value the file holds already, type and bytes, leaves the file as it is (no new file
+// renamed over it); any other type or bytes replace it.
+TEST(SettingsStore, AValueHeldAlreadyLeavesTheFileAlone)
+{
+    const std::string key = "SOFTWARE\\StoreTest\\Same";
+    const std::vector<uint8_t> one{1, 0, 0, 0}, two{2, 0, 0, 0};
+    ASSERT_TRUE(plat::SettingsWrite(key, "InProgress", plat::SETTING_DWORD, one.data(), one.size()));
+    ASSERT_TRUE(plat::SettingsWrite(key, "Name", plat::SETTING_STRING, nullptr, 0));
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(plat::SettingsFilePath(key).c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const ino_t before = inode();
+    EXPECT_TRUE(plat::SettingsWrite(key, "InProgress", plat::SETTING_DWORD, one.data(), one.size()));
+    EXPECT_TRUE(plat::SettingsWrite(key, "Name", plat::SETTING_STRING, nullptr, 0));
+    EXPECT_EQ(inode(), before);
+    struct {
+        const char* name;
+        uint32_t type;
+        std::vector<uint8_t> data;
+    } changes[] = {{"InProgress", plat::SETTING_DWORD, two}, {"InProgress", plat::SETTING_BINARY, two},
+                   {"Name", plat::SETTING_STRING, {'A'}}, {"Other", plat::SETTING_DWORD, two}};
+    for (const auto& c : changes) {
+        const ino_t old = inode();
+        ASSERT_TRUE(plat::SettingsWrite(key, c.name, c.type, c.data.data(), c.data.size())) << c.name;
+        EXPECT_NE(inode(), old) << c.name << " " << c.type;
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(plat::SettingsRead(key, c.name, &type, &data));
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(data, c.data);
+    }
 }
 
 TEST(SettingsStore, UnusableKeysAndDamagedText)

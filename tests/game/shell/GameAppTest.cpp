@@ -10,7 +10,9 @@
 #include "game/shell/ProfileFile.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/PlayerProfile.h"
+#include "platform/Settings.h"
 #include "platform/Sys.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -522,7 +524,82 @@ TEST(GameAppSessionEndChild, DISABLED_PlayADayUnsaved)
     std::exit(status);
 }
 
+// The start-up held in its foreground loading: the first picture it asks for says so (a file
+// "loading") and waits for the end of the session, as a long load would; each picture asked for
+// after that end is counted, and the count written as the program ends ("after").
+class StartUpHeldGame : public FixtureGame {
+public:
+    using FixtureGame::FixtureGame;
+    std::filesystem::path mDir;
+    int mAskedAfterTheEnd = 0;
+
+    SharedImageHandle GetSharedImage(const std::string& fileName, const std::string& variant, bool* created) override
+    {
+        if (plat::SessionEndPending()) {
+            ++mAskedAfterTheEnd;
+        } else if (!std::filesystem::exists(mDir / "loading")) {
+            quortest::WriteFile((mDir / "loading").string(), std::string("loading"));
+            while (!plat::SessionEndPending())
+                plat::Sleep(5);
+        }
+        return FixtureGame::GetSharedImage(fileName, variant, created);
+    }
+};
+
+TEST(GameAppSessionEndChild, DISABLED_EndedWhileLoading)
+{
+    Watchdog(240);
+    const std::filesystem::path dir = plat::GetEnv("QUOR_SESSION_DIR");
+    ASSERT_FALSE(dir.empty());
+    quortest::WriteGameArchive(dir.string());
+    auto* game = new StartUpHeldGame(dir.string());
+    game->mDir = dir;
+    game->Init();
+    game->Start();
+    const int status = game->exitStatus;
+    const bool looped = game->mUpdateCount > 0;
+    const int after = game->mAskedAfterTheEnd;
+    delete game;
+    quortest::WriteFile((dir / "after").string(), std::to_string(after) + (looped ? " updates" : ""));
+    std::exit(status);
+}
+
 } // namespace
+
+// The end of the session asked for while the start-up loads in the foreground, before the main
+// loop pumps the messages that carry it: the loading stops at the picture it was making, the
+// program ends normally without running a single update, clears its running mark and leaves
+// the player's files as they were, with no temporary file beside them.
+TEST(GameAppSessionEnd, ASignalDuringTheStartUpEndsItAtTheNextPicture)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        quortest::TempDir dir;
+        const std::vector<uint8_t> saved{0x91, 0xF9, 0x15, 0x00, 0x00, 0x00};
+        std::filesystem::create_directories(PlayerProfileFolder());
+        quortest::WriteFile(PlayerProfilePath(0), saved);
+        quortest::ChildTest child("GameAppSessionEndChild.DISABLED_EndedWhileLoading", "QUOR_SESSION_DIR",
+                                  dir.Path().string(), dir.File("child.log"));
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.WaitForFile(dir.Path() / "loading", std::chrono::seconds(200))) << child.Log();
+        const auto sent = std::chrono::steady_clock::now();
+        kill(child.Pid(), sig);
+        const int status = child.Wait(std::chrono::seconds(200));
+        const auto answered = std::chrono::steady_clock::now() - sent;
+        ASSERT_TRUE(WIFEXITED(status)) << child.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << child.Log();
+        const std::vector<uint8_t> after = quortest::ReadFile(dir.File("after"));
+        EXPECT_EQ(std::string(after.begin(), after.end()), "0") << child.Log();
+        std::vector<uint8_t> running;
+        ASSERT_TRUE(plat::SettingsRead("SOFTWARE\\Ondrel\\QuorAppFramework\\Orvel", "InProgress", nullptr, &running));
+        EXPECT_EQ(running, (std::vector<uint8_t>{0, 0, 0, 0}));
+        EXPECT_EQ(quortest::ReadFile(PlayerProfilePath(0)), saved);
+        for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
+            EXPECT_EQ(entry.path().filename(), "P0.dat");
+        std::printf("signal %d answered in %lld ms\n", sig,
+                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(answered).count());
+    }
+}
 
 // A step begun by a quest reward in a game whose tutorial is over: the session is kept, the step
 // left out. In the opening tutorial the file stays as it was, as the menu's quit question says.
