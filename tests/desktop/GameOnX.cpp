@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +275,7 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
     mHome = home;
     mLog = home + "/game-log.txt";
     mShot = home + "/x.rgb";
+    mWidgets = home + "/widgets.txt";
     if (!mServer.Up())
         return;
     fs::create_directories(home + "/data");
@@ -288,6 +292,7 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
                                  "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                                  "LSAN_OPTIONS=suppressions=" + suppressions};
     all.push_back(AsanOptionsUnderX());
+    all.push_back("QUOR_WIDGET_WATCH=" + mWidgets);
     if (const std::string watch = TextWatchFile(); !watch.empty())
         all.push_back("QUOR_TEXT_WATCH=" + watch);
     all.insert(all.end(), env.begin(), env.end());
@@ -530,6 +535,74 @@ bool GameOnX::CloseWindow()
 #else
     return false;
 #endif
+}
+
+std::vector<Quor::WidgetWatch::Seen> GameOnX::Controls() const
+{
+    std::vector<Quor::WidgetWatch::Seen> controls;
+    std::istringstream in(ReadText(mWidgets));
+    for (std::string line; std::getline(in, line);) {
+        Quor::WidgetWatch::Seen seen;
+        if (Quor::WidgetWatch::Parse(line, seen))
+            controls.push_back(std::move(seen));
+    }
+    return controls;
+}
+
+namespace {
+
+const Quor::WidgetWatch::Seen* FindControl(const std::vector<Quor::WidgetWatch::Seen>& controls,
+                                           const std::string& owner, int id, const std::string& kind)
+{
+    for (const Quor::WidgetWatch::Seen& c : controls)
+        if (c.mOwner == owner && c.mId == id && c.mKind == kind)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+bool GameOnX::Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit,
+                   const std::string& kind)
+{
+    std::optional<Quor::Rect> last;
+    return Eventually(
+        [&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            const Quor::WidgetWatch::Seen* c = FindControl(controls, owner, id, kind);
+            if (c == nullptr || c->mDisabled) {
+                last.reset();
+                return false;
+            }
+            const bool still = last && *last == c->mRect;
+            last = c->mRect;
+            found = *c;
+            if (!still)
+                std::this_thread::sleep_for(100ms);
+            return still;
+        },
+        limit);
+}
+
+bool GameOnX::Press(const std::string& owner, int id)
+{
+    Quor::WidgetWatch::Seen c;
+    if (!Find(owner, id, c))
+        return false;
+    Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
+    return true;
+}
+
+bool GameOnX::Holds(const std::string& owner, int id, const std::string& text, const std::string& kind,
+                    std::chrono::milliseconds limit)
+{
+    return Eventually(
+        [&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            const Quor::WidgetWatch::Seen* c = FindControl(controls, owner, id, kind);
+            return c != nullptr && c->mText == text;
+        },
+        limit);
 }
 
 bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::milliseconds limit)

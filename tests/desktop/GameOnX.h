@@ -6,6 +6,7 @@
 #include "game/shell/PlayerProfile.h"
 #include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
+#include "widgets/WidgetWatch.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
@@ -175,6 +176,21 @@ public:
     // window of the game took the request.
     bool CloseWindow();
 
+    // The game's controls as its widget listing (QUOR_WIDGET_WATCH) shows them now; empty before
+    // the first listing.
+    std::vector<Quor::WidgetWatch::Seen> Controls() const;
+    // Waits until the control of the kind and id that reports to an object of the class `owner`
+    // is on the screen, enabled, and has stood in one place for two looks at the listing (a panel
+    // that slides in moves its controls); false when none came within the limit.
+    bool Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found,
+              std::chrono::milliseconds limit = kLimit, const std::string& kind = "ButtonWidget");
+    // Finds that button and clicks its middle; false, with nothing clicked, when it was not found.
+    bool Press(const std::string& owner, int id);
+    // Waits until the control of the kind (found as by Find, enabled or not) holds the text: a
+    // quantity field's contents, a button's label.
+    bool Holds(const std::string& owner, int id, const std::string& text, const std::string& kind = "EditWidget",
+               std::chrono::milliseconds limit = kLimit);
+
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
     bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);
 
@@ -194,6 +210,7 @@ private:
     std::string mHome;
     std::string mLog;
     std::string mShot;
+    std::string mWidgets; // the game's widget listing
     std::vector<uint32_t> mLast;  // the picture the last wait ended on
     std::vector<uint32_t> mLastWhole; // the same screen, nothing left out
     std::vector<Mask> mLastMasks; // and what it left out
