@@ -24,8 +24,9 @@ using namespace xdesk;
 
 const char* const kCountryNames[8] = {"england", "germany", "japan", "india", "france", "china", "russia", "usa"};
 
-// The pointer on the main menu: in the middle on a start, where the menu run's last click was.
-const std::vector<Mask> kPointer = {{508, 380, 20, 26}, {744, 439, 20, 26}};
+// The stored main menu shows the pointer where the menu run's last click was (the pointer of
+// this start, in the middle, is left out by the comparison itself).
+const std::vector<Mask> kPointer = {{714, 409, 68, 68}};
 
 class CountryOnX : public ::testing::TestWithParam<int> {};
 
@@ -46,7 +47,7 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
         ASSERT_TRUE(game.Up());
         // The main menu of the menu run, the same name, the pointer left out.
         EXPECT_EQ(game.Still("desktop/menus/main.png", kPointer, 300s), "") << game.ErrorOutput();
-        game.Click(85, 696);
+        ASSERT_TRUE(game.IntoTheGame());
         if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
             // What the scenery crosses in a minute, left out of the comparisons from now on.
             // Once the country has come in (the head-up display stands still), for a minute.

@@ -329,8 +329,24 @@ std::vector<uint32_t> GameOnX::Desktop()
     return px;
 }
 
+std::vector<Mask> GameOnX::WithPointer(const std::vector<Mask>& masks) const
+{
+    // The cursor pictures are 64 x 64, centred on the pointer.
+    std::vector<Mask> all = masks;
+    for (const Mask& at : {mPointerBefore, mPointer})
+        all.push_back({at.x - 34, at.y - 34, 68, 68});
+    return all;
+}
+
+void GameOnX::PointerAt(int x, int y)
+{
+    mPointerBefore = mPointer;
+    mPointer = {x, y, 0, 0};
+}
+
 void GameOnX::Move(int x, int y)
 {
+    PointerAt(x, y);
     // A nudge first, so that the window sees a move even when the pointer is already there.
     XRun(Display(), "xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y) + " mousemove " +
                         std::to_string(x) + " " + std::to_string(y));
@@ -351,6 +367,7 @@ void GameOnX::Drag(int x0, int y0, int x1, int y1)
         XRun(Display(), "xdotool mousemove " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
                             std::to_string(y0 + (y1 - y0) * i / steps));
     XRun(Display(), "xdotool mouseup 1");
+    PointerAt(x1, y1);
 }
 
 void GameOnX::Key(const std::string& keys)
@@ -363,8 +380,9 @@ void GameOnX::Type(const std::string& text)
     XRun(Display(), "xdotool type --delay 40 '" + text + "'");
 }
 
-bool GameOnX::Settle(const std::vector<Mask>& masks, std::chrono::milliseconds limit)
+bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds limit)
 {
+    const std::vector<Mask> masks = WithPointer(given);
     std::vector<uint32_t> px;
     const bool settled = Eventually([&] {
         const std::vector<uint32_t> before = px;
@@ -433,9 +451,10 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
     return WaitFor(golden, masks, limit);
 }
 
-std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& masks, std::chrono::milliseconds limit,
+std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& given, std::chrono::milliseconds limit,
                              std::chrono::milliseconds settled)
 {
+    const std::vector<Mask> masks = WithPointer(given);
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     std::vector<uint32_t> want;
     int w = 0, h = 0;
@@ -453,12 +472,15 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
     auto stillSince = std::chrono::steady_clock::now();
     int alike = 0;  // screenshots in a row that showed the still picture
     const bool matched = Eventually([&] {
+        const std::vector<uint32_t> previous = px;
         whole = Desktop();
         if (whole.empty())
             return false;
         px = whole;
         ApplyMasks(px, masks);
-        if (CompareScreens(px, want, mTolerance).Within(mTolerance))
+        // A match counts once the screen stands still: a screen fading in comes within the
+        // tolerance before it is done, and the program may not take input until it is.
+        if (CompareScreens(px, want, mTolerance).Within(mTolerance) && px == previous)
             return true;
         const auto now = std::chrono::steady_clock::now();
         if (px != still) {
@@ -502,8 +524,9 @@ std::vector<uint32_t> GameOnX::Watch(std::chrono::milliseconds time)
     return moved;
 }
 
-std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask>& masks)
+std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask>& given)
 {
+    const std::vector<Mask> masks = WithPointer(given);
     const auto end = std::chrono::steady_clock::now() + time;
     const std::vector<uint32_t> want = mLast;
     while (std::chrono::steady_clock::now() < end) {
@@ -617,6 +640,14 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
                 return false;
         return true;
     }, limit);
+}
+
+bool GameOnX::IntoTheGame()
+{
+    return Eventually([&] {
+        Click(85, 696);
+        return Shows(kGameShown.x, kGameShown.y, kGameShown.rgb, 8, 10s);
+    });
 }
 
 int GameOnX::QuitFromGame()

@@ -96,6 +96,8 @@ struct Probe {
 };
 constexpr Probe kMainMenuShown{240, 120, 0xF1E3C2};
 constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
+// The head-up display's menu button, shown once a game screen is up.
+constexpr Probe kGameShown{940, 686, 0x8D5B38};
 
 // The screenshots the README shows (docs/<docs>), each taken whole, pointer and moving parts and
 // all, when its stored screen tests/data/<golden> is made again with QUOR_UPDATE_GOLDEN.
@@ -194,6 +196,10 @@ public:
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
     bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);
 
+    // From the main menu into the game of a player past the tutorial: the game button, clicked
+    // again while the menu still fades in and does not hear it, until the head-up display shows.
+    bool IntoTheGame();
+
     // From the game screen back to the main menu by the menu question's Yes (the game saves), then
     // out by the main menu's quit question: the exit status, as WaitForExit gives it.
     int QuitFromGame();
@@ -203,6 +209,12 @@ public:
     int WaitForExit(std::chrono::milliseconds limit = kLimit);
 
 private:
+    // The masks given and the pointer's: the program draws its cursor on a thread of its own,
+    // centred on where it last saw the pointer, so a screenshot may show it at the place the
+    // last move went to or still at the one before (at the start, the middle of the screen).
+    std::vector<Mask> WithPointer(const std::vector<Mask>& masks) const;
+    void PointerAt(int x, int y);
+
     // What differs between a screenshot and the picture it should match; the pictures are kept.
     std::string Differs(const std::string& name, const std::vector<uint32_t>& px, const std::vector<uint32_t>& want);
 
@@ -218,6 +230,7 @@ private:
     std::vector<std::string> mEnvironment;
     pid_t mPid = -1;
     bool mSixteenBits = false;
+    Mask mPointer{512, 384, 0, 0}, mPointerBefore{512, 384, 0, 0}; // x, y of the last two places
 };
 
 // A first start on fresh folders, as a new player meets it: the profile popup over the main

@@ -31,9 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace xdesk;
 
-std::string Keys(const std::string& key, int count)
+std::string Keys(const std::string& key, int count, int delay = 30)
 {
-    std::string keys = "--delay 30";
+    std::string keys = "--delay " + std::to_string(delay);
     for (int i = 0; i < count; ++i)
         keys += " " + key;
     return keys;
@@ -46,7 +46,9 @@ std::string Keys(const std::string& key, int count)
 std::string StepTo(GameOnX& game, const std::string& golden, const std::vector<Mask>& masks, int from, int at)
 {
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
-        game.Key(Keys("F10", at));
+        // Presses that come faster than the program's frames make one step: slow enough here
+        // that the stored moment is the one meant.
+        game.Key(Keys("F10", at, 100));
         return game.Still(golden, masks);
     }
     game.Key(Keys("F10", from));

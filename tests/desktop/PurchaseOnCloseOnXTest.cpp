@@ -20,9 +20,8 @@ namespace {
 
 using namespace xdesk;
 
-// The money box of the head-up display, and the pixel of the display's menu button.
+// The money box of the head-up display.
 constexpr Mask kMoneyBox{700, 577, 150, 39};
-constexpr Probe kMenuButton{940, 686, 0x8D5B38};
 // The pixel of the supplier's scrollbar arrow, once the supplier shows.
 constexpr Probe kSupplierShown{843, 95, 0x673817};
 
@@ -57,11 +56,7 @@ std::vector<uint32_t> StillMoneyBox(GameOnX& game)
 {
     if (!game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s))
         return ::testing::AssertionFailure() << "no main menu\n" << game.ErrorOutput();
-    // A click while the main menu still fades in goes unheard.
-    if (!Eventually([&] {
-            game.Click(85, 696);
-            return game.Shows(kMenuButton.x, kMenuButton.y, kMenuButton.rgb, 8, 10s);
-        }))
+    if (!game.IntoTheGame())
         return ::testing::AssertionFailure() << "no game screen";
     game.Click(360, 320);
     if (!Eventually([&] {

@@ -67,10 +67,11 @@ inline bool WriteSceneryData(const std::string& path, const SceneryData& data)
 // corner.
 inline const std::vector<Mask> kCalendar{kWeekMask, {0, 744, 240, 24}};
 
-// The pointer, drawn by the program on the X screen but not in a played-back screen.
+// The pointer, drawn by the program on the X screen but not in a played-back screen: a 64 x 64
+// cursor picture centred on it.
 inline Mask Pointer(int x, int y)
 {
-    return Mask{x - 4, y - 4, 40, 40};
+    return Mask{x - 34, y - 34, 68, 68};
 }
 
 // The head-up display's opaque strip, without the cash, the calendar and the pointer where the

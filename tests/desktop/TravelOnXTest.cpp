@@ -49,7 +49,7 @@ constexpr int kTravelY = 320;
 
 } // namespace
 
-TEST(TravelOnX, DISABLED_ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
+TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -70,8 +70,7 @@ TEST(TravelOnX, DISABLED_ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
     game.CompareAtSixteenBits();
 
     ASSERT_EQ(game.Still(kFolder + "main-menu.png", {}, 300s), "") << game.ErrorOutput();
-    game.Click(85, 696);  // the game
-    ASSERT_TRUE(game.Changed());
+    ASSERT_TRUE(game.IntoTheGame());
     ASSERT_TRUE(CountryShows(game, 0, "england.png", 85, 696));
 
     // The travel office; Germany pointed at: its ticket and days.
@@ -118,7 +117,7 @@ TEST(TravelOnX, DISABLED_ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
 // A developer's profile with no company name: the main menu's "BluePrint Editor", the next logo
 // twice, the next icon, font 3, colour 2, "Potters1" typed and the last character taken back;
 // OK brings the main menu back and the save file holds the choices.
-TEST(TravelOnX, DISABLED_TheCompanyIdentityIsChosenAndSaved)
+TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
