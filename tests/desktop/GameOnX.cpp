@@ -3,7 +3,9 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameDataLoader.h"
 #include "game/shell/ProfileFile.h"
+#include "game/shell/PopupQuit.h"
 #include "game/world/CountryScene.h"
+#include "game/world/InfoPanel.h"
 #include "resources/PakInterface.h"
 #include "resources/XMLParser.h"
 #include "tests/support/GoldenImage.h"
@@ -644,27 +646,31 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
 
 bool GameOnX::IntoTheGame()
 {
+    Quor::WidgetWatch::Seen menu;
     return Eventually([&] {
-        Click(85, 696);
-        return Shows(kGameShown.x, kGameShown.y, kGameShown.rgb, 8, 10s);
+        return Press("MainMenu", kMainMenuPlay) && Find("InfoPanel", Quor::InfoPanel::ID_MENU, menu, 10s) &&
+               Shows(kGameShown.x, kGameShown.y, kGameShown.rgb, 8, 10s);
     });
 }
 
 int GameOnX::QuitFromGame()
 {
-    Click(940, 696);
-    if (!Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb))
-        return -1;
-    Click(446, 350);
-    if (!Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb))
+    const auto asked = [&] {
+        return Eventually([&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            return std::none_of(controls.begin(), controls.end(),
+                                [](const Quor::WidgetWatch::Seen& c) { return c.mOwner == "PopupQuit"; });
+        });
+    };
+    if (!Press("InfoPanel", Quor::InfoPanel::ID_MENU) || !Press("PopupQuit", Quor::PopupQuit::ID_OK) || !asked())
         return -1;
     // A click while the main menu still fades in goes unheard.
+    Quor::WidgetWatch::Seen yes;
     if (!Eventually([&] {
-            Click(952, 696);
-            return Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb, 8, 5s);
-        }))
+            return Press("MainMenu", kMainMenuQuit) && Find("PopupQuit", Quor::PopupQuit::ID_OK, yes, 5s);
+        }) ||
+        !Press("PopupQuit", Quor::PopupQuit::ID_OK))
         return -1;
-    Click(445, 349);
     return WaitForExit();
 }
 

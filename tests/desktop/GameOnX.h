@@ -96,6 +96,9 @@ struct Probe {
 };
 constexpr Probe kMainMenuShown{240, 120, 0xF1E3C2};
 constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
+// The ids of the main menu's game and quit buttons.
+constexpr int kMainMenuPlay = 0;
+constexpr int kMainMenuQuit = 6;
 // The head-up display's menu button, shown once a game screen is up.
 constexpr Probe kGameShown{940, 686, 0x8D5B38};
 
@@ -196,8 +199,9 @@ public:
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
     bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);
 
-    // From the main menu into the game of a player past the tutorial: the game button, clicked
-    // again while the menu still fades in and does not hear it, until the head-up display shows.
+    // From the main menu into the game of a player past the tutorial: the game button, pressed
+    // again while the menu still fades in and does not hear it, until the head-up display's menu
+    // button is listed and drawn.
     bool IntoTheGame();
 
     // From the game screen back to the main menu by the menu question's Yes (the game saves), then

@@ -35,9 +35,6 @@ namespace fs = std::filesystem;
 using namespace xdesk;
 using Quor::TradePanel;
 
-// The main menu's game button.
-constexpr int kPlay = 0;
-
 // The calendar's corner of the bar.
 // The country screen's scenery and sky, all of it above the bar but the money box.
 const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {850, 577, 174, 39}, kCalendarMask,
@@ -92,9 +89,12 @@ void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>&
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
     ASSERT_EQ(game.Still("desktop/menus/main-full-screen.png"), "") << game.ErrorOutput();
-    Use(game, "MainMenu", kPlay);
+    // A click while the main menu still fades in goes unheard: pressed until the country shows.
     Quor::WidgetWatch::Seen place;
-    ASSERT_TRUE(game.Find("CountryMap", Quor::CountryMap::PLACE_CELLAR, place)) << game.ErrorOutput();
+    ASSERT_TRUE(Eventually([&] {
+        Use(game, "MainMenu", kMainMenuPlay);
+        return game.Find("CountryMap", Quor::CountryMap::PLACE_CELLAR, place, 10s);
+    })) << game.ErrorOutput();
     ASSERT_EQ(game.Still(first, masks), "") << game.ErrorOutput();
 }
 
