@@ -6,6 +6,8 @@
 #include "game/shell/PopupQuit.h"
 #include "game/world/CountryScene.h"
 #include "game/world/InfoPanel.h"
+#include "game/world/Mission.h"
+#include "game/world/TradePanel.h"
 #include "resources/PakInterface.h"
 #include "resources/XMLParser.h"
 #include "tests/support/GoldenImage.h"
@@ -616,6 +618,19 @@ bool GameOnX::Press(const std::string& owner, int id)
         return false;
     Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
     return true;
+}
+
+bool GameOnX::PastTheGreeting(const std::string& shop)
+{
+    Quor::WidgetWatch::Seen control;
+    return Eventually([&] {
+        for (int id : {Quor::Mission::ID_OK, Quor::Mission::ID_NEXT})
+            if (Find("Mission", id, control, 1s)) {
+                Click(control.mRect.mX + control.mRect.mWidth / 2, control.mRect.mY + control.mRect.mHeight / 2);
+                break;
+            }
+        return Find(shop, Quor::TradePanel::ID_EXIT, control, 5s);
+    });
 }
 
 bool GameOnX::Holds(const std::string& owner, int id, const std::string& text, const std::string& kind,

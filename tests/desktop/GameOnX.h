@@ -191,6 +191,11 @@ public:
               std::chrono::milliseconds limit = kLimit, const std::string& kind = "ButtonWidget");
     // Finds that button and clicks its middle; false, with nothing clicked, when it was not found.
     bool Press(const std::string& owner, int id);
+    // From a shop keeper's greeting into the shop, whose panel is `shop` (its class: the cellar
+    // or the supplier): the greeting's OK (or NEXT) pressed until the shop's exit stands still (a
+    // press while the speech is still being written out only completes it). False when the shop
+    // did not come.
+    bool PastTheGreeting(const std::string& shop);
     // Waits until the control of the kind (found as by Find, enabled or not) holds the text: a
     // quantity field's contents, a button's label.
     bool Holds(const std::string& owner, int id, const std::string& text, const std::string& kind = "EditWidget",

@@ -50,7 +50,9 @@ Mask Field(int x, int y)
     return {x, y, 53, 20};
 }
 const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask, kInventoryHint};
-const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint};
+// The arrow that points at the money box for a while after a sale: it comes and goes by the clock.
+constexpr Mask kMoneyHint{680, 470, 90, 105};
+const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint, kMoneyHint};
 
 // A player past the tutorial in England, made by the game's own profile code.
 Quor::PlayerProfile Player()
@@ -99,22 +101,14 @@ void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>&
 }
 
 // Opens the cellar or the supplier (`shop`, the owner of its controls) of the country screen: the
-// keeper's greeting, then its OK (or NEXT) until the shop's controls stand still (a click while
-// the speech is still being written out only completes it).
+// keeper's greeting, then the shop.
 void OpenShop(GameOnX& game, int place, const std::string& greeting, const std::string& shop,
               const std::string& picture, const std::vector<Mask>& masks)
 {
-    Use(game, "CountryMap", place);
+    ASSERT_TRUE(game.Press("CountryMap", place));
+    game.Move(1000, 100);
     ASSERT_EQ(game.Still(greeting, kKeeper), "");
-    Quor::WidgetWatch::Seen control;
-    ASSERT_TRUE(Eventually([&] {
-        for (int id : {Quor::Mission::ID_OK, Quor::Mission::ID_NEXT})
-            if (game.Find("Mission", id, control, 1s)) {
-                game.Click(control.mRect.mX + control.mRect.mWidth / 2, control.mRect.mY + control.mRect.mHeight / 2);
-                break;
-            }
-        return game.Find(shop, TradePanel::ID_EXIT, control, 5s);
-    }));
+    ASSERT_TRUE(game.PastTheGreeting(shop));
     game.Move(1000, 100);
     ASSERT_TRUE(game.Holds(shop, TradePanel::ID_FIELD, ""));
     ASSERT_EQ(game.Still(picture, masks), "");
