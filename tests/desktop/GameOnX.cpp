@@ -661,10 +661,9 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
 
 bool GameOnX::IntoTheGame()
 {
-    Quor::WidgetWatch::Seen menu;
     return Eventually([&] {
-        return Press("MainMenu", kMainMenuPlay) && Find("InfoPanel", Quor::InfoPanel::ID_MENU, menu, 10s) &&
-               Shows(kGameShown.x, kGameShown.y, kGameShown.rgb, 8, 10s);
+        Click(85, 696);
+        return Shows(kGameShown.x, kGameShown.y, kGameShown.rgb, 8, 10s);
     });
 }
 

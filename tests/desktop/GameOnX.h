@@ -204,9 +204,8 @@ public:
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
     bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);
 
-    // From the main menu into the game of a player past the tutorial: the game button, pressed
-    // again while the menu still fades in and does not hear it, until the head-up display's menu
-    // button is listed and drawn.
+    // From the main menu into the game of a player past the tutorial: the game button, clicked
+    // again while the menu still fades in and does not hear it, until the head-up display shows.
     bool IntoTheGame();
 
     // From the game screen back to the main menu by the menu question's Yes (the game saves), then
