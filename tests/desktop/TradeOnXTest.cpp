@@ -50,8 +50,9 @@ Mask Field(int x, int y)
     return {x, y, 53, 20};
 }
 const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask, kInventoryHint};
-// The arrow that points at the money box for a while after a sale: it comes and goes by the clock.
-constexpr Mask kMoneyHint{680, 470, 90, 105};
+// The arrow that points at the money box for a while after a sale, with its glow: it comes and
+// goes by the clock.
+constexpr Mask kMoneyHint{665, 460, 120, 117};
 const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint, kMoneyHint};
 
 // A player past the tutorial in England, made by the game's own profile code.
