@@ -443,7 +443,7 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
         if (whole.size() != mLast.size())
             return "no whole screenshot for " + golden;
         std::vector<uint32_t> kept(whole.size(), 0xFFFFFFFFu);
-        ApplyMasks(kept, masks);
+        ApplyMasks(kept, WithPointer(masks));
         for (size_t i = 0; i < whole.size(); ++i)
             if (kept[i] == 0xFFFFFFFFu)
                 whole[i] = mLast[i];
