@@ -35,15 +35,14 @@ if [ "$what" = test ]; then
     # headless window tests, and the test that reads screens (OCR)
     xvfb xdotool x11-utils imagemagick xclip tesseract-ocr
   )
-  # clang with the sanitizer and fuzzer runtime of its own version: the one of the clang already
-  # installed, else the distribution's default clang with its default runtime.
+  # clang with the sanitizer and fuzzer runtime of its own version: the runtime of the clang
+  # already installed (Debian names it libclang-rt-<major>-dev, on 12 and 13 alike) unless it is
+  # there already, else the distribution's default clang with its default runtime.
   if command -v clang >/dev/null 2>&1; then
     major=$(clang -dumpversion | cut -d. -f1)
-    if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+    # lib/linux/libclang_rt.fuzzer-<arch>.a, or lib/<triple>/libclang_rt.fuzzer.a
+    if ! compgen -G "$(clang -print-resource-dir)/lib/*/libclang_rt.fuzzer*.a" >/dev/null; then
       PACKAGES+=("libclang-rt-$major-dev")
-    elif [ ! -e "$(clang -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ]; then
-      echo "clang $major is installed, but no Debian package holds its sanitizer runtime" >&2
-      exit 1
     fi
   else
     PACKAGES+=(clang libclang-rt-dev)

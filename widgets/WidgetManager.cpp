@@ -4,6 +4,7 @@
 #include "app/QuorAppBase.h"
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
+#include "widgets/WidgetWatch.h"
 
 #include "display/DDImage.h"
 
@@ -490,6 +491,7 @@ bool WidgetManager::UpdateFrame()
     ++mUpdateCnt;
     mLastWMUpdateCount = mUpdateCnt;
     UpdateAll(&flags);
+    WidgetWatch::Note(*this);
     return mDirty;
 }
 

@@ -104,10 +104,11 @@ TEST_F(ContentPicturesTest, NoPictureIsAFlatTileOrAFaintOutlineOrATwinOfAnotherR
         const std::string_view bytes(reinterpret_cast<const char*>(p.argb.data()), p.argb.size() * sizeof(uint32_t));
         const auto key = std::make_pair(std::to_string(p.width) + "x" + std::to_string(p.height), std::hash<std::string_view>()(bytes));
         const auto [it, fresh] = seen.emplace(key, &pic);
-        if (!fresh)
+        if (!fresh) {
             EXPECT_TRUE(it->second->recipe == pic.recipe && it->second->caption == pic.caption)
                 << it->second->path << " (" << it->second->recipe << ") and " << pic.path << " (" << pic.recipe
                 << ") are the same picture";
+        }
     }
     EXPECT_GT(read, 900);
 }

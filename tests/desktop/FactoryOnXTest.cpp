@@ -6,8 +6,15 @@
 // the bowl's page, points at its Red Clay, goes back to the grid and closes the book; and leaves
 // by the menu question, which saves.
 // Screenshots at still moments match the stored pictures; the save file holds Japan's factory
-// owned, making product 2, and the money less the price.
+// owned, making product 2, and the money less the price. The controls are found in the game's
+// widget listing by their owner and id.
 #include "game/shell/PlayerProfile.h"
+#include "game/world/BpSelect.h"
+#include "game/world/CountryMap.h"
+#include "game/world/Factory.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/MessagePopup.h"
+#include "game/world/Pottery.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,6 +34,25 @@ using namespace xdesk;
 const std::vector<Mask> kCountry{{0, 0, 1024, 577}, {0, 577, 700, 39}, {820, 577, 204, 39}, {655, 640, 112, 108},
                                  kCalendarMask};
 const std::vector<Mask> kStill{kCalendarMask};
+
+using Quor::BpSelect;
+using Quor::Factory;
+using Quor::Pottery;
+
+// Presses the control, then takes the pointer off it.
+void Use(GameOnX& game, const std::string& owner, int id, int parkY = 100)
+{
+    ASSERT_TRUE(game.Press(owner, id)) << owner << " " << id << " is not on the screen";
+    game.Move(1000, parkY);
+}
+
+// The middle of a control that is on the screen.
+Quor::Point Middle(GameOnX& game, const std::string& owner, int id)
+{
+    Quor::WidgetWatch::Seen c;
+    EXPECT_TRUE(game.Find(owner, id, c)) << owner << " " << id << " is not on the screen";
+    return {c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2};
+}
 
 } // namespace
 
@@ -53,59 +79,55 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
     ASSERT_EQ(game.Still("desktop/menus/main-full-screen.png"), "") << game.ErrorOutput();
-    game.Click(85, 696);
+    ASSERT_TRUE(game.IntoTheGame()) << game.ErrorOutput();
     game.Move(1000, 100);
     ASSERT_EQ(game.Still("desktop/factory/japan_5200.png", kCountry), "") << game.ErrorOutput();
 
     // For sale at $5000; bought, the factory closes and the money shows $200.
-    game.Click(880, 470);
-    game.Move(1000, 100);
+    Use(game, "CountryMap", Quor::CountryMap::PLACE_FACTORY);
+    Quor::WidgetWatch::Seen c;
+    ASSERT_TRUE(game.Find("Factory", Factory::ID_CHOOSE, c));
     EXPECT_EQ(game.Still("desktop/factory/for_sale.png", kStill), "");
-    game.Click(512, 365);
-    game.Move(1000, 100);
+    Use(game, "Factory", Factory::ID_CHOOSE);
+    ASSERT_TRUE(game.Find("CountryMap", Quor::CountryMap::PLACE_FACTORY, c));
     EXPECT_EQ(game.Still("desktop/factory/japan_200.png", kCountry), "");
-    game.Click(880, 470);
-    game.Move(1000, 100);
+    Use(game, "CountryMap", Quor::CountryMap::PLACE_FACTORY);
+    ASSERT_TRUE(game.Find("Factory", Factory::ID_MACHINE, c)) << "the factory is not owned";
     EXPECT_EQ(game.Still("desktop/factory/owned.png", kStill), "");
 
     // The chooser: England, its four blueprints (2 and 3 short, grey), the plate's card, the plate.
-    game.Click(145, 378);
-    game.Move(1000, 100);
+    Use(game, "Factory", Factory::ID_CHOOSE);
     EXPECT_EQ(game.Still("desktop/factory/chooser_countries.png", kStill), "");
-    game.Click(310, 160);
-    game.Move(1000, 100);
+    Use(game, "BpSelect", BpSelect::ID_COUNTRY + 0);
+    const Quor::Point plate = Middle(game, "BpSelect", 0);
     EXPECT_EQ(game.Still("desktop/factory/chooser_england.png", kStill), "");
-    game.Move(316, 160);
+    game.Move(plate.mX, plate.mY);
     EXPECT_EQ(game.Still("desktop/factory/chooser_card.png", kStill), "");
-    game.Click(316, 160);
-    game.Move(1000, 100);
+    Use(game, "BpSelect", 0);
     EXPECT_EQ(game.Still("desktop/factory/making_plates.png", kStill), "");
 
     // The bowl, short of Red Clay: grey, and the Production Machine refuses.
-    game.Click(145, 378);
-    game.Move(1000, 100);
+    Use(game, "Factory", Factory::ID_CHOOSE);
     EXPECT_EQ(game.Still("desktop/factory/chooser_countries_plate.png", kStill), "");
-    game.Click(310, 160);
-    game.Move(1000, 100);
+    Use(game, "BpSelect", BpSelect::ID_COUNTRY + 0);
+    ASSERT_TRUE(game.Find("BpSelect", 1, c));
     EXPECT_EQ(game.Still("desktop/factory/chooser_england_plate.png", kStill), "");
-    game.Click(416, 160);
-    game.Move(1000, 100);
+    Use(game, "BpSelect", 1);
     EXPECT_EQ(game.Still("desktop/factory/making_bowls.png", kStill), "");
-    game.Click(952, 312);
-    game.Move(1000, 100);
+    Use(game, "Factory", Factory::ID_MACHINE);
+    ASSERT_TRUE(game.Find("Warning", Quor::Warning::ID_FIRST, c)) << "the machine did not refuse";
     EXPECT_EQ(game.Still("desktop/factory/machine_warning.png", kStill), "");
-    game.Click(512, 505);
-    game.Move(1000, 100);
+    Use(game, "Warning", Quor::Warning::ID_FIRST);
     EXPECT_EQ(game.Still("desktop/factory/making_bowls.png", kStill), "");
 
-    // The recipe book: the grid, the bowl's page, its Red Clay pointed at, back, closed.
-    game.Click(46, 592);
-    game.Move(1000, 50);
+    // The recipe book: the grid, the bowl's page, its Red Clay pointed at, back (a click on the
+    // page away from its materials), closed (a click beside the book).
+    Use(game, "InfoPanel", Quor::InfoPanel::ID_RECIPES, 50);
     EXPECT_EQ(game.Still("desktop/factory/book.png", kStill), "");
-    game.Click(197, 76);
-    game.Move(1000, 50);
+    Use(game, "Pottery", 2, 50);
+    const Quor::Point redClay = Middle(game, "Pottery", Pottery::ID_MATERIAL + 1);
     EXPECT_EQ(game.Still("desktop/factory/book_bowl.png", kStill), "");
-    game.Move(499, 411);
+    game.Move(redClay.mX, redClay.mY);
     EXPECT_EQ(game.Still("desktop/factory/book_bowl_red_clay.png", kStill), "");
     game.Click(800, 500);
     game.Move(1000, 50);

@@ -117,8 +117,9 @@ TEST_F(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
     EXPECT_FALSE(thumbAt(end, trackTop));
     EXPECT_TRUE(Visible(display, "Fatal Error!"));
     const std::string words = Read(display, dir.File("fatal-end.png"), dir.File("read.png"), box);
-    if (!words.empty())
+    if (!words.empty()) {
         EXPECT_NE(words.find("LAST LINE"), std::string::npos) << words;
+    }
 
     // The up arrow moves it back by a line: the thumb leaves the bottom of the track.
     Click(display, barX, box.y + 1 + kBar / 2);

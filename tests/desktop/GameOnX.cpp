@@ -3,7 +3,11 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameDataLoader.h"
 #include "game/shell/ProfileFile.h"
+#include "game/shell/PopupQuit.h"
 #include "game/world/CountryScene.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/Mission.h"
+#include "game/world/TradePanel.h"
 #include "resources/PakInterface.h"
 #include "resources/XMLParser.h"
 #include "tests/support/GoldenImage.h"
@@ -16,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +279,7 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
     mHome = home;
     mLog = home + "/game-log.txt";
     mShot = home + "/x.rgb";
+    mWidgets = home + "/widgets.txt";
     if (!mServer.Up())
         return;
     fs::create_directories(home + "/data");
@@ -288,6 +296,7 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
                                  "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                                  "LSAN_OPTIONS=suppressions=" + suppressions};
     all.push_back(AsanOptionsUnderX());
+    all.push_back("QUOR_WIDGET_WATCH=" + mWidgets);
     if (const std::string watch = TextWatchFile(); !watch.empty())
         all.push_back("QUOR_TEXT_WATCH=" + watch);
     all.insert(all.end(), env.begin(), env.end());
@@ -555,6 +564,87 @@ bool GameOnX::CloseWindow()
 #endif
 }
 
+std::vector<Quor::WidgetWatch::Seen> GameOnX::Controls() const
+{
+    std::vector<Quor::WidgetWatch::Seen> controls;
+    std::istringstream in(ReadText(mWidgets));
+    for (std::string line; std::getline(in, line);) {
+        Quor::WidgetWatch::Seen seen;
+        if (Quor::WidgetWatch::Parse(line, seen))
+            controls.push_back(std::move(seen));
+    }
+    return controls;
+}
+
+namespace {
+
+const Quor::WidgetWatch::Seen* FindControl(const std::vector<Quor::WidgetWatch::Seen>& controls,
+                                           const std::string& owner, int id, const std::string& kind)
+{
+    for (const Quor::WidgetWatch::Seen& c : controls)
+        if (c.mOwner == owner && c.mId == id && c.mKind == kind)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+bool GameOnX::Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit,
+                   const std::string& kind)
+{
+    std::optional<Quor::Rect> last;
+    return Eventually(
+        [&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            const Quor::WidgetWatch::Seen* c = FindControl(controls, owner, id, kind);
+            if (c == nullptr || c->mDisabled) {
+                last.reset();
+                return false;
+            }
+            const bool still = last && *last == c->mRect;
+            last = c->mRect;
+            found = *c;
+            if (!still)
+                std::this_thread::sleep_for(100ms);
+            return still;
+        },
+        limit);
+}
+
+bool GameOnX::Press(const std::string& owner, int id)
+{
+    Quor::WidgetWatch::Seen c;
+    if (!Find(owner, id, c))
+        return false;
+    Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
+    return true;
+}
+
+bool GameOnX::PastTheGreeting(const std::string& shop)
+{
+    Quor::WidgetWatch::Seen control;
+    return Eventually([&] {
+        for (int id : {Quor::Mission::ID_OK, Quor::Mission::ID_NEXT})
+            if (Find("Mission", id, control, 1s)) {
+                Click(control.mRect.mX + control.mRect.mWidth / 2, control.mRect.mY + control.mRect.mHeight / 2);
+                break;
+            }
+        return Find(shop, Quor::TradePanel::ID_EXIT, control, 5s);
+    });
+}
+
+bool GameOnX::Holds(const std::string& owner, int id, const std::string& text, const std::string& kind,
+                    std::chrono::milliseconds limit)
+{
+    return Eventually(
+        [&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            const Quor::WidgetWatch::Seen* c = FindControl(controls, owner, id, kind);
+            return c != nullptr && c->mText == text;
+        },
+        limit);
+}
+
 bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::milliseconds limit)
 {
     return Eventually([&] {
@@ -579,19 +669,22 @@ bool GameOnX::IntoTheGame()
 
 int GameOnX::QuitFromGame()
 {
-    Click(940, 696);
-    if (!Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb))
-        return -1;
-    Click(446, 350);
-    if (!Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb))
+    const auto asked = [&] {
+        return Eventually([&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            return std::none_of(controls.begin(), controls.end(),
+                                [](const Quor::WidgetWatch::Seen& c) { return c.mOwner == "PopupQuit"; });
+        });
+    };
+    if (!Press("InfoPanel", Quor::InfoPanel::ID_MENU) || !Press("PopupQuit", Quor::PopupQuit::ID_OK) || !asked())
         return -1;
     // A click while the main menu still fades in goes unheard.
+    Quor::WidgetWatch::Seen yes;
     if (!Eventually([&] {
-            Click(952, 696);
-            return Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb, 8, 5s);
-        }))
+            return Press("MainMenu", kMainMenuQuit) && Find("PopupQuit", Quor::PopupQuit::ID_OK, yes, 5s);
+        }) ||
+        !Press("PopupQuit", Quor::PopupQuit::ID_OK))
         return -1;
-    Click(445, 349);
     return WaitForExit();
 }
 

@@ -6,6 +6,7 @@
 #include "game/shell/PlayerProfile.h"
 #include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
+#include "widgets/WidgetWatch.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
@@ -95,6 +96,9 @@ struct Probe {
 };
 constexpr Probe kMainMenuShown{240, 120, 0xF1E3C2};
 constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
+// The ids of the main menu's game and quit buttons.
+constexpr int kMainMenuPlay = 0;
+constexpr int kMainMenuQuit = 6;
 // The head-up display's menu button, shown once a game screen is up.
 constexpr Probe kGameShown{940, 686, 0x8D5B38};
 
@@ -177,6 +181,26 @@ public:
     // window of the game took the request.
     bool CloseWindow();
 
+    // The game's controls as its widget listing (QUOR_WIDGET_WATCH) shows them now; empty before
+    // the first listing.
+    std::vector<Quor::WidgetWatch::Seen> Controls() const;
+    // Waits until the control of the kind and id that reports to an object of the class `owner`
+    // is on the screen, enabled, and has stood in one place for two looks at the listing (a panel
+    // that slides in moves its controls); false when none came within the limit.
+    bool Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found,
+              std::chrono::milliseconds limit = kLimit, const std::string& kind = "ButtonWidget");
+    // Finds that button and clicks its middle; false, with nothing clicked, when it was not found.
+    bool Press(const std::string& owner, int id);
+    // From a shop keeper's greeting into the shop, whose panel is `shop` (its class: the cellar
+    // or the supplier): the greeting's OK (or NEXT) pressed until the shop's exit stands still (a
+    // press while the speech is still being written out only completes it). False when the shop
+    // did not come.
+    bool PastTheGreeting(const std::string& shop);
+    // Waits until the control of the kind (found as by Find, enabled or not) holds the text: a
+    // quantity field's contents, a button's label.
+    bool Holds(const std::string& owner, int id, const std::string& text, const std::string& kind = "EditWidget",
+               std::chrono::milliseconds limit = kLimit);
+
     // Waits until the pixel at (x, y) is the colour 0xRRGGBB, each channel within the tolerance.
     bool Shows(int x, int y, uint32_t rgb, int tolerance = 8, std::chrono::milliseconds limit = kLimit);
 
@@ -206,6 +230,7 @@ private:
     std::string mHome;
     std::string mLog;
     std::string mShot;
+    std::string mWidgets; // the game's widget listing
     std::vector<uint32_t> mLast;  // the picture the last wait ended on
     std::vector<uint32_t> mLastWhole; // the same screen, nothing left out
     std::vector<Mask> mLastMasks; // and what it left out

@@ -5,6 +5,7 @@
 // supplier's money box. Only that box is compared, between the two runs, and probes tell the
 // screens apart: no stored screen.
 #include "game/shell/PlayerProfile.h"
+#include "game/world/CountryMap.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,20 +52,19 @@ std::vector<uint32_t> StillMoneyBox(GameOnX& game)
 }
 
 // From the start to England's supplier: the main menu's game button until the head-up display
-// shows, the supplier's door, then the keeper's OK until the supplier shows.
+// shows, the supplier's door, then the keeper's OK until the supplier's controls stand still and
+// it shows.
 ::testing::AssertionResult ToTheSupplier(GameOnX& game)
 {
     if (!game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s))
         return ::testing::AssertionFailure() << "no main menu\n" << game.ErrorOutput();
     if (!game.IntoTheGame())
         return ::testing::AssertionFailure() << "no game screen";
-    game.Click(360, 320);
-    if (!Eventually([&] {
-            game.Click(604, 437);
-            game.Move(1000, 100);
-            return game.Shows(kSupplierShown.x, kSupplierShown.y, kSupplierShown.rgb, 8, 5s);
-        }))
+    if (!game.Press("CountryMap", Quor::CountryMap::PLACE_SUPPLIER) || !game.PastTheGreeting("Supplier"))
         return ::testing::AssertionFailure() << "no supplier";
+    game.Move(1000, 100);
+    if (!game.Shows(kSupplierShown.x, kSupplierShown.y, kSupplierShown.rgb))
+        return ::testing::AssertionFailure() << "the supplier is not drawn";
     return ::testing::AssertionSuccess();
 }
 

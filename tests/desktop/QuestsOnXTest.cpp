@@ -4,13 +4,22 @@
 // back with Sam the plates are handed in under the fireworks, the two reward screens are
 // confirmed once each stands whole, and the player goes back to the main menu, which saves. The save file then holds
 // the quest finished, the $1500 and the recipe paid and the plates gone. Screenshots at still
-// moments match the stored pictures (the calendar's flip and the scenery masked).
+// moments match the stored pictures (the calendar's flip and the scenery masked). The controls are
+// found in the game's widget listing by their owner and id.
+#include "game/quests/MissionFull.h"
+#include "game/quests/MissionReward.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupQuit.h"
+#include "game/world/Cellar.h"
+#include "game/world/CountryMap.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/Mission.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +39,9 @@ const Mask kCalendar{0, 744, 240, 24};
 const Mask kMoneyEffect{640, 460, 160, 130};
 // The country scene above the bar: its sky, scenery and characters move.
 const Mask kScene{0, 0, 1024, 616};
+// The arrow that points at the recipe book for a while after a recipe is won: it comes and goes
+// by the clock.
+const Mask kRecipeHint{0, 500, 100, 115};
 // The scene around the quest detail panel, which shows through its dimmed surroundings.
 const std::vector<Mask> kAroundDetails = {{0, 0, 203, 616}, {821, 0, 203, 616}, {203, 0, 618, 41}, {203, 599, 618, 17},
                                           kCalendar};
@@ -53,6 +65,13 @@ Quor::PlayerProfile Player()
     return p;
 }
 
+// Presses the control, then parks the pointer where it covers no control.
+void Use(GameOnX& game, const std::string& owner, int id, int parkX = 900, int parkY = 200)
+{
+    ASSERT_TRUE(game.Press(owner, id)) << owner << " " << id << " is not on the screen";
+    game.Move(parkX, parkY);
+}
+
 } // namespace
 
 TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
@@ -67,67 +86,66 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
 
         // The main menu, then the game on England.
         EXPECT_EQ(game.Still("desktop/quests/main.png", {}, 300s), "") << game.ErrorOutput();
-        game.Click(85, 696);
+        ASSERT_TRUE(game.IntoTheGame());
         game.Move(600, 600);
         EXPECT_EQ(game.Still("desktop/quests/england.png", {kScene, kCalendar}), "") << game.ErrorOutput();
 
         // The cellar: Sam offers the quest; OK accepts it, and his next speech follows.
-        game.Click(140, 400);
-        game.Move(900, 200);
+        Use(game, "CountryMap", Quor::CountryMap::PLACE_CELLAR);
+        Quor::WidgetWatch::Seen control;
+        ASSERT_TRUE(game.Find("Mission", Quor::Mission::ID_CLOSE, control)) << "no offer";
         EXPECT_EQ(game.Still("desktop/quests/offer.png", {kCalendar}), "");
-        game.Click(605, 437);
-        game.Move(900, 200);
+        Use(game, "Mission", Quor::Mission::ID_OK);
         EXPECT_EQ(game.Still("desktop/quests/accepted.png", {kCalendar}), "");
         // OK ends the talk; the place screen slides out and the cellar itself opens. Its exit
         // leads back to England.
-        game.Click(605, 437);
-        game.Move(900, 200);
+        Use(game, "Mission", Quor::Mission::ID_OK);
+        ASSERT_TRUE(game.Find("Cellar", Quor::Cellar::ID_EXIT, control));
         // The first slot's quantity field has the focus: its caret blinks.
         EXPECT_EQ(game.Still("desktop/quests/cellar.png", {kCalendar, {75, 320, 53, 20}}), "");
-        game.Click(974, 536);
-        game.Move(900, 200);
+        Use(game, "Cellar", Quor::Cellar::ID_EXIT);
+        ASSERT_TRUE(game.Find("MissionTarget", kQuest, control)) << "the quest is not listed";
 
         // The quest list on the bar: the quest and its next step; its details, and OK.
         EXPECT_EQ(game.Still("desktop/quests/list.png", {kScene, kCalendar}), "");
-        game.Click(720, 629);
-        game.Move(900, 120);
+        Use(game, "MissionTarget", kQuest, 900, 120);
         EXPECT_EQ(game.Still("desktop/quests/details.png", kAroundDetails), "");
-        game.Click(512, 570);
-        game.Move(900, 200);
+        Use(game, "MissionFull", Quor::MissionFull::ID_OK);
         EXPECT_EQ(game.Still("desktop/quests/list.png", {kScene, kCalendar}), "");
 
         // Sam again: the plates; OK launches the fireworks and hands them in, then he goes on.
-        game.Click(140, 400);
-        game.Move(900, 200);
+        Use(game, "CountryMap", Quor::CountryMap::PLACE_CELLAR);
         EXPECT_EQ(game.Still("desktop/quests/report.png", {kCalendar}), "");
-        game.Click(605, 437);
-        game.Move(900, 200);
+        Use(game, "Mission", Quor::Mission::ID_OK);
         EXPECT_EQ(game.Still("desktop/quests/handed_in.png", {kCalendar}), "");
         // OK: the reward screens, each clicked once its card stands whole on the screen. The
         // first pays the $1500; the mouse on its OK shows the hover picture and the hand. Then
         // the recipe.
-        game.Click(605, 437);
-        game.Move(900, 200);
+        Use(game, "Mission", Quor::Mission::ID_OK);
+        ASSERT_TRUE(game.Find("MissionReward", Quor::MissionReward::ID_OK, control));
         EXPECT_EQ(game.Still("desktop/quests/reward_money.png", {kCalendar}), "");
-        game.Move(512, 505);
+        game.Move(control.mRect.mX + control.mRect.mWidth / 2, control.mRect.mY + control.mRect.mHeight / 2);
         EXPECT_EQ(game.Still("desktop/quests/reward_money_hover.png", {kCalendar}), "");
-        game.Click(512, 505);
-        game.Move(900, 200);
+        Use(game, "MissionReward", Quor::MissionReward::ID_OK);
         EXPECT_EQ(game.Still("desktop/quests/reward_recipe.png", {kCalendar, kMoneyEffect}), "");
-        game.Click(512, 505);
-        game.Move(900, 200);
-        EXPECT_EQ(game.Still("desktop/quests/cellar_after.png", {kCalendar}), "");
-        game.Click(974, 536);
-        game.Move(900, 200);
+        Use(game, "MissionReward", Quor::MissionReward::ID_OK);
+        ASSERT_TRUE(game.Find("Cellar", Quor::Cellar::ID_EXIT, control));
+        EXPECT_EQ(game.Still("desktop/quests/cellar_after.png", {kCalendar, kRecipeHint}), "");
+        Use(game, "Cellar", Quor::Cellar::ID_EXIT);
+        ASSERT_TRUE(Eventually([&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = game.Controls();
+            return std::none_of(controls.begin(), controls.end(),
+                                [](const Quor::WidgetWatch::Seen& c) { return c.mOwner == "MissionTarget"; });
+        })) << "the finished quest is still listed";
         EXPECT_EQ(game.Still("desktop/quests/list_empty.png", {kScene, kCalendar}), "");
 
         // The menu question, Yes: the main menu (the profile is saved); then its own quit.
-        game.Click(940, 696);
-        game.Click(446, 350);
-        game.Move(600, 400);
+        ASSERT_TRUE(game.Press("InfoPanel", Quor::InfoPanel::ID_MENU));
+        Use(game, "PopupQuit", Quor::PopupQuit::ID_OK, 600, 400);
+        ASSERT_TRUE(game.Find("MainMenu", kMainMenuQuit, control));
         EXPECT_EQ(game.Still("desktop/quests/main_again.png"), "");
-        game.Click(952, 696);
-        game.Click(445, 349);
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
+        ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
     }
 

@@ -5,8 +5,18 @@
 // plates of a stock of 5, then everything with SELL; produces once by the factory tab's button and
 // once by the production button with its show; and leaves by the menu question, which saves. A
 // second player with $100 and no dinnerware is rescued as England comes into view. Screenshots at
-// still moments match the stored pictures; the save files hold what was worked out by hand.
+// still moments match the stored pictures; the save files hold what was worked out by hand. Every
+// control is found in the game's widget listing by its owner and id, and what it holds (a typed
+// quantity, the message that refuses an order) is checked there before the picture.
 #include "game/shell/PlayerProfile.h"
+#include "game/world/Cellar.h"
+#include "game/world/CountryMap.h"
+#include "game/world/FactoryStatus.h"
+#include "game/world/GameOver.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/Inventory.h"
+#include "game/world/Mission.h"
+#include "game/world/Supplier.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
+using Quor::TradePanel;
 
 // The calendar's corner of the bar.
 // The country screen's scenery and sky, all of it above the bar but the money box.
@@ -39,7 +50,10 @@ Mask Field(int x, int y)
     return {x, y, 53, 20};
 }
 const std::vector<Mask> kSupplier{Field(106, 229), Field(228, 229), kCalendarMask, kInventoryHint};
-const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint};
+// The arrow that points at the money box for a while after a sale, with its glow: it comes and
+// goes by the clock.
+constexpr Mask kMoneyHint{665, 460, 120, 117};
+const std::vector<Mask> kCellar{Field(75, 320), Field(197, 320), kCalendarMask, kInventoryHint, kMoneyHint};
 
 // A player past the tutorial in England, made by the game's own profile code.
 Quor::PlayerProfile Player()
@@ -63,6 +77,14 @@ Quor::PlayerProfile Trader()
     return p;
 }
 
+// Presses the control of the owner and id, then takes the pointer off it, so that no hover
+// look is left on the screen.
+void Use(GameOnX& game, const std::string& owner, int id)
+{
+    ASSERT_TRUE(game.Press(owner, id)) << owner << " " << id << " is not on the screen";
+    game.Move(1000, 100);
+}
+
 // Up to the main menu, then into the game; `first` is the picture of the country screen.
 void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>& masks)
 {
@@ -70,26 +92,35 @@ void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>&
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
     ASSERT_EQ(game.Still("desktop/menus/main-full-screen.png"), "") << game.ErrorOutput();
-    game.Click(85, 696);
-    game.Move(1000, 100);
+    // A click while the main menu still fades in goes unheard: pressed until the country shows.
+    Quor::WidgetWatch::Seen place;
+    ASSERT_TRUE(Eventually([&] {
+        Use(game, "MainMenu", kMainMenuPlay);
+        return game.Find("CountryMap", Quor::CountryMap::PLACE_CELLAR, place, 10s);
+    })) << game.ErrorOutput();
     ASSERT_EQ(game.Still(first, masks), "") << game.ErrorOutput();
 }
 
-// Opens the cellar or the supplier of the country screen: the keeper's greeting, then its OK
-// until the shop shows its scrollbar's arrow button, whose pixel at (arrowX, arrowY) is arrowRgb
-// (a click while the speech is still being written out only completes it).
-void OpenShop(GameOnX& game, int x, int y, const std::string& greeting, int arrowX, int arrowY, uint32_t arrowRgb,
-              const std::string& shop, const std::vector<Mask>& masks)
+// Opens the cellar or the supplier (`shop`, the owner of its controls) of the country screen: the
+// keeper's greeting, then the shop.
+void OpenShop(GameOnX& game, int place, const std::string& greeting, const std::string& shop,
+              const std::string& picture, const std::vector<Mask>& masks)
 {
-    game.Click(x, y);
+    ASSERT_TRUE(game.Press("CountryMap", place));
     game.Move(1000, 100);
     ASSERT_EQ(game.Still(greeting, kKeeper), "");
-    ASSERT_TRUE(Eventually([&] {
-        game.Click(604, 437);
-        return game.Shows(arrowX, arrowY, arrowRgb, 8, 5s);
-    }));
+    ASSERT_TRUE(game.PastTheGreeting(shop));
     game.Move(1000, 100);
-    ASSERT_EQ(game.Still(shop, masks), "");
+    ASSERT_TRUE(game.Holds(shop, TradePanel::ID_FIELD, ""));
+    ASSERT_EQ(game.Still(picture, masks), "");
+}
+
+// Back from the shop to the country screen.
+void LeaveShop(GameOnX& game, const std::string& shop)
+{
+    Use(game, shop, TradePanel::ID_EXIT);
+    Quor::WidgetWatch::Seen place;
+    ASSERT_TRUE(game.Find("CountryMap", Quor::CountryMap::PLACE_CELLAR, place));
 }
 
 // The production show: the screen changes as it dims, then the bar's menu button shows its own
@@ -117,55 +148,56 @@ TEST(TradeOnX, BuySellProduceAndLeaveWithSaving)
     ASSERT_TRUE(game.Up());
     EnterGame(game, "desktop/trade/england_300.png", kCountry);
 
-    // The supplier at the day's prices: White Clay $8, Bone Ash $14, Kaolin $12.
-    OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, 0x673817, "desktop/trade/supplier.png",
-             kSupplier);
+    // The supplier at the day's prices: White Clay $8, Bone Ash $14, Kaolin $12 (slots 0, 1, 3).
+    OpenShop(game, Quor::CountryMap::PLACE_SUPPLIER, "desktop/trade/supplier_keeper.png", "Supplier",
+             "desktop/trade/supplier.png", kSupplier);
     game.Type("5");
+    ASSERT_TRUE(game.Holds("Supplier", TradePanel::ID_FIELD + 0, "5"));
     game.Key("Return");
     EXPECT_EQ(game.Still("desktop/trade/supplier_bought_5.png", kSupplier), "");  // $260, x9
-    game.Click(232, 265);
-    game.Click(300, 240);
-    game.Move(1000, 100);
+    Use(game, "Supplier", TradePanel::ID_ADD10 + 1);
+    ASSERT_TRUE(game.Holds("Supplier", TradePanel::ID_FIELD + 1, "10"));
+    Use(game, "Supplier", 1);
     EXPECT_EQ(game.Still("desktop/trade/supplier_bought_10.png", kSupplier), "");  // $120, x12
-    game.Click(526, 265);  // +50 Kaolin: $600
-    game.Click(545, 240);
-    game.Move(1000, 100);
+    Use(game, "Supplier", TradePanel::ID_ADD50 + 3);  // +50 Kaolin: $600
+    ASSERT_TRUE(game.Holds("Supplier", TradePanel::ID_FIELD + 3, "50"));
+    Use(game, "Supplier", 3);
+    Quor::WidgetWatch::Seen refusal;
+    ASSERT_TRUE(game.Find("Supplier", Quor::Supplier::ID_MESSAGE_OK, refusal));
     EXPECT_EQ(game.Still("desktop/trade/supplier_no_money.png", kSupplier), "");
-    game.Click(512, 400);
-    game.Move(1000, 100);
+    Use(game, "Supplier", Quor::Supplier::ID_MESSAGE_OK);
     EXPECT_EQ(game.Still("desktop/trade/supplier_emptied.png", kSupplier), "");
-    game.Click(973, 535);
-    game.Move(1000, 100);
+    LeaveShop(game, "Supplier");
     EXPECT_EQ(game.Still("desktop/trade/england_120.png", kCountry), "");
 
     // The cellar: a recipe sells at one and a half times its materials' prices, a tenth more for
     // each rating step above the first and a hundredth more for each above none. Plates (2 White
     // Clay, 1 Bone Ash, 1 Clear Glaze: $40) at $60, bowls (1 White Clay, 2 Red Clay, 1 Clear
     // Glaze, 1 Iron Red: $52) of ratings 2 and 1 at $86; 7 typed over a stock of 5 sells 5.
-    OpenShop(game, 140, 400, "desktop/trade/cellar_keeper.png", 826, 530, 0xFFF3D6, "desktop/trade/cellar.png",
-             kCellar);
+    OpenShop(game, Quor::CountryMap::PLACE_CELLAR, "desktop/trade/cellar_keeper.png", "Cellar",
+             "desktop/trade/cellar.png", kCellar);
     game.Type("7");
+    ASSERT_TRUE(game.Holds("Cellar", TradePanel::ID_FIELD + 0, "5"));  // no more than the stock
     EXPECT_EQ(game.Still("desktop/trade/cellar_seven_over_five.png", kCellar), "");
     game.Key("Return");
     EXPECT_EQ(game.Still("desktop/trade/cellar_sold_5.png", kCellar), "");  // $420
-    game.Click(934, 455);
-    game.Move(1000, 100);
+    Use(game, "Cellar", Quor::Cellar::ID_SELL_ALL);
     EXPECT_EQ(game.Still("desktop/trade/cellar_sold_all.png", kCellar), "");  // $764
-    game.Click(973, 535);
-    game.Move(1000, 100);
+    LeaveShop(game, "Cellar");
     EXPECT_EQ(game.Still("desktop/trade/england_764.png", kCountry), "");
 
     // England's factory makes three plates (day 21), then the production button one more of
     // the White Clay left (day 22).
-    game.Click(783, 749);
-    game.Move(1000, 100);
+    Use(game, "InfoPanel", Quor::InfoPanel::TAB_FACTORIES);
+    Quor::WidgetWatch::Seen produce;
+    ASSERT_TRUE(game.Find("FactoryStatus", Quor::FactoryStatus::ID_PRODUCE + 0, produce));
     EXPECT_EQ(game.Still("desktop/trade/factories.png", kCountry), "");
-    game.Click(359, 643);
+    ASSERT_TRUE(game.Press("FactoryStatus", Quor::FactoryStatus::ID_PRODUCE + 0));
     EXPECT_TRUE(SeesTheShow(game));
-    game.Click(558, 749);
-    game.Move(1000, 100);
+    Use(game, "InfoPanel", Quor::InfoPanel::TAB_INVENTORY);
+    ASSERT_TRUE(game.Find("Inventory", Quor::Inventory::ID_MATERIAL_UP, produce));
     EXPECT_EQ(game.Still("desktop/trade/inventory_day_21.png", kCountry), "");
-    game.Click(45, 696);
+    ASSERT_TRUE(game.Press("InfoPanel", Quor::InfoPanel::ID_PRODUCE));
     EXPECT_TRUE(SeesTheShow(game));
     game.Move(1000, 100);
     EXPECT_EQ(game.Still("desktop/trade/inventory_day_22.png", kCountry), "");
@@ -220,8 +252,10 @@ TEST(TradeOnX, APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
         GameOnX game(GAME_TOOL, GameFolder(), home);
         ASSERT_TRUE(game.Up());
         EnterGame(game, run.country, kCountry);
-        OpenShop(game, 360, 320, "desktop/trade/supplier_keeper.png", 843, 95, 0x673817, run.supplier, kSupplier);
+        OpenShop(game, Quor::CountryMap::PLACE_SUPPLIER, "desktop/trade/supplier_keeper.png", "Supplier",
+                 run.supplier, kSupplier);
         game.Type("5");
+        ASSERT_TRUE(game.Holds("Supplier", TradePanel::ID_FIELD + 0, "5"));
         game.Key("Return");
         if (run.closeButton) {
             EXPECT_EQ(game.Still("desktop/trade/supplier_bought_5.png", kSupplier), "");
@@ -255,8 +289,7 @@ TEST(TradeOnX, ThePlayerWithoutMoneyOrWareIsRescued)
     std::vector<Mask> rescue = MaskAllBut({0, 0, 1024, 616}, {{326, 214, 370, 240}, {700, 577, 150, 39}});
     rescue.push_back(kCalendarMask);
     EnterGame(game, "desktop/trade/rescue.png", rescue);
-    game.Click(512, 400);
-    game.Move(1000, 100);
+    Use(game, "GameOver", Quor::GameOver::ID_FIRST);
     EXPECT_EQ(game.Still("desktop/trade/rescued.png", kCountry), "");  // $600
     EXPECT_EQ(game.QuitFromGame(), 0) << game.ErrorOutput();
 

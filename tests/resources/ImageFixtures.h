@@ -128,7 +128,8 @@ inline std::vector<uint8_t> TgaBytes(const TgaFixture& desc)
                                 uint8_t(desc.width), uint8_t(desc.width >> 8),
                                 uint8_t(desc.height), uint8_t(desc.height >> 8),
                                 uint8_t(desc.depth), uint8_t(desc.descriptor)};
-    out.insert(out.end(), desc.imageId.begin(), desc.imageId.end());
+    for (char c : desc.imageId)
+        out.push_back(uint8_t(c));
     out.insert(out.end(), size_t(desc.colorMapEntries) * 3, 0xEE);
     for (uint32_t p : desc.pixels)
         out.insert(out.end(), {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)});
@@ -184,7 +185,7 @@ class GifBuilder {
 public:
     explicit GifBuilder(const char* signature = "GIF89a", int width = 0, int height = 0)
     {
-        bytes.insert(bytes.end(), signature, signature + 6);
+        bytes.assign(signature, signature + 6);
         Put16(width);
         Put16(height);
         bytes.insert(bytes.end(), {0, 0, 0});

@@ -339,8 +339,9 @@ TEST_F(TutorFrameTest, SkippingAFreshGameLeavesTheTutorialsGoods)
         EXPECT_EQ(p.materials.at(25), c.after);
         auto* warning = dynamic_cast<MessagePopup*>(phase->mPanels[PANEL_WARNING]);
         ASSERT_EQ(warning != nullptr, c.told != nullptr);
-        if (warning != nullptr)
+        if (warning != nullptr) {
             EXPECT_NE(warning->mMessage.find(c.told), std::string::npos) << warning->mMessage;
+        }
         for (int recipe = 1; recipe <= 4; ++recipe)
             EXPECT_TRUE(!p.recipes.count(recipe) || p.recipes.at(recipe)) << recipe;
         EXPECT_TRUE(p.countries.at(1));
