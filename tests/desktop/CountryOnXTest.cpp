@@ -24,9 +24,6 @@ using namespace xdesk;
 
 const char* const kCountryNames[8] = {"england", "germany", "japan", "india", "france", "china", "russia", "usa"};
 
-// The stored main menu shows the pointer where the menu run's last click was (the pointer of
-// this start, in the middle, is left out by the comparison itself).
-const std::vector<Mask> kPointer = {{714, 409, 68, 68}};
 
 class CountryOnX : public ::testing::TestWithParam<int> {};
 
@@ -46,7 +43,9 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
         GameOnX game(GAME_TOOL, GameFolder(), home);
         ASSERT_TRUE(game.Up());
         // The main menu of the menu run, the same name, the pointer left out.
-        EXPECT_EQ(game.Still("desktop/menus/main.png", kPointer, 300s), "") << game.ErrorOutput();
+        // The start's splash pages first; the stored main menu is the menu run's.
+        ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+        EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "") << game.ErrorOutput();
         ASSERT_TRUE(game.IntoTheGame());
         if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
             // What the scenery crosses in a minute, left out of the comparisons from now on.

@@ -99,6 +99,8 @@ constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
 // The ids of the main menu's game and quit buttons.
 constexpr int kMainMenuPlay = 0;
 constexpr int kMainMenuQuit = 6;
+// Where the stored main menu (desktop/menus/main.png) shows the pointer: the menu run's last click.
+constexpr Mask kMenuRunPointer{714, 409, 68, 68};
 // The head-up display's menu button, shown once a game screen is up.
 constexpr Probe kGameShown{940, 686, 0x8D5B38};
 

@@ -169,9 +169,9 @@ TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
         ASSERT_TRUE(game.Up());
         // The stored screens of the playback are drawn at full colour.
         game.CompareAtSixteenBits();
-        EXPECT_EQ(game.Still(kFolder + "main-menu.png", {}, 300s), "") << game.ErrorOutput();
-        game.Click(85, 696);  // the game
-        ASSERT_TRUE(game.Changed()) << game.ErrorOutput();
+        ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+        EXPECT_EQ(game.Still(kFolder + "main-menu.png"), "") << game.ErrorOutput();
+        ASSERT_TRUE(game.IntoTheGame()) << game.ErrorOutput();
         int mouseX = 85, mouseY = 696;
         for (int country = 0; country < 8; ++country) {
             if (country > 0) {

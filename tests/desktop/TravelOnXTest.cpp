@@ -69,7 +69,8 @@ TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
     // As the trip through the eight countries compares (its bar picture is used here).
     game.CompareAtSixteenBits();
 
-    ASSERT_EQ(game.Still(kFolder + "main-menu.png", {}, 300s), "") << game.ErrorOutput();
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+    ASSERT_EQ(game.Still(kFolder + "main-menu.png"), "") << game.ErrorOutput();
     ASSERT_TRUE(game.IntoTheGame());
     ASSERT_TRUE(CountryShows(game, 0, "england.png", 85, 696));
 
@@ -133,7 +134,8 @@ TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
 
-    ASSERT_EQ(game.Still(kFolder + "main-menu-developer.png", {}, 300s), "") << game.ErrorOutput();
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+    ASSERT_EQ(game.Still(kFolder + "main-menu-developer.png"), "") << game.ErrorOutput();
     game.Click(750, 152);
     EXPECT_EQ(game.Still(kFolder + "company-before.png"), "") << game.ErrorOutput();
     for (int i = 0; i < 2; ++i)

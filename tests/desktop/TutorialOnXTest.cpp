@@ -60,7 +60,8 @@ TEST(TutorialOnX, TheMenuButtonLeavesWithoutSavingTheTutorial)
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
     // The pointer in the middle on a start, where the menu run's last click was: left out.
-    EXPECT_EQ(game.Still("desktop/menus/main.png", {{508, 380, 20, 26}, {744, 439, 20, 26}}, 300s), "")
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "")
         << game.ErrorOutput();
     EXPECT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
     game.Click(940, 696);  // the frame's menu button
@@ -92,11 +93,14 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
 
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
-    EXPECT_EQ(game.Still("desktop/menus/main.png", {{508, 380, 20, 26}, {744, 439, 20, 26}}, 300s), "")
+    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "")
         << game.ErrorOutput();
     game.Click(85, 696);
     // Of China under a page only the page's box and the menu button below are compared.
     const std::vector<Mask> underPage = CountryUnder({{610, 10, 404, 270}, {880, 676, 120, 40}});
+    const auto menuGone = [&] { return !game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 0ms); };
+    ASSERT_TRUE(Eventually(menuGone)) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
     // The page's menu button asks the game's own question, whose yes saves the game on the page.
     game.Click(940, 696);
@@ -107,7 +111,8 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     ASSERT_TRUE(ReadSlot0(home, onPage));
     EXPECT_EQ(onPage.tutorialStep, 1100);
     game.Click(85, 696);
-    EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
+    ASSERT_TRUE(Eventually(menuGone)) << game.ErrorOutput();
+    EXPECT_EQ(game.WaitFor("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
     game.Click(706, 246);  // Next
     game.Move(85, 696);    // out of the box, where the country's stored screen has the pointer
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page2.png", underPage), "") << game.ErrorOutput();
@@ -117,7 +122,8 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     const std::vector<Mask> lights = CountryLightMasks(5);
     masks.insert(masks.end(), lights.begin(), lights.end());
     masks.push_back({80, 690, 64, 64});  // the pointer
-    EXPECT_EQ(game.Still("desktop/country/china.png", masks), "") << game.ErrorOutput();
+    // China's stored screen is the country run's.
+    EXPECT_EQ(game.WaitFor("desktop/country/china.png", masks), "") << game.ErrorOutput();
     EXPECT_EQ(game.QuitFromGame(), 0) << game.ErrorOutput();
 
     Quor::PlayerProfile saved;
