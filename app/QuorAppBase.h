@@ -428,6 +428,7 @@ public:
     int mScreenBltTime = 0;
     int mFPSFlipCount = 0;
     uint32_t mLastDrawTick = 0;
+    std::vector<Rect> mUnshownAreas; // drawn by a redraw whose frame was not yet due
     std::atomic<uint32_t> mNextDrawTick{0}; // read by the cursor thread
     uint32_t mLastRedrawStamp = 0; // last idle screen-saver check
     bool mRedrawStampSet = false;

@@ -1,9 +1,12 @@
 // The main loop's fixed-step timing, driven by a clock that moves only when the loop sleeps.
 #include "tests/app/AppTestSupport.h"
 #include "display/DDInterface.h"
+#include "graphics/Color.h"
+#include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/Sys.h"
 #include "platform/Video.h"
+#include "platform/Window.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -195,6 +198,71 @@ TEST(MainLoop, ACursorChangeIsPresentedWithNoWidgetDrawn)
         EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, c.uploaded);
         EXPECT_FALSE(display.CursorChanged());
     }
+}
+
+// A picture drawn while the next frame is not yet due (the loading screen spaces its frames) goes
+// up with the next frame that is, even when that frame draws nothing itself and only the cursor
+// moved: the screen never keeps an older picture around a square of the newer one.
+TEST(MainLoop, APictureDrawnBeforeItsFrameIsDueGoesUpWithTheNextFrame)
+{
+    TestApp app;
+    PrepareWindowed(app, "SkippedFrameTest", 200, 150);
+    app.Init();
+    ASSERT_TRUE(app.mInitialized);
+    ASSERT_NE(app.mDdInterface, nullptr);
+    Quor::DDInterface& display = *app.mDdInterface;
+    struct Fill : Quor::Widget {
+        Quor::Color mColour = Quor::Color(0, 0, 0);
+        void Draw(Quor::Graphics* g) override
+        {
+            g->SetColor(mColour);
+            g->FillRect(0, 0, mWidth, mHeight);
+        }
+    } screen;
+    screen.Resize(0, 0, 200, 150);
+    app.mWidgetManager->AddWidget(&screen);
+    Quor::MemoryImage arrow(nullptr);
+    std::vector<uint32_t> bits(16 * 16, 0xFFE0D0C0);
+    arrow.SetBits(bits.data(), 16, 16);
+    display.SetCursorImage(&arrow);
+    display.mCursorX = 100;
+    display.mCursorY = 75;
+    app.mNextDrawTick = app.mFakeClock.mNow.load();
+    ASSERT_TRUE(app.QuorAppBase::Redraw());
+    // The window's pixels on the screen.
+    const auto primary = [&display] {
+        plat::SurfaceDesc desc;
+        desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
+        desc.width = 200;
+        desc.height = 150;
+        desc.caps = plat::kCapsOffscreen;
+        plat::Surface* copy = nullptr;
+        EXPECT_EQ(display.mDD->CreateSurface(desc, &copy), plat::DD_OK);
+        plat::WinPoint o{};
+        plat::ClientToScreen(display.mHWnd, o);
+        const plat::VRect window{o.x, o.y, o.x + 200, o.y + 150};
+        EXPECT_EQ(copy->Blt(nullptr, display.mPrimarySurface, &window, 0), plat::DD_OK);
+        plat::SurfaceDesc d;
+        EXPECT_EQ(copy->Lock(d), plat::DD_OK);
+        std::vector<uint8_t> out(static_cast<uint8_t*>(d.pixels), static_cast<uint8_t*>(d.pixels) + d.pitch * d.height);
+        copy->Unlock();
+        copy->Release();
+        return out;
+    };
+    // One step of a fade is drawn, but its frame is not due yet.
+    screen.mColour = Quor::Color(90, 90, 90);
+    screen.SetDirty();
+    app.mFakeClock.mNow += 5;
+    app.mNextDrawTick = app.mFakeClock.mNow + 40;
+    EXPECT_FALSE(app.QuorAppBase::Redraw());
+    // The screen stands; the cursor moves and the frame for it comes.
+    app.mFakeClock.mNow += 50;
+    display.mCursorX = 104;
+    EXPECT_TRUE(app.QuorAppBase::Redraw());
+    const std::vector<uint8_t> shown = primary();
+    ASSERT_TRUE(display.RedrawScreen(nullptr));
+    EXPECT_TRUE(shown == primary());
+    app.mWidgetManager->RemoveWidget(&screen);
 }
 
 TEST(MainLoop, LoadingProgress)

@@ -617,3 +617,46 @@ TEST_F(Display, SurfaceLifecycleOfDisplayImages)
     }
     EXPECT_EQ(mDisplay->mDDImageSet.size(), live);
 }
+
+// A screen that fades draws itself whole at each step, with the cursor standing or moving on the
+// screen between the steps: the square around the cursor shows the newest step like the rest,
+// and where the cursor leaves it the screen shows the newest step too.
+TEST_F(Display, CursorAreaFollowsAScreenThatFades)
+{
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        mApp->mFullScreenBits = 32;
+        mApp->mEnableFlipping = !windowed;
+        ASSERT_EQ(Init(windowed), DDInterface::RESULT_OK);
+        auto cursor = MakeCursor(9, 7);
+        mDisplay->SetCursorImage(cursor.get());
+        const auto fill = [this](uint32_t colour) {
+            plat::SurfaceDesc d;
+            ASSERT_EQ(mDisplay->mDrawSurface->Lock(d), plat::DD_OK);
+            for (uint32_t y = 0; y < d.height; y++)
+                for (uint32_t x = 0; x < d.width; x++)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.pixels) + y * d.pitch)[x] = colour;
+            mDisplay->mDrawSurface->Unlock();
+        };
+        const std::vector<Rect> whole{Rect(0, 0, 64, 48)};
+        fill(0x000000);
+        mDisplay->mCursorX = 20;
+        mDisplay->mCursorY = 20;
+        ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+        const int moves[][2] = {{20, 20}, {22, 21}, {22, 21}, {40, 30}, {40, 30}, {41, 30}, {41, 30}, {12, 30}};
+        uint32_t colour = 0;
+        for (const auto& m : moves) {
+            colour += 0x101010;
+            SCOPED_TRACE(colour);
+            fill(colour);
+            ASSERT_TRUE(mDisplay->RedrawScreen(whole));
+            mDisplay->SetCursorPos(m[0], m[1]); // between the steps, no frame due
+            const std::vector<uint8_t> moved = Primary();
+            ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
+            EXPECT_EQ(Primary(), moved);
+        }
+        // The screen stands: the cursor goes off it and leaves the newest step everywhere.
+        mDisplay->SetCursorPos(500, 500);
+        EXPECT_EQ(Primary(), Bytes(mDisplay->mDrawSurface));
+    }
+}
