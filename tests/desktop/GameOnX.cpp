@@ -708,6 +708,8 @@ std::string FirstStartToTheMainMenu(GameOnX& game)
     if (!differs.empty())
         return differs;
     game.Click(748, 443);
+    if (!game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb))
+        return "no main menu after the profile page\n" + game.ErrorOutput();
     return game.Still("desktop/menus/main.png");
 }
 
