@@ -667,6 +667,11 @@ bool GameOnX::IntoTheGame()
     });
 }
 
+bool GameOnX::MainMenuGone()
+{
+    return Eventually([&] { return !Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 0ms); });
+}
+
 int GameOnX::QuitFromGame()
 {
     const auto asked = [&] {
@@ -716,6 +721,8 @@ std::string FirstStartToTheMainMenu(GameOnX& game)
 std::string ThroughTheStoryPages(GameOnX& game)
 {
     game.Click(85, 696);
+    if (!game.MainMenuGone())
+        return "the main menu stays after its game button";
     for (const char* page : {"desktop/tutorial/step0.png", "desktop/tutorial/step1.png", "desktop/tutorial/step2.png"}) {
         const std::string differs = game.Still(page);
         if (!differs.empty())

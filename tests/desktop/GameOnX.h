@@ -209,6 +209,8 @@ public:
     // From the main menu into the game of a player past the tutorial: the game button, clicked
     // again while the menu still fades in and does not hear it, until the head-up display shows.
     bool IntoTheGame();
+    // Waits until the main menu's title board is gone, as after its game button.
+    bool MainMenuGone();
 
     // From the game screen back to the main menu by the menu question's Yes (the game saves), then
     // out by the main menu's quit question: the exit status, as WaitForExit gives it.

@@ -99,8 +99,7 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     game.Click(85, 696);
     // Of China under a page only the page's box and the menu button below are compared.
     const std::vector<Mask> underPage = CountryUnder({{610, 10, 404, 270}, {880, 676, 120, 40}});
-    const auto menuGone = [&] { return !game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 0ms); };
-    ASSERT_TRUE(Eventually(menuGone)) << game.ErrorOutput();
+    ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
     // The page's menu button asks the game's own question, whose yes saves the game on the page.
     game.Click(940, 696);
@@ -111,7 +110,7 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     ASSERT_TRUE(ReadSlot0(home, onPage));
     EXPECT_EQ(onPage.tutorialStep, 1100);
     game.Click(85, 696);
-    ASSERT_TRUE(Eventually(menuGone)) << game.ErrorOutput();
+    ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
     EXPECT_EQ(game.WaitFor("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
     game.Click(706, 246);  // Next
     game.Move(85, 696);    // out of the box, where the country's stored screen has the pointer
