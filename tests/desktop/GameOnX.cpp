@@ -3,7 +3,9 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameDataLoader.h"
 #include "game/shell/ProfileFile.h"
+#include "game/shell/PopupAccount.h"
 #include "game/shell/PopupQuit.h"
+#include "game/quests/TutorFrame.h"
 #include "game/world/CountryScene.h"
 #include "game/world/InfoPanel.h"
 #include "game/world/Mission.h"
@@ -384,10 +386,11 @@ void GameOnX::Type(const std::string& text)
     XRun(Display(), "xdotool type --delay 40 '" + text + "'");
 }
 
-bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds limit)
+bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds limit, std::chrono::milliseconds still)
 {
     const std::vector<Mask> masks = WithPointer(given);
     std::vector<uint32_t> px;
+    auto stillSince = std::chrono::steady_clock::now();
     const bool settled = Eventually([&] {
         const std::vector<uint32_t> before = px;
         std::this_thread::sleep_for(500ms);
@@ -395,9 +398,16 @@ bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds l
         if (px.empty())
             return false;
         ApplyMasks(px, masks);
+        // Still as a comparison sees it: the few pixels of a figure walking by, outside the
+        // masks of what moves, are within the tolerance.
+        const auto now = std::chrono::steady_clock::now();
+        if (before.empty() || !CompareScreens(px, before, mTolerance).Within(mTolerance)) {
+            stillSince = now;
+            return false;
+        }
         // Still, no longer the picture before the last action, and not a screen faded to
         // (nearly) black while the next one loads.
-        return px == before && px != mLast && !Faded(px);
+        return now - stillSince >= still - 50ms && px != mLast && !Faded(px);
     }, limit);
     if (settled) {
         mLast = px;
@@ -432,10 +442,19 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
 {
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
-        if (!Settle(masks, limit)) {
-            const std::string got = mHome + "/got-" + fs::path(golden).filename().string();
+        if (!Settle(masks, limit, kStored)) {
+            // The screen, and in white what moved on it for a few seconds, masks and all.
+            const std::string folder = DifferenceFolder();
+            fs::create_directories(folder);
+            const std::string got = folder + "/got-" + fs::path(golden).filename().string();
+            const std::string moved = folder + "/moved-" + fs::path(golden).filename().string();
             quortest::WritePng(got, Desktop(), 1024, 768);
-            return "no still screen for " + golden + " (screen kept in " + got + ")";
+            std::vector<uint32_t> moving = Watch(kStored);
+            if (!moving.empty()) {
+                ApplyMasks(moving, WithPointer(masks));
+                quortest::WritePng(moved, moving, 1024, 768);
+            }
+            return "no still screen for " + golden + " (screen kept in " + got + ", what moved in " + moved + ")";
         }
         // Stored whole, as the player saw it: the still screen, and what lay under its masks a
         // moment later.
@@ -704,11 +723,17 @@ int GameOnX::WaitForExit(std::chrono::milliseconds limit)
 
 std::string FirstStartToTheMainMenu(GameOnX& game)
 {
-    std::string differs = game.Still("desktop/menus/name.png", {}, 300s);
+    // Past the start's splash pages: the name field of the profile page is up.
+    Quor::WidgetWatch::Seen control;
+    if (!game.Find("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, control, 300s, "EditWidget"))
+        return "no name field on the first start\n" + game.ErrorOutput();
+    std::string differs = game.Still("desktop/menus/name.png");
     if (!differs.empty())
         return differs + "\n" + game.ErrorOutput();
     game.Type("Ada");
     game.Key("Return");
+    if (!game.Find("PopupAccount", Quor::PopupAccount::ID_OK, control))
+        return "no profile page after the name\n" + game.ErrorOutput();
     differs = game.Still("desktop/menus/profile.png");
     if (!differs.empty())
         return differs;
@@ -723,13 +748,18 @@ std::string ThroughTheStoryPages(GameOnX& game)
     game.Click(85, 696);
     if (!game.MainMenuGone())
         return "the main menu stays after its game button";
+    Quor::WidgetWatch::Seen control;
     for (const char* page : {"desktop/tutorial/step0.png", "desktop/tutorial/step1.png", "desktop/tutorial/step2.png"}) {
+        if (!game.Find("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, control))
+            return std::string("no story page for ") + page + "\n" + game.ErrorOutput();
         const std::string differs = game.Still(page);
         if (!differs.empty())
             return differs;
         game.Click(512, 400);
     }
-    return game.Still("desktop/tutorial/step3.png", CountryUnder({{610, 10, 404, 270}}));
+    if (!game.Find("TutorFrame", Quor::TutorFrame::EVENT_SKIP, control))
+        return "no first step with its skip button\n" + game.ErrorOutput();
+    return game.Still("desktop/tutorial/step3.png", CountryUnder({kTutorBox}));
 }
 
 } // namespace xdesk

@@ -21,6 +21,8 @@ constexpr std::chrono::milliseconds kSettled = 5s;
 constexpr int kStillShots = 12;
 // The same across a trip between countries.
 constexpr std::chrono::milliseconds kSettledAfterATrip = 60s;
+// How long a screen stands unchanged before it is stored as a run's picture.
+constexpr std::chrono::milliseconds kStored = 3s;
 
 // A rectangle of the screen left out of a comparison.
 struct Mask {
@@ -101,6 +103,8 @@ constexpr int kMainMenuPlay = 0;
 constexpr int kMainMenuQuit = 6;
 // Where the stored main menu (desktop/menus/main.png) shows the pointer: the menu run's last click.
 constexpr Mask kMenuRunPointer{714, 409, 68, 68};
+// The tutorial's box at the top right, its frame and all; the sky beside it moves.
+constexpr Mask kTutorBox{610, 10, 402, 268};
 // The head-up display's menu button, shown once a game screen is up.
 constexpr Probe kGameShown{940, 686, 0x8D5B38};
 
@@ -161,9 +165,12 @@ public:
     std::string WaitFor(const std::string& golden, const std::vector<Mask>& masks = {},
                         std::chrono::milliseconds limit = kLimit, std::chrono::milliseconds settled = kSettled);
 
-    // Waits until two screenshots half a second apart agree, masked, on a picture other than
-    // the one the last wait ended on and more than a faded screen; false when none came.
-    bool Settle(const std::vector<Mask>& masks = {}, std::chrono::milliseconds limit = kLimit);
+    // Waits until screenshots half a second apart have agreed, masked and within the tolerance,
+    // for the time `still` on a picture other than the one the last wait ended on and more than a
+    // faded screen; false when none came. A picture to be stored stands longer: a page fading in
+    // by steps, or one whose program is busy loading, may hold a frame for half a second.
+    bool Settle(const std::vector<Mask>& masks = {}, std::chrono::milliseconds limit = kLimit,
+                std::chrono::milliseconds still = 500ms);
 
     // Waits until the desktop, masked as by the last wait, no longer shows the picture that wait
     // ended on, which is then forgotten (a screen that comes back looking the same counts as new).

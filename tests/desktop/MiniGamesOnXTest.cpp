@@ -81,8 +81,9 @@ std::vector<Mask> Join(std::vector<Mask> a, const std::vector<Mask>& b)
     return a;
 }
 
-// The moving parts of the screens on the way, and what is drawn over them.
-const Mask kReadySign{312, 309, 400, 150};
+// The moving parts of the screens on the way, and what is drawn over them: the ready sign within
+// its rim (the pieces a game deals at random show at its rounded corners and right edge).
+const Mask kReadySign{318, 315, 388, 138};
 // The question's box, without its rim, through which what moves behind it shows.
 const Mask kQuestion{310, 178, 404, 244};
 // The pointer over the game's back button, left after the click that asks the question: the hand

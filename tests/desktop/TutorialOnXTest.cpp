@@ -98,7 +98,7 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
         << game.ErrorOutput();
     game.Click(85, 696);
     // Of China under a page only the page's box and the menu button below are compared.
-    const std::vector<Mask> underPage = CountryUnder({{610, 10, 404, 270}, {880, 676, 120, 40}});
+    const std::vector<Mask> underPage = CountryUnder({kTutorBox, {880, 676, 120, 40}});
     ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
     // The page's menu button asks the game's own question, whose yes saves the game on the page.
