@@ -1,5 +1,7 @@
 #include "tests/desktop/ScreenMoves.h"
 
+#include "tests/support/MiniGameMoves.h"
+
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
@@ -19,6 +21,9 @@
 namespace xdesk {
 
 using namespace Quor;
+using quortest::GlazeBowl;
+using quortest::MachinePair;
+using quortest::ShapingPair;
 
 Rect ScreenRect(const Widget* widget)
 {
@@ -53,53 +58,6 @@ void ClickOn(const Send& send, const Widget* widget)
 {
     const Rect r = ScreenRect(widget);
     ClickAt(send, r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
-}
-
-std::pair<MgWinePiece*, MgWinePiece*> MachinePair(MgWine& game)
-{
-    std::map<int, std::map<int, MgWinePiece*>> rows;
-    for (auto& [id, piece] : game.mPieces)
-        rows[piece->mRow][piece->mColumn] = piece;
-    for (auto& [r, row] : rows) {
-        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
-            const MgWinePiece* p = entry.second;
-            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
-        });
-        if (!reachable)
-            continue;
-        for (auto& [column, piece] : row)
-            for (auto& [other, holder] : row)
-                if (piece->mMaterial != column && holder->mMaterial == column)
-                    return {piece, holder};
-    }
-    return {nullptr, nullptr};
-}
-
-std::pair<MgPuzzlePiece*, MgPuzzlePiece*> ShapingPair(MgPuzzle& game)
-{
-    for (auto& [id, a] : game.mPieces) {
-        if (a->mCell == a->mHome || a->mLocked)
-            continue;
-        for (auto& [other, b] : game.mPieces)
-            if (b->mSet == a->mSet && b->mCell == a->mHome)
-                return {a, b};
-    }
-    return {nullptr, nullptr};
-}
-
-MgGlazeSrc* GlazeBowl(MgGlaze& game)
-{
-    if (game.mProduct == nullptr || game.mBlocker->mParent != nullptr)
-        return nullptr;
-    for (int glaze : game.mRequired) {
-        auto slot = game.mBowlSlots.find(glaze);
-        if (game.mProduct->mApplied[glaze] || slot == game.mBowlSlots.end() || game.mBoxes.count(slot->second) == 0)
-            continue;
-        MgGlazeSrc* box = game.mBoxes[slot->second];
-        if (box->mReady && !box->mOpen && !box->mUsed)
-            return box;
-    }
-    return nullptr;
 }
 
 Widget* NextMove(GamePhase& phase)

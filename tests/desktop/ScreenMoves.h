@@ -39,14 +39,6 @@ bool OnScreen(const Quor::Widget* widget, const Quor::WidgetManager* manager);
 void ClickAt(const Send& send, int x, int y);
 void ClickOn(const Send& send, const Quor::Widget* widget);
 
-// Production Machine: in the lowest row in reach, a misplaced piece and the one holding its
-// material.
-std::pair<Quor::MgWinePiece*, Quor::MgWinePiece*> MachinePair(Quor::MgWine& game);
-// Refine Shaping: a misplaced tile and the one on its home cell.
-std::pair<Quor::MgPuzzlePiece*, Quor::MgPuzzlePiece*> ShapingPair(Quor::MgPuzzle& game);
-// Glaze Selection: the covered bowl of a required glaze the product still lacks.
-Quor::MgGlazeSrc* GlazeBowl(Quor::MgGlaze& game);
-
 // The piece or bowl to click next in the mini-game the game screen shows, while it is played;
 // null while there is nothing to do (no game, not started, over, pieces moving).
 Quor::Widget* NextMove(Quor::GamePhase& phase);

@@ -1,5 +1,7 @@
 #include "tests/desktop/TutorialWalker.h"
 
+#include "tests/support/MiniGameMoves.h"
+
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
@@ -213,13 +215,13 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
         // The first click picks a piece, the second swaps it with the one holding its place.
         if (mPairFirst < 0) {
             if (auto* machine = dynamic_cast<MgWine*>(mini)) {
-                auto [a, b] = MachinePair(*machine);
+                auto [a, b] = quortest::MachinePair(*machine);
                 if (a != nullptr) {
                     mPairFirst = a->mPieceId;
                     mPairSecond = b->mPieceId;
                 }
             } else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
-                auto [a, b] = ShapingPair(*shaping);
+                auto [a, b] = quortest::ShapingPair(*shaping);
                 if (a != nullptr) {
                     mPairFirst = a->mPieceId;
                     mPairSecond = b->mPieceId;
@@ -237,7 +239,7 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     case 706:
     case 708:
         if (auto* glaze = dynamic_cast<MgGlaze*>(mini)) {
-            t.widget = GlazeBowl(*glaze);
+            t.widget = quortest::GlazeBowl(*glaze);
             if (t.widget == nullptr)
                 for (auto& [slot, box] : glaze->mBoxes)
                     if (box->mReady && !box->mOpen && !box->mUsed) {

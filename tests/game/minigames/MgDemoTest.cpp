@@ -4,6 +4,7 @@
 // process (the game's globals), started on the fixture archive with a clock the loop drives.
 #include "tests/app/AppTestSupport.h"
 #include "tests/game/minigames/MiniGameFixture.h"
+#include "tests/support/MiniGameMoves.h"
 
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
@@ -191,60 +192,20 @@ void ConveyorMove(MgTransfer* game, Hand& hand)
     }
 }
 
-// Production Machine: in the lowest row in reach (inside the chute, above the machine's cover,
-// not sliding) a misplaced piece swapped with the one holding its material.
-void MachineMove(MgWine* game, Hand& hand)
+// Production Machine, Refine Shaping, Glaze Selection: a pair of pieces swapped, or a bowl
+// uncovered, as the walkers on the real screens play them.
+void PairMove(Widget* a, Widget* b, Hand& hand)
 {
-    std::map<int, std::map<int, MgWinePiece*>> rows;
-    for (auto& [id, piece] : game->mPieces)
-        rows[piece->mRow][piece->mColumn] = piece;
-    for (auto& [r, row] : rows) {
-        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
-            const MgWinePiece* p = entry.second;
-            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
-        });
-        if (!reachable)
-            continue;
-        for (auto& [column, piece] : row)
-            for (auto& [other, holder] : row)
-                if (piece->mMaterial != column && holder->mMaterial == column) {
-                    hand.Click(MiddleX(piece), MiddleY(piece));
-                    hand.Click(MiddleX(holder), MiddleY(holder));
-                    return;
-                }
-    }
+    if (a == nullptr)
+        return;
+    hand.Click(MiddleX(a), MiddleY(a));
+    hand.Click(MiddleX(b), MiddleY(b));
 }
 
-// Refine Shaping: a misplaced tile swapped onto its home cell.
-void ShapingMove(MgPuzzle* game, Hand& hand)
-{
-    for (auto& [id, a] : game->mPieces) {
-        if (a->mCell == a->mHome || a->mLocked)
-            continue;
-        for (auto& [other, b] : game->mPieces)
-            if (b->mSet == a->mSet && b->mCell == a->mHome) {
-                hand.Click(MiddleX(a), MiddleY(a));
-                hand.Click(MiddleX(b), MiddleY(b));
-                return;
-            }
-    }
-}
-
-// Glaze Selection: the covered bowl of a required glaze the product still lacks.
 void GlazeMove(MgGlaze* game, Hand& hand)
 {
-    if (game->mProduct == nullptr || game->mBlocker->mParent != nullptr)
-        return;
-    for (int glaze : game->mRequired) {
-        auto slot = game->mBowlSlots.find(glaze);
-        if (game->mProduct->mApplied[glaze] || slot == game->mBowlSlots.end() || game->mBoxes.count(slot->second) == 0)
-            continue;
-        MgGlazeSrc* box = game->mBoxes[slot->second];
-        if (box->mReady && !box->mOpen && !box->mUsed) {
-            hand.Click(MiddleX(box), MiddleY(box));
-            return;
-        }
-    }
+    if (MgGlazeSrc* box = quortest::GlazeBowl(*game))
+        hand.Click(MiddleX(box), MiddleY(box));
 }
 
 // The reward popup of a game that pays a bonus, null for none.
@@ -294,12 +255,16 @@ Outcome Run(const quortest::TempDir& dir, const std::string& demo, int number, b
                     PaintMove(paint, hand, next);
                 else if (auto* conveyor = dynamic_cast<MgTransfer*>(mini))
                     ConveyorMove(conveyor, hand);
-                else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini))
-                    ShapingMove(shaping, hand);
+                else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
+                    auto [a, b] = quortest::ShapingPair(*shaping);
+                    PairMove(a, b, hand);
+                }
                 else if (auto* glaze = dynamic_cast<MgGlaze*>(mini))
                     GlazeMove(glaze, hand);
-                else if (auto* machine = dynamic_cast<MgWine*>(mini))
-                    MachineMove(machine, hand);
+                else if (auto* machine = dynamic_cast<MgWine*>(mini)) {
+                    auto [a, b] = quortest::MachinePair(*machine);
+                    PairMove(a, b, hand);
+                }
             }
         }
         if (host != nullptr && host->mGame != nullptr && host->mGame->mFinished)
