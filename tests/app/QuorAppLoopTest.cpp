@@ -1,5 +1,6 @@
 // The main loop's fixed-step timing, driven by a clock that moves only when the loop sleeps.
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/WindowPixels.h"
 #include "display/DDInterface.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
@@ -31,6 +32,19 @@ int MaxUpdatesBetweenRedraws(const TestApp& app)
     for (size_t i = 1; i < app.mRedrawUpdateCounts.size(); ++i)
         most = std::max(most, app.mRedrawUpdateCounts[i] - app.mRedrawUpdateCounts[i - 1]);
     return most;
+}
+
+// The software cursor as a 16 x 16 picture of one colour at (100, 75); then the first screen goes
+// up whole, the cursor on it. False when it did not go up.
+bool FirstScreenWithCursor(TestApp& app, Quor::DDInterface& display, Quor::MemoryImage& cursor, uint32_t argb)
+{
+    std::vector<uint32_t> bits(16 * 16, argb);
+    cursor.SetBits(bits.data(), 16, 16);
+    display.SetCursorImage(&cursor);
+    display.mCursorX = 100;
+    display.mCursorY = 75;
+    app.mNextDrawTick = app.mFakeClock.mNow.load();
+    return app.QuorAppBase::Redraw();
 }
 
 } // namespace
@@ -161,15 +175,9 @@ TEST(MainLoop, ACursorChangeIsPresentedWithNoWidgetDrawn)
     ASSERT_NE(app.mDdInterface, nullptr);
     Quor::DDInterface& display = *app.mDdInterface;
     Quor::MemoryImage arrow(nullptr), hand(nullptr);
-    std::vector<uint32_t> bits(16 * 16, 0xFF102030);
-    arrow.SetBits(bits.data(), 16, 16);
-    bits.assign(bits.size(), 0xFFE0D0C0);
+    const std::vector<uint32_t> bits(16 * 16, 0xFFE0D0C0);
     hand.SetBits(bits.data(), 16, 16);
-    display.SetCursorImage(&arrow);
-    display.mCursorX = 100;
-    display.mCursorY = 75;
-    app.mNextDrawTick = app.mFakeClock.mNow.load();
-    ASSERT_TRUE(app.QuorAppBase::Redraw()); // a new screen goes up whole, the cursor on it
+    ASSERT_TRUE(FirstScreenWithCursor(app, display, arrow, 0xFF102030));
     struct Case {
         const char* what;
         Quor::Image* image;
@@ -222,33 +230,9 @@ TEST(MainLoop, APictureDrawnBeforeItsFrameIsDueGoesUpWithTheNextFrame)
     screen.Resize(0, 0, 200, 150);
     app.mWidgetManager->AddWidget(&screen);
     Quor::MemoryImage arrow(nullptr);
-    std::vector<uint32_t> bits(16 * 16, 0xFFE0D0C0);
-    arrow.SetBits(bits.data(), 16, 16);
-    display.SetCursorImage(&arrow);
-    display.mCursorX = 100;
-    display.mCursorY = 75;
-    app.mNextDrawTick = app.mFakeClock.mNow.load();
-    ASSERT_TRUE(app.QuorAppBase::Redraw());
+    ASSERT_TRUE(FirstScreenWithCursor(app, display, arrow, 0xFFE0D0C0));
     // The window's pixels on the screen.
-    const auto primary = [&display] {
-        plat::SurfaceDesc desc;
-        desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
-        desc.width = 200;
-        desc.height = 150;
-        desc.caps = plat::kCapsOffscreen;
-        plat::Surface* copy = nullptr;
-        EXPECT_EQ(display.mDD->CreateSurface(desc, &copy), plat::DD_OK);
-        plat::WinPoint o{};
-        plat::ClientToScreen(display.mHWnd, o);
-        const plat::VRect window{o.x, o.y, o.x + 200, o.y + 150};
-        EXPECT_EQ(copy->Blt(nullptr, display.mPrimarySurface, &window, 0), plat::DD_OK);
-        plat::SurfaceDesc d;
-        EXPECT_EQ(copy->Lock(d), plat::DD_OK);
-        std::vector<uint8_t> out(static_cast<uint8_t*>(d.pixels), static_cast<uint8_t*>(d.pixels) + d.pitch * d.height);
-        copy->Unlock();
-        copy->Release();
-        return out;
-    };
+    const auto primary = [&display] { return quortest::WindowPixels(display, display.mHWnd, 200, 150); };
     // One step of a fade is drawn, but its frame is not due yet.
     screen.mColour = Quor::Color(90, 90, 90);
     screen.SetDirty();

@@ -42,10 +42,7 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
     {
         GameOnX game(GAME_TOOL, GameFolder(), home);
         ASSERT_TRUE(game.Up());
-        // The main menu of the menu run, the same name, the pointer left out.
-        // The start's splash pages first; the stored main menu is the menu run's.
-        ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
-        EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "") << game.ErrorOutput();
+        ASSERT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
         ASSERT_TRUE(game.IntoTheGame());
         if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
             // What the scenery crosses in a minute, left out of the comparisons from now on.

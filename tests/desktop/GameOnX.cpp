@@ -743,6 +743,13 @@ std::string FirstStartToTheMainMenu(GameOnX& game)
     return game.Still("desktop/menus/main.png");
 }
 
+std::string SavedStartToTheMainMenu(GameOnX& game)
+{
+    if (!game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s))
+        return "no main menu on the start\n" + game.ErrorOutput();
+    return game.WaitFor("desktop/menus/main.png", {kMenuRunPointer});
+}
+
 std::string ThroughTheStoryPages(GameOnX& game)
 {
     game.Click(85, 696);

@@ -257,6 +257,11 @@ private:
 // each screen matched its stored picture, else what differed first.
 std::string FirstStartToTheMainMenu(GameOnX& game);
 
+// A start on saved folders: past the splash pages to the main menu, compared with the menu run's
+// stored one (the same name; the pointer of that run's last click left out). Empty when it
+// matched, else what differed.
+std::string SavedStartToTheMainMenu(GameOnX& game);
+
 // From the main menu of a player at tutorial step 0 to step 3: the game button, the two story
 // pages and the guide's page, each clicked on once it stands still, then England under the
 // step's box, where only the box is compared (`CountryUnder`). Empty when each screen matched, else what differed first.

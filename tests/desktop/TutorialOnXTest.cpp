@@ -59,10 +59,7 @@ TEST(TutorialOnX, TheMenuButtonLeavesWithoutSavingTheTutorial)
 
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
-    // The pointer in the middle on a start, where the menu run's last click was: left out.
-    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
-    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "")
-        << game.ErrorOutput();
+    ASSERT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
     EXPECT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
     game.Click(940, 696);  // the frame's menu button
     EXPECT_EQ(game.Still("desktop/tutorial/quit.png", kQuitOverEngland), "") << game.ErrorOutput();
@@ -93,9 +90,7 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
 
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
-    ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
-    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "")
-        << game.ErrorOutput();
+    ASSERT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
     game.Click(85, 696);
     // Of China under a page only the page's box and the menu button below are compared.
     const std::vector<Mask> underPage = CountryUnder({kTutorBox, {880, 676, 120, 40}});

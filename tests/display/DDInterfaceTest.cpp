@@ -5,6 +5,7 @@
 #include "display/DDInterface.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -57,25 +58,7 @@ protected:
     int Init(bool windowed) { return mDisplay->InitDisplay(Handle(mWindow), windowed); }
 
     // The window's pixels on the primary (or the whole full-screen primary).
-    std::vector<uint8_t> Primary()
-    {
-        plat::SurfaceDesc d;
-        mDisplay->mPrimarySurface->GetDesc(d);
-        plat::WinPoint o{};
-        plat::ClientToScreen(mWindow, o);
-        plat::SurfaceDesc desc;
-        desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
-        desc.width = 64;
-        desc.height = 48;
-        desc.caps = plat::kCapsOffscreen;
-        plat::Surface* copy = nullptr;
-        EXPECT_EQ(mDisplay->mDD->CreateSurface(desc, &copy), plat::DD_OK);
-        plat::VRect src{o.x, o.y, o.x + 64, o.y + 48};
-        EXPECT_EQ(copy->Blt(nullptr, mDisplay->mPrimarySurface, &src, 0), plat::DD_OK);
-        std::vector<uint8_t> out = Bytes(copy);
-        copy->Release();
-        return out;
-    }
+    std::vector<uint8_t> Primary() { return quortest::WindowPixels(*mDisplay, mWindow, 64, 48); }
 
     static std::vector<uint8_t> Bytes(plat::Surface* s)
     {

@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -265,28 +266,13 @@ protected:
     // The frame the window shows, as 0xRRGGBB words read back from the primary.
     std::vector<uint32_t> ShownPixels()
     {
-        plat::WinPoint o{};
-        plat::ClientToScreen(mWindow, o);
-        plat::SurfaceDesc desc;
-        desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
-        desc.width = 160;
-        desc.height = 120;
-        desc.caps = plat::kCapsOffscreen;
-        plat::Surface* copy = nullptr;
         std::vector<uint32_t> out(160 * 120);
-        EXPECT_EQ(mDisplay->mDD->CreateSurface(desc, &copy), plat::DD_OK);
-        if (copy == nullptr)
+        const std::vector<uint8_t> bytes = quortest::WindowPixels(*mDisplay, mWindow, 160, 120);
+        if (bytes.empty())
             return out;
-        plat::VRect src{o.x, o.y, o.x + 160, o.y + 120};
-        plat::SurfaceDesc d;
-        if (copy->Blt(nullptr, mDisplay->mPrimarySurface, &src, 0) == plat::DD_OK && copy->Lock(d) == plat::DD_OK) {
-            for (uint32_t y = 0; y < 120; y++)
-                std::memcpy(&out[y * 160], static_cast<uint8_t*>(d.pixels) + y * d.pitch, 160 * 4);
-            copy->Unlock();
-        } else {
-            ADD_FAILURE() << "the window's picture could not be read";
-        }
-        copy->Release();
+        const size_t pitch = bytes.size() / 120;
+        for (size_t y = 0; y < 120; y++)
+            std::memcpy(&out[y * 160], &bytes[y * pitch], 160 * 4);
         for (uint32_t& p : out)
             p &= 0xFFFFFF;
         return out;
