@@ -34,6 +34,14 @@ int MaxUpdatesBetweenRedraws(const TestApp& app)
     return most;
 }
 
+// The app up in a 200 x 150 window: its display, or null when it did not come up.
+Quor::DDInterface* UpInAWindow(TestApp& app, const char* title)
+{
+    PrepareWindowed(app, title, 200, 150);
+    app.Init();
+    return app.mInitialized ? app.mDdInterface : nullptr;
+}
+
 // The software cursor as a 16 x 16 picture of one colour at (100, 75); then the first screen goes
 // up whole, the cursor on it. False when it did not go up.
 bool FirstScreenWithCursor(TestApp& app, Quor::DDInterface& display, Quor::MemoryImage& cursor, uint32_t argb)
@@ -138,10 +146,7 @@ TEST(MainLoop, UpdateAppRunsExactlyOneUpdate)
 TEST(MainLoop, ARedrawPresentsOnlyWhatTheWidgetsDrew)
 {
     TestApp app;
-    PrepareWindowed(app, "PartialPresentTest", 200, 150);
-    app.Init();
-    ASSERT_TRUE(app.mInitialized);
-    ASSERT_NE(app.mDdInterface, nullptr);
+    ASSERT_NE(UpInAWindow(app, "PartialPresentTest"), nullptr);
     Quor::Widget small;
     small.Resize(30, 40, 20, 10);
     app.mWidgetManager->AddWidget(&small);
@@ -169,11 +174,9 @@ TEST(MainLoop, ARedrawPresentsOnlyWhatTheWidgetsDrew)
 TEST(MainLoop, ACursorChangeIsPresentedWithNoWidgetDrawn)
 {
     TestApp app;
-    PrepareWindowed(app, "CursorPresentTest", 200, 150);
-    app.Init();
-    ASSERT_TRUE(app.mInitialized);
-    ASSERT_NE(app.mDdInterface, nullptr);
-    Quor::DDInterface& display = *app.mDdInterface;
+    Quor::DDInterface* up = UpInAWindow(app, "CursorPresentTest");
+    ASSERT_NE(up, nullptr);
+    Quor::DDInterface& display = *up;
     Quor::MemoryImage arrow(nullptr), hand(nullptr);
     const std::vector<uint32_t> bits(16 * 16, 0xFFE0D0C0);
     hand.SetBits(bits.data(), 16, 16);
@@ -214,11 +217,9 @@ TEST(MainLoop, ACursorChangeIsPresentedWithNoWidgetDrawn)
 TEST(MainLoop, APictureDrawnBeforeItsFrameIsDueGoesUpWithTheNextFrame)
 {
     TestApp app;
-    PrepareWindowed(app, "SkippedFrameTest", 200, 150);
-    app.Init();
-    ASSERT_TRUE(app.mInitialized);
-    ASSERT_NE(app.mDdInterface, nullptr);
-    Quor::DDInterface& display = *app.mDdInterface;
+    Quor::DDInterface* up = UpInAWindow(app, "SkippedFrameTest");
+    ASSERT_NE(up, nullptr);
+    Quor::DDInterface& display = *up;
     struct Fill : Quor::Widget {
         Quor::Color mColour = Quor::Color(0, 0, 0);
         void Draw(Quor::Graphics* g) override

@@ -13,12 +13,6 @@
 namespace Quor {
 class GamePhase;
 class GetReward;
-class MgGlaze;
-class MgGlazeSrc;
-class MgPuzzle;
-class MgPuzzlePiece;
-class MgWine;
-class MgWinePiece;
 class Widget;
 class WidgetManager;
 } // namespace Quor
