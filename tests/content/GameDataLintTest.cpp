@@ -164,6 +164,11 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "target", "<Prop>78</Prop><Prop>30</Prop>", nullptr, "a rate of 30"},
         {"properties/DataQuest_1.xml", "<Reward Type=\"6\" Des=\"Award: Master Potter\">", "<Reward Type=\"1\" Des=\"Award: Master Potter\">",
          "reach", "", "properties/DataQuest_0.xml", "award 16 is never earned"},
+        // a quest's text names the goods its Props ask for or give
+        {"properties/DataQuest_0.xml", "Des=\"Deliver 15 Sunrise Cups\"", "Des=\"Deliver 15 Sunrise Teapots\"", "goods",
+         "Deliver 15 Sunrise Teapots", nullptr, "does not name Sunrise Cup"},
+        {"properties/DataQuest_0.xml", "Des=\"20 Iron Red\"", "Des=\"20 Cobalt Blue\"", "goods", "Des=\"20 Cobalt Blue\"", nullptr,
+         "does not name Iron Red"},
         // what skipping the tutorial grants
         {"properties/DataQuest_0.xml", "Des=\"Mini-game: Glaze Selection\"><Prop>0</Prop><Prop>2</Prop>",
          "Des=\"Mini-game: Glaze Selection\"><Prop>0</Prop><Prop>1</Prop>", "skip", "<Data Id=\"1\""},

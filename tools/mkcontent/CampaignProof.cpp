@@ -251,7 +251,7 @@ std::string CampaignProof::TargetFails(const Entry& e, const State& state) const
     case 1:
         return ProductFails(e.props[0], e.props[1], e.props[2], state);
     case 2:
-        return PreQuestFails(Entry{e.line, 6, {e.props[0], e.props[1]}}, state);
+        return PreQuestFails(Entry{e.line, 6, {e.props[0], e.props[1]}, e.des}, state);
     case 3:
         return "";
     case 4: {

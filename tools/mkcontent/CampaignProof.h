@@ -19,6 +19,7 @@ public:
         int line = 0;
         int type = 0;
         std::vector<int> props;
+        std::string des;  // what the quest tab shows of it
     };
     struct Quest {
         int line = 0;

@@ -232,6 +232,7 @@ public:
         Slots();
         TalkTargets();
         Rewards();
+        GoodsNamed();
         SkipMatchesTheTutorial();
         Campaign();
         return mMessages;
@@ -327,6 +328,7 @@ private:
             if (e.value == "BluePrint") {
                 mkcontent::Recipe r;
                 r.id = e.Int("Id");
+                r.name = e.Find("Name") ? *e.Find("Name") : "";
                 r.img = e.Find("Img") ? *e.Find("Img") : "";
                 r.country = e.Int("CountryId");
                 recipes.push_back(r);
@@ -432,7 +434,8 @@ private:
                     entry = nullptr;
                 } else if (quest && (e.value == "PreQuest" || e.value == "Reward" || e.value == "Target")) {
                     auto& list = e.value == "PreQuest" ? quest->pre : e.value == "Reward" ? quest->rewards : quest->targets;
-                    list.push_back({e.line, e.Int("Type"), {}});
+                    const std::string* des = e.Find("Des");
+                    list.push_back({e.line, e.Int("Type"), {}, des ? *des : std::string()});
                     entry = &list.back();
                 }
             }
@@ -704,6 +707,36 @@ private:
                 Report(quest.file, r.line, "tutor-reward", what + " leads to tutorial " + step + ", which waits for event " +
                                                                std::to_string(pass) + " of another screen; a reward's pages "
                                                                "go on with the frame's own buttons or timer (55501-55503)");
+        }
+    }
+
+    // A target's or reward's text names the dinnerware or material its Props ask for or give, as
+    // the screens name it: the player follows the text, never the numbers.
+    void GoodsNamed() {
+        auto recipe = [&](int id) {
+            auto r = mRecipes.find(id);
+            return r == mRecipes.end() ? std::string() : r->second.name;
+        };
+        auto material = [&](int id) {
+            auto m = mMaterials.find(id);
+            const std::string* name = m == mMaterials.end() ? nullptr : m->second->Find("Name");
+            return name ? *name : std::string();
+        };
+        for (const auto& [id, quest] : mQuests) {
+            auto check = [&, id = id, &quest = quest](const Entry& e, const char* what, const std::string& name) {
+                if (!name.empty() && e.des.find(name) == std::string::npos)
+                    Report(quest.file, e.line, "goods", "quest " + std::to_string(id) + " " + what + " \"" + e.des +
+                                                            "\" does not name " + name + ", which its Props ask for");
+            };
+            for (const Entry& t : quest.targets) {
+                if ((t.type == 1 || t.type == 7) && !t.props.empty()) check(t, "target", recipe(t.props[0]));
+                if (t.type == 4 && t.props.size() > 1) check(t, "target", recipe(t.props[1]));
+                if (t.type == 2 && !t.props.empty()) check(t, "target", material(t.props[0]));
+            }
+            for (const Entry& r : quest.rewards) {
+                if ((r.type == 2 || r.type == 4) && r.props.size() > 1) check(r, "reward", recipe(r.props[1]));
+                if (r.type == 3 && r.props.size() > 1) check(r, "reward", material(r.props[1]));
+            }
         }
     }
 
