@@ -242,7 +242,7 @@ void MissionReward::ApplyReward(int index)
     case REWARD_RECIPE:
         profile.recipes[p[1]] = true;
         if (profile.DeveloperFlag)
-            mOwner->AddToStock(StockItem{p[1], 3, 3, 500});
+            mOwner->TellNoRoom(true, AddToStockUpTo(profile, p[1], 3, 3, 500, kMaxStoredCount));
         if (dialog != nullptr)
             dialog->CheckQuestUnlocks(-1);
         RewardEffect(-56, 516);

@@ -148,14 +148,18 @@ TEST_F(QuestRewardTest, PaymentsStopAtTheIntMaximumAndGoodsAtWhatTheFileCounts)
         {3, 65500, 65535, "65535 of each material, so 465 of the units"},
         {2, 65000, 65500, nullptr},
         {3, INT32_MAX - 1, INT32_MAX - 1, "so 500 of the units"},
+        // a recipe for the developer's account comes with 500 pieces of it
+        {4, 65500, 65535, "65535 pieces of each dinnerware, so 465 of the pieces"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.held));
-        Profile().stock = {{1, 2, 3, c.held}};
+        Profile().DeveloperFlag = c.type == 4;
+        Profile().stock = {{1, c.type == 4 ? 3 : 2, 3, c.held}};
         Profile().materials[1] = c.held;
-        MissionReward* screen = OpenRewards({c.type == 2 ? Entry(2, {0, 1, 2, 3, 500}) : Entry(3, {0, 1, 500})}, 0);
+        const QuestEntry entry = c.type == 2 ? Entry(2, {0, 1, 2, 3, 500}) : c.type == 3 ? Entry(3, {0, 1, 500}) : Entry(4, {0, 1});
+        MissionReward* screen = OpenRewards({entry}, 0);
         screen->ApplyReward(0);
-        EXPECT_EQ(c.type == 2 ? Profile().stock.at(0).quantity : Profile().materials[1], c.after);
+        EXPECT_EQ(c.type == 3 ? Profile().materials[1] : Profile().stock.at(0).quantity, c.after);
         auto* warning = dynamic_cast<MessagePopup*>(phase->mPanels[PANEL_WARNING]);
         ASSERT_EQ(warning != nullptr, c.told != nullptr);
         if (warning != nullptr) {
