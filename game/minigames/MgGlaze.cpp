@@ -25,9 +25,14 @@ using namespace mgdraw;
 namespace {
 
 constexpr double kFullTurn = 6.28;
-constexpr int kChanceBoxX = 415;
+// The remaining chances stand on one line below the board's lowest row (dealt from y 490, 94
+// high at levels 2 and 3), their label at the left, the boxes after it.
+constexpr int kChanceLabelX = 420;
+constexpr int kChanceLabelBaseline = 622;
+constexpr int kChanceBoxX = 590;
 constexpr int kChanceBoxStep = 45;
-constexpr int kChanceBoxY = 550;
+constexpr int kChanceBoxY = 592;
+constexpr int kChanceLineHeight = 40;
 const Color kGrey(128, 128, 128);
 
 } // namespace
@@ -244,6 +249,11 @@ bool MgGlaze::TryGlaze(int slot, int glaze)
     return false;
 }
 
+Rect MgGlaze::ChancesArea(int boxes)
+{
+    return Rect(kChanceLabelX, kChanceBoxY, kChanceBoxX + kChanceBoxStep * boxes - kChanceLabelX, kChanceLineHeight);
+}
+
 int MgGlaze::ChanceBoxesShown(int chances) const
 {
     // Boxes past the screen's right edge are not drawn (nor made).
@@ -408,7 +418,7 @@ void MgGlaze::DrawPanel(Graphics* g)
     WriteText(g, FONT_T14, ink, mRecipe != nullptr ? mRecipe->Name : std::string(), 220, 230, 180, 22);
     // Over the row of required glazes, clear of their jars (drawn from y 470, the jar from 483 down).
     WriteText(g, FONT_T14, ink, "The required glazes :", 186, 481, 210);
-    WriteText(g, FONT_T14, ink, "Remaining chances :", 420, 545, 210);
+    WriteText(g, FONT_T14, ink, "Remaining chances :", kChanceLabelX, kChanceLabelBaseline, kChanceBoxX - kChanceLabelX);
     if (mShowingRequired != 0)
         WriteText(g, FONT_T14, ink, "Here are the required glazes :", 450, 300, 360);
     const int shown = ChanceBoxesShown(App()->miniGameTuning.m6Chance);

@@ -79,6 +79,9 @@ public:
     Image* GlazePicture(int glaze) const;
     // How many chance boxes fit on the screen beside "Remaining chances :".
     int ChanceBoxesShown(int chances) const;
+    // Where the remaining chances stand with that many boxes: their label and the boxes, on one
+    // line below the board.
+    static Rect ChancesArea(int boxes);
 
     MgReward mReward;
     std::map<int, MgGlazeSrc*> mBoxes;  // owned; by slot

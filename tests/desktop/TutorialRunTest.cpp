@@ -7,6 +7,7 @@
 // walk.txt): played back without a display, the demo meets the same steps with the same money,
 // stock and quests, and leaves the same save. QUOR_UPDATE_GOLDEN=1 stores a new recording.
 #include "app/QuorAppBase.h"
+#include "game/minigames/MgGlaze.h"
 #include "game/quests/TutorFrame.h"
 #include "game/shell/PlayerProfile.h"
 #include "game/world/GamePhase.h"
@@ -250,7 +251,7 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
         {"shaping", "puzzles", {438, 286, 393, 168}},
         {"glaze", "product", {90, 210, 302, 267}},
         {"glaze", "required glazes", {186, 470, 210, 70}},
-        {"glaze", "remaining chances", {415, 530, 210, 60}},
+        {"glaze", "remaining chances", Quor::MgGlaze::ChancesArea(3)},
         {"glaze", "here are the required glazes", {450, 285, 360, 60}},
         {"glaze", "bowls", {472, 260, 314, 209}},
         {"result", "product's name", {274, 268, 215, 30}},

@@ -379,6 +379,28 @@ TEST_F(MgGlazeTest, OddRecipesAndTuningAreTakenInStride)
 // The screen against tests/data/minigames (QUOR_UPDATE_GOLDEN=1 rewrites them): the required
 // glazes 1.0 s into their show, a nine-bowl board mid-drop with a wrong pick's chance boxes, and
 // a two-star result.
+// The board's rows at every level leave the remaining chances, their label and boxes, in sight.
+TEST_F(MgGlazeTest, TheBoardCoversNoneOfTheRemainingChances)
+{
+    StartGlaze();
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        MgGlaze* game = OpenGlaze();
+        ASSERT_NE(game, nullptr);
+        Host()->mLevel = level;
+        ASSERT_TRUE(TickUntil([&] { return !game->mBoxes.empty(); }, 800));
+        EXPECT_EQ(game->mBoxes.size(), size_t(3 + 3 * level));
+        const Rect chances = MgGlaze::ChancesArea(game->ChanceBoxesShown(app->miniGameTuning.m6Chance));
+        for (auto& [slot, box] : game->mBoxes) {
+            const Rect bowl(box->mX, box->mY, MgGlazeSrc::kWidth, MgGlazeSrc::kHeight);
+            const Rect both = bowl.Intersection(chances);
+            EXPECT_FALSE(both.mWidth > 0 && both.mHeight > 0) << "bowl " << slot << " at " << box->mX << "," << box->mY;
+        }
+        phase->ClosePanel(PANEL_MINI_GAME);
+        Tick(2);
+    }
+}
+
 TEST_F(MgGlazeTest, GlazeScreens)
 {
     StartGlaze();
