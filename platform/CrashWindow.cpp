@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <climits>
 #include <vector>
@@ -21,6 +22,9 @@ namespace plat {
 
 namespace {
 
+// A display that turns the window's connection away is asked again, 20 times 100 ms apart.
+constexpr int kOpenTries = 20;
+constexpr int kOpenPauseMs = 100;
 constexpr uint32_t kWindowColour = 0xF0F0F0;
 constexpr uint32_t kBoxColour = 0xFFFFFF;
 constexpr uint32_t kBoxBorder = 0x7A7A7A;
@@ -134,7 +138,14 @@ bool CrashWindow::Impl::Open(const std::string& title, int x, int y, int width, 
         mError = "the window has no size";
         return false;
     }
+    // A server that is busy may turn a connection away for a moment (its queue of connections
+    // full): the window is the last word of a crashed program, so it asks again for a while.
     mDisplay = XOpenDisplay(nullptr);
+    const char* named = std::getenv("DISPLAY");
+    for (int tries = 0; mDisplay == nullptr && named != nullptr && *named != '\0' && tries < kOpenTries; ++tries) {
+        poll(nullptr, 0, kOpenPauseMs);
+        mDisplay = XOpenDisplay(nullptr);
+    }
     if (mDisplay == nullptr) {
         mError = "no X display can be opened";
         return false;
