@@ -13,9 +13,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace plat {
