@@ -215,8 +215,8 @@ public:
     // display is recovered.
     virtual void PresentScreen(const Rect* clip = nullptr);
     // The same for a frame that changed in several places: only these areas (as the widgets drew
-    // them) go up.
-    void PresentScreen(const std::vector<Rect>& areas);
+    // them) go up. A class that presents in its own way overrides both.
+    virtual void PresentScreen(const std::vector<Rect>& areas);
     virtual void InitHookEarly() {}
     virtual void ParseResourceManifests() {}
     virtual void ReportResourceError(bool endProgram);
