@@ -253,6 +253,12 @@ bool Cellar::AllowChar(int id, char c)
     return AcceptDigit(c);
 }
 
+bool Cellar::DigitsEvent(int event) const
+{
+    const int step = mOwner->mProfile->tutorialStep;
+    return step >= kTutorSteps[0] && step <= kTutorSteps[1] && event == 4;
+}
+
 void Cellar::DrawCard(Graphics* g, const StockItem& item, int x)
 {
     GameApp* app = mOwner->mApp;

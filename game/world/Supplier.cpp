@@ -309,6 +309,15 @@ bool Supplier::AllowChar(int id, char c)
     return AcceptDigit(c);
 }
 
+bool Supplier::DigitsEvent(int event) const
+{
+    const int step = mOwner->mProfile->tutorialStep;
+    for (const auto& steps : kTutorSteps)
+        if (step >= steps[0] && step <= steps[1])
+            return event == 5;
+    return false;
+}
+
 void Supplier::Draw(Graphics* g)
 {
     GameApp* app = mOwner->mApp;

@@ -245,8 +245,14 @@ void TradePanel::OrderFromSlot(int slot, int quantity)
 {
     const int64_t money = mOwner->mProfile->money;
     AddToOrder(slot, quantity);
-    if (mOwner->mProfile->money != money && HasTutor())
+    if (mOwner->mProfile->money != money && HasTutor() && !DigitsEvent(slot))
         mOwner->TutorPassEvent(slot);
+}
+
+bool TradePanel::DigitsEvent(int event) const
+{
+    (void)event;
+    return false;
 }
 
 bool TradePanel::AcceptDigit(char c)

@@ -84,8 +84,11 @@ public:
     virtual void AddToOrder(int slot, int quantity) = 0;
     // Orders the quantity as the slot's add button or Enter does; a tutorial hears the slot's id
     // only when the trade went through, so a step that asks for a purchase or a sale passes on
-    // nothing less.
+    // nothing less, and not while the id is the digit the step asks to be typed.
     void OrderFromSlot(int slot, int quantity);
+    // Whether the tutorial's current step lies among those that take the typed digit and the
+    // event is that digit's: a slot of the same number then passes nothing by a trade.
+    virtual bool DigitsEvent(int event) const;
     // Moves the item strip (id 1) or the order list (id 2) to a snapped position and refreshes.
     virtual void Scroll(int id, double position) = 0;
     virtual void UpdateLineTotals() = 0;

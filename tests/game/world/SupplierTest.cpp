@@ -13,6 +13,7 @@
 #include "widgets/ButtonWidget.h"
 #include "widgets/ScrollbarWidget.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace Quor;
@@ -293,6 +294,39 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     EXPECT_TRUE(supplier->mMessageShown);
     EXPECT_EQ(Calls(), Trace{});
     EXPECT_GT(supplier->mMessageOk->mZOrder, kTutorLayer);
+}
+
+// The typed five and the sixth slot's trade send the same event: while a step waits for the
+// five in its field, buying at the sixth slot ("+" or Enter) tells the tutorial nothing; at the
+// steps after, which ask for purchases, the tutorial hears of it.
+TEST_F(SupplierTest, ATradeAtTheSlotOfTheTypedNumberPassesNoStepThatAsksForTheNumber)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier(1);
+    const TradePanel::TradeSlot& sixth = supplier->mSlots[5];
+    ASSERT_TRUE(sixth.active);
+    struct Case {
+        int step;
+        bool enter;
+        bool heard;
+    };
+    for (Case c : {Case{41, false, false}, Case{41, true, false}, Case{43, false, false}, Case{43, true, false},
+                   Case{65, true, false}, Case{44, false, true}, Case{44, true, true}, Case{66, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.step) + (c.enter ? " Enter" : " +"));
+        Profile().tutorialStep = c.step;
+        sixth.field->SetText("2", true);
+        Profile().money = 1000;
+        record.trace.clear();
+        if (c.enter)
+            Key(sixth.field, 13);
+        else
+            Click(sixth.add);
+        EXPECT_LT(Profile().money, 1000);
+        const Trace calls = Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "tutor 5"), c.heard ? 1 : 0);
+    }
 }
 
 TEST_F(SupplierTest, SevenMaterialsFillSevenSlotsAndScrollByRows)
