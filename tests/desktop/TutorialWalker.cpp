@@ -91,7 +91,7 @@ Screen ScreenOfStep(int step)
         put(Screen::Factory, {53, 56, 74, 84, 512, 612});
         put(Screen::Chooser, {54, 55});
         put(Screen::WorldMap, {93});
-        put(Screen::Hud, {82, 83, 510});
+        put(Screen::Hud, {82, 83, 510, 513});
         return m;
     }();
     auto it = screens.find(step);
