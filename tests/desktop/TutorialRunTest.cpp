@@ -148,6 +148,14 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
             for (const TutorialWalker::Cover& c : walker.mCovers)
                 out << "cover " << c.step << ' ' << (c.screen.empty() ? "-" : c.screen) << ' ' << c.box.mX << ' '
                     << c.box.mY << ' ' << c.box.mWidth << ' ' << c.box.mHeight << '\n';
+            for (const TutorialWalker::Banner& b : walker.mBanners) {
+                out << "banner " << b.step << ' ' << b.what << ' ' << b.screen;
+                for (const Quor::Rect& r : {b.area, b.box})
+                    out << ' ' << r.mX << ' ' << r.mY << ' ' << r.mWidth << ' ' << r.mHeight;
+                for (const Quor::Rect& r : b.pieces)
+                    out << ' ' << r.mX << ' ' << r.mY << ' ' << r.mWidth << ' ' << r.mHeight;
+                out << '\n';
+            }
             out << "end " << game->mUpdateCount << '\n';
             out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
             delete game;  // writes the demo
@@ -229,29 +237,32 @@ TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
 
 // At every step shown over a lesson's mini-game or a character's dialog, the text box covers
 // neither the control the step opens nor what the lesson or the dialog shows the player: the
-// clocks, the counters, the labels and the pieces.
+// clocks, the counters, the labels and the pieces. A lesson's banner (the ready sign, the glaze
+// game's "Remember the glazes!"), where the game really drew it, lies clear of the text box, of
+// the clocks, counters and labels, and of the pieces the game drew while it showed.
 TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
 {
     struct Named {
         const char* screen;
         const char* what;
         Quor::Rect area;
+        bool throughout = false;  // a clock, a counter or a label, drawn for the whole game
     };
     const Named named[] = {
-        {"machine", "clock", {0, 100, 170, 170}},
-        {"machine", "level", {80, 170, 40, 26}},
-        {"machine", "recipe strip", {563, 40, 108, 40}},
+        {"machine", "clock", {0, 100, 170, 170}, true},
+        {"machine", "level", {80, 170, 40, 26}, true},
+        {"machine", "recipe strip", {563, 40, 108, 40}, true},
         {"machine", "chute", {559, 104, 110, 440}},
         {"machine", "OK", {585, 500, 112, 40}},
-        {"shaping", "clock", {141, 25, 164, 164}},
-        {"shaping", "level", {220, 60, 40, 26}},
+        {"shaping", "clock", {141, 25, 164, 164}, true},
+        {"shaping", "level", {220, 60, 40, 26}, true},
         {"shaping", "model picture", {184, 254, 214, 214}},
-        {"shaping", "shape level", {250, 493, 90, 20}},
-        {"shaping", "score gauge", {198, 519, 150, 20}},
+        {"shaping", "shape level", {250, 493, 90, 20}, true},
+        {"shaping", "score gauge", {198, 519, 150, 20}, true},
         {"shaping", "puzzles", {438, 286, 393, 168}},
         {"glaze", "product", {90, 210, 302, 267}},
-        {"glaze", "required glazes", {186, 470, 210, 70}},
-        {"glaze", "remaining chances", Quor::MgGlaze::ChancesArea(3)},
+        {"glaze", "required glazes", {186, 470, 210, 70}, true},
+        {"glaze", "remaining chances", Quor::MgGlaze::ChancesArea(3), true},
         {"glaze", "here are the required glazes", {450, 285, 360, 60}},
         {"glaze", "bowls", {472, 260, 314, 209}},
         {"result", "product's name", {274, 268, 215, 30}},
@@ -267,6 +278,31 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
     quortest::TempDir dir;
     const std::string report = dir.File("report.txt");
     ASSERT_EQ(Walk(dir.File("walk.dmo"), report), 0);
+    auto meet = [](const Quor::Rect& a, const Quor::Rect& b) {
+        const Quor::Rect both = a.Intersection(b);
+        return both.mWidth > 0 && both.mHeight > 0;
+    };
+    std::set<std::string> banners;
+    for (const std::string& line : Starting(ReadLines(report), "banner")) {
+        std::istringstream in(line);
+        int step = 0;
+        std::string what;
+        std::string screen;
+        Quor::Rect area;
+        Quor::Rect box;
+        in >> step >> what >> screen >> area.mX >> area.mY >> area.mWidth >> area.mHeight >> box.mX >> box.mY >>
+            box.mWidth >> box.mHeight;
+        banners.insert(what);
+        const std::string at = "step " + std::to_string(step) + ": the " + what;
+        EXPECT_FALSE(meet(area, box)) << at << " and the text box meet";
+        for (const Named& n : named)
+            if (n.throughout && screen == n.screen)
+                EXPECT_FALSE(meet(area, n.area)) << at << " covers the " << n.what;
+        for (Quor::Rect piece; in >> piece.mX >> piece.mY >> piece.mWidth >> piece.mHeight;)
+            EXPECT_FALSE(meet(area, piece)) << at << " covers a piece at " << piece.mX << ' ' << piece.mY;
+    }
+    // The glaze lesson shows both banners.
+    EXPECT_EQ(banners, (std::set<std::string>{"memory-sign", "ready-sign"}));
     int checked = 0;
     for (const std::string& line : Starting(ReadLines(report), "cover")) {
         std::istringstream in(line);
@@ -278,10 +314,8 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
             continue;
         ++checked;
         for (const Named& n : named)
-            if (screen == n.screen) {
-                const Quor::Rect both = box.Intersection(n.area);
-                EXPECT_FALSE(both.mWidth > 0 && both.mHeight > 0) << "step " << step << ": the box covers the " << n.what;
-            }
+            if (screen == n.screen)
+                EXPECT_FALSE(meet(box, n.area)) << "step " << step << ": the box covers the " << n.what;
     }
     EXPECT_GT(checked, 20);
 }

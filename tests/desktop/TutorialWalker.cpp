@@ -12,6 +12,8 @@
 #include "game/minigames/MgWinePiece.h"
 #include "game/quests/TutorFrame.h"
 #include "game/shell/Award.h"
+#include "game/shell/EffectList.h"
+#include "game/shell/FXObject.h"
 #include "game/shell/GameApp.h"
 #include "game/world/BpSelect.h"
 #include "game/world/Factory.h"
@@ -354,6 +356,7 @@ bool TutorialWalker::Act()
     }
     if (frame->mSteps.count(step) == 0)
         return true;
+    RecordBanners(*phase, *frame, step);
     if (now - mSince > mPatience) {
         const Target t = Find(*phase, *frame, step);
         Note("step " + std::to_string(step) + " did not pass: " + t.what +
@@ -589,6 +592,56 @@ void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)
     const bool lesson = (step >= 501 && step <= 508) || (step >= 601 && step <= 604) || (step >= 701 && step <= 708);
     if (lesson && mini == nullptr)
         Note("step " + std::to_string(step) + " shows without its mini-game");
+}
+
+void TutorialWalker::RecordBanners(GamePhase& phase, TutorFrame& frame, int step)
+{
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    if (host == nullptr || host->mEffects == nullptr || host->mGame == nullptr)
+        return;
+    MgSkeleton* mini = host->mGame;
+    auto* glaze = dynamic_cast<MgGlaze*>(mini);
+    for (const auto& effect : host->mEffects->mEffects) {
+        std::string what;
+        if (effect->mNotifyId == MgUi::ID_READY_SIGN)
+            what = "ready-sign";
+        else if (glaze != nullptr && effect->mNotifyId == MgGlaze::ID_DEAL)
+            what = "memory-sign";
+        else
+            continue;
+        auto banner = std::find_if(mBanners.begin(), mBanners.end(),
+                                   [&](const Banner& b) { return b.step == step && b.what == what; });
+        if (banner == mBanners.end()) {
+            Banner b;
+            b.step = step;
+            b.what = what;
+            b.screen = glaze != nullptr ? "glaze" : dynamic_cast<MgWine*>(mini) ? "machine" : "shaping";
+            const TutorStep& s = frame.mSteps.at(step);
+            if (Image* box = TutorStepImage(s.Img); box != nullptr && s.Img == 20001)
+                b.box = Rect(s.ImgX, s.ImgY, box->GetWidth(), box->GetHeight());
+            mBanners.push_back(b);
+            banner = mBanners.end() - 1;
+        }
+        // The whole cel: the effect grows to it and shrinks from it.
+        banner->area = Rect(effect->mX, effect->mY, effect->mCelWidth, effect->mCelHeight);
+        auto add = [&](const Rect& r) {
+            if (std::find(banner->pieces.begin(), banner->pieces.end(), r) == banner->pieces.end())
+                banner->pieces.push_back(r);
+        };
+        if (glaze != nullptr) {
+            for (const auto& [slot, bowl] : glaze->mBoxes)
+                add(ScreenRect(bowl));
+            // The line the game writes at (450, 300) while the required glazes show.
+            if (glaze->mShowingRequired != 0)
+                add(Rect(450, 285, 360, 20));
+        } else if (auto* machine = dynamic_cast<MgWine*>(mini)) {
+            for (const auto& [id, piece] : machine->mPieces)
+                add(ScreenRect(piece));
+        } else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
+            for (const auto& [id, piece] : shaping->mPieces)
+                add(ScreenRect(piece));
+        }
+    }
 }
 
 } // namespace xdesk

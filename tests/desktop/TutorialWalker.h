@@ -67,6 +67,17 @@ public:
         std::string screen;    // "machine", "shaping", "glaze", "result", "dialog", "reward" or "" for others
     };
     std::vector<Cover> mCovers;
+    // A mini-game's banner seen at a step (the ready sign, the glaze game's memory sign): where
+    // its effect lies, the step's text box, and the pieces the game drew while it showed.
+    struct Banner {
+        int step = 0;
+        std::string what;      // "ready-sign" or "memory-sign"
+        std::string screen;    // "machine", "shaping" or "glaze"
+        Quor::Rect area;
+        Quor::Rect box;        // the tutorial's text box; empty for none
+        std::vector<Quor::Rect> pieces;
+    };
+    std::vector<Banner> mBanners;
 
 private:
     struct Target {
@@ -93,6 +104,8 @@ private:
     // What a step that just passed asked for, checked on the screen it leaves.
     void CheckPassed(Quor::GamePhase& phase, Quor::TutorFrame& frame);
     void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // Looks for a banner of the open mini-game at every update.
+    void RecordBanners(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
 
     Quor::GameApp& mGame;
     Send mSend;
