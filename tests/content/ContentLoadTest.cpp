@@ -209,7 +209,8 @@ TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
 }
 
 // Each song decoded by the sound reader is 44100 Hz stereo, lasts what its row allows, is within
-// the songs' loudness (-20 to -16 LUFS) with its true peak at or below -1 dBTP, and plays from
+// 2 LU of its row's loudness (the songs' -20 to -16 LUFS; a bed's lower) with its true peak at
+// or below -1 dBTP, and plays from
 // the archive in the music engine. A looped song lasts 60-180 s and joins itself without a click;
 // a song played once rings out or fades, never stops on a sound. One test a song, so that the
 // songs are checked side by side.
@@ -238,8 +239,8 @@ TEST_P(ContentSongTest, DecodesLevelledAndPlaysInTheMusicEngine)
     const mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 2, 44100);
     mSound->ReleaseSound(id);
     const double loudness = mkcontent::IntegratedLoudness(pcm);
-    EXPECT_GE(loudness, -20.0);
-    EXPECT_LE(loudness, -16.0);
+    EXPECT_GE(loudness, row.lufs - 2.0);
+    EXPECT_LE(loudness, row.lufs + 2.0);
     EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.0);
     const size_t frames = pcm.Frames();
     if (row.loop) {

@@ -111,6 +111,7 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"music.tsv", "music/Jp.ogg", "min", "30", {"music.tsv:", "(music/Jp.ogg)", "min <= max"}},
         {"music.tsv", "music/Jp.ogg", "source", "music/japan.mid", {"music.tsv:", "(music/Jp.ogg)", ".abc"}},
         {"music.tsv", "music/Jp.ogg", "source", "music/main_menu.abc", {"(music/Jp.ogg)", "music/Main_page.ogg", "tune of its own"}},
+        {"music.tsv", "music/RS_1.ogg", "lufs", "-6", {"music.tsv:", "(music/RS_1.ogg)", "-26 to -14 LUFS"}},
         {"particles.tsv", "path", "FX_award_get.psi", "512,700", {"particles.tsv:", "(path)", "two points"}},
         {"groups.tsv", "Mg", "manifest", "properties/res_init.xml", {"groups.tsv:", "(Mg)", "one after another"}},
     };

@@ -278,6 +278,8 @@ void LoadMusic(const std::string& folder, Content& content) {
         m.maxSeconds = table.Number(row, "max", 0);
         if (m.minSeconds < 1 || m.maxSeconds < m.minSeconds || m.maxSeconds > 300)
             table.Fail(row, "min and max must be seconds, 1 <= min <= max <= 300");
+        m.lufs = table.Number(row, "lufs", m.lufs);
+        if (m.lufs < -26 || m.lufs > -14) table.Fail(row, "lufs must be a loudness of -26 to -14 LUFS");
         if (!GoodPath(m.file) || !EndsWith(Lower(m.file), ".ogg")) table.Fail(row, "file must be an .ogg path");
         if (!GoodPath(m.source) || !EndsWith(m.source, ".abc")) table.Fail(row, "source must be an .abc file in the content folder");
         for (const MusicSpec& o : content.music) {

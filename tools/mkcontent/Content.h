@@ -65,6 +65,7 @@ struct MusicSpec {
     bool loop = false;           // the game plays it round and round
     double minSeconds = 0;       // the length it must have
     double maxSeconds = 0;
+    double lufs = -18;           // the loudness it is levelled to (the music's, or a bed's lower one)
     std::string where;           // music.tsv:line
 };
 

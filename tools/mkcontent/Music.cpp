@@ -168,13 +168,13 @@ std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& s
     const std::string text = ReadText(path);
     std::error_code ec;
     const std::string key = RenderCache::Key({kRenderVersion, song.file, text, song.loop ? "loop" : "once",
-                                              std::to_string(kMusicLufs) + " " + std::to_string(kMusicCeilingDb) + " " +
+                                              std::to_string(song.lufs) + " " + std::to_string(kMusicCeilingDb) + " " +
                                                   std::to_string(kMusicDecodedCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (!settings.cache || !settings.cache->Get(song.file, key, bytes)) {
         Pcm pcm = RenderNotation(settings, song.source, song.loop);
-        LevelTo(pcm, kMusicLufs, kMusicCeilingDb);
+        LevelTo(pcm, song.lufs, kMusicCeilingDb);
         bytes = EncodeVorbis(pcm, Serial(song.file), song.file);
         for (int attempt = 0; attempt < 4; ++attempt) {
             const double over = TruePeakDb(DecodeVorbis(bytes)) - kMusicDecodedCeilingDb;

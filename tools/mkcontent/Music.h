@@ -1,5 +1,5 @@
 // The music: each song written in ABC notation, turned into MIDI by abc2midi, played through
-// the General MIDI synthesizer, levelled to the music loudness and encoded as Ogg Vorbis
+// the General MIDI synthesizer, levelled to its row's loudness and encoded as Ogg Vorbis
 // (44100 Hz stereo, fixed stream serial numbers). Rendered songs are kept in the render cache.
 #pragma once
 
@@ -13,7 +13,6 @@
 
 namespace mkcontent {
 
-constexpr double kMusicLufs = -18.0;
 // The true peak a song is levelled to, and the one its decoded Vorbis stream must keep: the
 // encoder's error may lift a peak, and a song that comes back above the second is lowered and
 // encoded again.
