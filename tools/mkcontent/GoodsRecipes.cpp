@@ -13,6 +13,7 @@
 #include "tools/mkcontent/Portraits.h"
 #include "tools/mkcontent/Screens.h"
 #include "tools/mkcontent/Shading.h"
+#include "tools/mkcontent/Style.h"
 
 namespace mkcontent {
 
@@ -142,6 +143,23 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         cairo_scale(cr, scale, scale);
         DrawPortrait(p, 220, 240, kStoryteller);
         cairo_restore(cr);
+        if (!pic.caption.empty()) {
+            // Who the storyteller is, on a dark plate under the portrait, which reads on the
+            // black story page and over a bright country alike.
+            const double plateW = 200, plateH = 44, plateY = (cel.h + 240.0 * scale) / 2 + 12;
+            p.RoundRect((cel.w - plateW) / 2, plateY, plateW, plateH, 8);
+            p.Gradient(0, plateY, Hex(0x4a2812), 0, plateY + plateH, Hex(0x2e190b));
+            p.Fill();
+            p.RoundRect((cel.w - plateW) / 2, plateY, plateW, plateH, 8);
+            p.Source(style::kGold);
+            p.Stroke(1.5);
+            TextStyle t;
+            t.family = style::kSerif;
+            t.bold = true;
+            t.size = 28;
+            t.ink = style::kGoldLight;
+            p.Text((cel.w - plateW) / 2, plateY, plateW, plateH, pic.caption, t);
+        }
     }
 }
 
