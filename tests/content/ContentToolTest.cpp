@@ -183,26 +183,41 @@ TEST(ContentTool, SecondRunMakesIdenticalFiles) {
     EXPECT_EQ(ReadText(dir.File("files") + "/properties/res_tutor.xml").rfind("<?xml version=\"1.0\"?>\n<ResourceManifest>\n", 0), 0u);
 }
 
-TEST(ContentTool, DeveloperOptionLeavesGameDataLoose) {
+// The developer layout leaves the game data loose, whether it is the only layout made or a copy
+// made beside the player's by the same run.
+TEST(ContentTool, DeveloperLayoutLeavesGameDataLoose) {
     quortest::TempDir dir;
     const fs::path source = dir.Path() / "content";
     fs::copy(CONTENT_SOURCE_DIR, source, fs::copy_options::recursive);
     fs::create_directories(source / "properties");
     quortest::WriteFile((source / "properties/DataMG.xml").string(), "<?xml version=\"1.0\"?>\n<DataMG/>\n");
     quortest::WriteFile((source / "properties/DataTutor.xml").string(), "<?xml version=\"1.0\"?>\n<DataTutor/>\n");
-    const std::string out = dir.File("out");
+    const std::string out = dir.File("out"), copy = dir.File("copy");
     quortest::ToolRun run = quortest::RunTool(
-        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --developer --loose-music --threads 2" + kCache);
+        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --developer-copy '" + copy +
+                                 "' --loose-music --threads 2" + kCache);
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(fs::exists(out + "/properties/DataMG.xml"));
-    EXPECT_FALSE(fs::exists(out + "/properties/DataTutor.xml"));
-    EXPECT_TRUE(fs::exists(out + "/music/RS_1.ogg"));
+    run = quortest::RunTool(MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + dir.File("dev") +
+                                                     "' --developer --threads 2" + kCache);
+    ASSERT_EQ(run.status, 0) << run.out;
 
-    run = quortest::RunTool(PAK_TOOL, dir, "list '" + out + "/main.pak' --password lorvtekmiqazund");
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out.find("DataMG.xml"), std::string::npos);
-    EXPECT_NE(run.out.find("properties\\DataTutor.xml\t"), std::string::npos);
-    EXPECT_NE(run.out.find("music\\RS_1.ogg\t"), std::string::npos);
+    struct Layout {
+        std::string folder;
+        bool developer;
+    } layouts[] = {{out, false}, {copy, true}, {dir.File("dev"), true}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.folder);
+        EXPECT_EQ(fs::exists(layout.folder + "/properties/DataMG.xml"), layout.developer);
+        EXPECT_FALSE(fs::exists(layout.folder + "/properties/DataTutor.xml"));
+        EXPECT_EQ(fs::exists(layout.folder + "/music/RS_1.ogg"), layout.folder != dir.File("dev"));
+        EXPECT_TRUE(fs::exists(layout.folder + "/particle"));
+        run = quortest::RunTool(PAK_TOOL, dir, "list '" + layout.folder + "/main.pak' --password lorvtekmiqazund");
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out.find("DataMG.xml") == std::string::npos, layout.developer);
+        EXPECT_NE(run.out.find("properties\\DataTutor.xml\t"), std::string::npos);
+        EXPECT_NE(run.out.find("music\\RS_1.ogg\t"), std::string::npos);
+    }
+    EXPECT_TRUE(SameBytes(copy + "/properties/DataMG.xml", (source / "properties/DataMG.xml").string()));
 }
 
 // A song whose notation the converter cannot read, or that asks for an instrument the

@@ -88,11 +88,9 @@ MadeContent MakeContent(const BuildOptions& options) {
     MadeContent made;
     for (auto& [path, text] : WriteManifests(content)) made.packed.push_back({path, Bytes(text)});
     for (MadeFile& file : ReadProperties(options.source)) {
-        const std::string name = file.path.substr(file.path.find('/') + 1);
         if (std::any_of(made.packed.begin(), made.packed.end(), [&](const MadeFile& m) { return m.path == file.path; }))
             throw ContentError(options.source + "/" + file.path + ": has the name of a manifest the tool writes");
-        if (options.developer && kGameData.count(name)) made.loose.push_back(std::move(file));
-        else made.packed.push_back(std::move(file));
+        made.packed.push_back(std::move(file));
     }
 
     // The slow part, pictures, fonts, sounds and music, is made in parallel into fixed slots;
@@ -130,10 +128,20 @@ MadeContent MakeContent(const BuildOptions& options) {
         made.packed.push_back(std::move(slots[i]));
     }
     for (const ParticleSpec& p : content.particles) made.loose.push_back({"particle/" + p.file, EncodeParticleFile(p)});
-    return made;
+    return options.developer ? DeveloperLayout(std::move(made)) : made;
 }
 
-size_t WriteContent(const BuildOptions& options, const MadeContent& made) {
+MadeContent DeveloperLayout(MadeContent made) {
+    MadeContent layout;
+    layout.loose = std::move(made.loose);
+    for (MadeFile& file : made.packed) {
+        const bool gameData = file.path.rfind("properties/", 0) == 0 && kGameData.count(file.path.substr(11));
+        (gameData ? layout.loose : layout.packed).push_back(std::move(file));
+    }
+    return layout;
+}
+
+size_t WriteContent(const BuildOptions& options, const std::string& out, const MadeContent& made) {
     std::vector<paktool::PakEntry> entries;
     for (const MadeFile& file : made.packed) {
         paktool::PakEntry entry;
@@ -147,11 +155,11 @@ size_t WriteContent(const BuildOptions& options, const MadeContent& made) {
     if (!paktool::BuildPak(entries, options.password, pak, error)) throw ContentError("main.pak: " + error);
 
     std::error_code ec;
-    std::filesystem::create_directories(options.out, ec);
-    if (!plat::WriteWholeFile(options.out + "/main.pak", pak.data(), pak.size(), &error))
-        throw ContentError(options.out + "/main.pak: " + error);
+    std::filesystem::create_directories(out, ec);
+    if (!plat::WriteWholeFile(out + "/main.pak", pak.data(), pak.size(), &error))
+        throw ContentError(out + "/main.pak: " + error);
     for (const MadeFile& file : made.loose) {
-        const std::string path = options.out + "/" + file.path;
+        const std::string path = out + "/" + file.path;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         if (!plat::WriteWholeFile(path, file.data.data(), file.data.size(), &error))
             throw ContentError(path + ": " + error);

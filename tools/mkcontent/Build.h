@@ -14,6 +14,7 @@ struct BuildOptions {
     std::string out;            // the folder that receives main.pak and the loose files
     std::string password;
     bool developer = false;     // the nine game-data files stay loose in properties/
+    std::string developerCopy;  // "" or a second folder that receives the developer layout too
     bool looseMusic = false;    // music/*.ogg also written loose
     int threads = 0;            // 0: as many as the machine has, at most 4
     std::string cache;          // where rendered music and sounds are kept between builds ("" none)
@@ -34,8 +35,12 @@ struct MadeContent {
 // Makes every file; throws ContentError on a fault of the tables or of the making.
 MadeContent MakeContent(const BuildOptions& options);
 
-// Writes main.pak and the loose files into options.out (each written whole and renamed into
+// The same content in the developer layout: the game-data files taken out of the archive and
+// left loose in properties/.
+MadeContent DeveloperLayout(MadeContent made);
+
+// Writes main.pak and the loose files into the folder out (each written whole and renamed into
 // place). Returns the archive's size.
-size_t WriteContent(const BuildOptions& options, const MadeContent& made);
+size_t WriteContent(const BuildOptions& options, const std::string& out, const MadeContent& made);
 
 } // namespace mkcontent

@@ -1,9 +1,10 @@
 // mkcontent: makes the game's sample content from the tables of the content folder.
-//   mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--loose-music] [--threads N]
-//                  [--cache DIR] [--soundfont FILE]
+//   mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--developer-copy DIR]
+//                  [--loose-music] [--threads N] [--cache DIR] [--soundfont FILE]
 // writes OUT_DIR/main.pak (manifests, pictures, fonts, sounds, music, the XML of
 // CONTENT_DIR/properties with the series recipes added) and the loose particle files
-// OUT_DIR/particle/*.psi.
+// OUT_DIR/particle/*.psi; --developer-copy writes the same, made once, in the developer layout
+// into a second folder.
 //   mkcontent lint CONTENT_DIR NAMES_FILE
 // checks the tables (every picture with a drawing recipe it can draw) and the game data's
 // cross-references, and prints one line per fault (exit status 1).
@@ -28,11 +29,12 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--loose-music] [--threads N]\n"
-                 "                      [--cache DIR] [--soundfont FILE]\n"
+                 "usage: mkcontent build CONTENT_DIR NAMES_FILE OUT_DIR [--developer] [--developer-copy DIR]\n"
+                 "                      [--loose-music] [--threads N] [--cache DIR] [--soundfont FILE]\n"
                  "       mkcontent lint CONTENT_DIR NAMES_FILE\n"
                  "       mkcontent plot WALK_TABLE OUT.png\n"
                  "  --developer    leave the nine game-data files loose in OUT_DIR/properties\n"
+                 "  --developer-copy DIR  also write the content in the developer layout into DIR\n"
                  "  --loose-music  also write the music loose into OUT_DIR/music\n"
                  "  --cache DIR    keep rendered music and sounds in DIR and take them from there\n"
                  "  --soundfont F  the General MIDI soundfont to play the notation with\n");
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--developer") options.developer = true;
+        else if (arg == "--developer-copy" && i + 1 < argc) options.developerCopy = argv[++i];
         else if (arg == "--loose-music") options.looseMusic = true;
         else if (arg == "--threads" && i + 1 < argc) options.threads = std::atoi(argv[++i]);
         else if (arg == "--cache" && i + 1 < argc) options.cache = argv[++i];
@@ -91,10 +94,17 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     try {
         mkcontent::MadeContent made = mkcontent::MakeContent(options);
-        size_t bytes = mkcontent::WriteContent(options, made);
+        size_t bytes = mkcontent::WriteContent(options, options.out, made);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("mkcontent: %zu files, %zu bytes in %s/main.pak, %zu loose files, %.1f s\n", made.packed.size(),
                     bytes, options.out.c_str(), made.loose.size(), seconds);
+        if (!options.developerCopy.empty()) {
+            const mkcontent::MadeContent copy =
+                options.developer ? std::move(made) : mkcontent::DeveloperLayout(std::move(made));
+            bytes = mkcontent::WriteContent(options, options.developerCopy, copy);
+            std::printf("mkcontent: the developer layout, %zu bytes in %s/main.pak, %zu loose files\n", bytes,
+                        options.developerCopy.c_str(), copy.loose.size());
+        }
     } catch (const mkcontent::ContentError& e) {
         std::fprintf(stderr, "mkcontent: %s\n", e.what());
         return 1;
