@@ -49,7 +49,7 @@ double IntegratedLoudness(const Pcm& pcm) {
     const size_t frames = pcm.Frames();
     if (frames == 0) return -200.0;
     // The K-weighted power of each frame, summed over the channels.
-    std::vector<double> power(frames, 0.0);
+    std::vector<double> power(frames + 1, 0.0);
     for (int c = 0; c < pcm.channels; ++c) {
         Biquad shelf = Shelf(pcm.rate), pass = HighPass(pcm.rate);
         for (size_t i = 0; i < frames; ++i) {
@@ -59,8 +59,14 @@ double IntegratedLoudness(const Pcm& pcm) {
     }
     const size_t block = std::min(frames, size_t(pcm.rate) * 4 / 10);
     const size_t step = std::max<size_t>(1, size_t(pcm.rate) / 10);
-    std::vector<double> prefix(frames + 1, 0.0);
-    for (size_t i = 0; i < frames; ++i) prefix[i + 1] = prefix[i] + power[i];
+    // The power becomes its running sum in place: prefix[i] is the power of the frames before i.
+    std::vector<double>& prefix = power;
+    double running = 0;
+    for (size_t i = 0; i <= frames; ++i) {
+        const double p = prefix[i];
+        prefix[i] = running;
+        running += p;
+    }
     std::vector<double> blocks;
     for (size_t start = 0; start + block <= frames; start += step)
         blocks.push_back((prefix[start + block] - prefix[start]) / double(block));
@@ -114,36 +120,28 @@ const Interpolator& Taps() {
     return interpolator;
 }
 
-// The largest of every run of 'width' values (van Herk's method: the maxima from the start and
-// from the end of each block of that width); out[j] covers values[j .. j + width - 1].
-std::vector<float> RunMaxima(const std::vector<float>& values, size_t width) {
-    const size_t n = values.size();
-    std::vector<float> fromStart(values), fromEnd(values), out(n >= width ? n - width + 1 : 0);
-    for (size_t i = 1; i < n; ++i)
-        if (i % width) fromStart[i] = std::max(fromStart[i], fromStart[i - 1]);
-    for (size_t i = n - 1; i-- > 0;)
-        if ((i + 1) % width) fromEnd[i] = std::max(fromEnd[i], fromEnd[i + 1]);
-    for (size_t j = 0; j < out.size(); ++j) out[j] = std::max(fromEnd[j], fromStart[j + width - 1]);
-    return out;
-}
-
 // The true peak of each frame: the largest absolute value, over the channels, of the frame and
 // of the three points between it and the next. A point is only interpolated where the samples it
-// is made of could carry it to 'floor' or above; elsewhere the frame keeps its sample value.
+// is made of could carry it to 'floor' or above (judged by the largest sample of the two blocks
+// of 2 * kTaps samples they lie in); elsewhere the frame keeps its sample value. So every peak at
+// or above 'floor' is exact, and those below it may be read low.
 std::vector<float> FramePeaks(const Pcm& pcm, float floor) {
-    const size_t frames = pcm.Frames(), ch = size_t(pcm.channels), pad = kTaps;
+    const size_t frames = pcm.Frames(), ch = size_t(pcm.channels), pad = kTaps, width = 2 * kTaps;
     std::vector<float> peaks(frames, 0.0f);
     const Interpolator& in = Taps();
-    std::vector<float> x(frames + 2 * pad, 0.0f), magnitude(x.size());
+    std::vector<float> x(frames + 2 * pad, 0.0f), blocks((x.size() + width - 1) / width + 1, 0.0f);
     for (size_t c = 0; c < ch; ++c) {
         for (size_t i = 0; i < frames; ++i) x[pad + i] = pcm.samples[i * ch + c];
-        for (size_t i = 0; i < x.size(); ++i) magnitude[i] = std::fabs(x[i]);
-        // The points after frame i are made of x[pad + i - kTaps + 1 .. pad + i + kTaps].
-        const std::vector<float> reach = RunMaxima(magnitude, 2 * kTaps);
+        for (size_t b = 0; b * width < x.size(); ++b) {
+            float most = 0;
+            for (size_t i = b * width; i < std::min(x.size(), (b + 1) * width); ++i) most = std::max(most, std::fabs(x[i]));
+            blocks[b] = most;
+        }
         for (size_t i = 0; i < frames; ++i) {
-            float most = magnitude[pad + i];
-            if (reach[i + 1] * in.reach >= floor) {
-                const float* around = &x[pad + i + 1 - kTaps];
+            float most = std::fabs(x[pad + i]);
+            // The points after frame i are made of x[i + 1 .. i + width].
+            if (std::max(blocks[(i + 1) / width], blocks[(i + width) / width]) * in.reach >= floor) {
+                const float* around = &x[i + 1];
                 for (int p = 0; p < kOversampling - 1; ++p) {
                     double y = 0;
                     for (int k = 0; k < 2 * kTaps; ++k) y += around[k] * in.taps[p][k];
