@@ -79,11 +79,14 @@ protected:
         manager->DrawScreen();
         const std::vector<uint32_t> whole = Pixels(manager->mImage);
         EXPECT_EQ(drawn.size(), whole.size());
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < drawn.size() && i < whole.size(); ++i)
-            if (drawn[i] != whole[i] && differ++ == 0)
-                first = i;
-        EXPECT_EQ(differ, 0u) << "frame " << frame << ": first at " << first % 1024 << "," << first / 1024;
+        if (drawn != whole) {
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < drawn.size() && i < whole.size(); ++i)
+                if (drawn[i] != whole[i] && differ++ == 0)
+                    first = i;
+            ADD_FAILURE() << "frame " << frame << ": " << differ << " pixels differ, the first at " << first % 1024 << ","
+                          << first / 1024;
+        }
         bool inParts = !parts.empty();
         for (const Rect& part : parts)
             inParts = inParts && part != Rect(0, 0, 1024, 768);
