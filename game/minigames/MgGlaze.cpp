@@ -33,6 +33,10 @@ constexpr int kChanceBoxX = 590;
 constexpr int kChanceBoxStep = 45;
 constexpr int kChanceBoxY = 592;
 constexpr int kChanceLineHeight = 40;
+// The product's picture stands inside the panel (which starts at x 98), above its name and over
+// the left edge of the glazing well, clear of the panel's frame and of the well.
+constexpr int kProductPictureX = 221;
+constexpr int kProductPictureY = 86;
 const Color kGrey(128, 128, 128);
 
 } // namespace
@@ -413,7 +417,7 @@ void MgGlaze::DrawPanel(Graphics* g)
     }
     if (mProduct != nullptr)
         mProduct->Draw(g);
-    g->DrawImage(RecipePicture(mRecipe), 90, 210);
+    g->DrawImage(RecipePicture(mRecipe), kProductPictureX, kProductPictureY);
     const Color ink(60, 40, 20);
     WriteText(g, FONT_T14, ink, mRecipe != nullptr ? mRecipe->Name : std::string(), 220, 230, 180, 22);
     // Over the row of required glazes, clear of their jars (drawn from y 470, the jar from 483 down).

@@ -36,6 +36,10 @@ const char* const kPicturePaths[MgWine::kPictureCount] = {
 constexpr double kFullTurn = 6.28;
 constexpr double kBeltStretch = 0.8;  // seconds a product takes from one belt point to the next
 constexpr double kProductScale = 0.85;
+// The count on the counter's plate: right of the small product (drawn at 0.4 from x 850, so
+// 51 wide), with room between them, and level with the product's middle.
+constexpr int kScoreX = 910;
+constexpr int kScoreBaseline = 226;
 
 void MoveAlong(FXObject* effect, Point from, Point to, double seconds)
 {
@@ -531,7 +535,7 @@ void MgWine::DrawPanel(Graphics* g)
     if (FONT_C_BIG_NUM != nullptr) {
         g->SetFont(FONT_C_BIG_NUM);
         g->SetColor(Color(100, 70, 10));
-        g->DrawString(Format("x%lld", mHost->mScore), 890, 215);
+        g->DrawString(Format("x%lld", mHost->mScore), kScoreX, kScoreBaseline);
     }
     const long long hundredths = TruncToInt(mHost->mCountdown * 100.0);
     const double angle = static_cast<double>(hundredths % 1300) / 1300.0 * kFullTurn;

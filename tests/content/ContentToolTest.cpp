@@ -101,6 +101,8 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"resources.tsv", "IMG_NONE", "recipe", "note", {"(IMG_NONE)", "transparent"}},
         {"resources.tsv", "IMG_CURSOR_HAND", "width", "96", {"(IMG_CURSOR_HAND)", "64 x 64"}},
         {"resources.tsv", "GM_SUP_ITEM_BG", "width", "112", {"(GM_SUP_ITEM_BG)", "109"}},
+        {"resources.tsv", "GM_CEL_ITEM_BG", "height", "190", {"(GM_CEL_ITEM_BG)", "sale slot"}},
+        {"resources.tsv", "GM_CEL_ITEM_BG", "width", "124", {"(GM_CEL_ITEM_BG)", "117 to 120 wide"}},
         {"files.tsv", "images/mg_2/p7.png", "width", "170", {"files.tsv:", "(images/mg_2/p7.png)", "168"}},
         {"files.tsv", "images/travel/fx_ship.png", "cols", "7", {"(images/travel/fx_ship.png)", "cels"}},
         {"files.tsv", "images/logo/bg.png", "recipe", "backdrop:oak", {"files.tsv:", "(images/logo/bg.png)", "takes nothing"}},

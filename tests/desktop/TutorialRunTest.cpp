@@ -260,7 +260,7 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
         {"shaping", "shape level", {250, 493, 90, 20}, true},
         {"shaping", "score gauge", {198, 519, 150, 20}, true},
         {"shaping", "puzzles", {438, 286, 393, 168}},
-        {"glaze", "product", {90, 210, 302, 267}},
+        {"glaze", "product", {178, 86, 222, 383}},
         {"glaze", "required glazes", {186, 470, 210, 70}, true},
         {"glaze", "remaining chances", Quor::MgGlaze::ChancesArea(3), true},
         {"glaze", "here are the required glazes", {450, 285, 360, 60}},

@@ -163,6 +163,11 @@ void LoadResources(const std::string& folder, Content& content) {
         // x 809: a wider card is cut on the sixth.
         if (r.id == "GM_SUP_ITEM_BG" && p.width > 109)
             throw ContentError(r.where + ": six supplier cards 122 apart from x 90 end by x 809: at most 109 wide");
+        // The cellar's card, drawn at (55, 120) for the first column, is the ground of its sale
+        // slot too: the price paper reaches x 170 and the line total's baseline lies at y 390.
+        // Its neighbour starts 122 to the right, and the cards' clip ends at y 448.
+        if (r.id == "GM_CEL_ITEM_BG" && (p.width < 117 || p.width > 120 || p.height < 280 || p.height > 328))
+            throw ContentError(r.where + ": the cellar card holds its sale slot from (55, 120): 117 to 120 wide, 280 to 328 high");
         // The display draws the cursor centred in a 64 x 64 area on the mouse: a larger picture
         // is cut, and an odd size would put the hot spot off the picture's centre.
         if (p.recipe.compare(0, 7, "cursor:") == 0 && (p.width > 64 || p.height > 64 || p.width % 2 || p.height % 2))

@@ -101,8 +101,9 @@ void DrawMachineFrame(Painter& p, const Cel& cel) {
     }
     for (double y : {110.0, 540.0})
         for (double x : {560.0, 844.0}) Rivet(p, x, y, 3.5);
-    // The counter's plate: the small product and the count the program writes beside it.
-    FramedBoard(p, 842, 168, 176, 84, false);
+    // The counter's plate: the small product (from x 850, its ware from about 854) and the count
+    // the program writes beside it; its face starts left of the ware, with room.
+    FramedBoard(p, 838, 168, 180, 84, false);
 }
 
 void DrawHousing(Painter& p, const Cel& cel) {

@@ -44,7 +44,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"trough", {Arg::None, false}},    {"knob", {Arg::None, false}},       {"scroll", {Arg::None, false}},
     {"field", {Arg::None, false}},     {"bar", {Arg::None, false}},        {"barbg", {Arg::None, false}},
     {"pointer", {Arg::Direction, false}}, {"panel", {Arg::Boxes, false}},  {"darkpanel", {Arg::Boxes, false}}, {"panelat", {Arg::Boxes, false}},
-    {"paper", {Arg::None, false}},     {"slot", {Arg::None, false}},       {"darkslot", {Arg::None, false}},       {"note", {Arg::None, false}},
+    {"paper", {Arg::Boxes, false}},     {"slot", {Arg::None, false}},       {"darkslot", {Arg::None, false}},       {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
     {"backdrop", {Arg::None, false}},  {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
     {"loading", {Arg::None, false}},   {"menu", {Arg::None, false}},       {"sheet", {Arg::Text, false}},
@@ -178,7 +178,18 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
             cairo_restore(p.Cr());
         }
     }
-    else if (name == "paper") DrawPaper(p, cel, pic.caption);
+    else if (name == "paper") {
+        // With boxes: the parchment fills only each box, clear around it (room for what the
+        // program writes next to the picture).
+        const std::vector<Box> boxes = InsetBoxes(arg);
+        if (boxes.empty()) DrawPaper(p, cel, pic.caption);
+        for (const Box& b : boxes) {
+            cairo_save(p.Cr());
+            cairo_translate(p.Cr(), b.x, b.y);
+            DrawPaper(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption);
+            cairo_restore(p.Cr());
+        }
+    }
     else if (name == "slot") DrawSlot(p, cel, pic.caption, false);
     else if (name == "darkslot") DrawSlot(p, cel, pic.caption, true);
     else if (name == "note") DrawNote(p, cel);
