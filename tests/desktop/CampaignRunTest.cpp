@@ -5,6 +5,9 @@
 // 100-300 game days. Every kind of production mini-game is played with the mouse, and the
 // tutorial pages a reward opens after the tutorial are read through back to the game. The walk prints the day and money at
 // the end of each quest and what the player did; docs/campaign.md keeps that table.
+// While the desktop tests record the texts the game draws, the screens the player looks at before
+// acting are drawn (each dialog, reward and page; each place the first times in a country) and
+// their texts judged by the contrast check with the rest.
 #include "app/QuorAppBase.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
@@ -59,6 +62,10 @@ void WalkTheCampaign(bool playTutorial)
         WriteProfiles(home.Path().string(), player);
         std::ofstream out(report, std::ios::trunc);
         auto* game = new HeadlessGame(home.Path().string(), "campaign");
+        // The screens the walk meets are drawn as it looks at them, and their texts recorded for
+        // the contrast check.
+        if (const std::string watch = TextWatchFile(); !watch.empty() && !game->WatchTexts(watch))
+            out << "problem the text record " << watch << " cannot be written\n";
         game->Init();
         const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
         auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
@@ -67,6 +74,7 @@ void WalkTheCampaign(bool playTutorial)
         TutorialWalker tutorial(*game, send);
         bool tutorialOver = !playTutorial;
         CampaignWalker walker(*game, send);
+        walker.mLook = [game] { game->Look(); };
         bool closing = false;
         game->mOnUpdate = [&](Quor::GameApp& g) {
             if (g.mUpdateCount == 1)
@@ -92,7 +100,7 @@ void WalkTheCampaign(bool playTutorial)
             << " purchases " << c.purchases << " sales " << c.sales << " production-days " << c.productionDays << " mini-games "
             << c.miniGames << " machine " << c.machineGames << " shaping " << c.shapingGames << " glazing " << c.glazeGames
             << " moves " << c.moves << " tutor-pages " << c.tutorPages << " blueprints " << c.blueprints << " factories " << c.factoriesBought << " lowest-money " << walker.mLowestMoney << " updates "
-            << game->mUpdateCount << '\n';
+            << game->mUpdateCount << " screens-drawn " << game->mDrawings << '\n';
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 
 namespace xdesk {
 
@@ -43,6 +44,8 @@ constexpr int kMovePace = 6;
 constexpr int kGamesPerSetUp = 8;
 // Plans of one kind in a row before the walk counts as stuck.
 constexpr int kRepeats = 150;
+// Times a place, the world map or a mini-game is looked at in each country.
+constexpr int kLooksAtPlace = 3;
 // Materials bought beyond the need, so that a second journey is rarely needed.
 constexpr int kSpare = 10;
 
@@ -66,11 +69,52 @@ Mission* CampaignWalker::Dialog() const
     return phase ? dynamic_cast<Mission*>(phase->mPanels[PANEL_MISSION]) : nullptr;
 }
 
+void CampaignWalker::Look()
+{
+    if (!mLook)
+        return;
+    // A dialog, a reward, an award, a question or a tutorial page is looked at each time: its
+    // texts are new. A place, the world map or a mini-game of a kind shows the same texts on
+    // the same pictures each time but for its figures: looked at the first few times, per country.
+    GamePhase* phase = Phase();
+    const Mission* dialog = Dialog();
+    WidgetManager* manager = mGame.mWidgetManager;
+    const bool talking = dialog != nullptr && (dialog->mRewardScreen != nullptr || OnScreen(dialog->mNextButton, manager) ||
+                                               OnScreen(dialog->mOkButton, manager) || OnScreen(dialog->mCloseButton, manager));
+    std::string screen;
+    if (phase != nullptr && !talking && !dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD])) {
+        auto* frame = dynamic_cast<TutorFrame*>(phase->mPanels[PANEL_TUTOR]);
+        if ((frame == nullptr || frame->IsClosed()) && phase->mPanels[PANEL_YES_NO] == nullptr) {
+            screen = std::to_string(phase->mProfile->country);
+            for (int id : {PANEL_COUNTRY_MAP, PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY, PANEL_MINI_GAME})
+                if (GamePanel* panel = phase->mPanels[id]) {
+                    screen += " " + std::to_string(id);
+                    if (auto* host = dynamic_cast<MgUi*>(panel); host && host->mGame)
+                        screen += typeid(*host->mGame).name();
+                    if (auto* factory = dynamic_cast<Factory*>(panel))
+                        screen += "/" + std::to_string(factory->mMode) + "/" + std::to_string(factory->mBpSelect != nullptr);
+                }
+        }
+    }
+    if (!screen.empty() && ++mLooksAt[screen] > kLooksAtPlace)
+        return;
+    mLook();
+}
+
 void CampaignWalker::Press(void* listener, int id)
 {
+    Look();
     static_cast<ButtonListener*>(listener)->ButtonDepress(id);
     ++mCounts.clicks;
     mWait = kPace;
+}
+
+void CampaignWalker::Click(const Widget* widget, int pace)
+{
+    Look();
+    ClickOn(mSend, widget);
+    ++mCounts.clicks;
+    mWait = pace;
 }
 
 void CampaignWalker::Problem(const std::string& text)
@@ -140,6 +184,7 @@ bool CampaignWalker::Act()
         if (plan.task == Task::Produce) {
             // Production from the head-up display's factory list: one day's work.
             const int day = p.day;
+            Look();
             phase->ProduceInFactory(plan.country);
             if (mGame.GetCurrentProfile().day == day) {
                 Problem("production in the factory of country " + std::to_string(plan.country) + " made nothing: " + plan.why);
@@ -200,11 +245,8 @@ bool CampaignWalker::Modal(GamePhase& phase)
         // Yes, clicked, to playing a mini-game again while the line is short; no to anything else.
         if (mPlan.task != Task::Play)
             Press(static_cast<ButtonListener*>(question), UIPopupYesNo::ID_SECOND);
-        else if (OnScreen(question->mFirst, manager)) {
-            ClickOn(mSend, question->mFirst);
-            ++mCounts.clicks;
-            mWait = kPace;
-        }
+        else if (OnScreen(question->mFirst, manager))
+            Click(question->mFirst, kPace);
         return true;
     }
     if (Mission* dialog = Dialog()) {
@@ -386,9 +428,7 @@ bool CampaignWalker::StartMiniGame(GamePhase& phase)
                 std::to_string(record->rating2) + ": " + mPlan.why);
         return true;
     }
-    ClickOn(mSend, start);
-    ++mCounts.clicks;
-    mWait = 3 * kSettle;
+    Click(start, 3 * kSettle);
     return true;
 }
 
@@ -399,6 +439,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     MgSkeleton* game = host->mGame;
     if (!mInMiniGame && game != nullptr) {
         mInMiniGame = true;
+        mMovedInGame = false;
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -407,19 +448,20 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         else if (dynamic_cast<MgGlaze*>(game))
             ++mCounts.glazeGames;
     }
-    auto click = [&](const Widget* widget, int pace) {
-        ClickOn(mSend, widget);
-        ++mCounts.clicks;
-        mWait = pace;
-    };
-    // A bonus first, then the end button under the result, else the next piece or bowl.
+    // A bonus first, then the end button under the result, else the next piece or bowl (the
+    // game looked at before its first).
     if (GetReward* bonus = BonusPopup(phase); bonus != nullptr && OnScreen(bonus->mOkButton, manager)) {
-        click(bonus->mOkButton, kPace);
+        Click(bonus->mOkButton, kPace);
     } else if (game != nullptr && game->mFinished) {
         if (OnScreen(host->mEndButton, manager))
-            click(host->mEndButton, kPace);
+            Click(host->mEndButton, kPace);
     } else if (Widget* move = NextMove(phase); move != nullptr && OnScreen(move, manager)) {
-        click(move, kMovePace);
+        if (!mMovedInGame)
+            Look();
+        mMovedInGame = true;
+        ClickOn(mSend, move);
+        ++mCounts.clicks;
+        mWait = kMovePace;
         ++mCounts.moves;
     }
 }
@@ -445,11 +487,9 @@ void CampaignWalker::ReadTutorPage(GamePhase& phase)
     }
     for (ButtonWidget* page : {frame->mNext, frame->mCatcher})
         if (OnScreen(page, manager)) {
-            ClickOn(mSend, page);
-            ++mCounts.clicks;
+            Click(page, kPace);
             ++mCounts.tutorPages;
             mFrameSince = 0;
-            mWait = kPace;
             return;
         }
 }

@@ -11,6 +11,7 @@
 
 #include "tests/desktop/ScreenMoves.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ public:
     // is finished, or a problem stops it.
     bool Act();
 
+    // Called before each act on the screen (a press, a click, a production) but the pieces of a
+    // mini-game after its first: the player looks at what the screen shows. A place's screen is
+    // looked at only the first times it is met in a country.
+    std::function<void()> mLook;
+
     std::vector<Finished> mFinished;
     std::vector<std::string> mProblems;
     Counts mCounts;
@@ -79,6 +85,9 @@ private:
     Quor::Mission* Dialog() const;
     // Presses a button of a screen, as a click on it does.
     void Press(void* listener, int id);
+    // A click sent to a widget, as the mouse sends it, after a look.
+    void Click(const Quor::Widget* widget, int pace);
+    void Look();
     bool Modal(Quor::GamePhase& phase);
     // A tutorial step a reward opened after the tutorial: read and paged on.
     void ReadTutorPage(Quor::GamePhase& phase);
@@ -122,8 +131,10 @@ private:
     int mTutorMoney = 0;     // the money when it came
     int mGamesInPlan = 0;    // mini-games started for the plan
     bool mInMiniGame = false;
+    bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
-    std::map<int, int> mTalksAt;  // quest * 100 + target -> talks, to catch a step that never readies
+    std::map<int, int> mTalksAt;
+    std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often  // quest * 100 + target -> talks, to catch a step that never readies
 };
 
 } // namespace xdesk
