@@ -154,7 +154,12 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     // fifth slot, $10 each), typed and confirmed once the keeper's greeting is closed.
     PRESS(game, "CountryMap", CountryMap::PLACE_SUPPLIER);
     game.Move(1000, 100);
-    SHOWN(game, "Mission", Quor::Mission::ID_OK);
+    // The keeper's greeting: OK on a speech of one page, NEXT on a longer one (drawn at random).
+    Quor::WidgetWatch::Seen greeting;
+    ASSERT_TRUE(Eventually([&] {
+        return game.Find("Mission", Quor::Mission::ID_OK, greeting, 1s) ||
+               game.Find("Mission", Quor::Mission::ID_NEXT, greeting, 1s);
+    }));
     ASSERT_EQ(game.Still("desktop/minigames/supplier-keeper.png", kKeeper), "");
     ASSERT_TRUE(game.PastTheGreeting("Supplier"));
     PRESS(game, "Supplier", TradePanel::ID_FIELD + 4, "EditWidget");
