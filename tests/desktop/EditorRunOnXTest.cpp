@@ -5,18 +5,21 @@
 // on top, adds a speech line there and saves the quests and characters. Screenshots at still
 // moments match the stored pictures; the saved files read back as the tables they came from with
 // only the run's change.
+#include "editor/DataEditor.h"
 #include "game/shell/GameDataLoader.h"
 #include "game/shell/GameTables.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupQuit.h"
 #include "resources/XMLParser.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
+using Quor::DataEditor;
 
 // The program beside a copy of the developer-layout content, in `folder`; the program's path.
 // The program is linked rather than copied where the file system allows it.
@@ -70,19 +74,33 @@ std::map<std::string, std::vector<uint8_t>> FilesBut(const fs::path& folder, con
     return files;
 }
 
-// Waits until the pixel shows the colour, each channel within 8 (as the screen's pixel format
-// keeps it).
-bool Shows(GameOnX& game, int x, int y, int red, int green, int blue, std::chrono::milliseconds limit = kLimit)
+// Waits until the editor lists no control of the id and kind (and label, when one is given): a
+// panel, field or editor that closed.
+bool Closed(GameOnX& game, int id, const std::string& kind, const std::optional<std::string>& label = {})
 {
     return Eventually([&] {
-        const std::vector<uint32_t> px = game.Desktop();
-        if (px.size() != 1024u * 768u)
-            return false;
-        const uint32_t p = px[size_t(y) * 1024 + size_t(x)];
-        return std::abs(int(p >> 16 & 0xFF) - red) < 8 && std::abs(int(p >> 8 & 0xFF) - green) < 8 &&
-               std::abs(int(p & 0xFF) - blue) < 8;
-    }, limit);
+        const std::vector<Quor::WidgetWatch::Seen> controls = game.Controls();
+        return std::none_of(controls.begin(), controls.end(), [&](const Quor::WidgetWatch::Seen& c) {
+            return c.mOwner == "DataEditor" && c.mId == id && c.mKind == kind && (!label || c.mText == *label);
+        });
+    });
 }
+
+// The editors' controls as listed now, one a line: what a failed look did find.
+std::string Listed(const GameOnX& game)
+{
+    std::string listed;
+    for (const Quor::WidgetWatch::Seen& c : game.Controls())
+        if (c.mOwner == "DataEditor")
+            listed += Quor::WidgetWatch::Format(c) + "\n";
+    return listed;
+}
+
+// Presses the editor's control; the test stops when it is not on the screen.
+#define PRESS(game, ...) \
+    ASSERT_TRUE((game).Press("DataEditor", __VA_ARGS__)) << #__VA_ARGS__ << " is not on the screen\n" << Listed(game)
+// Asserts that the editor's field holds the text.
+#define HOLDS(game, id, text) ASSERT_TRUE((game).Holds("DataEditor", id, text)) << Listed(game)
 
 Quor::PlayerProfile Developer()
 {
@@ -106,25 +124,32 @@ protected:
         WriteProfiles(home, Developer());
     }
 
-    // The main menu with the four editor buttons, then one of them pressed; waits until the
-    // editor's backdrop replaces the menu (the editor loads its pictures first).
-    void OpenEditor(GameOnX& game, int button)
+    // The main menu with the four editor buttons, then the one with the caption pressed (the
+    // `button`th); waits until the editor's frame is listed (the editor loads its pictures and
+    // builds its lists first).
+    void OpenEditor(GameOnX& game, int button, const std::string& caption)
     {
-        EXPECT_TRUE(Shows(game, 710, 105, 205, 210, 205, 300s)) << game.ErrorOutput();  // "Source Editor"
+        Quor::WidgetWatch::Seen control;
+        ASSERT_TRUE(game.FindLabelled("MainMenu", kMainMenuEditor + button, caption, control, 300s))
+            << game.ErrorOutput();
         EXPECT_EQ(game.Still("desktop/editor/menu.png"), "") << game.ErrorOutput();
-        game.Click(750, 112 + 40 * button);
-        EXPECT_TRUE(Shows(game, 900, 400, 160, 160, 220)) << game.ErrorOutput();
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuEditor + button));
+        ASSERT_TRUE(game.Find("DataEditor", DataEditor::ID_BACK, control)) << game.ErrorOutput();
     }
 
     // BACK to the main menu, its quit button and the question's OK.
     void Quit(GameOnX& game)
     {
-        game.Click(989, 753);
+        PRESS(game, DataEditor::ID_BACK);
+        ASSERT_TRUE(game.Gone("DataEditor"));
+        Quor::WidgetWatch::Seen control;
+        ASSERT_TRUE(game.Find("MainMenu", kMainMenuQuit, control));
         // The pointer left on BACK's place: the hand of the click or the arrow of the menu.
         EXPECT_EQ(game.Still("desktop/editor/menu-back.png", {{980, 744, 44, 24}}), "");
-        game.Click(952, 696);
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
+        ASSERT_TRUE(game.Find("PopupQuit", Quor::PopupQuit::ID_OK, control));
         EXPECT_EQ(game.Still("desktop/editor/quit.png"), "");
-        game.Click(445, 349);
+        ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
     }
 
@@ -150,22 +175,32 @@ TEST_F(EditorRunOnX, MaterialChangedAndSaved)
     {
         GameOnX game(program, fs::path(program).parent_path().string(), home);
         ASSERT_TRUE(game.Up());
-        OpenEditor(game, 0);
+        OpenEditor(game, 0, "Source Editor");
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(game.Still("desktop/editor/materials.png"), "") << game.ErrorOutput();
 
-        game.Click(20, 105);  // "Edit" on the third row
+        // "Edit" on the third row, whose id is the material's.
+        PRESS(game, 3);
+        HOLDS(game, DataEditor::ID_SOURCE_NAME, before.sourceTable[3].Name);
+        HOLDS(game, DataEditor::ID_SOURCE_PRICE, std::to_string(before.sourceTable[3].Price));
         EXPECT_EQ(game.Still("desktop/editor/material3.png"), "");
-        game.Click(690, 69);  // the name field, after its text
+        PRESS(game, DataEditor::ID_SOURCE_NAME, "EditWidget");
         game.Key("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");  // "Kaolin"
         game.Type("Ball Kaolin");
-        game.Click(590, 119);  // the price field
+        HOLDS(game, DataEditor::ID_SOURCE_NAME, "Ball Kaolin");
+        PRESS(game, DataEditor::ID_SOURCE_PRICE, "EditWidget");
         game.Key("End BackSpace BackSpace BackSpace");
         game.Type("0");
-        game.Click(525, 375);  // OK
-        // The caret blinks at the start of the price field, which keeps the focus.
+        HOLDS(game, DataEditor::ID_SOURCE_PRICE, "0");
+        PRESS(game, DataEditor::ID_SOURCE_OK);
+        // A price of 0 is taken as 1. The caret blinks at the start of the price field, which
+        // keeps the focus.
+        HOLDS(game, DataEditor::ID_SOURCE_PRICE, "1");
         EXPECT_EQ(game.Still("desktop/editor/material3-changed.png", {{504, 110, 2, 18}}), "");
 
-        game.Click(989, 15);  // SAVE: written, read again, nothing open
+        PRESS(game, DataEditor::ID_SAVE);  // written, read again, nothing open
+        ASSERT_TRUE(Closed(game, DataEditor::ID_SOURCE_NAME, "EditWidget"));
         EXPECT_EQ(game.Still("desktop/editor/materials-saved.png"), "") << game.ErrorOutput();
         Quit(game);
     }
@@ -199,25 +234,43 @@ TEST_F(EditorRunOnX, SpeechLineAddedOverTheQuestEditorAndSaved)
     {
         GameOnX game(program, fs::path(program).parent_path().string(), home);
         ASSERT_TRUE(game.Up());
-        OpenEditor(game, 3);
+        OpenEditor(game, 3, "Quest Editor");
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(game.Still("desktop/editor/quests.png"), "") << game.ErrorOutput();
 
-        game.Click(70, 49);    // quest 1
-        game.Click(130, 135);  // its first target's row
+        ASSERT_TRUE(game.PressLabelled("DataEditor", 1, "1")) << Listed(game);  // quest 1: its button has its id
+        PRESS(game, DataEditor::ID_Q_ROW + 0);  // its first target's row
         EXPECT_EQ(game.Still("desktop/editor/quest1-talk.png"), "");
 
-        game.Click(990, 42);  // "NPC Editor", in slot 12 over the quest editor
-        game.Click(40, 337);  // character 17, the seventeenth button
+        // "NPC Editor" opens the character editor in slot 12 over the quest editor, whose quest
+        // buttons stay listed beneath: character 17 is the button of that id with its name (its
+        // first ten letters).
+        PRESS(game, DataEditor::ID_Q_NPC_EDITOR);
+        const std::string name = before.npcTable[17].Name;
+        ASSERT_TRUE(game.PressLabelled("DataEditor", 17, name.substr(0, 10))) << Listed(game);
+        // Its speech sets listed, each with its "Edit" (the sets' ids run from 0 for every
+        // character: which one is chosen shows in the picture).
+        Quor::WidgetWatch::Seen control;
+        ASSERT_TRUE(game.Find("DataEditor", DataEditor::ID_NPC_SET + 1, control)) << Listed(game);
         EXPECT_EQ(game.Still("desktop/editor/character17.png"), "");
-        game.Click(135, 121);  // speech set 1's "Edit", on the row of its second line
-        game.Click(317, 316);  // "Add": the line "New Des" at once
+        PRESS(game, DataEditor::ID_NPC_SET + 1);  // speech set 1's "Edit", on the row of its second line
+        HOLDS(game, DataEditor::ID_NPC_FIELD_ID, "1");
+        const int lines = static_cast<int>(before.npcTable[17].Speech[1].Des.size());
+        HOLDS(game, DataEditor::ID_NPC_FIELD_LINE + lines - 1,
+                               before.npcTable[17].Speech[1].Des.back());
+        PRESS(game, DataEditor::ID_NPC_ADD);  // the line "New Des" at once
+        HOLDS(game, DataEditor::ID_NPC_FIELD_LINE + lines, "New Des");
         EXPECT_EQ(game.Still("desktop/editor/speech1-added.png"), "");
-        game.Click(617, 596);  // OK
+        PRESS(game, DataEditor::ID_NPC_OK);
+        ASSERT_TRUE(Closed(game, DataEditor::ID_NPC_FIELD_LINE, "EditWidget"));
         EXPECT_EQ(game.Still("desktop/editor/character17-changed.png"), "");
 
-        game.Click(989, 753);  // BACK: the quest editor as it was left
+        // BACK: the quest editor as it was left, the character editor gone.
+        PRESS(game, DataEditor::ID_BACK);
+        ASSERT_TRUE(Closed(game, 17, "ButtonWidget", name.substr(0, 10)));
         EXPECT_EQ(game.Still("desktop/editor/quest1-talk-changed.png"), "");
-        game.Click(989, 15);  // SAVE: three files written, all read again, nothing chosen
+        PRESS(game, DataEditor::ID_SAVE);  // three files written, all read again, nothing chosen
         EXPECT_EQ(game.Still("desktop/editor/quests-saved.png"), "") << game.ErrorOutput();
         Quit(game);
     }

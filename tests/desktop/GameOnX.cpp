@@ -597,25 +597,27 @@ std::vector<Quor::WidgetWatch::Seen> GameOnX::Controls() const
 
 namespace {
 
+// The first control of the owner, id and kind, and of the label when one is given.
 const Quor::WidgetWatch::Seen* FindControl(const std::vector<Quor::WidgetWatch::Seen>& controls,
-                                           const std::string& owner, int id, const std::string& kind)
+                                           const std::string& owner, int id, const std::string& kind,
+                                           const std::string* label = nullptr)
 {
     for (const Quor::WidgetWatch::Seen& c : controls)
-        if (c.mOwner == owner && c.mId == id && c.mKind == kind)
+        if (c.mOwner == owner && c.mId == id && c.mKind == kind && (label == nullptr || c.mText == *label))
             return &c;
     return nullptr;
 }
 
-} // namespace
-
-bool GameOnX::Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit,
-                   const std::string& kind)
+// Waits until the control that `look` picks from the listing is enabled and has stood in one
+// place for two looks.
+template <typename Look>
+bool FindStill(const GameOnX& game, Look look, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit)
 {
     std::optional<Quor::Rect> last;
     return Eventually(
         [&] {
-            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
-            const Quor::WidgetWatch::Seen* c = FindControl(controls, owner, id, kind);
+            const std::vector<Quor::WidgetWatch::Seen> controls = game.Controls();
+            const Quor::WidgetWatch::Seen* c = look(controls);
             if (c == nullptr || c->mDisabled) {
                 last.reset();
                 return false;
@@ -630,13 +632,54 @@ bool GameOnX::Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& fo
         limit);
 }
 
-bool GameOnX::Press(const std::string& owner, int id)
+} // namespace
+
+bool GameOnX::Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit,
+                   const std::string& kind)
+{
+    return FindStill(
+        *this, [&](const std::vector<Quor::WidgetWatch::Seen>& controls) { return FindControl(controls, owner, id, kind); },
+        found, limit);
+}
+
+bool GameOnX::FindLabelled(const std::string& owner, int id, const std::string& label, Quor::WidgetWatch::Seen& found,
+                           std::chrono::milliseconds limit, const std::string& kind)
+{
+    return FindStill(
+        *this,
+        [&](const std::vector<Quor::WidgetWatch::Seen>& controls) {
+            return FindControl(controls, owner, id, kind, &label);
+        },
+        found, limit);
+}
+
+bool GameOnX::Press(const std::string& owner, int id, const std::string& kind)
 {
     Quor::WidgetWatch::Seen c;
-    if (!Find(owner, id, c))
+    if (!Find(owner, id, c, kLimit, kind))
         return false;
     Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
     return true;
+}
+
+bool GameOnX::PressLabelled(const std::string& owner, int id, const std::string& label)
+{
+    Quor::WidgetWatch::Seen c;
+    if (!FindLabelled(owner, id, label, c))
+        return false;
+    Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
+    return true;
+}
+
+bool GameOnX::Gone(const std::string& owner, std::chrono::milliseconds limit)
+{
+    return Eventually(
+        [&] {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            return std::none_of(controls.begin(), controls.end(),
+                                [&](const Quor::WidgetWatch::Seen& c) { return c.mOwner == owner; });
+        },
+        limit);
 }
 
 bool GameOnX::PastTheGreeting(const std::string& shop)
@@ -693,14 +736,8 @@ bool GameOnX::MainMenuGone()
 
 int GameOnX::QuitFromGame()
 {
-    const auto asked = [&] {
-        return Eventually([&] {
-            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
-            return std::none_of(controls.begin(), controls.end(),
-                                [](const Quor::WidgetWatch::Seen& c) { return c.mOwner == "PopupQuit"; });
-        });
-    };
-    if (!Press("InfoPanel", Quor::InfoPanel::ID_MENU) || !Press("PopupQuit", Quor::PopupQuit::ID_OK) || !asked())
+    if (!Press("InfoPanel", Quor::InfoPanel::ID_MENU) || !Press("PopupQuit", Quor::PopupQuit::ID_OK) ||
+        !Gone("PopupQuit"))
         return -1;
     // A click while the main menu still fades in goes unheard.
     Quor::WidgetWatch::Seen yes;

@@ -101,6 +101,9 @@ constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
 // The ids of the main menu's game and quit buttons.
 constexpr int kMainMenuPlay = 0;
 constexpr int kMainMenuQuit = 6;
+// The id of the first of the main menu's four editor buttons, shown to a developer's profile:
+// the material, blueprint, character and quest editors follow in that order.
+constexpr int kMainMenuEditor = 8;
 // Where the stored main menu (desktop/menus/main.png) shows the pointer: the menu run's last click.
 constexpr Mask kMenuRunPointer{714, 409, 68, 68};
 // The tutorial's box at the top right, its frame and all; the sky beside it moves.
@@ -198,8 +201,18 @@ public:
     // that slides in moves its controls); false when none came within the limit.
     bool Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found,
               std::chrono::milliseconds limit = kLimit, const std::string& kind = "ButtonWidget");
-    // Finds that button and clicks its middle; false, with nothing clicked, when it was not found.
-    bool Press(const std::string& owner, int id);
+    // The same for the control of that owner, id and kind that shows the text `label` (a button's
+    // caption): where one screen lies over another of the same class, both may list a control of
+    // the id.
+    bool FindLabelled(const std::string& owner, int id, const std::string& label, Quor::WidgetWatch::Seen& found,
+                      std::chrono::milliseconds limit = kLimit, const std::string& kind = "ButtonWidget");
+    // Finds that control (a button unless the kind is given) and clicks its middle; false, with
+    // nothing clicked, when it was not found.
+    bool Press(const std::string& owner, int id, const std::string& kind = "ButtonWidget");
+    // The same for the control found by FindLabelled.
+    bool PressLabelled(const std::string& owner, int id, const std::string& label);
+    // Waits until no control reports to an object of the class `owner` (a question that closed).
+    bool Gone(const std::string& owner, std::chrono::milliseconds limit = kLimit);
     // From a shop keeper's greeting into the shop, whose panel is `shop` (its class: the cellar
     // or the supplier): the greeting's OK (or NEXT) pressed until the shop's exit stands still (a
     // press while the speech is still being written out only completes it). False when the shop

@@ -12,7 +12,16 @@
 // runs one update and draws it; Shift+F10 lets it run again, and Ctrl+F10 slows it to a
 // quarter, which keeps the Machine's first rows from entering it while the screenshots are
 // taken on a loaded machine.
+#include "game/minigames/MgUi.h"
+#include "game/quests/TutorFrame.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupQuit.h"
+#include "game/world/BpSelect.h"
+#include "game/world/CountryMap.h"
+#include "game/world/Factory.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/Mission.h"
+#include "game/world/TradePanel.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,6 +39,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
+using Quor::CountryMap;
+using Quor::Factory;
+using Quor::MgUi;
+using Quor::PopupQuit;
+using Quor::TradePanel;
+
+// Presses the control; the test stops when it is not on the screen.
+#define PRESS(game, owner, ...) \
+    ASSERT_TRUE((game).Press(owner, __VA_ARGS__)) << owner << " " << #__VA_ARGS__ << " is not on the screen"
+
+// Asserts that the control of the owner and id is on the screen.
+#define SHOWN(game, owner, id)                                                          \
+    do {                                                                                \
+        Quor::WidgetWatch::Seen shown;                                                  \
+        ASSERT_TRUE((game).Find(owner, id, shown)) << owner << " " << #id << " is not on the screen"; \
+    } while (false)
 
 std::string Keys(const std::string& key, int count, int delay = 30)
 {
@@ -119,95 +144,118 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     // through and skipped at the guide's first word.
     ASSERT_EQ(FirstStartToTheMainMenu(game), "");
     ASSERT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
-    game.Click(865, 244);
+    PRESS(game, "TutorFrame", Quor::TutorFrame::EVENT_SKIP);
+    ASSERT_TRUE(game.Gone("TutorFrame"));
     // England: only the head-up display is compared, the way to the factory.
+    SHOWN(game, "CountryMap", CountryMap::PLACE_SUPPLIER);
     ASSERT_EQ(game.Still("desktop/minigames/england.png", CountryUnder({})), "");
 
     // The plate's Clear Glaze, which a new player does not hold: 5 from England's supplier (its
     // fifth slot, $10 each), typed and confirmed once the keeper's greeting is closed.
-    game.Click(360, 320);
+    PRESS(game, "CountryMap", CountryMap::PLACE_SUPPLIER);
     game.Move(1000, 100);
-    ASSERT_EQ(game.Still("desktop/minigames/supplier-keeper.png", kKeeper), "");
+    // The keeper's greeting: OK on a speech of one page, NEXT on a longer one (drawn at random).
+    Quor::WidgetWatch::Seen greeting;
     ASSERT_TRUE(Eventually([&] {
-        game.Click(604, 437);
-        return game.Shows(843, 95, 0x673817, 8, 5s);
+        return game.Find("Mission", Quor::Mission::ID_OK, greeting, 1s) ||
+               game.Find("Mission", Quor::Mission::ID_NEXT, greeting, 1s);
     }));
-    game.Click(620, 239);
+    ASSERT_EQ(game.Still("desktop/minigames/supplier-keeper.png", kKeeper), "");
+    ASSERT_TRUE(game.PastTheGreeting("Supplier"));
+    PRESS(game, "Supplier", TradePanel::ID_FIELD + 4, "EditWidget");
     game.Type("5");
+    ASSERT_TRUE(game.Holds("Supplier", TradePanel::ID_FIELD + 4, "5"));
     game.Key("Return");
     game.Move(1000, 100);
     ASSERT_EQ(game.Still("desktop/minigames/glaze-bought.png", {kGlazeField, kCalendarMask, kInventoryHint}), "");
-    game.Click(973, 535);
+    PRESS(game, "Supplier", TradePanel::ID_EXIT);
     game.Move(1000, 100);
+    SHOWN(game, "CountryMap", CountryMap::PLACE_FACTORY);
     ASSERT_EQ(game.Still("desktop/minigames/england-9950.png", Join(CountryUnder({}), {kInventoryHint})), "");
 
     // The factory; the chooser, England's recipes, the plate.
-    game.Click(880, 470);
+    PRESS(game, "CountryMap", CountryMap::PLACE_FACTORY);
+    SHOWN(game, "Factory", Factory::ID_CHOOSE);
     ASSERT_EQ(game.Still("desktop/minigames/factory.png", kHud), "");
-    game.Click(145, 378);
+    PRESS(game, "Factory", Factory::ID_CHOOSE);
+    SHOWN(game, "BpSelect", Quor::BpSelect::ID_COUNTRY + 0);
     ASSERT_EQ(game.Still("desktop/minigames/chooser.png", kHud), "");
-    game.Click(305, 158);
+    PRESS(game, "BpSelect", Quor::BpSelect::ID_COUNTRY + 0);  // England
+    SHOWN(game, "BpSelect", 0);  // the first blueprint, the plate
     ASSERT_EQ(game.Still("desktop/minigames/plates.png", kHud), "");
-    game.Click(319, 164);
+    PRESS(game, "BpSelect", 0);
     game.Move(700, 150);
+    ASSERT_TRUE(game.Gone("BpSelect"));
+    SHOWN(game, "Factory", Factory::ID_MACHINE);
     ASSERT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
     game.Key("ctrl+alt+d");
 
     // The Production Machine: its ready sign at full size; in play (slowed down); the question,
     // Cancel; in play again; the question, OK: the factory, rate 0.
     game.Key("F10");
-    game.Click(952, 312);
+    PRESS(game, "Factory", Factory::ID_MACHINE);
     EXPECT_EQ(StepTo(game, "desktop/minigames/machine-ready.png", Join(Around(kChute, kReadySign), kMachineRest), 60, 100), "");
     EXPECT_EQ(StepTo(game, "desktop/minigames/machine-play.png", kMachine, 200, 200), "");
     game.Key("ctrl+F10");
     game.Key("shift+F10");
-    game.Click(955, 720);
+    PRESS(game, "MgUi", MgUi::ID_BACK);
+    SHOWN(game, "PopupQuit", PopupQuit::ID_CANCEL);
     const std::vector<Mask> machineQuestion = Join(Around(kChute, kQuestion), Join(kMachineRest, {kPointerOnBack}));
     EXPECT_EQ(game.Still("desktop/minigames/machine-quit.png", machineQuestion), "");
-    game.Click(577, 349);
+    PRESS(game, "PopupQuit", PopupQuit::ID_CANCEL);
     game.Move(700, 150);
+    ASSERT_TRUE(game.Gone("PopupQuit"));
     EXPECT_EQ(game.Still("desktop/minigames/machine-play-on.png", kMachine), "");
-    game.Click(955, 720);
+    PRESS(game, "MgUi", MgUi::ID_BACK);
+    SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/minigames/machine-quit.png", machineQuestion), "");
-    game.Click(445, 349);
+    PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     game.Key("ctrl+F10");
     game.Move(700, 150);
+    SHOWN(game, "Factory", Factory::ID_SHAPING);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
 
     // Refine Shaping: the ready sign over clock and wheels that stand; in play; the question, OK.
     game.Key("F10");
-    game.Click(500, 350);
+    PRESS(game, "Factory", Factory::ID_SHAPING);
     EXPECT_EQ(StepTo(game, "desktop/minigames/shaping-ready.png", Around(kTiles, kReadySign), 60, 100), "");
     EXPECT_EQ(StepTo(game, "desktop/minigames/shaping-play.png", Join({kTiles}, kShapingRest), 200, 200), "");
     game.Key("shift+F10");
-    game.Click(955, 720);
+    PRESS(game, "MgUi", MgUi::ID_BACK);
+    SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/minigames/shaping-quit.png", Join(Around(kTiles, kQuestion), Join(kShapingRest, {kPointerOnBack}))), "");
-    game.Click(445, 349);
+    PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     game.Move(700, 150);
+    SHOWN(game, "Factory", Factory::ID_GLAZING);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
 
     // Glaze Selection: glaze 22 shown at full size; the board dealt and the memory line gone;
     // the question, OK.
     game.Key("F10");
-    game.Click(320, 300);
+    PRESS(game, "Factory", Factory::ID_GLAZING);
     EXPECT_EQ(StepTo(game, "desktop/minigames/glaze-required.png", {kGlazeWheels}, 290, 350), "");
     EXPECT_EQ(StepTo(game, "desktop/minigames/glaze-board.png", {kBowls, kGlazeWheels}, 420, 450), "");
     game.Key("shift+F10");
-    game.Click(955, 720);
+    PRESS(game, "MgUi", MgUi::ID_BACK);
+    SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/minigames/glaze-quit.png", Join(Around(kBowls, kQuestion), {kGlazeWheels, kPointerOnBack})), "");
-    game.Click(445, 349);
+    PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     game.Move(700, 150);
+    SHOWN(game, "Factory", Factory::ID_MACHINE);
     EXPECT_EQ(game.Still("desktop/minigames/factory-plate.png", kFactoryPlate), "");
 
     // The main menu through the game's menu question, and out through the quit question.
-    game.Click(940, 695);
+    PRESS(game, "InfoPanel", Quor::InfoPanel::ID_MENU);
+    SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/minigames/to-menu.png", kHud), "");
-    game.Click(445, 349);
+    PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     game.Move(600, 400);
+    SHOWN(game, "MainMenu", kMainMenuQuit);
     EXPECT_EQ(game.Still("desktop/tutorial/menu.png"), "");
-    game.Click(952, 696);
+    PRESS(game, "MainMenu", kMainMenuQuit);
+    SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/tutorial/menu_quit.png"), "");
-    game.Click(445, 349);
+    PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
 
     // The skip's money and flags, the plate in England's factory, and its record as it was made:

@@ -8,7 +8,9 @@
 // menu button leaves through the game's own question and saves the game on the page, which comes
 // back on the next start; they are paged on with Next to the plain country screen, with no Skip
 // All on offer, and the game saves the tutorial as finished again.
+#include "game/quests/TutorFrame.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupQuit.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
+using Quor::PopupQuit;
+using Quor::TutorFrame;
 
 // England once the frame is gone: its sky and scenery move. Under the quit question only the
 // question is compared, as under the step's box, left of where the tutorial's box lies over it.
@@ -40,8 +44,9 @@ TEST(TutorialOnX, ANewGameOpensOnTheStoryAndTheSkipTakesTheFrameAway)
     EXPECT_EQ(FirstStartToTheMainMenu(game), "");
 
     EXPECT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
-    game.Click(865, 246);  // skip
+    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_SKIP)) << game.ErrorOutput();
     game.Move(20, 740);
+    ASSERT_TRUE(game.Gone("TutorFrame"));
     EXPECT_EQ(game.Still("desktop/tutorial/skipped.png", CountryViewMasks(kMoving)), "") << game.ErrorOutput();
     game.Key("alt+F4");
     EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
@@ -61,16 +66,20 @@ TEST(TutorialOnX, TheMenuButtonLeavesWithoutSavingTheTutorial)
     ASSERT_TRUE(game.Up());
     ASSERT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
     EXPECT_EQ(ThroughTheStoryPages(game), "") << game.ErrorOutput();
-    game.Click(940, 696);  // the frame's menu button
+    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_MENU)) << game.ErrorOutput();
+    Quor::WidgetWatch::Seen control;
+    ASSERT_TRUE(game.Find("PopupQuit", PopupQuit::ID_OK, control)) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/quit.png", kQuitOverEngland), "") << game.ErrorOutput();
-    game.Click(445, 349);
+    ASSERT_TRUE(game.Press("PopupQuit", PopupQuit::ID_OK));
     game.Move(600, 400);
+    ASSERT_TRUE(game.Find("MainMenu", kMainMenuQuit, control)) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/menu.png"), "") << game.ErrorOutput();
 
     // The main menu answers: its quit question, and yes.
-    game.Click(952, 696);
+    ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
+    ASSERT_TRUE(game.Find("PopupQuit", PopupQuit::ID_OK, control)) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/menu_quit.png"), "");
-    game.Click(445, 349);
+    ASSERT_TRUE(game.Press("PopupQuit", PopupQuit::ID_OK));
     EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
 
     Quor::PlayerProfile saved;
@@ -91,27 +100,32 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
     ASSERT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
-    game.Click(85, 696);
+    ASSERT_TRUE(game.Press("MainMenu", kMainMenuPlay));
     // Of China under a page only the page's box and the menu button below are compared.
     const std::vector<Mask> underPage = CountryUnder({kTutorBox, {880, 676, 120, 40}});
     ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
+    Quor::WidgetWatch::Seen control;
+    ASSERT_TRUE(game.Find("TutorFrame", TutorFrame::EVENT_NEXT, control)) << game.ErrorOutput();
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
     // The page's menu button asks the game's own question, whose yes saves the game on the page.
-    game.Click(940, 696);
+    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_MENU));
+    ASSERT_TRUE(game.Find("PopupQuit", PopupQuit::ID_OK, control)) << game.ErrorOutput();
     ASSERT_TRUE(game.Shows(kQuestionShown.x, kQuestionShown.y, kQuestionShown.rgb)) << game.ErrorOutput();
-    game.Click(445, 349);
+    ASSERT_TRUE(game.Press("PopupQuit", PopupQuit::ID_OK));
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb)) << game.ErrorOutput();
     Quor::PlayerProfile onPage;
     ASSERT_TRUE(ReadSlot0(home, onPage));
     EXPECT_EQ(onPage.tutorialStep, 1100);
-    game.Click(85, 696);
+    ASSERT_TRUE(game.Press("MainMenu", kMainMenuPlay));
     ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
+    ASSERT_TRUE(game.Find("TutorFrame", TutorFrame::EVENT_NEXT, control)) << game.ErrorOutput();
     EXPECT_EQ(game.WaitFor("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
-    game.Click(706, 246);  // Next
-    game.Move(85, 696);    // out of the box, where the country's stored screen has the pointer
+    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_NEXT));
+    game.Move(85, 696);  // out of the box, where the country's stored screen has the pointer
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page2.png", underPage), "") << game.ErrorOutput();
-    game.Click(706, 246);
+    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_NEXT));
     game.Move(85, 696);
+    ASSERT_TRUE(game.Gone("TutorFrame")) << game.ErrorOutput();
     std::vector<Mask> masks = CountryViewMasks("desktop/country/china_moving.png", {}, 5);
     const std::vector<Mask> lights = CountryLightMasks(5);
     masks.insert(masks.end(), lights.begin(), lights.end());
