@@ -108,7 +108,8 @@ constexpr int kMainMenuAwards = 4;
 constexpr int kMainMenuScores = 5;
 constexpr int kMainMenuQuit = 6;
 constexpr int kMainMenuCompany = 9;
-// Where the stored main menu (desktop/menus/main.png) shows the pointer: the menu run's last click.
+// Where the stored main menu (desktop/menus/main.png) shows the pointer: on the profile page's
+// OK, where the first start pressed it last.
 constexpr Mask kMenuRunPointer{714, 409, 68, 68};
 // The tutorial's box at the top right, its frame and all; the sky beside it moves.
 constexpr Mask kTutorBox{610, 10, 402, 268};
