@@ -46,14 +46,6 @@ void Use(GameOnX& game, const std::string& owner, int id, int parkY = 100)
     game.Move(1000, parkY);
 }
 
-// The middle of a control that is on the screen.
-Quor::Point Middle(GameOnX& game, const std::string& owner, int id)
-{
-    Quor::WidgetWatch::Seen c;
-    EXPECT_TRUE(game.Find(owner, id, c)) << owner << " " << id << " is not on the screen";
-    return {c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2};
-}
-
 } // namespace
 
 TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
@@ -99,9 +91,9 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     Use(game, "Factory", Factory::ID_CHOOSE);
     EXPECT_EQ(game.Still("desktop/factory/chooser_countries.png", kStill), "");
     Use(game, "BpSelect", BpSelect::ID_COUNTRY + 0);
-    const Quor::Point plate = Middle(game, "BpSelect", 0);
+    ASSERT_TRUE(game.Find("BpSelect", 0, c)) << "no plate";
     EXPECT_EQ(game.Still("desktop/factory/chooser_england.png", kStill), "");
-    game.Move(plate.mX, plate.mY);
+    ASSERT_TRUE(game.PointAt("BpSelect", 0));
     EXPECT_EQ(game.Still("desktop/factory/chooser_card.png", kStill), "");
     Use(game, "BpSelect", 0);
     EXPECT_EQ(game.Still("desktop/factory/making_plates.png", kStill), "");
@@ -121,19 +113,21 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     EXPECT_EQ(game.Still("desktop/factory/making_bowls.png", kStill), "");
 
     // The recipe book: the grid, the bowl's page, its Red Clay pointed at, back (a click on the
-    // page away from its materials), closed (a click beside the book).
+    // page away from its materials: the page's whole-screen back button under them), closed (a
+    // click away from the grid's buttons: the book's whole-screen background, the first of the
+    // two controls that close it; the other is its OK).
     Use(game, "InfoPanel", Quor::InfoPanel::ID_RECIPES, 50);
     EXPECT_EQ(game.Still("desktop/factory/book.png", kStill), "");
     Use(game, "Pottery", 2, 50);
-    const Quor::Point redClay = Middle(game, "Pottery", Pottery::ID_MATERIAL + 1);
+    ASSERT_TRUE(game.Find("Pottery", Pottery::ID_MATERIAL + 1, c)) << "no Red Clay on the page";
     EXPECT_EQ(game.Still("desktop/factory/book_bowl.png", kStill), "");
-    game.Move(redClay.mX, redClay.mY);
+    ASSERT_TRUE(game.PointAt("Pottery", Pottery::ID_MATERIAL + 1));
     EXPECT_EQ(game.Still("desktop/factory/book_bowl_red_clay.png", kStill), "");
-    game.Click(800, 500);
-    game.Move(1000, 50);
+    Use(game, "Pottery", Pottery::ID_BACK, 50);
+    ASSERT_TRUE(game.Gone("Pottery", Pottery::ID_BACK)) << "the page stays";
     EXPECT_EQ(game.Still("desktop/factory/book.png", kStill), "");
-    game.Click(1010, 400);
-    game.Move(1000, 100);
+    Use(game, "Pottery", Pottery::ID_CLOSE);
+    ASSERT_TRUE(game.Gone("Pottery")) << "the book stays";
     EXPECT_EQ(game.Still("desktop/factory/making_bowls.png", kStill), "");
 
     EXPECT_EQ(game.QuitFromGame(), 0) << game.ErrorOutput();

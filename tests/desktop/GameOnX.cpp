@@ -597,34 +597,75 @@ std::vector<Quor::WidgetWatch::Seen> GameOnX::Controls() const
 
 namespace {
 
-// The first control of the owner, id and kind, and of the label when one is given.
-const Quor::WidgetWatch::Seen* FindControl(const std::vector<Quor::WidgetWatch::Seen>& controls,
-                                           const std::string& owner, int id, const std::string& kind,
-                                           const std::string* label = nullptr)
+// The index of the first control of the owner, id and kind in the listing, and of the label when
+// one is given; -1 when there is none.
+int FindControl(const std::vector<Quor::WidgetWatch::Seen>& controls, const std::string& owner, int id,
+                const std::string& kind, const std::string* label = nullptr)
 {
-    for (const Quor::WidgetWatch::Seen& c : controls)
-        if (c.mOwner == owner && c.mId == id && c.mKind == kind && (label == nullptr || c.mText == *label))
-            return &c;
-    return nullptr;
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].mOwner == owner && controls[i].mId == id && controls[i].mKind == kind &&
+            (label == nullptr || controls[i].mText == *label))
+            return static_cast<int>(i);
+    return -1;
 }
 
-// Waits until the control that `look` picks from the listing is enabled and has stood in one
-// place for two looks.
-template <typename Look>
-bool FindStill(const GameOnX& game, Look look, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit)
+} // namespace
+
+Quor::Point OpenPoint(const std::vector<Quor::WidgetWatch::Seen>& controls, size_t index)
+{
+    // How far a press keeps from the edge of a control over the one pressed, and the steps it
+    // looks in.
+    constexpr int kClear = 8;
+    constexpr int kStep = 4;
+    const Quor::Rect& r = controls.at(index).mRect;
+    const auto open = [&](int x, int y) {
+        if (!r.Contains(x, y))
+            return false;
+        for (size_t i = index + 1; i < controls.size(); ++i) {
+            const Quor::Rect& over = controls[i].mRect;
+            // Containers (no id) pass the mouse on to their controls, which are listed too.
+            if (controls[i].mId < 0 || over.IsEmpty())
+                continue;
+            if (Quor::Rect(over.mX - kClear, over.mY - kClear, over.mWidth + 2 * kClear, over.mHeight + 2 * kClear)
+                    .Contains(x, y))
+                return false;
+        }
+        return true;
+    };
+    const Quor::Point middle{r.mX + r.mWidth / 2, r.mY + r.mHeight / 2};
+    if (open(middle.mX, middle.mY))
+        return middle;
+    // Square rings round the middle, each edge looked along from its middle out.
+    for (int d = kStep; d <= std::max(r.mWidth, r.mHeight); d += kStep)
+        for (int k = 0; k <= d; k += kStep)
+            for (int along : {-k, k})
+                for (const Quor::Point p : {Quor::Point{middle.mX + along, middle.mY - d},
+                                            Quor::Point{middle.mX + along, middle.mY + d},
+                                            Quor::Point{middle.mX - d, middle.mY + along},
+                                            Quor::Point{middle.mX + d, middle.mY + along}})
+                    if (open(p.mX, p.mY))
+                        return p;
+    return middle;
+}
+
+bool GameOnX::Look(const std::string& owner, int id, const std::string& kind, bool greyed,
+                   Quor::WidgetWatch::Seen& found, Quor::Point& at, std::chrono::milliseconds limit,
+                   const std::string* label)
 {
     std::optional<Quor::Rect> last;
     return Eventually(
         [&] {
-            const std::vector<Quor::WidgetWatch::Seen> controls = game.Controls();
-            const Quor::WidgetWatch::Seen* c = look(controls);
-            if (c == nullptr || c->mDisabled) {
+            const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
+            const int i = FindControl(controls, owner, id, kind, label);
+            if (i < 0 || controls[i].mDisabled != greyed) {
                 last.reset();
                 return false;
             }
-            const bool still = last && *last == c->mRect;
-            last = c->mRect;
-            found = *c;
+            const Quor::WidgetWatch::Seen& c = controls[i];
+            const bool still = last && *last == c.mRect;
+            last = c.mRect;
+            found = c;
+            at = OpenPoint(controls, static_cast<size_t>(i));
             if (!still)
                 std::this_thread::sleep_for(100ms);
             return still;
@@ -632,52 +673,68 @@ bool FindStill(const GameOnX& game, Look look, Quor::WidgetWatch::Seen& found, s
         limit);
 }
 
-} // namespace
-
 bool GameOnX::Find(const std::string& owner, int id, Quor::WidgetWatch::Seen& found, std::chrono::milliseconds limit,
                    const std::string& kind)
 {
-    return FindStill(
-        *this, [&](const std::vector<Quor::WidgetWatch::Seen>& controls) { return FindControl(controls, owner, id, kind); },
-        found, limit);
+    Quor::Point at;
+    return Look(owner, id, kind, false, found, at, limit);
 }
 
 bool GameOnX::FindLabelled(const std::string& owner, int id, const std::string& label, Quor::WidgetWatch::Seen& found,
                            std::chrono::milliseconds limit, const std::string& kind)
 {
-    return FindStill(
-        *this,
-        [&](const std::vector<Quor::WidgetWatch::Seen>& controls) {
-            return FindControl(controls, owner, id, kind, &label);
-        },
-        found, limit);
+    Quor::Point at;
+    return Look(owner, id, kind, false, found, at, limit, &label);
 }
 
-bool GameOnX::Press(const std::string& owner, int id, const std::string& kind)
+bool GameOnX::Press(const std::string& owner, int id, const std::string& kind, std::chrono::milliseconds limit)
 {
     Quor::WidgetWatch::Seen c;
-    if (!Find(owner, id, c, kLimit, kind))
+    Quor::Point at;
+    if (!Look(owner, id, kind, false, c, at, limit))
         return false;
-    Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
+    Click(at.mX, at.mY);
     return true;
 }
 
 bool GameOnX::PressLabelled(const std::string& owner, int id, const std::string& label)
 {
     Quor::WidgetWatch::Seen c;
-    if (!FindLabelled(owner, id, label, c))
+    Quor::Point at;
+    if (!Look(owner, id, "ButtonWidget", false, c, at, kLimit, &label))
         return false;
-    Click(c.mRect.mX + c.mRect.mWidth / 2, c.mRect.mY + c.mRect.mHeight / 2);
+    Click(at.mX, at.mY);
     return true;
 }
 
-bool GameOnX::Gone(const std::string& owner, std::chrono::milliseconds limit)
+bool GameOnX::PressGreyed(const std::string& owner, int id)
+{
+    Quor::WidgetWatch::Seen c;
+    Quor::Point at;
+    if (!Look(owner, id, "ButtonWidget", true, c, at, kLimit))
+        return false;
+    Click(at.mX, at.mY);
+    return true;
+}
+
+bool GameOnX::PointAt(const std::string& owner, int id)
+{
+    Quor::WidgetWatch::Seen c;
+    Quor::Point at;
+    if (!Look(owner, id, "ButtonWidget", false, c, at, kLimit))
+        return false;
+    Move(at.mX, at.mY);
+    return true;
+}
+
+bool GameOnX::Gone(const std::string& owner, std::optional<int> id, std::chrono::milliseconds limit)
 {
     return Eventually(
         [&] {
             const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
-            return std::none_of(controls.begin(), controls.end(),
-                                [&](const Quor::WidgetWatch::Seen& c) { return c.mOwner == owner; });
+            return std::none_of(controls.begin(), controls.end(), [&](const Quor::WidgetWatch::Seen& c) {
+                return c.mOwner == owner && (!id || c.mId == *id);
+            });
         },
         limit);
 }
@@ -687,10 +744,8 @@ bool GameOnX::PastTheGreeting(const std::string& shop)
     Quor::WidgetWatch::Seen control;
     return Eventually([&] {
         for (int id : {Quor::Mission::ID_OK, Quor::Mission::ID_NEXT})
-            if (Find("Mission", id, control, 1s)) {
-                Click(control.mRect.mX + control.mRect.mWidth / 2, control.mRect.mY + control.mRect.mHeight / 2);
+            if (Press("Mission", id, "ButtonWidget", 1s))
                 break;
-            }
         return Find(shop, Quor::TradePanel::ID_EXIT, control, 5s);
     });
 }
@@ -701,8 +756,8 @@ bool GameOnX::Holds(const std::string& owner, int id, const std::string& text, c
     return Eventually(
         [&] {
             const std::vector<Quor::WidgetWatch::Seen> controls = Controls();
-            const Quor::WidgetWatch::Seen* c = FindControl(controls, owner, id, kind);
-            return c != nullptr && c->mText == text;
+            const int i = FindControl(controls, owner, id, kind);
+            return i >= 0 && controls[i].mText == text;
         },
         limit);
 }
@@ -724,7 +779,7 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
 bool GameOnX::IntoTheGame()
 {
     return Eventually([&] {
-        Click(85, 696);
+        Press("MainMenu", kMainMenuPlay, "ButtonWidget", 5s);
         return Shows(kGameShown.x, kGameShown.y, kGameShown.rgb, 8, 10s);
     });
 }
@@ -774,8 +829,9 @@ std::string FirstStartToTheMainMenu(GameOnX& game)
     differs = game.Still("desktop/menus/profile.png");
     if (!differs.empty())
         return differs;
-    game.Click(748, 443);
-    if (!game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb))
+    if (!game.Press("PopupAccount", Quor::PopupAccount::ID_OK))
+        return "no OK on the profile page\n" + game.ErrorOutput();
+    if (!game.Gone("PopupAccount") || !game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb))
         return "no main menu after the profile page\n" + game.ErrorOutput();
     return game.Still("desktop/menus/main.png");
 }
@@ -789,7 +845,8 @@ std::string SavedStartToTheMainMenu(GameOnX& game)
 
 std::string ThroughTheStoryPages(GameOnX& game)
 {
-    game.Click(85, 696);
+    if (!game.Press("MainMenu", kMainMenuPlay))
+        return "no game button on the main menu\n" + game.ErrorOutput();
     if (!game.MainMenuGone())
         return "the main menu stays after its game button";
     Quor::WidgetWatch::Seen control;
@@ -799,7 +856,8 @@ std::string ThroughTheStoryPages(GameOnX& game)
         const std::string differs = game.Still(page);
         if (!differs.empty())
             return differs;
-        game.Click(512, 400);
+        if (!game.Press("TutorFrame", Quor::TutorFrame::EVENT_CATCHER))
+            return std::string("the story page ") + page + " went before it was clicked";
     }
     if (!game.Find("TutorFrame", Quor::TutorFrame::EVENT_SKIP, control))
         return "no first step with its skip button\n" + game.ErrorOutput();

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "game/shell/PlayerProfile.h"
+#include "graphics/Image.h"
 #include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
 #include "widgets/WidgetWatch.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,13 +100,18 @@ struct Probe {
 };
 constexpr Probe kMainMenuShown{240, 120, 0xF1E3C2};
 constexpr Probe kQuestionShown{512, 300, 0xE9D6AC};
-// The ids of the main menu's game and quit buttons.
+// The ids of the main menu's buttons: along the bottom edge the game, options, awards, high
+// scores and quit; on a developer's menu four more, 8 to 11, captioned "Source Editor",
+// "BluePrint Editor" (it opens the company identity), "NPC Editor" and "Quest Editor".
 constexpr int kMainMenuPlay = 0;
+constexpr int kMainMenuOptions = 3;
+constexpr int kMainMenuAwards = 4;
+constexpr int kMainMenuScores = 5;
 constexpr int kMainMenuQuit = 6;
-// The id of the first of the main menu's four editor buttons, shown to a developer's profile:
-// the material, blueprint, character and quest editors follow in that order.
 constexpr int kMainMenuEditor = 8;
-// Where the stored main menu (desktop/menus/main.png) shows the pointer: the menu run's last click.
+constexpr int kMainMenuCompany = 9;
+// Where the stored main menu (desktop/menus/main.png) shows the pointer: on the profile page's
+// OK, where the first start pressed it last.
 constexpr Mask kMenuRunPointer{714, 409, 68, 68};
 // The tutorial's box at the top right, its frame and all; the sky beside it moves.
 constexpr Mask kTutorBox{610, 10, 402, 268};
@@ -118,6 +125,12 @@ struct ReadmeShot {
     const char* golden;
 };
 extern const ReadmeShot kReadmeShots[3];
+
+// Where a press lands on the control controls[index] of a listing: its middle, unless a control
+// listed after it (drawn over it, and taking the mouse first) lies within a few pixels of that;
+// then the nearest point of the control that is that far from all of them (a whole-screen
+// catcher under a page's buttons is pressed beside them). The middle when it has no such point.
+Quor::Point OpenPoint(const std::vector<Quor::WidgetWatch::Seen>& controls, size_t index);
 
 class GameOnX {
 public:
@@ -206,13 +219,22 @@ public:
     // the id.
     bool FindLabelled(const std::string& owner, int id, const std::string& label, Quor::WidgetWatch::Seen& found,
                       std::chrono::milliseconds limit = kLimit, const std::string& kind = "ButtonWidget");
-    // Finds that control (a button unless the kind is given) and clicks its middle; false, with
-    // nothing clicked, when it was not found.
-    bool Press(const std::string& owner, int id, const std::string& kind = "ButtonWidget");
-    // The same for the control found by FindLabelled.
+    // Finds that control (a button unless another kind is named) and clicks it where a player
+    // would, see OpenPoint; false, with nothing clicked, when it was not found within the limit.
+    bool Press(const std::string& owner, int id, const std::string& kind = "ButtonWidget",
+               std::chrono::milliseconds limit = kLimit);
+    // The same for the button found by FindLabelled.
     bool PressLabelled(const std::string& owner, int id, const std::string& label);
-    // Waits until no control reports to an object of the class `owner` (a question that closed).
-    bool Gone(const std::string& owner, std::chrono::milliseconds limit = kLimit);
+    // The same for a control shown greyed (disabled), as a player tries one that is not open to
+    // him; false, with nothing clicked, when no such greyed control came.
+    bool PressGreyed(const std::string& owner, int id);
+    // Moves the pointer onto the control, found as by Find, where Press would click it (to show
+    // what pointing at it shows); false, with the pointer left, when it was not found.
+    bool PointAt(const std::string& owner, int id);
+    // Waits until no control that reports to an object of the class `owner` is listed (with an
+    // id, no control of that id), as when its screen or box has gone; false when one stays.
+    bool Gone(const std::string& owner, std::optional<int> id = std::nullopt,
+              std::chrono::milliseconds limit = kLimit);
     // From a shop keeper's greeting into the shop, whose panel is `shop` (its class: the cellar
     // or the supplier): the greeting's OK (or NEXT) pressed until the shop's exit stands still (a
     // press while the speech is still being written out only completes it). False when the shop
@@ -241,6 +263,11 @@ public:
     int WaitForExit(std::chrono::milliseconds limit = kLimit);
 
 private:
+    // Find's wait, for an enabled or a greyed control; `at` is where a press lands on it.
+    bool Look(const std::string& owner, int id, const std::string& kind, bool greyed,
+              Quor::WidgetWatch::Seen& found, Quor::Point& at, std::chrono::milliseconds limit,
+              const std::string* label = nullptr);
+
     // The masks given and the pointer's: the program draws its cursor on a thread of its own,
     // centred on where it last saw the pointer, so a screenshot may show it at the place the
     // last move went to or still at the one before (at the start, the middle of the screen).

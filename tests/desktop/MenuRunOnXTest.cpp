@@ -4,8 +4,13 @@
 // at still moments match the stored pictures, the settings and the profile reach the disk. The
 // run is recorded as a demo, which then plays back without a display to the same end and
 // writes nothing.
+#include "game/shell/Award.h"
+#include "game/shell/Credit.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupOption.h"
+#include "game/shell/PopupQuit.h"
 #include "game/shell/ProfileFile.h"
+#include "game/shell/Score.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,36 +68,46 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
         // The profile popup opens over the main menu on a first start, asking for a name.
         EXPECT_EQ(FirstStartToTheMainMenu(game), "");
 
-        game.Click(257, 696);
+        Quor::WidgetWatch::Seen c;
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuOptions)) << game.ErrorOutput();
+        ASSERT_TRUE(game.Find("PopupOption", Quor::PopupOption::ID_OK, c)) << "no options";
+        EXPECT_TRUE(game.Holds("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "checked", "Checkbox"));
         EXPECT_EQ(game.Still("desktop/menus/options.png"), "");
         game.Drag(607, 249, 450, 249);
-        game.Click(565, 356);
+        ASSERT_TRUE(game.Press("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "Checkbox"));
+        EXPECT_TRUE(game.Holds("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "", "Checkbox"));
         EXPECT_EQ(game.Still("desktop/menus/options-changed.png"), "");
-        game.Click(511, 444);
+        ASSERT_TRUE(game.Press("PopupOption", Quor::PopupOption::ID_CREDITS));
+        ASSERT_TRUE(game.Find("Credit", Quor::Credit::ID_OK, c)) << "no credits";
+        EXPECT_TRUE(game.Gone("PopupOption"));
         // The credit pictures take turns in the middle: left out.
         EXPECT_EQ(game.Still("desktop/menus/credits.png", {{90, 120, 844, 528}}), "");
-        game.Click(981, 715);
-        game.Move(600, 400);
-        // The pointer may still be the hand of the button it clicked or the arrow again.
-        EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "");
 
-        game.Click(765, 696);
+        // A screen's way back: the screen gone, the main menu again.
+        const auto back = [&](const std::string& screen, int id) {
+            ASSERT_TRUE(game.Press(screen, id)) << screen;
+            EXPECT_TRUE(game.Gone(screen)) << screen;
+            ASSERT_TRUE(game.Find("MainMenu", kMainMenuPlay, c)) << "no main menu after " << screen;
+            game.Move(600, 400);
+            // The pointer may still be the hand of the button it clicked or the arrow again.
+            EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "") << screen;
+        };
+        back("Credit", Quor::Credit::ID_OK);
+
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuScores));
+        ASSERT_TRUE(game.Find("Score", Quor::Score::ID_BACK, c)) << "no high scores";
         EXPECT_EQ(game.Still("desktop/menus/scores.png"), "");
-        game.Click(511, 549);
-        game.Move(600, 400);
-        // The pointer may still be the hand of the button it clicked or the arrow again.
-        EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "");
+        back("Score", Quor::Score::ID_BACK);
 
-        game.Click(423, 696);
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuAwards));
+        ASSERT_TRUE(game.Find("Award", Quor::Award::ID_CLOSE, c)) << "no awards";
         EXPECT_EQ(game.Still("desktop/menus/awards.png"), "");
-        game.Click(981, 741);
-        game.Move(600, 400);
-        // The pointer may still be the hand of the button it clicked or the arrow again.
-        EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "");
+        back("Award", Quor::Award::ID_CLOSE);
 
-        game.Click(952, 696);
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
+        ASSERT_TRUE(game.Find("PopupQuit", Quor::PopupQuit::ID_OK, c)) << "no quit question";
         EXPECT_EQ(game.Still("desktop/menus/quit.png"), "");
-        game.Click(445, 349);
+        ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
         recordedUpdates = LastUpdateCount(home + "/game-log.txt");
     }

@@ -9,6 +9,8 @@
 // trip anew and stores the demo, then the playback stores the updates, the boxes and the screens
 // (a first recording without stored boxes cannot wait in the countries: record twice).
 #include "game/shell/PlayerProfile.h"
+#include "game/world/CountryMap.h"
+#include "game/world/WorldMap.h"
 #include "tests/desktop/DemoPlayback.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/SceneryData.h"
@@ -36,15 +38,11 @@ const std::string kFolder = kSceneryFolder;
 const std::string kDemo = kFolder + "eight-countries.dmo";
 const std::string kData = kSceneryData;
 
+// The countries by their numbers, which are also the ids of their buttons on the world map.
 const char* const kCountryNames[8] = {"england", "germany", "japan", "india", "france", "china", "russia", "usa"};
-// The middle of each country's button on the world map.
-constexpr int kMapButtons[8][2] = {{469, 230}, {563, 240}, {880, 294}, {717, 397},
-                                   {497, 315}, {763, 293}, {720, 210}, {215, 285}};
 // The countries whose screens are stored, and how long after the scenery is built.
 constexpr int kShotCountries[] = {0, 4, 5, 6, 7};
 constexpr int kShotAfter = 150;  // updates, 1.5 s
-constexpr int kTravelX = 820;    // the travel office, in every country
-constexpr int kTravelY = 320;
 
 constexpr Mask kCash{640, 570, 220, 40};
 
@@ -172,15 +170,15 @@ TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
         ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
         EXPECT_EQ(game.Still(kFolder + "main-menu.png"), "") << game.ErrorOutput();
         ASSERT_TRUE(game.IntoTheGame()) << game.ErrorOutput();
-        int mouseX = 85, mouseY = 696;
         for (int country = 0; country < 8; ++country) {
             if (country > 0) {
                 // The travel office, then the next country's button once the map stands still.
-                game.Click(kTravelX, kTravelY);
-                ASSERT_TRUE(game.Settle()) << "no world map in " << kCountryNames[country - 1] << game.ErrorOutput();
-                game.Click(kMapButtons[country][0], kMapButtons[country][1]);
-                mouseX = kMapButtons[country][0];
-                mouseY = kMapButtons[country][1];
+                Quor::WidgetWatch::Seen map;
+                ASSERT_TRUE(game.Press("CountryMap", Quor::CountryMap::PLACE_TRAVEL))
+                    << "no travel office in " << kCountryNames[country - 1] << game.ErrorOutput();
+                ASSERT_TRUE(game.Find("WorldMap", Quor::WorldMap::ID_MENU, map) && game.Settle())
+                    << "no world map in " << kCountryNames[country - 1] << game.ErrorOutput();
+                ASSERT_TRUE(game.Press("WorldMap", country)) << "no button of " << kCountryNames[country];
                 ASSERT_TRUE(game.Changed()) << "no trip to " << kCountryNames[country];
             }
             // The bar comes with the country's screen.
@@ -195,8 +193,8 @@ TEST(SceneryOnX, EightCountriesByTheWorldMapRecordedAsADemo)
                 EXPECT_EQ(game.Hold(4s, barOnly), "") << kCountryNames[country];
                 continue;
             }
+            // The pointer, where the last click left it, is left out of every comparison.
             std::vector<Mask> masks = boxes->second;
-            masks.push_back(Pointer(mouseX, mouseY));
             // The cash's digits are blended over its label, which drawing at 16 bits rounds
             // otherwise than drawing at full colour does.
             masks.push_back(kCash);

@@ -8,6 +8,10 @@
 // (tests/data/desktop/travel); the country screens' scenery is left out as the trip through
 // the eight countries stored it.
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupQuit.h"
+#include "game/world/CountryMap.h"
+#include "game/world/LogoSelect.h"
+#include "game/world/WorldMap.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/SceneryData.h"
 #include "tests/support/TestSupport.h"
@@ -26,11 +30,18 @@ using namespace xdesk;
 
 const std::string kFolder = "desktop/travel/";
 
-constexpr int kTravelX = 820;  // the travel office, in every country
-constexpr int kTravelY = 320;
+using Quor::LogoSelect;
+using Quor::WorldMap;
 
-// Waits for a country's screen: the bar, then the screen standing still but for its scenery.
-::testing::AssertionResult CountryShows(GameOnX& game, int country, const std::string& picture, int mouseX, int mouseY)
+// The world map's buttons of the countries: their ids are the countries' numbers.
+constexpr int kEngland = 0;
+constexpr int kGermany = 1;
+constexpr int kIndia = 3;
+constexpr int kChina = 5;
+
+// Waits for a country's screen: the bar, then the screen standing still but for its scenery (and
+// the pointer, where the last click left it).
+::testing::AssertionResult CountryShows(GameOnX& game, int country, const std::string& picture)
 {
     const std::string bar = game.WaitFor(kSceneryFolder + "bar.png", BarOnly(), kLimit, kSettledAfterATrip);
     if (!bar.empty())
@@ -39,9 +50,7 @@ constexpr int kTravelY = 320;
     const auto boxes = scenery.masks.find(country);
     if (boxes == scenery.masks.end())
         return ::testing::AssertionFailure() << "no scenery boxes stored for country " << country;
-    std::vector<Mask> masks = boxes->second;
-    masks.push_back(Pointer(mouseX, mouseY));
-    const std::string still = game.Still(kFolder + picture, masks);
+    const std::string still = game.Still(kFolder + picture, boxes->second);
     if (!still.empty())
         return ::testing::AssertionFailure() << still;
     return ::testing::AssertionSuccess();
@@ -72,41 +81,49 @@ TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     ASSERT_EQ(game.Still(kFolder + "main-menu.png"), "") << game.ErrorOutput();
     ASSERT_TRUE(game.IntoTheGame());
-    ASSERT_TRUE(CountryShows(game, 0, "england.png", 85, 696));
+    ASSERT_TRUE(CountryShows(game, 0, "england.png"));
 
-    // The travel office; Germany pointed at: its ticket and days.
-    game.Click(kTravelX, kTravelY);
-    ASSERT_TRUE(game.Settle()) << game.ErrorOutput();
-    game.Move(563, 240);
+    // The travel office: the world map, standing still.
+    const auto toTheMap = [&] {
+        Quor::WidgetWatch::Seen c;
+        ASSERT_TRUE(game.Press("CountryMap", Quor::CountryMap::PLACE_TRAVEL)) << game.ErrorOutput();
+        ASSERT_TRUE(game.Find("WorldMap", WorldMap::ID_MENU, c)) << "no world map" << game.ErrorOutput();
+        ASSERT_TRUE(game.Settle()) << game.ErrorOutput();
+    };
+    // Germany pointed at: its ticket and days.
+    ASSERT_NO_FATAL_FAILURE(toTheMap());
+    ASSERT_TRUE(game.PointAt("WorldMap", kGermany));
     EXPECT_EQ(game.Still(kFolder + "hover-germany.png"), "") << game.ErrorOutput();
-    // India is not released: its button does nothing.
-    game.Click(717, 397);
+    // India is not released: its button, greyed, does nothing.
+    ASSERT_TRUE(game.PressGreyed("WorldMap", kIndia)) << "India's button is not greyed";
     EXPECT_EQ(game.Still(kFolder + "india-refused.png"), "");
 
     // China by ship: the animation, then China's screen with $150.
-    game.Click(763, 293);
+    ASSERT_TRUE(game.Press("WorldMap", kChina));
     ASSERT_TRUE(game.Changed());
-    ASSERT_TRUE(CountryShows(game, 5, "china.png", 763, 293));
+    ASSERT_TRUE(CountryShows(game, 5, "china.png"));
 
     // The map again; China's own button goes back for free.
-    game.Click(kTravelX, kTravelY);
-    ASSERT_TRUE(game.Settle()) << game.ErrorOutput();
-    game.Click(763, 293);
+    ASSERT_NO_FATAL_FAILURE(toTheMap());
+    ASSERT_TRUE(game.Press("WorldMap", kChina));
     ASSERT_TRUE(game.Changed());
-    ASSERT_TRUE(CountryShows(game, 5, "china.png", 763, 293));
+    ASSERT_TRUE(CountryShows(game, 5, "china.png"));
 
     // England by ship with $150: the money box and its OK.
-    game.Click(kTravelX, kTravelY);
-    ASSERT_TRUE(game.Settle()) << game.ErrorOutput();
-    game.Click(469, 230);
+    ASSERT_NO_FATAL_FAILURE(toTheMap());
+    ASSERT_TRUE(game.Press("WorldMap", kEngland));
+    Quor::WidgetWatch::Seen c;
+    ASSERT_TRUE(game.Find("WorldMap", WorldMap::ID_OK, c)) << "no money box";
     EXPECT_EQ(game.Still(kFolder + "money-box.png"), "");
-    game.Click(512, 400);
+    ASSERT_TRUE(game.Press("WorldMap", WorldMap::ID_OK));
+    EXPECT_TRUE(game.Gone("WorldMap", WorldMap::ID_OK));
     EXPECT_EQ(game.Still(kFolder + "after-the-box.png"), "");
 
     // The menu question, yes: the game is saved on the way to the main menu.
-    game.Click(70, 35);
+    ASSERT_TRUE(game.Press("WorldMap", WorldMap::ID_MENU));
+    ASSERT_TRUE(game.Find("PopupQuit", Quor::PopupQuit::ID_OK, c)) << "no menu question";
     EXPECT_EQ(game.Still(kFolder + "menu-question.png"), "");
-    game.Click(446, 350);
+    ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
     Quor::PlayerProfile saved;
     ASSERT_TRUE(Eventually([&] { return ReadSlot0(home, saved) && saved.country == 5; }, kLimit)) << game.ErrorOutput();
     EXPECT_EQ(saved.day, 15);
@@ -136,20 +153,25 @@ TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
 
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     ASSERT_EQ(game.Still(kFolder + "main-menu-developer.png"), "") << game.ErrorOutput();
-    game.Click(750, 152);
+    ASSERT_TRUE(game.Holds("MainMenu", kMainMenuCompany, "BluePrint Editor", "ButtonWidget")) << game.ErrorOutput();
+    ASSERT_TRUE(game.Press("MainMenu", kMainMenuCompany));
+    Quor::WidgetWatch::Seen c;
+    ASSERT_TRUE(game.Find("LogoSelect", LogoSelect::ID_OK, c)) << "no company identity" << game.ErrorOutput();
     EXPECT_EQ(game.Still(kFolder + "company-before.png"), "") << game.ErrorOutput();
     for (int i = 0; i < 2; ++i)
-        game.Click(367, 280);  // next logo
-    game.Click(545, 280);      // next icon
+        ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_LOGO_NEXT));
+    ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_ICON_NEXT));
     for (int i = 0; i < 3; ++i)
-        game.Click(705, 305);  // next font
-    game.Click(658, 352);      // colour 2
-    game.Click(686, 230);      // the name field
+        ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_FONT_NEXT));
+    ASSERT_TRUE(game.Press("LogoSelect", 2));  // the colours' buttons have their numbers for ids
+    ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_NAME, "EditWidget"));
     game.Type("Potters1");
     game.Key("BackSpace");
+    EXPECT_TRUE(game.Holds("LogoSelect", LogoSelect::ID_NAME, "Potters"));
     game.Move(600, 600);
     EXPECT_EQ(game.Still(kFolder + "company-after.png"), "");
-    game.Click(512, 550);  // OK
+    ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_OK));
+    EXPECT_TRUE(game.Gone("LogoSelect"));
     EXPECT_EQ(game.Still(kFolder + "main-menu-after.png"), "") << game.ErrorOutput();
 
     Quor::PlayerProfile saved;
