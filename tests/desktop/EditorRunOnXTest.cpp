@@ -286,4 +286,8 @@ TEST_F(EditorRunOnX, SpeechLineAddedOverTheQuestEditorAndSaved)
     EXPECT_EQ(FilesBut(properties, written), others);
 }
 
+// The file's own shorthands end with it (the folder's files are compiled a few at a time).
+#undef PRESS
+#undef HOLDS
+
 #endif

@@ -274,4 +274,8 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     EXPECT_EQ(*record, (Quor::ProductionRecord{0, 1, 1, 1, 0}));
 }
 
+// The file's own shorthands end with it (the folder's files are compiled a few at a time).
+#undef PRESS
+#undef SHOWN
+
 #endif
