@@ -687,44 +687,38 @@ bool GameOnX::FindLabelled(const std::string& owner, int id, const std::string& 
     return Look(owner, id, kind, false, found, at, limit, &label);
 }
 
-bool GameOnX::Press(const std::string& owner, int id, const std::string& kind, std::chrono::milliseconds limit)
+bool GameOnX::Reach(const std::string& owner, int id, const std::string& kind, bool greyed, std::chrono::milliseconds limit,
+                    const std::string* label, bool press)
 {
     Quor::WidgetWatch::Seen c;
     Quor::Point at;
-    if (!Look(owner, id, kind, false, c, at, limit))
+    if (!Look(owner, id, kind, greyed, c, at, limit, label))
         return false;
-    Click(at.mX, at.mY);
+    if (press)
+        Click(at.mX, at.mY);
+    else
+        Move(at.mX, at.mY);
     return true;
+}
+
+bool GameOnX::Press(const std::string& owner, int id, const std::string& kind, std::chrono::milliseconds limit)
+{
+    return Reach(owner, id, kind, false, limit, nullptr, true);
 }
 
 bool GameOnX::PressLabelled(const std::string& owner, int id, const std::string& label)
 {
-    Quor::WidgetWatch::Seen c;
-    Quor::Point at;
-    if (!Look(owner, id, "ButtonWidget", false, c, at, kLimit, &label))
-        return false;
-    Click(at.mX, at.mY);
-    return true;
+    return Reach(owner, id, "ButtonWidget", false, kLimit, &label, true);
 }
 
 bool GameOnX::PressGreyed(const std::string& owner, int id)
 {
-    Quor::WidgetWatch::Seen c;
-    Quor::Point at;
-    if (!Look(owner, id, "ButtonWidget", true, c, at, kLimit))
-        return false;
-    Click(at.mX, at.mY);
-    return true;
+    return Reach(owner, id, "ButtonWidget", true, kLimit, nullptr, true);
 }
 
 bool GameOnX::PointAt(const std::string& owner, int id)
 {
-    Quor::WidgetWatch::Seen c;
-    Quor::Point at;
-    if (!Look(owner, id, "ButtonWidget", false, c, at, kLimit))
-        return false;
-    Move(at.mX, at.mY);
-    return true;
+    return Reach(owner, id, "ButtonWidget", false, kLimit, nullptr, false);
 }
 
 bool GameOnX::Gone(const std::string& owner, std::optional<int> id, std::chrono::milliseconds limit)

@@ -267,6 +267,9 @@ private:
     bool Look(const std::string& owner, int id, const std::string& kind, bool greyed,
               Quor::WidgetWatch::Seen& found, Quor::Point& at, std::chrono::milliseconds limit,
               const std::string* label = nullptr);
+    // Look's control pressed (or, with press false, pointed at) where a press lands on it.
+    bool Reach(const std::string& owner, int id, const std::string& kind, bool greyed, std::chrono::milliseconds limit,
+               const std::string* label, bool press);
 
     // The masks given and the pointer's: the program draws its cursor on a thread of its own,
     // centred on where it last saw the pointer, so a screenshot may show it at the place the
