@@ -4,15 +4,21 @@
 // the game's own first screen drawn through the renderer; and the game's head-up display on the
 // sample content driven by the mouse. Skipped where Xvfb, xdotool or ImageMagick's import is
 // missing.
+#include "game/shell/Award.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/PopupQuit.h"
+#include "game/world/InfoPanel.h"
+#include "game/world/Inventory.h"
 #include "platform/Settings.h"
 #include "platform/Sys.h"
+#include "tests/desktop/GameOnX.h"
 #include "tests/desktop/OnX.h"
 #include "tests/desktop/ScreenMatch.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/WidgetWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +349,8 @@ TEST_F(WindowOnX, ThreeDPathDrawsTheWindowAndItsScreenshot)
 namespace {
 
 // The game on the display, its data and settings folders below dir, with or without 3-D.
-pid_t SpawnGame(quortest::TempDir& dir, const std::string& display, bool threeD, const std::string& log)
+pid_t SpawnGame(quortest::TempDir& dir, const std::string& display, bool threeD, const std::string& log,
+                const std::string& widgets = "")
 {
     const std::string suppressions = dir.File("lsan.supp");
     quortest::WriteFile(suppressions, std::string("leak:libdbus-1.so\n"));
@@ -353,7 +360,7 @@ pid_t SpawnGame(quortest::TempDir& dir, const std::string& display, bool threeD,
                  {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                   std::string("QUOR_NO_3D=") + (threeD ? "0" : "1"), "XDG_DATA_HOME=" + dir.File("data"),
                   "XDG_CONFIG_HOME=" + dir.File("config"), "LSAN_OPTIONS=suppressions=" + suppressions,
-                  AsanOptionsUnderX()},
+                  "QUOR_WIDGET_WATCH=" + widgets, AsanOptionsUnderX()},
                  log);
 }
 
@@ -490,7 +497,8 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
     quortest::TempDir dir;
     WriteHudProfile(dir.File("data"));
     const std::string log = dir.File("log.txt");
-    pid_t app = SpawnGame(dir, display, false, log);
+    const std::string widgets = dir.File("widgets.txt");
+    pid_t app = SpawnGame(dir, display, false, log, widgets);
     ASSERT_GT(app, 0);
     Reaper reaper{app};
 
@@ -527,8 +535,30 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         XRun(display, "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py));
     };
     // A click, then the wait for the whole screen to change.
-    auto click = [&](int px, int py) {
-        move(px, py);
+    // Points at the button of the owner and id once the game's listing of its controls shows it
+    // enabled: false when it did not come.
+    auto pointAt = [&](const std::string& owner, int id) {
+        Quor::Rect r;
+        const bool found = Eventually([&] {
+            std::istringstream in(ReadText(widgets));
+            for (std::string line; std::getline(in, line);) {
+                Quor::WidgetWatch::Seen seen;
+                if (Quor::WidgetWatch::Parse(line, seen) && seen.mKind == "ButtonWidget" && seen.mOwner == owner &&
+                    seen.mId == id && !seen.mDisabled) {
+                    r = seen.mRect;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (found)
+            move(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+        return found;
+    };
+    // That button clicked in its middle, then the wait for the whole screen to change.
+    auto press = [&](const std::string& owner, int id) {
+        if (!pointAt(owner, id))
+            return false;
         std::vector<uint32_t> before = desktop();
         XRun(display, "xdotool click 1");
         return Eventually([&] { return desktop() != before; });
@@ -551,7 +581,8 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         return px.size() == 1024u * 768u && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0xFF000000u; });
     }, kLimit)) << ReadText(log + ".err");
     ASSERT_TRUE(Eventually([&] {
-        move(120, 700);
+        if (!pointAt("MainMenu", kMainMenuPlay))
+            return false;
         XRun(display, "xdotool click 1");
         std::vector<uint32_t> px;
         return Eventually([&] {
@@ -563,34 +594,35 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
     move(500, 300);
     check("hud_x_tab0");
 
-    ASSERT_TRUE(click(558, 749));  // tab 1
-    ASSERT_TRUE(click(211, 718));  // materials down: the seventh alone
-    move(275, 650);                // and the mouse on it
+    ASSERT_TRUE(press("InfoPanel", Quor::InfoPanel::TAB_INVENTORY));
+    ASSERT_TRUE(press("Inventory", Quor::Inventory::ID_MATERIAL_DOWN));  // the seventh material alone
+    move(275, 650);                                                       // and the mouse on it
     check("hud_x_inventory");
 
-    ASSERT_TRUE(click(783, 749));  // tab 2
-    move(267, 721);                // England's first material
+    ASSERT_TRUE(press("InfoPanel", Quor::InfoPanel::TAB_FACTORIES));
+    move(267, 721);  // England's first material
     check("hud_x_factories");
 
-    ASSERT_TRUE(click(940, 605));  // help
+    ASSERT_TRUE(press("InfoPanel", Quor::InfoPanel::ID_HELP));
     check("hud_x_hint");
-    ASSERT_TRUE(click(512, 465));  // its OK
+    ASSERT_TRUE(press("InfoPanel", Quor::InfoPanel::ID_HINT_OK));
     move(500, 300);
     check("hud_x_tab2");
 
-    ASSERT_TRUE(click(994, 744));  // the award gallery, closed again
-    ASSERT_TRUE(click(982, 742));
+    ASSERT_TRUE(press("InfoPanel", Quor::InfoPanel::ID_AWARD));  // the award gallery, closed again
+    ASSERT_TRUE(press("Award", Quor::Award::ID_CLOSE));
     move(500, 300);
     check("hud_x_tab2");
 
-    ASSERT_TRUE(click(940, 696));  // the menu: the question, then Yes back to the main menu
-    ASSERT_TRUE(click(446, 350));
-    ASSERT_TRUE(Eventually([&] {  // the main menu (its name banner), then its quit button and Yes
+    // The menu: the question, then Yes back to the main menu; there its quit button and Yes.
+    ASSERT_TRUE(press("InfoPanel", Quor::InfoPanel::ID_MENU));
+    ASSERT_TRUE(press("PopupQuit", Quor::PopupQuit::ID_OK));
+    ASSERT_TRUE(Eventually([&] {  // the main menu's name banner: a click while it fades in goes unheard
         std::vector<uint32_t> px = desktop();
         return px.size() == 1024u * 768u && near(px, 240, 120, 0xF1E3C2u);
     }));
-    ASSERT_TRUE(click(950, 690));
-    ASSERT_TRUE(click(446, 350));
+    ASSERT_TRUE(press("MainMenu", kMainMenuQuit));
+    ASSERT_TRUE(press("PopupQuit", Quor::PopupQuit::ID_OK));
     int status = -1;
     ASSERT_TRUE(Eventually([&] { return waitpid(app, &status, WNOHANG) != 0; })) << ReadText(log + ".err");
     reaper.pid = -1;
