@@ -200,8 +200,9 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
             id = next[id];
     }
     for (const auto& [id, following] : next)
-        if (!elsewhere.count(id))
+        if (!elsewhere.count(id)) {
             EXPECT_TRUE(met.count(id)) << "step " << id << " was not met";
+        }
     if (HasFailure())
         std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     if (Updating()) {
@@ -296,8 +297,9 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
         const std::string at = "step " + std::to_string(step) + ": the " + what;
         EXPECT_FALSE(meet(area, box)) << at << " and the text box meet";
         for (const Named& n : named)
-            if (n.throughout && screen == n.screen)
+            if (n.throughout && screen == n.screen) {
                 EXPECT_FALSE(meet(area, n.area)) << at << " covers the " << n.what;
+            }
         for (Quor::Rect piece; in >> piece.mX >> piece.mY >> piece.mWidth >> piece.mHeight;)
             EXPECT_FALSE(meet(area, piece)) << at << " covers a piece at " << piece.mX << ' ' << piece.mY;
     }
@@ -314,8 +316,9 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
             continue;
         ++checked;
         for (const Named& n : named)
-            if (screen == n.screen)
+            if (screen == n.screen) {
                 EXPECT_FALSE(meet(box, n.area)) << "step " << step << ": the box covers the " << n.what;
+            }
     }
     EXPECT_GT(checked, 20);
 }

@@ -176,8 +176,9 @@ TEST(J2KCodec, PicturesOfTooManyTilesAreRefusedUnread)
         stream.bytes = WithSizes(quortest::ReadFile(quortest::DataFile(c.file)), c.width, c.height, c.tileW, c.tileH);
         plat::J2KImage* image = j2k.open(&stream, &j2k.callbacks);
         EXPECT_EQ(image != nullptr, c.opens) << j2k.errorStr(j2k.lastError());
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_STREQ(j2k.errorStr(j2k.lastError()), "the picture is too large");
+        }
         if (image != nullptr)
             j2k.close(image);
     }
