@@ -133,8 +133,8 @@ private:
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
-    std::map<int, int> mTalksAt;
-    std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often  // quest * 100 + target -> talks, to catch a step that never readies
+    std::map<int, int> mTalksAt;          // quest * 100 + target -> talks, to catch a step that never readies
+    std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often
 };
 
 } // namespace xdesk
