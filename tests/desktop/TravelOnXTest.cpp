@@ -169,7 +169,8 @@ TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
     game.Key("BackSpace");
     EXPECT_TRUE(game.Holds("LogoSelect", LogoSelect::ID_NAME, "Potters"));
     game.Move(600, 600);
-    EXPECT_EQ(game.Still(kFolder + "company-after.png"), "");
+    // The name's caret blinks: its place is left out (the field's text is held above).
+    EXPECT_EQ(game.Still(kFolder + "company-after.png", {{630, 212, 12, 36}}), "");
     ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_OK));
     EXPECT_TRUE(game.Gone("LogoSelect"));
     EXPECT_EQ(game.Still(kFolder + "main-menu-after.png"), "") << game.ErrorOutput();
