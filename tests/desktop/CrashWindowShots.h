@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/desktop/XSession.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,15 @@ inline bool Visible(const std::string& display, const std::string& title)
 // The screen as 8-bit RGB, also kept as a PNG beside it to be looked at.
 inline std::vector<uint8_t> Screenshot(const std::string& display, const quortest::TempDir& dir, const std::string& name)
 {
-    XRun(display, "import -window root png:" + dir.File(name + ".png"));
-    XRun(display, "import -window root -depth 8 rgb:" + dir.File(name + ".rgb"));
-    return quortest::ReadFile(dir.File(name + ".rgb"));
+    int w = 0;
+    int h = 0;
+    const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
+    quortest::WritePng(dir.File(name + ".png"), px, w, h);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(px.size() * 3);
+    for (uint32_t p : px)
+        rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    return rgb;
 }
 
 inline uint32_t Pixel(const std::vector<uint8_t>& rgb, int x, int y)
@@ -122,7 +129,8 @@ inline std::vector<std::vector<Rect>> WaitForFrames(const std::string& display, 
 
 inline void Click(const std::string& display, int x, int y)
 {
-    XRun(display, "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    XInput::On(display).Move(x, y);
+    XInput::On(display).Click(1);
 }
 
 } // namespace crashshots

@@ -2,8 +2,8 @@
 // test's own (Xvfb), run in a child process as the crash catcher runs them, sending to a report
 // server on 127.0.0.1: what is typed and pasted into the details window reaches the request's "usertext"
 // part, and Abort during a slow transfer closes the progress window. The buttons and the text
-// box are found on a screenshot before they are clicked. Skipped where Xvfb, xdotool or
-// ImageMagick's import, or xclip for the clipboard, is missing.
+// box are found on a screenshot before they are clicked. Skipped where Xvfb or xdotool,
+// or xclip for the clipboard, is missing.
 #include "app/CrashCatcher.h"
 #include "app/HTTPTransfer.h"
 #include "tests/desktop/CrashWindowShots.h"
@@ -96,11 +96,12 @@ TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     EXPECT_GT(buttons[0].y, boxes[0].y + boxes[0].h);
 
     // Typing, Enter and Backspace in the box, then "Continue".
-    XRun(display, "xdotool mousemove " + std::to_string(boxes[0].CentreX()) + " " + std::to_string(boxes[0].CentreY()));
-    XRun(display, "xdotool type --delay 10 'The plates fell'");
-    XRun(display, "xdotool key Return");
-    XRun(display, "xdotool type --delay 10 'off the shelfX'");
-    XRun(display, "xdotool key BackSpace");
+    XInput& input = XInput::On(display);
+    input.Move(boxes[0].CentreX(), boxes[0].CentreY());
+    input.Type("The plates fell", 10ms);
+    input.Keys("Return");
+    input.Type("off the shelfX", 10ms);
+    input.Keys("BackSpace");
     std::vector<uint8_t> typed;
     ASSERT_TRUE(Eventually([&] {
         typed = Screenshot(display, dir, "details-typed");
@@ -110,7 +111,7 @@ TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     // box), more than the box keeps.
     quortest::WriteFile(dir.File("clip.txt"), "Cr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n" + std::string(9000, 'x'));
     XRun(display, "xclip -selection clipboard -i " + dir.File("clip.txt") + " >/dev/null");
-    XRun(display, "xdotool key Return ctrl+v");
+    XInput::On(display).Keys("Return ctrl+v");
     ASSERT_TRUE(Eventually([&] {
         std::vector<uint8_t> pasted = Screenshot(display, dir, "details-pasted");
         return pasted.size() == typed.size() && pasted != typed; // the box shows its last lines

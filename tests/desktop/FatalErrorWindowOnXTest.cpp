@@ -2,8 +2,8 @@
 // process as the crash catcher runs it, with a report server set but no application object: the
 // crash message above the report's box with its scroll bar, "Send Report" greyed beside "Close
 // Now"; the whole report is scrolled through to its last line by the wheel and the arrows, a click
-// on the greyed button does nothing, and "Close Now" ends it. Skipped where Xvfb, xdotool or
-// ImageMagick's import is missing; the last line is read by OCR where tesseract is installed.
+// on the greyed button does nothing, and "Close Now" ends it. Skipped where Xvfb or xdotool is
+// missing; the last line is read by OCR where tesseract is installed.
 #include "app/CrashCatcher.h"
 #include "app/HTTPTransfer.h"
 #include "tests/desktop/CrashWindowShots.h"
@@ -107,8 +107,8 @@ TEST_F(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
     // A click on the greyed button does nothing; the wheel then scrolls to the end of the report,
     // where the thumb stands at the bottom of the track and the last line shows.
     Click(display, greyed[0].CentreX(), greyed[0].CentreY());
-    XRun(display, "xdotool mousemove " + std::to_string(box.CentreX()) + " " + std::to_string(box.CentreY()) +
-                      " click --repeat 20 --delay 5 5");
+    XInput::On(display).Move(box.CentreX(), box.CentreY());
+    XInput::On(display).Click(5, 20, 5ms);
     std::vector<uint8_t> end;
     ASSERT_TRUE(Eventually([&] {
         end = Screenshot(display, dir, "fatal-end");

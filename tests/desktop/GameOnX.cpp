@@ -280,7 +280,6 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
 {
     mHome = home;
     mLog = home + "/game-log.txt";
-    mShot = home + "/x.rgb";
     mWidgets = home + "/widgets.txt";
     if (!mServer.Up())
         return;
@@ -321,15 +320,9 @@ GameOnX::~GameOnX()
 
 std::vector<uint32_t> GameOnX::Desktop()
 {
-    fs::remove(mShot);
-    XRun(Display(), "import -window root -depth 8 rgb:" + mShot);
-    std::vector<uint8_t> rgb = quortest::ReadFile(mShot);
-    std::vector<uint32_t> px;
-    if (rgb.size() != 1024u * 768u * 3u)
-        return px;
-    px.reserve(1024u * 768u);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        px.push_back(0xFF000000u | static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2]);
+    std::vector<uint32_t> px = XInput::On(Display()).Screen();
+    if (px.size() != 1024u * 768u)
+        return {};
     if (mSixteenBits)
         ToSixteenBits(px);
     return px;
@@ -354,36 +347,36 @@ void GameOnX::Move(int x, int y)
 {
     PointerAt(x, y);
     // A nudge first, so that the window sees a move even when the pointer is already there.
-    XRun(Display(), "xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y) + " mousemove " +
-                        std::to_string(x) + " " + std::to_string(y));
+    XInput::On(Display()).Move(x + 1, y);
+    XInput::On(Display()).Move(x, y);
 }
 
 void GameOnX::Click(int x, int y)
 {
     Move(x, y);
-    XRun(Display(), "xdotool click 1");
+    XInput::On(Display()).Click(1);
 }
 
 void GameOnX::Drag(int x0, int y0, int x1, int y1)
 {
     Move(x0, y0);
-    XRun(Display(), "xdotool mousedown 1");
+    XInput& input = XInput::On(Display());
+    input.Button(1, true);
     const int steps = 8;
     for (int i = 1; i <= steps; ++i)
-        XRun(Display(), "xdotool mousemove " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
-                            std::to_string(y0 + (y1 - y0) * i / steps));
-    XRun(Display(), "xdotool mouseup 1");
+        input.Move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    input.Button(1, false);
     PointerAt(x1, y1);
 }
 
-void GameOnX::Key(const std::string& keys)
+void GameOnX::Key(const std::string& keys, std::chrono::milliseconds between)
 {
-    XRun(Display(), "xdotool key " + keys);
+    XInput::On(Display()).Keys(keys, between);
 }
 
 void GameOnX::Type(const std::string& text)
 {
-    XRun(Display(), "xdotool type --delay 40 '" + text + "'");
+    XInput::On(Display()).Type(text, 40ms);
 }
 
 bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds limit, std::chrono::milliseconds still)
@@ -524,8 +517,8 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
     mLast = px;
     mLastWhole = whole;
     mLastMasks = masks;
-    if (matched && CompareScreens(px, want, mTolerance).Within(mTolerance))
-        return "";
+    if (CompareScreens(px, want, mTolerance).Within(mTolerance))
+        return matched ? "" : "the screen came within the tolerance of " + golden + " but changed between any two screenshots";
     return Differs(golden, px, want);
 }
 

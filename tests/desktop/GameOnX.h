@@ -1,6 +1,7 @@
-// The game program run on an X server of its own (1024 x 768 x 24, software drawing), driven by
-// xdotool: clicks, keys and typing, and screenshots of the desktop compared with stored pictures
-// within a tolerance once the screen stands still, with the moving parts masked.
+// The game program run on an X server of its own (1024 x 768 x 24, software drawing), driven
+// through the server's test extension (XInput): clicks, keys and typing, and screenshots of the
+// desktop compared with stored pictures within a tolerance once the screen stands still, with the
+// moving parts masked.
 #pragma once
 
 #include "game/shell/PlayerProfile.h"
@@ -161,7 +162,7 @@ public:
     void Move(int x, int y);
     void Click(int x, int y);
     void Drag(int x0, int y0, int x1, int y1);
-    void Key(const std::string& keys);
+    void Key(const std::string& keys, std::chrono::milliseconds between = std::chrono::milliseconds(12));
     void Type(const std::string& text);
 
     // How far a screenshot may differ from its stored picture; the default holds otherwise.
@@ -283,7 +284,6 @@ private:
     XServer mServer;
     std::string mHome;
     std::string mLog;
-    std::string mShot;
     std::string mWidgets; // the game's widget listing
     std::vector<uint32_t> mLast;  // the picture the last wait ended on
     std::vector<uint32_t> mLastWhole; // the same screen, nothing left out

@@ -56,9 +56,9 @@ using Quor::TradePanel;
         ASSERT_TRUE((game).Find(owner, id, shown)) << owner << " " << #id << " is not on the screen"; \
     } while (false)
 
-std::string Keys(const std::string& key, int count, int delay = 30)
+std::string Keys(const std::string& key, int count)
 {
-    std::string keys = "--delay " + std::to_string(delay);
+    std::string keys;
     for (int i = 0; i < count; ++i)
         keys += " " + key;
     return keys;
@@ -73,14 +73,14 @@ std::string StepTo(GameOnX& game, const std::string& golden, const std::vector<M
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
         // Presses that come faster than the program's frames make one step: slow enough here
         // that the stored moment is the one meant.
-        game.Key(Keys("F10", at, 100));
+        game.Key(Keys("F10", at), 100ms);
         return game.Still(golden, masks);
     }
-    game.Key(Keys("F10", from));
+    game.Key(Keys("F10", from), 30ms);
     for (int run = from; run < 3 * at; run += 10) {
         if (game.Still(golden, masks, 5s).empty())
             return "";
-        game.Key(Keys("F10", 10));
+        game.Key(Keys("F10", 10), 30ms);
     }
     return game.Still(golden, masks, 5s);
 }

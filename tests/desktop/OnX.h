@@ -1,6 +1,6 @@
 // The frame of a test that runs a program on an X server of its own (Xvfb): the server, a
 // temporary folder and the path of the log the program writes there. The test is skipped where
-// Xvfb, xdotool or ImageMagick's import is missing.
+// Xvfb or xdotool is missing.
 #pragma once
 
 #include "tests/desktop/XSession.h"

@@ -1,10 +1,11 @@
 // The whole tutorial of the sample content under Xvfb, played by a new player with the mouse and
 // the keyboard: the game runs on the test's X server in a child of the test program, and the
 // tutorial's walker (TutorialWalker) decides at each step what its text asks to be clicked or
-// typed. Every click and key goes through the X server by xdotool; before each click the screen is
-// looked at, and the control must show there as the game drew it. At six moments (the first trade
-// step, the factory's first step, the start of each mini-game lesson, the last quest reward) the
-// screen matches a stored picture: the step's text box and its open rectangle, all else masked.
+// typed. Every click and key goes through the X server as a device's would; before each click
+// the screen is looked at, and the control must show there as the game drew it. At six moments
+// (the first trade step, the factory's first step, the start of each mini-game lesson, the last
+// quest reward) the screen matches a stored picture: the step's text box and its open rectangle,
+// all else masked.
 // The window is closed by its close button at the end, and the save file holds the tutorial as
 // over. The walk takes about 10 minutes (15 with three at once on a loaded machine).
 #include "game/quests/TutorFrame.h"
@@ -156,9 +157,9 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
                 x.Move(px, py);
                 pointer = PointerAt(px, py);
             } else if (message == plat::WM_LBUTTONDOWN) {
-                XRun(x.Display(), "xdotool mousedown 1");
+                XInput::On(x.Display()).Button(1, true);
             } else if (message == plat::WM_LBUTTONUP) {
-                XRun(x.Display(), "xdotool mouseup 1");
+                XInput::On(x.Display()).Button(1, false);
             } else if (message == plat::WM_CHAR) {
                 x.Type(std::string(1, char(wParam)));
             } else if (message == plat::WM_KEYDOWN) {

@@ -2,8 +2,7 @@
 // with the software cursor, a screenshot taken through X matches it pixel for pixel, and mouse,
 // wheel, keys, Alt+Enter and closing reach the program as they should; the same with 3-D on;
 // the game's own first screen drawn through the renderer; and the game's head-up display on the
-// sample content driven by the mouse. Skipped where Xvfb, xdotool or ImageMagick's import is
-// missing.
+// sample content driven by the mouse. Skipped where Xvfb or xdotool is missing.
 #include "game/shell/Award.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
@@ -72,8 +71,8 @@ bool PointAt(const std::string& display, const std::string& log, int sx, int sy,
     const std::string line = "move " + std::to_string(px) + " " + std::to_string(py);
     size_t from = ReadText(log).size();
     return Eventually([&] {
-        XRun(display, "xdotool mousemove " + std::to_string(sx + 1) + " " + std::to_string(sy));
-        XRun(display, "xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy));
+        XInput::On(display).Move(sx + 1, sy);
+        XInput::On(display).Move(sx, sy);
         return WaitFor(log, line, from, 200ms);
     });
 }
@@ -91,12 +90,13 @@ Geometry WaitForWidth(const std::string& display, int width)
 
 // The differences (up to five) between the window's picture in an X screenshot and the pattern
 // with the cursor drawn with its centre at (mx, my); empty when they agree pixel for pixel.
-std::vector<std::string> PictureDifferences(const std::string& display, const std::string& shot, const Geometry& g,
+std::vector<std::string> PictureDifferences(const std::string& display, const Geometry& g,
                                             int mx, int my)
 {
     std::vector<std::string> wrong;
-    XRun(display, "import -window root -depth 8 rgb:" + shot);
-    std::vector<uint8_t> rgb = quortest::ReadFile(shot);
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : XInput::On(display).Screen())
+        rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     if (rgb.size() != 800u * 600u * 3u)
         return {"screenshot of " + std::to_string(rgb.size()) + " bytes"};
     const int cx = mx - 32 + (64 - 15) / 2, cy = my - 32 + (64 - 15) / 2; // the image's corner
@@ -154,47 +154,46 @@ TEST_F(WindowOnX, PatternCursorInputModesAndClose)
     // drawn the cursor there.
     const int mx = 100, my = 80;
     ASSERT_TRUE(PointAt(display, log, g.x + mx, g.y + my, mx, my)) << ReadText(log);
-    const std::string shot = dir.File("shot.rgb");
     std::vector<std::string> wrong;
     Eventually([&] {
-        wrong = PictureDifferences(display, shot, g, mx, my);
+        wrong = PictureDifferences(display, g, mx, my);
         return wrong.empty();
     });
     for (const std::string& w : wrong)
         ADD_FAILURE() << w;
 
     // Mouse, wheel and keys.
-    XRun(display, "xdotool click 1");
+    XInput::On(display).Click(1);
     EXPECT_TRUE(WaitFor(log, "down 100 80 1"));
     EXPECT_TRUE(WaitFor(log, "up 100 80 1"));
     std::this_thread::sleep_for(600ms); // past the double-click time (a longer pause changes nothing)
-    XRun(display, "xdotool click --repeat 2 --delay 60 1");
+    XInput::On(display).Click(1, 2, 60ms);
     EXPECT_TRUE(WaitFor(log, "down 100 80 2"));
-    XRun(display, "xdotool click 3");
+    XInput::On(display).Click(3);
     EXPECT_TRUE(WaitFor(log, "down 100 80 -1"));
-    XRun(display, "xdotool click 4");
+    XInput::On(display).Click(4);
     EXPECT_TRUE(WaitFor(log, "wheel 1"));
-    XRun(display, "xdotool click 5");
+    XInput::On(display).Click(5);
     EXPECT_TRUE(WaitFor(log, "wheel -1"));
-    XRun(display, "xdotool key a");
+    XInput::On(display).Keys("a");
     EXPECT_TRUE(WaitFor(log, "key 65"));
     EXPECT_TRUE(WaitFor(log, "char 97"));
 
     // Alt+Enter: full screen over the whole desktop, and back to the window.
-    XRun(display, "xdotool key alt+Return");
+    XInput::On(display).Keys("alt+Return");
     Geometry full = WaitForWidth(display, 800);
     EXPECT_EQ(full.w, 800);
     EXPECT_EQ(full.h, 600);
     // The 320 x 240 picture fills the 800 x 600 desktop: the pointer and a click are mapped back.
     ASSERT_TRUE(PointAt(display, log, 400, 300, 160, 120)) << ReadText(log);
-    XRun(display, "xdotool click 1");
+    XInput::On(display).Click(1);
     EXPECT_TRUE(WaitFor(log, "down 160 120 1")) << ReadText(log);
-    XRun(display, "xdotool key alt+Return");
+    XInput::On(display).Keys("alt+Return");
     Geometry back = WaitForWidth(display, 320);
     EXPECT_EQ(back.w, 320);
 
     // Closing ends the program normally and clears "InProgress".
-    XRun(display, "xdotool key alt+F4");
+    XInput::On(display).Keys("alt+F4");
     int status = -1;
     bool ended = Eventually([&] { return waitpid(app, &status, WNOHANG) != 0; });
     ASSERT_TRUE(ended) << ReadText(log);
@@ -226,7 +225,7 @@ int CheckSetting(const std::string& home, const char* name)
 // Ends the check application by Alt+F4; its exit status, -1 when it did not end normally.
 int CloseCheck(const std::string& display, pid_t app)
 {
-    XRun(display, "xdotool key alt+F4");
+    XInput::On(display).Keys("alt+F4");
     int status = -1;
     if (!Eventually([&] { return waitpid(app, &status, WNOHANG) != 0; }) || !WIFEXITED(status))
         return -1;
@@ -280,10 +279,10 @@ TEST_F(WindowOnX, TheWindowComesBackWhereThePlayerLeftIt)
         }
         // Full screen and back: the same place. Each new window is sent its key once it
         // takes the pointer's events.
-        XRun(display, "xdotool key alt+Return");
+        XInput::On(display).Keys("alt+Return");
         ASSERT_EQ(WaitForWidth(display, 800).w, 800);
         ASSERT_TRUE(PointAt(display, log, 400, 300, 160, 120)) << ReadText(log);
-        XRun(display, "xdotool key alt+Return");
+        XInput::On(display).Keys("alt+Return");
         g = WaitForWidth(display, 320);
         EXPECT_EQ(g.x, atX);
         EXPECT_EQ(g.y, atY);
@@ -331,13 +330,13 @@ TEST_F(WindowOnX, ThreeDPathDrawsTheWindowAndItsScreenshot)
     ASSERT_TRUE(PointAt(display, log, g.x + mx, g.y + my, mx, my)) << ReadText(log);
     std::vector<std::string> wrong;
     Eventually([&] {
-        wrong = PictureDifferences(display, dir.File("shot.rgb"), g, mx, my);
+        wrong = PictureDifferences(display, g, mx, my);
         return wrong.empty();
     });
     for (const std::string& what : wrong)
         ADD_FAILURE() << what;
 
-    XRun(display, "xdotool key alt+F4");
+    XInput::On(display).Keys("alt+F4");
     int status = -1;
     ASSERT_TRUE(Eventually([&] { return waitpid(app, &status, WNOHANG) != 0; })) << ReadText(log);
     reaper.pid = -1;
@@ -365,13 +364,11 @@ pid_t SpawnGame(quortest::TempDir& dir, const std::string& display, bool threeD,
 }
 
 // A whole-desktop screenshot through X, as 0xRRGGBB words with the given top byte.
-std::vector<uint32_t> DesktopPixels(const std::string& display, const std::string& rgbFile, uint32_t top)
+std::vector<uint32_t> DesktopPixels(const std::string& display, uint32_t top)
 {
-    XRun(display, "import -window root -depth 8 rgb:" + rgbFile);
-    std::vector<uint8_t> rgb = quortest::ReadFile(rgbFile);
-    std::vector<uint32_t> px;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        px.push_back(top | static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2]);
+    std::vector<uint32_t> px = XInput::On(display).Screen();
+    for (uint32_t& p : px)
+        p = top | (p & 0xFFFFFFu);
     return px;
 }
 
@@ -394,8 +391,7 @@ TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
     Reaper reaper{app};
 
     // Whole-desktop screenshots through X, as 0xRRGGBB words.
-    const std::string rgbFile = dir.File("x.rgb");
-    auto desktop = [&] { return DesktopPixels(display, rgbFile, 0); };
+    auto desktop = [&] { return DesktopPixels(display, 0); };
     // The game is up once its window (full screen) shows more than black.
     ASSERT_TRUE(Eventually([&] {
         std::vector<uint32_t> px = desktop();
@@ -403,8 +399,8 @@ TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
     }, kLimit)) << ReadText(log + ".err");
     // The pointer in the bottom-right corner, away from the picture's middle; its area is left
     // out of the comparison.
-    XRun(display, "xdotool mousemove 1016 760");
-    XRun(display, "xdotool key ctrl+alt+d");
+    XInput::On(display).Move(1016, 760);
+    XInput::On(display).Keys("ctrl+alt+d");
 
     // The game's screenshot and the desktop agree once the screen stands still. The display has
     // 16 bits a pixel: the screenshot keeps each channel's top bits, the desktop fills the low
@@ -413,7 +409,7 @@ TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
     int taken = 0;
     std::string wrong;
     const bool same = Eventually([&] {
-        XRun(display, "xdotool key F11");
+        XInput::On(display).Keys("F11");
         const std::string name = (shots / ("image" + std::to_string(taken + 1) + ".png")).string();
         if (!Eventually([&] { return fs::exists(name); }, 10s))
             return false;
@@ -439,7 +435,7 @@ TEST(GameOnX, TheGamesScreenIsDrawnThroughTheRenderer)
     }, kLimit);
     EXPECT_TRUE(same) << wrong;
 
-    XRun(display, "xdotool key shift+F11");
+    XInput::On(display).Keys("shift+F11");
     const std::string page = dir.File("data/Tallowmere/_dump/imagelist.html");
     EXPECT_TRUE(Eventually([&] { return ReadText(page).find("</HTML>") != std::string::npos; }));
     EXPECT_NE(ReadText(page).find("<TD>Texture<BR>"), std::string::npos);
@@ -502,8 +498,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
     ASSERT_GT(app, 0);
     Reaper reaper{app};
 
-    const std::string rgbFile = dir.File("x.rgb");
-    auto desktop = [&] { return DesktopPixels(display, rgbFile, 0xFF000000u); };
+    auto desktop = [&] { return DesktopPixels(display, 0xFF000000u); };
     // The bar's opaque strip (the scenery lives above it and shows through its upper edge), with
     // the calendar's corner blanked.
     constexpr int kBarTop = 616;
@@ -532,12 +527,12 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         EXPECT_EQ(xdesk::CompareWithStored(quortest::DataFile("desktop/" + name + ".png"), last, 1024), "") << name;
     };
     auto move = [&](int px, int py) {
-        XRun(display, "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py));
+        XInput::On(display).Move(px, py);
     };
     // A click, then the wait for the whole screen to change.
     // Points at the button of the owner and id once the game's listing of its controls shows it
     // enabled: false when it did not come.
-    auto pointAt = [&](const std::string& owner, int id) {
+    auto pointAt = [&](const std::string& owner, int id, std::chrono::milliseconds limit = kLimit) {
         Quor::Rect r;
         const bool found = Eventually([&] {
             std::istringstream in(ReadText(widgets));
@@ -550,7 +545,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
                 }
             }
             return false;
-        });
+        }, limit);
         if (found)
             move(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
         return found;
@@ -560,7 +555,7 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         if (!pointAt(owner, id))
             return false;
         std::vector<uint32_t> before = desktop();
-        XRun(display, "xdotool click 1");
+        XInput::On(display).Click(1);
         return Eventually([&] { return desktop() != before; });
     };
     auto at = [](const std::vector<uint32_t>& px, int xx, int y) { return px[size_t(y) * 1024 + size_t(xx)] & 0xFFFFFFu; };
@@ -580,16 +575,19 @@ TEST(GameOnX, TheHeadUpDisplayOnTheSampleContent)
         std::vector<uint32_t> px = desktop();
         return px.size() == 1024u * 768u && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0xFF000000u; });
     }, kLimit)) << ReadText(log + ".err");
+    auto barShown = [&] {
+        const std::vector<uint32_t> px = desktop();
+        return px.size() == 1024u * 768u && near(px, 300, 750, 0xEEDEBDu) && near(px, 420, 735, 0xE6CE9Cu) &&
+               near(px, 940, 686, 0x8B5939u);
+    };
+    // A click taken may load the game longer than the wait after it: the bar is looked for first.
     ASSERT_TRUE(Eventually([&] {
-        if (!pointAt("MainMenu", kMainMenuPlay))
+        if (barShown())
+            return true;
+        if (!pointAt("MainMenu", kMainMenuPlay, 1s))
             return false;
-        XRun(display, "xdotool click 1");
-        std::vector<uint32_t> px;
-        return Eventually([&] {
-            px = desktop();
-            return px.size() == 1024u * 768u && near(px, 300, 750, 0xEEDEBDu) && near(px, 420, 735, 0xE6CE9Cu) &&
-                   near(px, 940, 686, 0x8B5939u);
-        }, 5s);
+        XInput::On(display).Click(1);
+        return Eventually(barShown, 5s);
     }, kLimit)) << ReadText(log + ".err");
     move(500, 300);
     check("hud_x_tab0");

@@ -25,7 +25,7 @@ bool Have(const char* tool)
 
 bool HaveXTools()
 {
-    return Have("Xvfb") && Have("xdotool") && Have("import");
+    return Have("Xvfb") && Have("xdotool");
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out)
@@ -187,6 +187,8 @@ XServer::XServer(const std::string& screen)
 
 XServer::~XServer()
 {
+    if (!mDisplay.empty())
+        XInput::Forget(mDisplay);
     if (mPid > 0) {
         kill(mPid, SIGTERM);
         waitpid(mPid, nullptr, 0);

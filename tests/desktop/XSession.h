@@ -1,7 +1,9 @@
 // Running programs on an X server of the test's own (Xvfb): starting processes with their
-// output in a log, xdotool and ImageMagick commands on the display, and waits for events with
-// limits only a hung program reaches.
+// output in a log, commands on the display (finding and moving windows), and waits for events
+// with limits only a hung program reaches. The pointer, the keys and the screen are XInput's.
 #pragma once
+
+#include "tests/desktop/XInput.h"
 
 #include <chrono>
 #include <functional>
@@ -16,12 +18,12 @@ using namespace std::chrono_literals;
 
 // Whether the command is on the PATH.
 bool Have(const char* tool);
-// True when Xvfb, xdotool and import (ImageMagick) can all be run.
+// True when Xvfb and xdotool can both be run.
 bool HaveXTools();
 // Skips the test on a machine without them.
 #define SKIP_WITHOUT_X_TOOLS() \
     if (!xdesk::HaveXTools())  \
-    GTEST_SKIP() << "Xvfb, xdotool or import missing"
+    GTEST_SKIP() << "Xvfb or xdotool missing"
 
 // Starts the program with extra environment entries (NAME=value, replacing inherited ones and
 // earlier entries of the same name),

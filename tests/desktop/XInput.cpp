@@ -1,0 +1,218 @@
+#include "tests/desktop/XInput.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace xdesk {
+
+namespace {
+
+std::map<std::string, std::unique_ptr<XInput>>& Connections()
+{
+    static auto* connections = new std::map<std::string, std::unique_ptr<XInput>>;
+    return *connections;
+}
+
+// The modifier names of a key combination, as the keys that hold them.
+KeySym ModifierKey(const std::string& name)
+{
+    if (name == "ctrl" || name == "control")
+        return XK_Control_L;
+    if (name == "alt")
+        return XK_Alt_L;
+    if (name == "shift")
+        return XK_Shift_L;
+    if (name == "super")
+        return XK_Super_L;
+    return XStringToKeysym(name.c_str());
+}
+
+int Shift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+} // namespace
+
+XInput& XInput::On(const std::string& display)
+{
+    std::unique_ptr<XInput>& input = Connections()[display];
+    if (input && input->mOwner != getpid()) {
+        // The parent's connection: its socket is the parent's to use and to close.
+        input->mConnection = nullptr;
+        input.reset();
+    }
+    if (!input)
+        input = std::make_unique<XInput>(display);
+    return *input;
+}
+
+void XInput::Forget(const std::string& display)
+{
+    auto found = Connections().find(display);
+    if (found == Connections().end())
+        return;
+    if (found->second && found->second->mOwner != getpid())
+        found->second->mConnection = nullptr;
+    Connections().erase(found);
+}
+
+XInput::XInput(const std::string& display) : mConnection(XOpenDisplay(display.c_str())), mOwner(getpid())
+{
+    if (mConnection == nullptr)
+        std::fprintf(stderr, "cannot open the display %s\n", display.c_str());
+}
+
+XInput::~XInput()
+{
+    if (mConnection != nullptr)
+        XCloseDisplay(mConnection);
+}
+
+void XInput::Sync()
+{
+    XSync(mConnection, False);
+}
+
+void XInput::Move(int x, int y)
+{
+    if (mConnection == nullptr)
+        return;
+    XTestFakeMotionEvent(mConnection, -1, x, y, CurrentTime);
+    Sync();
+}
+
+void XInput::Button(int button, bool down)
+{
+    if (mConnection == nullptr)
+        return;
+    XTestFakeButtonEvent(mConnection, unsigned(button), down ? True : False, CurrentTime);
+    Sync();
+}
+
+void XInput::Click(int button, int times, std::chrono::milliseconds between)
+{
+    for (int i = 0; i < times; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(between);
+        Button(button, true);
+        Button(button, false);
+    }
+}
+
+bool XInput::Press(const std::string& combination, std::chrono::milliseconds hold)
+{
+    std::vector<KeyCode> codes;
+    std::istringstream parts(combination);
+    for (std::string name; std::getline(parts, name, '+');) {
+        const KeySym sym = ModifierKey(name);
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(mConnection, sym);
+        if (code == 0) {
+            std::fprintf(stderr, "no key for \"%s\" in \"%s\"\n", name.c_str(), combination.c_str());
+            return false;
+        }
+        codes.push_back(code);
+    }
+    for (KeyCode code : codes)
+        XTestFakeKeyEvent(mConnection, code, True, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(hold);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(mConnection, *code, False, CurrentTime);
+    Sync();
+    return true;
+}
+
+bool XInput::Keys(const std::string& combinations, std::chrono::milliseconds between)
+{
+    if (mConnection == nullptr)
+        return false;
+    std::istringstream words(combinations);
+    bool first = true;
+    for (std::string combination; words >> combination;) {
+        if (!first)
+            std::this_thread::sleep_for(between);
+        first = false;
+        if (!Press(combination, between / 2))
+            return false;
+    }
+    return true;
+}
+
+bool XInput::Type(const std::string& text, std::chrono::milliseconds perKey)
+{
+    if (mConnection == nullptr)
+        return false;
+    const KeyCode shift = XKeysymToKeycode(mConnection, XK_Shift_L);
+    for (const char c : text) {
+        const KeySym sym = c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(mConnection, sym);
+        if (code == 0) {
+            std::fprintf(stderr, "no key types '%c'\n", c);
+            return false;
+        }
+        const bool shifted = XkbKeycodeToKeysym(mConnection, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(mConnection, shift, True, CurrentTime);
+        XTestFakeKeyEvent(mConnection, code, True, CurrentTime);
+        Sync();
+        std::this_thread::sleep_for(perKey / 2);
+        XTestFakeKeyEvent(mConnection, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(mConnection, shift, False, CurrentTime);
+        Sync();
+        std::this_thread::sleep_for(perKey / 2);
+    }
+    return true;
+}
+
+std::vector<uint32_t> XInput::Screen(int* width, int* height)
+{
+    std::vector<uint32_t> px;
+    if (mConnection == nullptr)
+        return px;
+    const Window root = DefaultRootWindow(mConnection);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(mConnection, root, &attributes))
+        return px;
+    XImage* image = XGetImage(mConnection, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return px;
+    const int red = Shift(image->red_mask);
+    const int green = Shift(image->green_mask);
+    const int blue = Shift(image->blue_mask);
+    auto channel = [](unsigned long pixel, unsigned long mask, int shift) {
+        const unsigned long top = mask >> shift;
+        return uint32_t(((pixel & mask) >> shift) * 255 / (top == 0 ? 1 : top));
+    };
+    px.reserve(size_t(image->width) * size_t(image->height));
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            px.push_back(0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
+                         channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue));
+        }
+    if (width != nullptr)
+        *width = image->width;
+    if (height != nullptr)
+        *height = image->height;
+    XDestroyImage(image);
+    return px;
+}
+
+} // namespace xdesk

@@ -1,0 +1,54 @@
+// The pointer, the keyboard and the screen of a test's X server, driven from this process: the
+// pointer and the keys through the X Test extension (as a real device would move and press them),
+// the screen read back with XGetImage. A test acts many thousand times in a run; a program
+// started for each act would cost more than the game it drives.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+namespace xdesk {
+
+class XInput {
+public:
+    // The connection of this process to the display, opened on first use. A child made by fork
+    // opens its own: two processes never share one.
+    static XInput& On(const std::string& display);
+    // Closes this process's connection to the display (before its server stops).
+    static void Forget(const std::string& display);
+
+    explicit XInput(const std::string& display);
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool Connected() const { return mConnection != nullptr; }
+
+    void Move(int x, int y);
+    // Button 1 is the left one, 3 the right one, 4 and 5 the wheel.
+    void Button(int button, bool down);
+    void Click(int button, int times = 1, std::chrono::milliseconds between = std::chrono::milliseconds(0));
+    // Key combinations as a keyboard shortcut is written, one after another, each held for half
+    // the time given between them: "Return", "alt+Return", "End BackSpace", "ctrl+alt+d". False, and the rest
+    // not pressed, at a name the keyboard has no key for.
+    bool Keys(const std::string& combinations, std::chrono::milliseconds between = std::chrono::milliseconds(12));
+    // Types the text key by key (with Shift where the character asks for it), the time given
+    // between one key and the next. False when a character has no key.
+    bool Type(const std::string& text, std::chrono::milliseconds perKey);
+    // The whole screen, a row after another, as 0xFFRRGGBB; empty when it cannot be read.
+    std::vector<uint32_t> Screen(int* width = nullptr, int* height = nullptr);
+
+private:
+    void Sync();
+    bool Press(const std::string& combination, std::chrono::milliseconds hold);
+
+    _XDisplay* mConnection = nullptr;
+    pid_t mOwner = 0;
+};
+
+} // namespace xdesk
