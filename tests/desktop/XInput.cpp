@@ -201,12 +201,22 @@ std::vector<uint32_t> XInput::Screen(int* width, int* height)
         return uint32_t(((pixel & mask) >> shift) * 255 / (top == 0 ? 1 : top));
     };
     px.reserve(size_t(image->width) * size_t(image->height));
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            px.push_back(0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
-                         channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue));
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
+        image->blue_mask == 0xFFu && image->byte_order == LSBFirst) {
+        // The usual 24-bit screen: the words are the colours already.
+        for (int y = 0; y < image->height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+            for (int x = 0; x < image->width; ++x)
+                px.push_back(0xFF000000u | (row[x] & 0xFFFFFFu));
         }
+    } else {
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                px.push_back(0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
+                             channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue));
+            }
+    }
     if (width != nullptr)
         *width = image->width;
     if (height != nullptr)
