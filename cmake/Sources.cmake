@@ -19,4 +19,14 @@ function(quor_add_library name)
     set(sources ${placeholder})
   endif()
   add_library(${name} STATIC ${sources})
+  # Compiled eight files at a time: most of a file's compile is its headers, shared by all. The
+  # files whose file-local names another file of the library also uses are compiled alone.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set(alone ${sources})
+  list(FILTER alone INCLUDE REGEX "/(${QUOR_COMPILED_ALONE})\\.cpp$")
+  set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+string(CONCAT QUOR_COMPILED_ALONE
+  "CountryMap|MgPuzzle|MgTransferPiece|MgWine|MissionFull|MissionReward|Supplier|WorldMap"
+)

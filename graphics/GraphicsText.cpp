@@ -2,6 +2,8 @@
 // colour codes and justification, and word-wrapped text inside a rectangle.
 #include "graphics/Graphics.h"
 
+#include "graphics/Rect.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -12,12 +14,6 @@
 namespace Quor {
 
 namespace {
-
-// Widths add up in 64 bits; what goes back into an int saturates.
-int Clamp(int64_t theValue)
-{
-    return static_cast<int>(std::clamp<int64_t>(theValue, INT_MIN, INT_MAX));
-}
 
 int HexDigit(char c)
 {
@@ -66,9 +62,9 @@ int Graphics::DrawColorCodedText(const std::string& theString, int theX, int the
         int aMeasured = DrawColorCodedText(theString, theX, theY, theWidth, -1, false, theStart,
                                            theLength, theStartColor);
         if (theJustification == 0)
-            theX = Clamp(theX + (int64_t(theWidth) - aMeasured) / 2);
+            theX = ClampToInt(theX + (int64_t(theWidth) - aMeasured) / 2);
         else
-            theX = Clamp(theX + (int64_t(theWidth) - aMeasured));
+            theX = ClampToInt(theX + (int64_t(theWidth) - aMeasured));
     }
 
     const size_t aSize = theString.size();
@@ -99,7 +95,7 @@ int Graphics::DrawColorCodedText(const std::string& theString, int theX, int the
             break;
         int aColor = CodeColor(theString, aPos + 1, theStartColor);
         if (drawString) {
-            DrawString(aPiece, Clamp(theX + anAdvance), theY);
+            DrawString(aPiece, ClampToInt(theX + anAdvance), theY);
             SetColor(Color((aColor >> 16) & 0xFF, (aColor >> 8) & 0xFF, aColor & 0xFF,
                            mColor.mAlpha));
         }
@@ -108,8 +104,8 @@ int Graphics::DrawColorCodedText(const std::string& theString, int theX, int the
         aPos += 8;
     }
     if (drawString)
-        DrawString(aPiece, Clamp(theX + anAdvance), theY);
-    return Clamp(anAdvance + mFont->StringWidth(aPiece));
+        DrawString(aPiece, ClampToInt(theX + anAdvance), theY);
+    return ClampToInt(anAdvance + mFont->StringWidth(aPiece));
 }
 
 int Graphics::DrawTextPiece(const std::string& theString, int theStart, int theLength,

@@ -2,6 +2,8 @@
 // layered drawing through the program-wide render command pool and order buckets.
 #include "graphics/ImageFont.h"
 
+#include "graphics/Rect.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -46,13 +48,6 @@ RenderState& GetRenderState()
     return *aState;
 }
 
-// Descriptor values are outside input: the arithmetic on them saturates instead of
-// overflowing.
-int Clamp(int64_t theValue)
-{
-    return static_cast<int>(std::clamp<int64_t>(theValue, INT_MIN, INT_MAX));
-}
-
 // Toward zero, saturating at the int range; NaN gives 0.
 int Trunc(double theValue)
 {
@@ -68,7 +63,7 @@ int Trunc(double theValue)
 int Channel(int theMult, int theColor, int theAdd)
 {
     int64_t v = int64_t(theMult) * theColor / 255 + theAdd;
-    return v >= 255 ? 255 : Clamp(v);
+    return v >= 255 ? 255 : ClampToInt(v);
 }
 
 } // namespace
@@ -205,11 +200,11 @@ void ImageFont::BuildActiveLayers()
                 const Rect& aRect = aLayer.mCharData[c].mImageRect;
                 int w = std::max(0, Trunc(aRect.mWidth * r));
                 int h = std::max(0, Trunc(aRect.mHeight * r));
-                anActive.mScaledCharImageRects[c] = Rect(Clamp(aTotalWidth), 0, w, h);
+                anActive.mScaledCharImageRects[c] = Rect(ClampToInt(aTotalWidth), 0, w, h);
                 aTotalWidth += w;
                 aMaxHeight = std::max(aMaxHeight, h);
             }
-            aStrip->Create(Clamp(aTotalWidth), aMaxHeight);
+            aStrip->Create(ClampToInt(aTotalWidth), aMaxHeight);
             if (Image* aSource = aLayer.mImage.GetImage()) {
                 Graphics aGraphics(aStrip);
                 for (int c = 0; c < 256; c++) {
@@ -264,7 +259,7 @@ int ImageFont::CharWidthKern(char theChar, char thePrevChar)
             aKern = Trunc((double(aLayer.mCharData[p].mKerningOffsets[c]) + aLayer.mSpacing) * r);
         aMax = std::max(aMax, anAdvance + aKern);
     }
-    return aMax == INT64_MIN ? 0 : Clamp(aMax);
+    return aMax == INT64_MIN ? 0 : ClampToInt(aMax);
 }
 
 int ImageFont::CharWidth(char theChar)
@@ -280,7 +275,7 @@ int ImageFont::StringWidth(const std::string& theString)
         aWidth += CharWidthKern(c, aPrev);
         aPrev = c;
     }
-    return Clamp(aWidth);
+    return ClampToInt(aWidth);
 }
 
 void ImageFont::DrawString(Graphics* g, int theX, int theY, const std::string& theString,
@@ -357,8 +352,8 @@ void ImageFont::DrawStringLayered(Graphics* g, int theX, int theY, const std::st
                 std::clamp<int64_t>(int64_t(aChar.mOrder) + aLayer.mBaseOrder + 128, 0, 255));
             const Rect& aSrc = anActive.mScaledCharImageRects[c];
             const int anIndex = static_cast<int>(aPoolUsed++);
-            aState.mPool[anIndex] = RenderCommand{anActive.mScaledImage, Clamp(aDrawX),
-                                                  Clamp(aDrawY), aSrc, aLayer.mDrawMode, aColor,
+            aState.mPool[anIndex] = RenderCommand{anActive.mScaledImage, ClampToInt(aDrawX),
+                                                  ClampToInt(aDrawY), aSrc, aLayer.mDrawMode, aColor,
                                                   -1};
             if (aState.mTail[anOrder] == -1)
                 aState.mHead[anOrder] = anIndex;
@@ -367,14 +362,14 @@ void ImageFont::DrawStringLayered(Graphics* g, int theX, int theY, const std::st
             aState.mTail[anOrder] = anIndex;
 
             if (theDrawnAreas != nullptr)
-                theDrawnAreas->push_back(Rect(Clamp(aDrawX), Clamp(aDrawY), aSrc.mWidth, aSrc.mHeight));
+                theDrawnAreas->push_back(Rect(ClampToInt(aDrawX), ClampToInt(aDrawY), aSrc.mWidth, aSrc.mHeight));
             aNextPen = any ? std::max(aNextPen, aPen + anAdvance + aKern) : aPen + anAdvance + aKern;
             any = true;
         }
         aPen = aNextPen;
     }
     if (theWidth != nullptr)
-        *theWidth = Clamp(aPen - theX);
+        *theWidth = ClampToInt(aPen - theX);
 
     const Color anOrigColor = g->GetColor();
     for (int anOrder = 0; anOrder < 256; anOrder++) {

@@ -350,7 +350,7 @@ HResult SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** data1, uint32_
     if (mLocked)
         return DSERR_INVALIDCALL;
     uint8_t* base;
-    if ((flags & kLockReadOnly) != 0 || (mData.use_count() == 1 && !mPlaying)) {
+    if ((flags & kBufferLockReadOnly) != 0 || (mData.use_count() == 1 && !mPlaying)) {
         base = mData->data();
     } else {
         mPending = std::make_shared<std::vector<uint8_t>>(*mData);

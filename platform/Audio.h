@@ -52,7 +52,7 @@ enum : uint32_t {
     kPlayLooping = 1,      // Play flag
     kStatusPlaying = 1,    // GetStatus bits
     kStatusLooping = 4,
-    kLockReadOnly = 0x100, // Lock flag of ours: the caller only reads
+    kBufferLockReadOnly = 0x100, // Lock flag of ours: the caller only reads
     kSoundCoopNormal = 1,  // cooperative levels
     kSoundCoopPriority = 2,
 };

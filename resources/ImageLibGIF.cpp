@@ -34,7 +34,7 @@ int ReadByte(PakFile* theFile)
     return PakFRead(&aByte, 1, 1, theFile) == 1 ? aByte : -1;
 }
 
-uint16_t Le16(const uint8_t* theBytes)
+uint16_t GifWord(const uint8_t* theBytes)
 {
     return static_cast<uint16_t>(theBytes[0] | (theBytes[1] << 8));
 }
@@ -229,8 +229,8 @@ Image* ReadGIF(PakFile* theFile)
     if (PakFRead(aDescriptor, 1, 9, theFile) != 9)
         return nullptr;
     // Sizes are unsigned 16-bit numbers.
-    int aWidth = Le16(aDescriptor + 4);
-    int aHeight = Le16(aDescriptor + 6);
+    int aWidth = GifWord(aDescriptor + 4);
+    int aHeight = GifWord(aDescriptor + 6);
     int aFlags = aDescriptor[8];
 
     std::vector<uint32_t> aPalette;

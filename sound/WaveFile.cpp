@@ -128,7 +128,7 @@ bool WriteCachedWave(DSoundManager& manager, const std::string& cachePath, int i
     uint32_t locked = 0;
     plat::WaveFormat format;
     if (plat::Failed(buffer->GetFormat(&format)) ||
-        plat::Failed(buffer->Lock(0, size, &data, &locked, nullptr, nullptr, plat::kLockReadOnly))) {
+        plat::Failed(buffer->Lock(0, size, &data, &locked, nullptr, nullptr, plat::kBufferLockReadOnly))) {
         buffer->Release();
         return false;
     }

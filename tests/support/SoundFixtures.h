@@ -236,7 +236,7 @@ inline std::vector<uint8_t> SoundBytes(Quor::DSoundManager& manager, int id)
     void* data = nullptr;
     uint32_t bytes = 0;
     std::vector<uint8_t> out;
-    if (plat::Succeeded(buffer->Lock(0, buffer->GetSize(), &data, &bytes, nullptr, nullptr, plat::kLockReadOnly))) {
+    if (plat::Succeeded(buffer->Lock(0, buffer->GetSize(), &data, &bytes, nullptr, nullptr, plat::kBufferLockReadOnly))) {
         out.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bytes);
         buffer->Unlock(data, bytes, nullptr, 0);
     }
