@@ -165,9 +165,17 @@ void LoadResources(const std::string& folder, Content& content) {
             throw ContentError(r.where + ": six supplier cards 122 apart from x 90 end by x 809: at most 109 wide");
         // The cellar's card, drawn at (55, 120) for the first column, is the ground of its sale
         // slot too: the price paper reaches x 170 and the line total's baseline lies at y 390.
-        // Its neighbour starts 122 to the right, and the cards' clip ends at y 448.
-        if (r.id == "GM_CEL_ITEM_BG" && (p.width < 117 || p.width > 120 || p.height < 280 || p.height > 328))
-            throw ContentError(r.where + ": the cellar card holds its sale slot from (55, 120): 117 to 120 wide, 280 to 328 high");
+        // Its neighbour starts 122 to the right, and the cards' clip ends at y 448. Above the
+        // card's drawn box the program writes the count (baseline y 124) and on it the product
+        // (from (65, 130)): the box starts 6 to 10 px down and at most 10 px right.
+        if (r.id == "GM_CEL_ITEM_BG") {
+            const Box card = DrawnBox(p);
+            const double right = card.x + card.w, bottom = card.y + card.h;
+            if (card.x > 10 || card.y < 6 || card.y > 10 || right < 117 || right > 120 || bottom < 280 || bottom > 328)
+                throw ContentError(r.where + ": the cellar card's drawn box holds its sale slot from (55, 120): it starts 6 "
+                                             "to 10 px down (under the count) and at most 10 px right, and ends 117 to "
+                                             "120 px right and 280 to 328 px down");
+        }
         // The display draws the cursor centred in a 64 x 64 area on the mouse: a larger picture
         // is cut, and an odd size would put the hot spot off the picture's centre.
         if (p.recipe.compare(0, 7, "cursor:") == 0 && (p.width > 64 || p.height > 64 || p.width % 2 || p.height % 2))
