@@ -63,7 +63,7 @@ public:
     // once its game is over).
     struct Cover {
         int step = 0;
-        Quor::Rect box;        // the tutorial's text box; empty for none
+        Quor::Rect box;        // the part of the tutorial's text box that shows; empty for none
         std::string screen;    // "machine", "shaping", "glaze", "result", "dialog", "reward" or "" for others
     };
     std::vector<Cover> mCovers;
