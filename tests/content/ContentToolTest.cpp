@@ -105,6 +105,8 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"resources.tsv", "GM_CEL_ITEM_BG", "recipe", "darkslot:0,6,110,278", {"(GM_CEL_ITEM_BG)", "117 to 120 px right"}},
         {"resources.tsv", "GM_CEL_ITEM_BG", "recipe", "darkslot", {"(GM_CEL_ITEM_BG)", "6 to 10 px down (under the count)"}},
         {"resources.tsv", "TU_BG", "recipe", "darkpanelat:0,10,404,260/1", {"(TU_BG)", "frame 2 to 12 px wide"}},
+        {"resources.tsv", "BTN_ADD_O", "width", "33", {"(BTN_ADD_O)", "3 px inside the card GM_SUP_ITEM_BG"}},
+        {"resources.tsv", "GM_SUP_ITEM_PRICE", "width", "97", {"(GM_SUP_ITEM_PRICE)", "3 px inside the card GM_SUP_ITEM_BG"}},
         {"files.tsv", "images/mg_2/p7.png", "width", "170", {"files.tsv:", "(images/mg_2/p7.png)", "168"}},
         {"files.tsv", "images/travel/fx_ship.png", "cols", "7", {"(images/travel/fx_ship.png)", "cels"}},
         {"files.tsv", "images/logo/bg.png", "recipe", "backdrop:oak", {"files.tsv:", "(images/logo/bg.png)", "takes nothing"}},

@@ -79,6 +79,35 @@ Picture ReadPicture(const Table& table, const Table::Row& row, const std::string
     return p;
 }
 
+// A trade slot's "+" (at the slot's x + 60) and its price paper (5 px left of the field, which
+// lies 1 px right of the slot on the supplier and at the slot on the cellar) stand on the card:
+// each picture ends 3 px or more inside the card's drawn box. The supplier's first card is at x 90 and
+// its slot at 105; the cellar's first card at 55 and its slot at 75.
+void CheckTradeSlots(const Content& content) {
+    auto find = [&](const std::string& id) -> const Resource* {
+        for (const Resource& r : content.resources)
+            if (r.kind == Kind::Image && r.id == id) return &r;
+        return nullptr;
+    };
+    auto picture = [&](const Resource* r) -> const Picture& { return content.pictures[static_cast<size_t>(r->picture)]; };
+    struct Card {
+        const char* id;
+        double cardX, slotX, fieldDx;
+    };
+    const Resource* price = find("GM_SUP_ITEM_PRICE");
+    for (const Card& c : {Card{"GM_SUP_ITEM_BG", 90, 105, 1}, Card{"GM_CEL_ITEM_BG", 55, 75, 0}}) {
+        const Resource* card = find(c.id);
+        if (card == nullptr) continue;
+        const Box box = DrawnBox(picture(card));
+        const double inside = c.cardX + box.x + box.w - 3;
+        for (const char* id : {"BTN_ADD", "BTN_ADD_O", "BTN_ADD_C"})
+            if (const Resource* add = find(id); add != nullptr && c.slotX + 60 + picture(add).width > inside)
+                throw ContentError(add->where + ": the \"+\" at the slot's x + 60 must end 3 px inside the card " + c.id);
+        if (price != nullptr && c.slotX + c.fieldDx - 5 + picture(price).width > inside)
+            throw ContentError(price->where + ": the price paper, 5 px left of the field, must end 3 px inside the card " + c.id);
+    }
+}
+
 void LoadResources(const std::string& folder, Content& content) {
     Table groups = Table::Load(folder + "/groups.tsv");
     std::set<std::string> groupNames;
@@ -182,6 +211,7 @@ void LoadResources(const std::string& folder, Content& content) {
             throw ContentError(r.where + ": a cursor is drawn centred in a 64 x 64 area: at most 64 x 64, even sides");
         if (r.id == "IMG_NONE" && p.recipe != "clear") throw ContentError(r.where + ": IMG_NONE must be fully transparent (recipe clear)");
     }
+    CheckTradeSlots(content);
 }
 
 void LoadFiles(const std::string& folder, Content& content) {
