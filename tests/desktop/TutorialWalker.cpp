@@ -67,27 +67,6 @@ bool Inside(const Rect& inner, const Rect& outer)
            inner.mX + inner.mWidth <= outer.mX + outer.mWidth && inner.mY + inner.mHeight <= outer.mY + outer.mHeight;
 }
 
-// The part of a picture that shows: the smallest rectangle round its pixels that are not clear;
-// empty when its pixels cannot be read.
-Rect ShownPart(Image* picture)
-{
-    const int w = picture->GetWidth();
-    const int h = picture->GetHeight();
-    std::vector<uint32_t> pixels;
-    if (w <= 0 || h <= 0 || !picture->ReadPixels(Rect(0, 0, w, h), pixels))
-        return Rect();
-    int left = w, top = h, right = -1, bottom = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((pixels[size_t(y) * size_t(w) + size_t(x)] >> 24) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
-}
-
 std::string Text(const Rect& r)
 {
     std::ostringstream s;
@@ -156,6 +135,25 @@ ButtonListener* ListenerOf(Screen screen, GamePhase& phase)
 }
 
 } // namespace
+
+Rect ShownPart(Image* picture)
+{
+    const int w = picture->GetWidth();
+    const int h = picture->GetHeight();
+    std::vector<uint32_t> pixels;
+    if (w <= 0 || h <= 0 || !picture->ReadPixels(Rect(0, 0, w, h), pixels))
+        return Rect();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[size_t(y) * size_t(w) + size_t(x)] >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+}
 
 TutorialWalker::TutorialWalker(GameApp& game, Send send) : mGame(game), mSend(std::move(send)) {}
 

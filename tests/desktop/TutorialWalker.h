@@ -22,11 +22,16 @@
 namespace Quor {
 class GameApp;
 class GamePhase;
+class Image;
 class TutorFrame;
 class Widget;
 } // namespace Quor
 
 namespace xdesk {
+
+// The part of a picture that shows: the smallest rectangle round its pixels that are not clear;
+// empty when its pixels cannot be read.
+Quor::Rect ShownPart(Quor::Image* picture);
 
 class TutorialWalker {
 public:
