@@ -240,7 +240,8 @@ TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
 // neither the control the step opens nor what the lesson or the dialog shows the player: the
 // clocks, the counters, the labels and the pieces. A lesson's banner (the ready sign, the glaze
 // game's "Remember the glazes!"), where the game really drew it, lies clear of the text box, of
-// the clocks, counters and labels, and of the pieces the game drew while it showed.
+// the clocks, counters and labels, and of the pieces the game drew while it showed. What shows
+// of every step's text box lies wholly inside the window.
 TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
 {
     struct Named {
@@ -306,12 +307,19 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
     // The glaze lesson shows both banners.
     EXPECT_EQ(banners, (std::set<std::string>{"memory-sign", "ready-sign"}));
     int checked = 0;
+    int boxes = 0;
     for (const std::string& line : Starting(ReadLines(report), "cover")) {
         std::istringstream in(line);
         int step = 0;
         std::string screen;
         Quor::Rect box;
         in >> step >> screen >> box.mX >> box.mY >> box.mWidth >> box.mHeight;
+        if (box.mWidth > 0) {
+            ++boxes;
+            EXPECT_TRUE(box.mX >= 0 && box.mY >= 0 && box.mX + box.mWidth <= 1024 && box.mY + box.mHeight <= 768)
+                << "step " << step << ": the text box shows at " << box.mX << ' ' << box.mY << ' ' << box.mWidth
+                << ' ' << box.mHeight << ", not wholly inside the window";
+        }
         if (screen == "-" || box.mWidth <= 0)
             continue;
         ++checked;
@@ -321,6 +329,7 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
             }
     }
     EXPECT_GT(checked, 20);
+    EXPECT_GT(boxes, 80);
 }
 
 // The stored walk played back without a display, as fast as it goes: the same steps in the same

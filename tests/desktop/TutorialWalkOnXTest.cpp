@@ -112,11 +112,18 @@ bool Shows(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& drawn
 // The step's text box and its open rectangle are compared; the pointer is not.
 std::vector<Mask> MomentMasks(const Quor::TutorFrame& frame, const Quor::TutorStep& step, const Mask& pointer)
 {
-    // The box's soft rim blends over what moves behind it (a kiln's flame, fireworks): inside it.
+    // The box's soft rim blends over what moves behind it (a kiln's flame, fireworks): inside the
+    // part of its picture that shows.
     constexpr int kRim = 8;
     std::vector<Mask> kept;
-    if (Quor::Image* box = Quor::TutorStepImage(step.Img))
-        kept.push_back({step.ImgX + kRim, step.ImgY + kRim, box->GetWidth() - 2 * kRim, box->GetHeight() - 2 * kRim});
+    if (Quor::Image* box = Quor::TutorStepImage(step.Img)) {
+        Quor::Rect shown = ShownPart(box);
+        if (shown.mWidth <= 0)  // unreadable: the whole picture is compared
+            shown = Quor::Rect(0, 0, box->GetWidth(), box->GetHeight());
+        if (shown.mWidth > 2 * kRim && shown.mHeight > 2 * kRim)
+            kept.push_back({step.ImgX + shown.mX + kRim, step.ImgY + shown.mY + kRim, shown.mWidth - 2 * kRim,
+                            shown.mHeight - 2 * kRim});
+    }
     const Quor::Rect open = frame.OpenRect(step);
     if (open.mWidth > 0)
         kept.push_back({open.mX, open.mY, open.mWidth, open.mHeight});

@@ -28,6 +28,7 @@
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
 #include "game/shell/DCapResource.h"
+#include "graphics/Image.h"
 
 #include <algorithm>
 #include <map>
@@ -134,6 +135,25 @@ ButtonListener* ListenerOf(Screen screen, GamePhase& phase)
 }
 
 } // namespace
+
+Rect ShownPart(Image* picture)
+{
+    const int w = picture->GetWidth();
+    const int h = picture->GetHeight();
+    std::vector<uint32_t> pixels;
+    if (w <= 0 || h <= 0 || !picture->ReadPixels(Rect(0, 0, w, h), pixels))
+        return Rect();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[size_t(y) * size_t(w) + size_t(x)] >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+}
 
 TutorialWalker::TutorialWalker(GameApp& game, Send send) : mGame(game), mSend(std::move(send)) {}
 
@@ -568,8 +588,13 @@ void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)
     const TutorStep& s = frame.mSteps.at(step);
     Cover cover;
     cover.step = step;
-    if (Image* box = TutorStepImage(s.Img); box != nullptr && s.Img == 20001)
-        cover.box = Rect(s.ImgX, s.ImgY, box->GetWidth(), box->GetHeight());
+    if (Image* box = TutorStepImage(s.Img); box != nullptr && s.Img == 20001) {
+        // What the box covers is the part of its picture that shows, where the step places it.
+        const Rect shown = ShownPart(box);
+        if (shown.mWidth <= 0)
+            Note("step " + std::to_string(step) + ": the text box's pixels cannot be read");
+        cover.box = Rect(s.ImgX + shown.mX, s.ImgY + shown.mY, shown.mWidth, shown.mHeight);
+    }
     auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
     if (mini != nullptr && mini->mFinished)

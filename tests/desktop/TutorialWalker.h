@@ -22,11 +22,16 @@
 namespace Quor {
 class GameApp;
 class GamePhase;
+class Image;
 class TutorFrame;
 class Widget;
 } // namespace Quor
 
 namespace xdesk {
+
+// The part of a picture that shows: the smallest rectangle round its pixels that are not clear;
+// empty when its pixels cannot be read.
+Quor::Rect ShownPart(Quor::Image* picture);
 
 class TutorialWalker {
 public:
@@ -63,7 +68,7 @@ public:
     // once its game is over).
     struct Cover {
         int step = 0;
-        Quor::Rect box;        // the tutorial's text box; empty for none
+        Quor::Rect box;        // the part of the tutorial's text box that shows; empty for none
         std::string screen;    // "machine", "shaping", "glaze", "result", "dialog", "reward" or "" for others
     };
     std::vector<Cover> mCovers;

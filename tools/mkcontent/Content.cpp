@@ -79,6 +79,35 @@ Picture ReadPicture(const Table& table, const Table::Row& row, const std::string
     return p;
 }
 
+// A trade slot's "+" (at the slot's x + 60) and its price paper (5 px left of the field, which
+// lies 1 px right of the slot on the supplier and at the slot on the cellar) stand on the card:
+// each picture ends 3 px or more inside the card's drawn box. The supplier's first card is at x 90 and
+// its slot at 105; the cellar's first card at 55 and its slot at 75.
+void CheckTradeSlots(const Content& content) {
+    auto find = [&](const std::string& id) -> const Resource* {
+        for (const Resource& r : content.resources)
+            if (r.kind == Kind::Image && r.id == id) return &r;
+        return nullptr;
+    };
+    auto picture = [&](const Resource* r) -> const Picture& { return content.pictures[static_cast<size_t>(r->picture)]; };
+    struct Card {
+        const char* id;
+        double cardX, slotX, fieldDx;
+    };
+    const Resource* price = find("GM_SUP_ITEM_PRICE");
+    for (const Card& c : {Card{"GM_SUP_ITEM_BG", 90, 105, 1}, Card{"GM_CEL_ITEM_BG", 55, 75, 0}}) {
+        const Resource* card = find(c.id);
+        if (card == nullptr) continue;
+        const Box box = DrawnBox(picture(card));
+        const double inside = c.cardX + box.x + box.w - 3;
+        for (const char* id : {"BTN_ADD", "BTN_ADD_O", "BTN_ADD_C"})
+            if (const Resource* add = find(id); add != nullptr && c.slotX + 60 + picture(add).width > inside)
+                throw ContentError(add->where + ": the \"+\" at the slot's x + 60 must end 3 px inside the card " + c.id);
+        if (price != nullptr && c.slotX + c.fieldDx - 5 + picture(price).width > inside)
+            throw ContentError(price->where + ": the price paper, 5 px left of the field, must end 3 px inside the card " + c.id);
+    }
+}
+
 void LoadResources(const std::string& folder, Content& content) {
     Table groups = Table::Load(folder + "/groups.tsv");
     std::set<std::string> groupNames;
@@ -165,15 +194,24 @@ void LoadResources(const std::string& folder, Content& content) {
             throw ContentError(r.where + ": six supplier cards 122 apart from x 90 end by x 809: at most 109 wide");
         // The cellar's card, drawn at (55, 120) for the first column, is the ground of its sale
         // slot too: the price paper reaches x 170 and the line total's baseline lies at y 390.
-        // Its neighbour starts 122 to the right, and the cards' clip ends at y 448.
-        if (r.id == "GM_CEL_ITEM_BG" && (p.width < 117 || p.width > 120 || p.height < 280 || p.height > 328))
-            throw ContentError(r.where + ": the cellar card holds its sale slot from (55, 120): 117 to 120 wide, 280 to 328 high");
+        // Its neighbour starts 122 to the right, and the cards' clip ends at y 448. Above the
+        // card's drawn box the program writes the count (baseline y 124) and on it the product
+        // (from (65, 130)): the box starts 6 to 10 px down and at most 10 px right.
+        if (r.id == "GM_CEL_ITEM_BG") {
+            const Box card = DrawnBox(p);
+            const double right = card.x + card.w, bottom = card.y + card.h;
+            if (card.x > 10 || card.y < 6 || card.y > 10 || right < 117 || right > 120 || bottom < 280 || bottom > 328)
+                throw ContentError(r.where + ": the cellar card's drawn box holds its sale slot from (55, 120): it starts 6 "
+                                             "to 10 px down (under the count) and at most 10 px right, and ends 117 to "
+                                             "120 px right and 280 to 328 px down");
+        }
         // The display draws the cursor centred in a 64 x 64 area on the mouse: a larger picture
         // is cut, and an odd size would put the hot spot off the picture's centre.
         if (p.recipe.compare(0, 7, "cursor:") == 0 && (p.width > 64 || p.height > 64 || p.width % 2 || p.height % 2))
             throw ContentError(r.where + ": a cursor is drawn centred in a 64 x 64 area: at most 64 x 64, even sides");
         if (r.id == "IMG_NONE" && p.recipe != "clear") throw ContentError(r.where + ": IMG_NONE must be fully transparent (recipe clear)");
     }
+    CheckTradeSlots(content);
 }
 
 void LoadFiles(const std::string& folder, Content& content) {

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,7 @@ namespace mkcontent {
 
 namespace {
 
-enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station, State, Boxes, Height };
+enum class Arg { None, Icon, Cursor, Direction, Text, Svg, Tint, Station, State, Boxes, FramedBoxes, Height };
 
 struct RecipeInfo {
     Arg arg;
@@ -43,8 +44,9 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"tick", {Arg::None, false}},      {"tickbox", {Arg::None, false}},    {"slider", {Arg::None, false}},
     {"trough", {Arg::None, false}},    {"knob", {Arg::None, false}},       {"scroll", {Arg::None, false}},
     {"field", {Arg::None, false}},     {"bar", {Arg::None, false}},        {"barbg", {Arg::None, false}},
-    {"pointer", {Arg::Direction, false}}, {"panel", {Arg::Boxes, false}},  {"darkpanel", {Arg::Boxes, false}}, {"panelat", {Arg::Boxes, false}},
-    {"paper", {Arg::Boxes, false}},     {"slot", {Arg::None, false}},       {"darkslot", {Arg::None, false}},       {"note", {Arg::None, false}},
+    {"pointer", {Arg::Direction, false}}, {"panel", {Arg::Boxes, false}},  {"darkpanel", {Arg::Boxes, false}},
+    {"panelat", {Arg::FramedBoxes, false}}, {"darkpanelat", {Arg::FramedBoxes, false}},
+    {"paper", {Arg::Boxes, false}},     {"slot", {Arg::Boxes, false}},      {"darkslot", {Arg::Boxes, false}},      {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
     {"backdrop", {Arg::None, false}},  {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
     {"loading", {Arg::None, false}},   {"menu", {Arg::None, false}},       {"sheet", {Arg::Text, false}},
@@ -92,6 +94,20 @@ std::vector<Box> InsetBoxes(const std::string& arg) {
     std::vector<Box> boxes;
     ParseBoxes(arg, &boxes);
     return boxes;
+}
+
+// "X,Y,W,H[;...][/F]": boxes and the width of the panel's frame (0: the width its size picks).
+constexpr int kThinnestFrame = 2, kThickestFrame = 12;
+bool ParseFramedBoxes(const std::string& arg, std::vector<Box>* boxes, int* frame) {
+    const size_t slash = arg.find('/');
+    *frame = 0;
+    if (slash != std::string::npos) {
+        const std::string f = arg.substr(slash + 1);
+        if (f.empty() || f.find_first_not_of("0123456789") != std::string::npos || f.size() > 2) return false;
+        *frame = std::atoi(f.c_str());
+        if (*frame < kThinnestFrame || *frame > kThickestFrame) return false;
+    }
+    return ParseBoxes(arg.substr(0, slash), boxes) && !boxes->empty();
 }
 
 void Split(const std::string& recipe, std::string* name, std::string* arg) {
@@ -169,12 +185,16 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "pointer") DrawPointer(p, cel, arg);
     else if (name == "panel") DrawPanel(p, cel, pic.caption, false, InsetBoxes(arg));
     else if (name == "darkpanel") DrawPanel(p, cel, pic.caption, true, InsetBoxes(arg));
-    else if (name == "panelat") {
-        // A panel filling only its box, clear around it (a part of it lies under the program's clip).
-        for (const Box& b : InsetBoxes(arg)) {
+    else if (name == "panelat" || name == "darkpanelat") {
+        // A panel filling only its box, clear around it (a part of it lies under the program's
+        // clip, or off the screen), its frame as thin as the argument asks.
+        std::vector<Box> boxes;
+        int frame = 0;
+        ParseFramedBoxes(arg, &boxes, &frame);
+        for (const Box& b : boxes) {
             cairo_save(p.Cr());
             cairo_translate(p.Cr(), b.x, b.y);
-            DrawPanel(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption, false);
+            DrawPanel(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption, name == "darkpanelat", {}, frame);
             cairo_restore(p.Cr());
         }
     }
@@ -190,8 +210,17 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
             cairo_restore(p.Cr());
         }
     }
-    else if (name == "slot") DrawSlot(p, cel, pic.caption, false);
-    else if (name == "darkslot") DrawSlot(p, cel, pic.caption, true);
+    else if (name == "slot" || name == "darkslot") {
+        // With boxes: the well sunk only in each box, clear around it.
+        const std::vector<Box> boxes = InsetBoxes(arg);
+        if (boxes.empty()) DrawSlot(p, cel, pic.caption, name == "darkslot");
+        for (const Box& b : boxes) {
+            cairo_save(p.Cr());
+            cairo_translate(p.Cr(), b.x, b.y);
+            DrawSlot(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption, name == "darkslot");
+            cairo_restore(p.Cr());
+        }
+    }
     else if (name == "note") DrawNote(p, cel);
     else if (name == "highlight") DrawHighlight(p, cel, look);
     else if (name == "letter") DrawLetter(p, cel, pic.caption);
@@ -244,6 +273,14 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
         if (!ParseBoxes(arg, &boxes)) return "the recipe " + name + " takes boxes X,Y,W,H separated by ';' after ':'";
         break;
     }
+    case Arg::FramedBoxes: {
+        std::vector<Box> boxes;
+        int frame = 0;
+        if (!ParseFramedBoxes(arg, &boxes, &frame))
+            return "the recipe " + name + " takes boxes X,Y,W,H separated by ';' after ':', then perhaps /F, its frame " +
+                   std::to_string(kThinnestFrame) + " to " + std::to_string(kThickestFrame) + " px wide";
+        break;
+    }
     case Arg::Height:
         if (!arg.empty() && (arg.find_first_not_of("0123456789") != std::string::npos || std::atoi(arg.c_str()) < 8))
             return "the recipe " + name + " takes the height of its face (8 px or more) after ':'";
@@ -270,6 +307,22 @@ std::string CheckRecipe(const std::string& recipe, const std::string& caption, c
     }
     if (info->second.needsCaption && caption.empty()) return "the recipe " + name + " needs a caption";
     return "";
+}
+
+Box DrawnBox(const Picture& pic) {
+    std::string name, arg;
+    Split(pic.recipe, &name, &arg);
+    std::vector<Box> boxes;
+    int frame = 0;
+    const bool boxed = name == "slot" || name == "darkslot" || name == "paper" || name == "panelat" || name == "darkpanelat";
+    if (name == "panelat" || name == "darkpanelat") ParseFramedBoxes(arg, &boxes, &frame);
+    else if (boxed) ParseBoxes(arg, &boxes);
+    Box b{0, 0, double(pic.width), double(pic.height)};
+    if (boxes.size() == 1) b = boxes.front();
+    const double right = std::min(b.x + b.w, double(pic.width)), bottom = std::min(b.y + b.h, double(pic.height));
+    b.x = std::clamp(b.x, 0.0, double(pic.width));
+    b.y = std::clamp(b.y, 0.0, double(pic.height));
+    return Box{b.x, b.y, std::max(0.0, right - b.x), std::max(0.0, bottom - b.y)};
 }
 
 Canvas DrawPicture(const Picture& pic, const std::string& artFolder) {

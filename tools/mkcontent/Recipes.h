@@ -14,6 +14,11 @@ namespace mkcontent {
 enum class Look { Normal, Hover, Pressed, Disabled };
 Look LookOf(const std::string& path);
 
+// A place in a picture: its top-left corner and its size.
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
 // One cel of a picture being drawn, its top-left corner at the painter's origin.
 struct Cel {
     double w = 0, h = 0;
@@ -22,6 +27,10 @@ struct Cel {
 
 // Empty when the recipe (with its argument and the caption it needs) can be drawn, else why not.
 std::string CheckRecipe(const std::string& recipe, const std::string& caption, const std::string& artFolder);
+
+// Where the picture is drawn: the box of a recipe drawn only in one box (slot, paper, panelat
+// and their like), else the whole picture; either cut to the picture's edges.
+Box DrawnBox(const Picture& picture);
 
 // Draws the picture; throws ContentError naming the table row when it cannot.
 Canvas DrawPicture(const Picture& picture, const std::string& artFolder);

@@ -134,9 +134,10 @@ uint32_t SeedOf(const std::string& path) {
     return h;
 }
 
-void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, const std::vector<Box>& insets) {
+void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, const std::vector<Box>& insets,
+               double frameWidth) {
     const double w = cel.w, h = cel.h, side = std::min(w, h);
-    const double frame = side < 60 ? 3 : side < 200 ? 6 : 10, r = Corner(side);
+    const double frame = frameWidth > 0 ? frameWidth : side < 60 ? 3 : side < 200 ? 6 : 10, r = Corner(side);
     // Shadow, the wooden frame, then the parchment (or dark wood) inside it.
     p.RoundRect(3, 3, w - 3, h - 3, r);
     p.Source(kShadow);

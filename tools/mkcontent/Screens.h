@@ -15,11 +15,13 @@ namespace mkcontent {
 // The seed of a picture's grain and scatter, from its path: the same picture every run.
 uint32_t SeedOf(const std::string& path);
 
-// A parchment (or dark wood) panel in a wooden frame; each inset is a place where the program
-// writes on the other ground: a dark wood plate on parchment, a porcelain field on dark wood.
 // The company identity screen behind the program's choosers (the caption is its title).
 void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t seed);
-void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, const std::vector<Box>& insets = {});
+// A parchment (or dark wood) panel in a wooden frame; each inset is a place where the program
+// writes on the other ground: a dark wood plate on parchment, a porcelain field on dark wood.
+// The frame is as wide as given, or 0: 3, 6 or 10 px as the panel's size picks.
+void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, const std::vector<Box>& insets = {},
+               double frame = 0);
 void DrawPaper(Painter& p, const Cel& cel, const std::string& text);
 // A porcelain well sunk into the surface, or a dark wood one for light words the program writes.
 void DrawSlot(Painter& p, const Cel& cel, const std::string& caption, bool dark);

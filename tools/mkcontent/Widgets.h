@@ -11,9 +11,6 @@ namespace mkcontent {
 
 // A button face of the house style filling the box, in a look; 'round' makes a medallion.
 // Returns the box its caption or icon goes into (moved down a pixel when pressed).
-struct Box {
-    double x = 0, y = 0, w = 0, h = 0;
-};
 Box ButtonFace(Painter& p, Box box, Look look, bool round);
 Colour CaptionInk(Look look);
 
