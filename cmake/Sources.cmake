@@ -22,6 +22,11 @@ function(quor_add_library name)
   # Compiled eight files at a time: most of a file's compile is its headers, shared by all. The
   # files whose file-local names another file of the library also uses are compiled alone.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC takes a file included into the unit for a header, and a class of its anonymous namespace
+  # for one shared between files.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(alone ${sources})
   list(FILTER alone INCLUDE REGEX "/(${QUOR_COMPILED_ALONE})\\.cpp$")
   set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
