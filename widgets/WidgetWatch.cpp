@@ -88,6 +88,9 @@ void ListChildren(WidgetContainer& theParent, const std::string& theParentName, 
         } else if (auto* sl = dynamic_cast<Slider*>(w)) {
             s.mId = sl->mId;
             s.mOwner = OwnerName(sl->mListener);
+            char value[32];
+            std::snprintf(value, sizeof(value), "%.3f", sl->mVal);
+            s.mText = value;
         }
         theOut += WidgetWatch::Format(s);
         theOut += '\n';

@@ -73,7 +73,19 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
         ASSERT_TRUE(game.Find("PopupOption", Quor::PopupOption::ID_OK, c)) << "no options";
         EXPECT_TRUE(game.Holds("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "checked", "Checkbox"));
         EXPECT_EQ(game.Still("desktop/menus/options.png"), "");
-        game.Drag(607, 249, 450, 249);
+        // The music slider's thumb dragged 157 px to the left: it lies over the point of the track
+        // its value marks, whatever the thumb's width.
+        Quor::WidgetWatch::Seen music;
+        ASSERT_TRUE(game.Find("PopupOption", Quor::PopupOption::ID_MUSIC, music, kLimit, "Slider"));
+        const double loud = std::stod(music.mText);
+        const int thumbX = std::clamp(music.mRect.mX + int(loud * music.mRect.mWidth), music.mRect.mX + 1,
+                                      music.mRect.mX + music.mRect.mWidth - 2);
+        const int thumbY = music.mRect.mY + music.mRect.mHeight / 2;
+        game.Drag(thumbX, thumbY, thumbX - 157, thumbY);
+        EXPECT_TRUE(Eventually([&] {
+            return game.Find("PopupOption", Quor::PopupOption::ID_MUSIC, music, 1s, "Slider") &&
+                   std::stod(music.mText) < loud - 0.1;
+        })) << "the music stayed at " << music.mText;
         ASSERT_TRUE(game.Press("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "Checkbox"));
         EXPECT_TRUE(game.Holds("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "", "Checkbox"));
         EXPECT_EQ(game.Still("desktop/menus/options-changed.png"), "");

@@ -4,6 +4,8 @@
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditListener.h"
 #include "widgets/EditWidget.h"
+#include "widgets/Slider.h"
+#include "widgets/SliderListener.h"
 #include "widgets/WidgetManager.h"
 #include "widgets/WidgetWatch.h"
 #include "tests/support/TestSupport.h"
@@ -19,7 +21,7 @@ using namespace Quor;
 
 namespace {
 
-class Shop : public Widget, public ButtonListener, public EditListener {
+class Shop : public Widget, public ButtonListener, public EditListener, public SliderListener {
 };
 
 std::vector<WidgetWatch::Seen> Lines(const std::string& text)
@@ -56,13 +58,17 @@ TEST(WidgetWatch, ListsTheVisibleControlsWithOwnerIdTextAndScreenPlace)
     field->mString = "12";
     auto* hidden = new ButtonWidget(8, &shop);
     hidden->SetVisible(false);
+    auto* volume = new Slider(2, &shop);
+    volume->Resize(20, 100, 200, 20);
+    volume->SetValue(0.25);
     shop.AddWidget(ok);
     shop.AddWidget(field);
     shop.AddWidget(hidden);
+    shop.AddWidget(volume);
     manager.AddWidget(&shop);
 
     const std::vector<WidgetWatch::Seen> seen = Lines(WidgetWatch::List(manager));
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].mKind, "Shop");
     EXPECT_EQ(seen[0].mOwner, "-");
     EXPECT_EQ(seen[1].mKind, "ButtonWidget");
@@ -75,6 +81,10 @@ TEST(WidgetWatch, ListsTheVisibleControlsWithOwnerIdTextAndScreenPlace)
     EXPECT_EQ(seen[2].mId, 1003);
     EXPECT_EQ(seen[2].mRect, Rect(300, 55, 50, 20));
     EXPECT_EQ(seen[2].mText, "12");
+    // A slider shows its value: a driver finds the thumb over the point of the track it marks.
+    EXPECT_EQ(seen[3].mKind, "Slider");
+    EXPECT_EQ(seen[3].mOwner, "Shop");
+    EXPECT_EQ(seen[3].mText, "0.250");
 
     WidgetWatch::Seen s;
     for (const char* bad : {"", "ButtonWidget 7 Shop 1 2 3", "ButtonWidget 7 Shop 1 2 3 4 -- \"open", "x y z"})
