@@ -503,8 +503,10 @@ TEST(GameAppSessionEndChild, DISABLED_PlayADayUnsaved)
     auto* game = new FixtureGame(dir.string());
     game->Init();
     ASSERT_FALSE(game->profiles.empty());
-    quortest::WriteFile((dir / ("start" + std::to_string(start))).string(),
-                        std::to_string(game->GetCurrentProfile().day));
+    // Written whole under its name: the parent reads it as soon as the name shows.
+    const std::string marker = (dir / ("start" + std::to_string(start))).string();
+    quortest::WriteFile(marker + ".part", std::to_string(game->GetCurrentProfile().day));
+    std::filesystem::rename(marker + ".part", marker);
     game->mOnUpdate = [&](FixtureGame& g) {
         if (!g.screens[SCREEN_MAIN_MENU] || g.screens[SCREEN_GAME])
             return;
