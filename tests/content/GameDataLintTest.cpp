@@ -142,8 +142,8 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // reached, something the whole campaign never gives
         {"properties/DataQuest_0.xml", "Des=\"Recipe: Thames Plate\"><Prop>41</Prop>", "Des=\"Recipe: Thames Plate\"><Prop>99</Prop>",
          "ref", "<Prop>99</Prop>", nullptr, "names recipe 99, which does not exist"},
-        {"properties/DataQuest_0.xml", "Des=\"Deliver 40 White Clay\" SubDes=\"Hand over 40 White Clay (from your stock)\"><Prop>1</Prop>",
-         "Des=\"Deliver 40 White Clay\" SubDes=\"Hand over 40 White Clay (from your stock)\"><Prop>37</Prop>", "ref", "<Prop>37</Prop>", nullptr, "names material 37"},
+        {"properties/DataQuest_0.xml", "Des=\"Deliver 40 White Clay\" SubDes=\"Hand over 40 White Clay\"><Prop>1</Prop>",
+         "Des=\"Deliver 40 White Clay\" SubDes=\"Hand over 40 White Clay\"><Prop>37</Prop>", "ref", "<Prop>37</Prop>", nullptr, "names material 37"},
         {"properties/DataQuest_0.xml", "Des=\"Travel to France\"><Prop>2</Prop><Prop>4</Prop>", "Des=\"Travel to France\"><Prop>2</Prop><Prop>8</Prop>",
          "ref", "Travel to France\"><Prop>2</Prop><Prop>8", nullptr, "names country 8"},
         {"properties/DataQuest_0.xml", "Des=\"Quest done: The road to Master Potter\"><Prop>6</Prop>",
