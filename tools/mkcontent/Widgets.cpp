@@ -297,7 +297,7 @@ void DrawTick(Painter& p, const Cel& cel) {
             cairo_new_path(cr);
             cairo_move_to(cr, 3.5, top + box * 0.5);
             cairo_line_to(cr, 1.5 + box * 0.42, top + box - 2.5);
-            cairo_line_to(cr, w * 0.9, top - box * 0.45);
+            cairo_line_to(cr, w - 2.5, 2.5);
             p.Source(pass == 0 ? Hex(0xffffff, 0.8) : Hex(0x2f7a2a));
             p.Stroke(pass == 0 ? 3.5 : 2.2);
         }
