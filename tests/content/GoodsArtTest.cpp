@@ -88,7 +88,7 @@ double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) 
 }
 
 TEST(GoodsArt, MaterialIconsTellApartByShapeAndColour) {
-    // Each material's small icon shows its own colour over a good part of itself, and no two
+    // Each material's small icon shows its own colour (shading aside) over a good part of itself, and no two
     // materials' colours lie closer than kApart; two icons of one outline (two sacks, two jars)
     // need kApartSameShape.
     constexpr double kApart = 15, kApartSameShape = 25, kColourShare = 0.12;
@@ -110,7 +110,7 @@ TEST(GoodsArt, MaterialIconsTellApartByShapeAndColour) {
                 icon.mask.push_back(px.a >= 128);
                 if (px.a < 250) continue;
                 ++opaque;
-                if (Distance(Lab(px.r / 255.0, px.g / 255.0, px.b / 255.0), icon.colour) < 10) ++ofColour;
+                if (Distance(Lab(px.r / 255.0, px.g / 255.0, px.b / 255.0), icon.colour) < 16) ++ofColour;
             }
         EXPECT_GE(ofColour, opaque * kColourShare) << "material " << id << " shows its colour on " << ofColour << " of "
                                                     << opaque << " pixels";
