@@ -239,15 +239,19 @@ TEST_F(SampleGameData, EveryTargetSaysWhatItAsksAndWhere)
                     parts.erase(parts.end() - 2, parts.end());
                     parts.push_back(std::to_string(r1) + " stars shape and glaze");
                 }
-                if (r1 <= 1)
+                if (r1 <= 1) {
                     EXPECT_FALSE(has(text, "stars shape")) << label;
-                if (r2 <= 1)
+                }
+                if (r2 <= 1) {
                     EXPECT_FALSE(has(text, "glaze")) << label;
+                }
             }
-            for (const std::string& part : parts)
+            for (const std::string& part : parts) {
                 EXPECT_TRUE(part.empty() || has(text, part)) << label << " does not say \"" << part << "\"";
-            if (t.Type >= 1 && t.Type <= 3)
+            }
+            if (t.Type >= 1 && t.Type <= 3) {
                 EXPECT_EQ(has(text, "Hand over") || has(text, "Pay"), taken.count(i) == 1) << label;
+            }
             ++checked;
         }
     }
