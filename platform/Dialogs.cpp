@@ -128,7 +128,7 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
 {
     if (!CanShowMessageBoxes()) {
         std::string line = "[" + caption + "] " + text + "\n";
-        DebugOutput(line.c_str());
+        NoticeOutput(line.c_str());
         return DefaultMessageBoxAnswer(flags);
     }
 
@@ -173,7 +173,7 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
     int chosen = -1;
     if (SDL_ShowMessageBox(&data, &chosen) != 0) {
         std::string line = "[" + caption + "] " + text + "\n";
-        DebugOutput(line.c_str());
+        NoticeOutput(line.c_str());
         return def;
     }
     return chosen < 0 ? escape : chosen;
@@ -186,7 +186,7 @@ int ShowListDialog(const std::string& caption, const std::vector<std::string>& e
         for (const std::string& entry : entries)
             line += " " + entry + ";";
         line += "\n";
-        DebugOutput(line.c_str());
+        NoticeOutput(line.c_str());
         return -1;
     }
     // One button per entry (as many as a box can hold), and a last one that closes.
@@ -219,7 +219,7 @@ int ShowTextEntryDialog(const std::string& caption, std::string& text, size_t ma
         text.resize(maxLength);
     if (!CanShowMessageBoxes()) {
         std::string line = "[" + caption + "] " + text + "\n";
-        DebugOutput(line.c_str());
+        NoticeOutput(line.c_str());
         return IDOK;
     }
     // A small window of its own whose title line shows the text being typed: Enter is Ok,

@@ -42,6 +42,19 @@ void DebugOutput(const char* text)
 {
     if (!text)
         return;
+    if (DebugOutputSink sink = gDebugSink.load()) {
+        sink(text);
+        return;
+    }
+    const char* asked = std::getenv("QUOR_DEBUG_OUTPUT");
+    if (asked != nullptr && asked[0] != '\0' && std::string(asked) != "0")
+        std::fputs(text, stderr);
+}
+
+void NoticeOutput(const char* text)
+{
+    if (!text)
+        return;
     if (DebugOutputSink sink = gDebugSink.load())
         sink(text);
     else

@@ -10,11 +10,16 @@ namespace plat {
 std::string GetProgramPath(); // full path of the running program
 std::string GetProgramDir();  // its folder, without a trailing separator
 
-// The debugger output: each text goes to the sink set by SetDebugOutputSink, or to standard
-// error when none is set.
+// The debugger output: each text goes to the sink set by SetDebugOutputSink. Without a sink it
+// is for a developer only: it goes to standard error when the environment value
+// QUOR_DEBUG_OUTPUT is set (to anything but "0"), and nowhere otherwise, so a player's terminal
+// stays clean.
 void DebugOutput(const char* text);
 using DebugOutputSink = void (*)(const char* text);
-void SetDebugOutputSink(DebugOutputSink sink); // nullptr restores standard error
+void SetDebugOutputSink(DebugOutputSink sink); // nullptr restores the default above
+// A text meant for the user that has no window to go to (a message box without a display): the
+// debug sink when one is set, else always standard error.
+void NoticeOutput(const char* text);
 
 // An environment value; empty when it is not set.
 std::string GetEnv(const char* name);

@@ -28,7 +28,10 @@ void ScrollbuttonWidget::DrawAtOwner(Graphics* g)
 
 void ScrollbuttonWidget::DrawContent(Graphics* g, bool skip)
 {
-    if (skip)
+    // An arrow of no size (its bar placed by the plain resize, which leaves the arrows as they
+    // were built) has no face to draw its glyph on: it draws nothing, rather than a stray mark
+    // at its bar's corner.
+    if (skip || mWidth <= 0 || mHeight <= 0)
         return;
     if (mButtonImage != nullptr) {
         ButtonWidget::DrawContent(g, false);

@@ -85,6 +85,10 @@ void ListChildren(WidgetContainer& theParent, const std::string& theParentName, 
         } else if (auto* sb = dynamic_cast<ScrollbarWidget*>(w)) {
             s.mId = sb->mId;
             s.mOwner = OwnerName(sb->mScrollListener);
+            // Value, maximum and page: where the thumb stands on the track and how far it goes.
+            char value[96];
+            std::snprintf(value, sizeof(value), "%.0f/%.0f/%.0f", sb->mValue, sb->mMaxValue, sb->mPageSize);
+            s.mText = value;
         } else if (auto* sl = dynamic_cast<Slider*>(w)) {
             s.mId = sl->mId;
             s.mOwner = OwnerName(sl->mListener);

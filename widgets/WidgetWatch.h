@@ -24,7 +24,8 @@ public:
         Rect mRect;          // on the screen
         bool mDisabled = false;
         bool mFocus = false;
-        std::string mText;   // a button's label, a field's contents, a check box's "checked", a slider's value
+        std::string mText;   // a button's label, a field's contents, a check box's "checked", a slider's value,
+                             // a scroll bar's "value/maximum/page"
     };
 
     // Writes to thePath from now on; false when thePath is empty.

@@ -367,3 +367,45 @@ TEST(MainLoop, AverageFrameRateOfALongRunIsWrittenWhole)
     EXPECT_NE(std::find(gDebugLines.begin(), gDebugLines.end(), "Avg FPS       = 3000\r\n"),
               gDebugLines.end());
 }
+
+TEST(MainLoop, ClosingStatisticsStayOffTheTerminalUnlessAsked)
+{
+    // The closing statistics go through the debug output: by default neither standard output
+    // nor standard error shows them; the debug setting sends them to standard error only.
+    struct ShortRunApp : TestApp {
+        void UpdateFrames() override
+        {
+            TestApp::UpdateFrames();
+            mDrawCount = 100;
+            mDrawTime = 50;
+        }
+    };
+    const std::string before = plat::GetEnv("QUOR_DEBUG_OUTPUT");
+    const struct {
+        const char* setting; // null: not set
+        bool shownOnError;
+    } cases[] = {{nullptr, false}, {"0", false}, {"", false}, {"1", true}};
+    for (const auto& c : cases) {
+        if (c.setting)
+            setenv("QUOR_DEBUG_OUTPUT", c.setting, 1);
+        else
+            unsetenv("QUOR_DEBUG_OUTPUT");
+        ShortRunApp app;
+        app.mLoadingThreadWanted = false;
+        app.mShutdownAfterUpdates = 1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        app.Start();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string label = c.setting ? std::string("setting \"") + c.setting + "\"" : "not set";
+        EXPECT_EQ(out.find("FPS"), std::string::npos) << label;
+        EXPECT_EQ(out.find("Update Count"), std::string::npos) << label;
+        EXPECT_EQ(err.find("Avg FPS       = 2000") != std::string::npos, c.shownOnError) << label << ": " << err;
+        EXPECT_EQ(err.find("Update Count") != std::string::npos, c.shownOnError) << label << ": " << err;
+    }
+    if (before.empty())
+        unsetenv("QUOR_DEBUG_OUTPUT");
+    else
+        setenv("QUOR_DEBUG_OUTPUT", before.c_str(), 1);
+}

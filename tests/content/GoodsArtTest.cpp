@@ -3,6 +3,8 @@
 // does not give what it needs is refused naming its row.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -69,6 +71,62 @@ TEST(GoodsArt, OneSeriesSharesItsGlazesAndSeriesDiffer) {
         palettes.insert(first.glazes);
     }
     EXPECT_EQ(palettes.size(), 16u) << "two series show the same glazes";
+}
+
+// CIE L*a*b* of an sRGB colour (0-1 channels), for colour distances as the eye sees them.
+std::array<double, 3> Lab(double r, double g, double b) {
+    const auto linear = [](double u) { return u > 0.04045 ? std::pow((u + 0.055) / 1.055, 2.4) : u / 12.92; };
+    r = linear(r), g = linear(g), b = linear(b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, y = 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                 z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+TEST(GoodsArt, MaterialIconsTellApartByShapeAndColour) {
+    // Each material's small icon shows its own colour (shading aside) over a good part of itself, and no two
+    // materials' colours lie closer than kApart; two icons of one outline (two sacks, two jars)
+    // need kApartSameShape.
+    constexpr double kApart = 15, kApartSameShape = 25, kColourShare = 0.12;
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    struct Icon {
+        std::array<double, 3> colour;
+        std::vector<bool> mask;
+    };
+    std::vector<Icon> icons;
+    for (int id = 1; id <= 36; ++id) {
+        const mkcontent::Colour c = mkcontent::MaterialColour(id);
+        Icon icon{Lab(c.r, c.g, c.b), {}};
+        const mkcontent::Canvas picture =
+            mkcontent::DrawPicture(Find(content, "images/game_main/s_" + std::to_string(id) + ".png"), kContent + "/art");
+        int opaque = 0, ofColour = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const mkcontent::Rgba px = picture.At(x, y);
+                icon.mask.push_back(px.a >= 128);
+                if (px.a < 250) continue;
+                ++opaque;
+                if (Distance(Lab(px.r / 255.0, px.g / 255.0, px.b / 255.0), icon.colour) < 16) ++ofColour;
+            }
+        EXPECT_GE(ofColour, opaque * kColourShare) << "material " << id << " shows its colour on " << ofColour << " of "
+                                                    << opaque << " pixels";
+        icons.push_back(icon);
+    }
+    for (size_t i = 0; i < icons.size(); ++i)
+        for (size_t j = i + 1; j < icons.size(); ++j) {
+            size_t both = 0, either = 0;
+            for (size_t k = 0; k < icons[i].mask.size() && k < icons[j].mask.size(); ++k) {
+                both += icons[i].mask[k] && icons[j].mask[k];
+                either += icons[i].mask[k] || icons[j].mask[k];
+            }
+            const bool sameShape = either > 0 && double(both) / double(either) > 0.85;
+            EXPECT_GE(Distance(icons[i].colour, icons[j].colour), sameShape ? kApartSameShape : kApart)
+                << "materials " << i + 1 << " and " << j + 1 << (sameShape ? " (one outline)" : "");
+        }
 }
 
 TEST(GoodsArt, PicturesWithoutTheirNumberOrDataAreRefused) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,82 @@ public:
         std::fprintf(stderr, "error log: %s\n", text.c_str());
     }
 };
+
+// What a quest's target shows (its SubDes, the only text of it the player sees, in the quest tab
+// and the quest's details) states what the target asks: the counts, rates and stars, "in one
+// sale", whom to see in which country and place, and that goods or money are handed over when a
+// later talk takes them.
+TEST_F(SampleGameData, EveryTargetSaysWhatItAsksAndWhere)
+{
+    const auto has = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+    const auto stars = [](int rating, const char* what) {
+        return rating > 1 ? std::to_string(rating) + " stars " + what : std::string();
+    };
+    const char* const places[] = {"Cellar", "Supplier", "Mission House"};
+    int checked = 0;
+    for (const auto& [id, quest] : mTables.questTable) {
+        std::set<size_t> taken;
+        for (size_t i = 0; i < quest.Target.size(); ++i) {
+            const QuestEntry& t = quest.Target[i];
+            if (t.Type == 5 && t.Prop.size() > 2 && t.Prop[2] > 0 && size_t(t.Prop[2]) < i)
+                for (size_t j = size_t(t.Prop[2]); j < i; ++j)
+                    taken.insert(j);
+        }
+        for (size_t i = 0; i < quest.Target.size(); ++i) {
+            const QuestEntry& t = quest.Target[i];
+            const std::string& text = t.SubDes;
+            const std::string label = "quest " + std::to_string(id) + " target " + std::to_string(i) + ": \"" + text + "\"";
+            const auto name = [&](int blueprint) { return mTables.blueprintTable.at(blueprint).Name; };
+            std::vector<std::string> parts;
+            switch (t.Type) {
+            case 1:
+                parts = {std::to_string(t.Prop[3]) + " ", name(t.Prop[0]), stars(t.Prop[1], "shape"), stars(t.Prop[2], "glaze")};
+                break;
+            case 2:
+                parts = {std::to_string(t.Prop[1]) + " " + mTables.sourceTable.at(t.Prop[0]).Name};
+                break;
+            case 3:
+                parts = {"$" + std::to_string(t.Prop[0])};
+                break;
+            case 4:
+                parts = {name(t.Prop[1]), mTables.countryMapTable.at(t.Prop[0]).Name, std::to_string(t.Prop[2]) + " a day",
+                         stars(t.Prop[3], "shape"), stars(t.Prop[4], "glaze")};
+                break;
+            case 7:
+                parts = {std::to_string(t.Prop[3]) + " ", name(t.Prop[0]), "in one sale"};
+                break;
+            case 5:
+                parts = {mTables.npcTable.at(t.Prop[1]).Name, mTables.countryMapTable.at(t.Prop[0] / 10 - 1).Name,
+                         places[t.Prop[0] % 10]};
+                break;
+            default:
+                ADD_FAILURE() << label << " is of an unknown kind";
+            }
+            // Two stars of both read "2 stars shape and glaze".
+            if (t.Type == 1 || t.Type == 4) {
+                const int r1 = t.Prop[t.Type == 1 ? 1 : 3], r2 = t.Prop[t.Type == 1 ? 2 : 4];
+                if (r1 > 1 && r1 == r2) {
+                    parts.erase(parts.end() - 2, parts.end());
+                    parts.push_back(std::to_string(r1) + " stars shape and glaze");
+                }
+                if (r1 <= 1) {
+                    EXPECT_FALSE(has(text, "stars shape")) << label;
+                }
+                if (r2 <= 1) {
+                    EXPECT_FALSE(has(text, "glaze")) << label;
+                }
+            }
+            for (const std::string& part : parts) {
+                EXPECT_TRUE(part.empty() || has(text, part)) << label << " does not say \"" << part << "\"";
+            }
+            if (t.Type >= 1 && t.Type <= 3) {
+                EXPECT_EQ(has(text, "Hand over") || has(text, "Pay"), taken.count(i) == 1) << label;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
 
 TEST(SampleContentStartDeathTest, FirstStartReachesTheMainMenuAndEndsCleanly)
 {

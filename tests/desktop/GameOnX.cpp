@@ -296,6 +296,8 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
                                  "QUOR_NO_3D=1", "XDG_DATA_HOME=" + home + "/data",
                                  "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + home + "/run",
                                  "LSAN_OPTIONS=suppressions=" + suppressions};
+    // The debug lines (the update count among them) go to the error log the checks read.
+    all.push_back("QUOR_DEBUG_OUTPUT=1");
     all.push_back(AsanOptionsUnderX());
     all.push_back("QUOR_WIDGET_WATCH=" + mWidgets);
     if (const std::string watch = TextWatchFile(); !watch.empty())

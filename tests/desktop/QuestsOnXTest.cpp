@@ -97,8 +97,9 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         EXPECT_EQ(game.Still("desktop/quests/offer.png", {kCalendar}), "");
         Use(game, "Mission", Quor::Mission::ID_OK);
         EXPECT_EQ(game.Still("desktop/quests/accepted.png", {kCalendar}), "");
-        // OK ends the talk; the place screen slides out and the cellar itself opens. Its exit
-        // leads back to England.
+        // Next turns to his second page, on the Production Machine; OK ends the talk; the place
+        // screen slides out and the cellar itself opens. Its exit leads back to England.
+        Use(game, "Mission", Quor::Mission::ID_NEXT);
         Use(game, "Mission", Quor::Mission::ID_OK);
         ASSERT_TRUE(game.Find("Cellar", Quor::Cellar::ID_EXIT, control));
         // The first slot's quantity field has the focus: its caret blinks.

@@ -305,6 +305,29 @@ TEST(Scrollbar, OwnerDrawnBarDrawsOnlyThroughDrawIfVisible)
     EXPECT_TRUE(screen.mCalls.empty());
 }
 
+TEST(Scrollbar, ArrowsOfNoSizeDrawNoMarks)
+{
+    // A bar placed by the plain resize keeps the arrows it was built with, of no size: drawn by
+    // its owner, only its thumb shows, nothing at its corner.
+    RecordingImage screen(400, 300);
+    ScrollbarWidget bar(1, nullptr);
+    bar.SetHorizontal(true);
+    bar.SetInvisibleArrows();
+    bar.Resize(100, 50, 200, 20);
+    bar.SetMaxValue(300);
+    bar.SetPageSize(100);
+    Graphics g(&screen);
+    bar.DrawIfVisible(&g);
+    ASSERT_FALSE(screen.mCalls.empty());
+    for (const std::string& call : screen.mCalls) {
+        int x = 0, y = 0;
+        if (std::sscanf(call.c_str(), "fill %d,%d", &x, &y) == 2) {
+            EXPECT_GE(x, 100) << call;
+            EXPECT_GE(y, 50) << call;
+        }
+    }
+}
+
 TEST(Scrollbutton, Glyphs)
 {
     struct Case {

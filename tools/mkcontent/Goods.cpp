@@ -22,11 +22,15 @@ namespace {
 
 // The colours of the materials 1-36 (21 bodies, then the glazes 22-36).
 const uint32_t kMaterialColours[36] = {
-    0xe9e4d8, 0xa8553a, 0xf4f1ea, 0xb9ab92, 0xe8c3b0, 0xe3cf9c, 0xece6da, 0xc68b59, 0x8d7c6b,
-    0xd5dbe0, 0xe6e2d3, 0xf7f7f2, 0x9a5b3a, 0xdde8e6, 0x4b4c55, 0xd7cfc2, 0xc9c4b6, 0xf0eee6,
-    0xf2f0e6, 0xb8a57e, 0xc2623a,
-    0xdfe9ee, 0x1f4e9c, 0x9cc7a4, 0xb5432a, 0x2f8f5b, 0x5a3418, 0xb7ad8f, 0x2bb3b1, 0xe9b422,
-    0xf3ead2, 0xe58fa6, 0x7d1420, 0x3f9a6e, 0xd4a83a, 0x1c1d2a,
+    // The body materials (1-21): each at least 15 apart (CIE76) from every other material, and 25
+    // from those of the same outline (the sacks; the heaps of powder and of stone on their
+    // boards), so that no two look alike.
+    0xddccaa, 0x995555, 0xddffee, 0x998877, 0xee9988, 0xaaaa77, 0xbbaaaa, 0xcc7755, 0x555533,
+    0x77aacc, 0xffcc99, 0xffeedd, 0x995533, 0xcceebb, 0x443333, 0xffbbdd, 0x667777, 0xddddff,
+    0xaadddd, 0xbb9955, 0x994400,
+    // The glazes (22-36), kept as far apart.
+    0xdfe9ee, 0x1f4e9c, 0x9cc7a4, 0xb5432a, 0x2f8f5b, 0x5a3418, 0x887744, 0x2bb3b1, 0xe9b422,
+    0xeeee99, 0xe58fa6, 0x771122, 0x447766, 0xaa8822, 0x1c1d2a,
 };
 
 enum class Heap { Sack, Powder, Stone, Jar };
@@ -422,10 +426,18 @@ void DrawSack(Painter& p, double s, Colour colour) {
         cairo_line_to(cr, s, y);
     }
     cairo_stroke(cr);
-    // A painted mark in the clay's colour.
-    p.Circle(s * 0.5, s * 0.63, s * 0.13);
-    FillAndStroke(p, colour, Darker(colour, 0.5), 1.2);
     Shade(p, 0, s * 0.3, s, s * 0.6);
+    // A wide band painted in the clay's colour across the belly, so that sacks of different
+    // clays tell apart at a glance.
+    cairo_rectangle(cr, 0, s * 0.5, s, s * 0.24);
+    p.Source(colour);
+    cairo_fill(cr);
+    cairo_move_to(cr, 0, s * 0.5);
+    cairo_line_to(cr, s, s * 0.5);
+    cairo_move_to(cr, 0, s * 0.74);
+    cairo_line_to(cr, s, s * 0.74);
+    p.Source(Darker(colour, 0.5));
+    p.Stroke(1.2);
     cairo_restore(cr);
     sack();
     p.Source(edge);

@@ -46,6 +46,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"field", {Arg::None, false}},     {"bar", {Arg::None, false}},        {"barbg", {Arg::None, false}},
     {"pointer", {Arg::Direction, false}}, {"panel", {Arg::Boxes, false}},  {"darkpanel", {Arg::Boxes, false}},
     {"panelat", {Arg::FramedBoxes, false}}, {"darkpanelat", {Arg::FramedBoxes, false}},
+    {"panelgroove", {Arg::Boxes, false}},
     {"paper", {Arg::Boxes, false}},     {"slot", {Arg::Boxes, false}},      {"darkslot", {Arg::Boxes, false}},      {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
     {"backdrop", {Arg::None, false}},  {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
@@ -195,6 +196,22 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
             cairo_save(p.Cr());
             cairo_translate(p.Cr(), b.x, b.y);
             DrawPanel(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption, name == "darkpanelat", {}, frame);
+            cairo_restore(p.Cr());
+        }
+    }
+    else if (name == "panelgroove") {
+        // A panel filling its first box, clear around it, with a sunken groove along each
+        // further box: the track a scroll bar's thumb runs in, drawn whole even when the thumb
+        // fills it or there is nothing to scroll.
+        const std::vector<Box> boxes = InsetBoxes(arg);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& b = boxes[i];
+            cairo_save(p.Cr());
+            cairo_translate(p.Cr(), b.x, b.y);
+            if (i == 0)
+                DrawPanel(p, Cel{b.w, b.h, cel.index, cel.count}, pic.caption, false, {}, 0);
+            else
+                DrawScrollGroove(p, Cel{b.w, b.h, cel.index, cel.count});
             cairo_restore(p.Cr());
         }
     }

@@ -227,12 +227,18 @@ void DrawLetter(Painter& p, const Cel& cel, const std::string& body) {
     // A letter on parchment: the program writes the player's name after "Dear" at 285, 131.
     DrawPaper(p, cel, "");
     TextStyle t;
+    // "Dear" in the face, weight, size and ink of the name the program writes after it.
+    t.family = kSans;
+    t.bold = true;
+    t.size = 18;
+    t.ink = Hex(0x472d13);
+    t.align = 1;
+    p.Text(150, 108, 130, 30, "Dear", t);
     t.family = kSerif;
+    t.bold = false;
     t.italic = true;
     t.size = 20;
     t.ink = kInk;
-    t.align = 1;
-    p.Text(150, 108, 130, 30, "Dear", t);
     t.align = -1;
     t.wrap = true;
     t.top = true;

@@ -284,6 +284,25 @@ void DrawTab(Painter& p, const Cel& cel, const std::string& caption, Look look) 
 void DrawTick(Painter& p, const Cel& cel) {
     cairo_t* cr = p.Cr();
     const double w = cel.w, h = cel.h;
+    if (w <= 20 && h <= 20) {
+        // The small tick sits in the small box (see DrawTickBox), its stroke rising past its top.
+        const double box = std::round(std::min(w, h) * 0.65);
+        const double top = h - box - 2;
+        p.RoundRect(1.5, top + 0.5, box - 1, box - 1, 2);
+        p.Source(kPorcelain);
+        p.Fill(true);
+        p.Source(kWoodDark);
+        p.Stroke(1.5);
+        for (int pass = 0; pass < 2; ++pass) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, 3.5, top + box * 0.5);
+            cairo_line_to(cr, 1.5 + box * 0.42, top + box - 2.5);
+            cairo_line_to(cr, w - 2.5, 2.5);
+            p.Source(pass == 0 ? Hex(0xffffff, 0.8) : Hex(0x2f7a2a));
+            p.Stroke(pass == 0 ? 3.5 : 2.2);
+        }
+        return;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         cairo_new_path(cr);
         cairo_move_to(cr, w * 0.18 + pass * 0, h * 0.52);
@@ -296,6 +315,19 @@ void DrawTick(Painter& p, const Cel& cel) {
 
 void DrawTickBox(Painter& p, const Cel& cel) {
     const double side = std::min(cel.w, cel.h);
+    if (cel.w <= 20 && cel.h <= 20) {
+        // A small box for a line of text: it takes the height of the capitals, standing at the
+        // foot of its picture where the line's baseline lies, so lines of text set tight stay clear
+        // of each other's boxes.
+        const double box = std::round(side * 0.65);
+        const double top = cel.h - box - 2;
+        p.RoundRect(1.5, top + 0.5, box - 1, box - 1, 2);
+        p.Source(kPorcelain);
+        p.Fill(true);
+        p.Source(kWoodDark);
+        p.Stroke(1.5);
+        return;
+    }
     p.RoundRect(1, 1, cel.w - 2, cel.h - 2, Corner(side) * 0.8);
     p.Gradient(0, 0, kPorcelainShade, 0, cel.h, kPorcelain);
     p.Fill(true);
@@ -312,6 +344,28 @@ void DrawSliderFill(Painter& p, const Cel& cel) {
     p.Fill(true);
     p.Source(kWoodDark);
     p.Stroke(1);
+}
+
+void DrawScrollGroove(Painter& p, const Cel& cel) {
+    p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, cel.h / 2);
+    p.Gradient(0, 0, Hex(0x3a2210), 0, cel.h, Hex(0x7a4a24));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1);
+    // The arrows fill the squares at the two ends.
+    cairo_t* cr = p.Cr();
+    const double side = cel.h, mid = cel.h / 2, reach = side * 0.22;
+    for (int end = 0; end < 2; ++end) {
+        const double cx = end == 0 ? side / 2 : cel.w - side / 2;
+        const double tip = end == 0 ? -reach : reach;
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + tip, mid);
+        cairo_line_to(cr, cx - tip, mid - reach * 1.3);
+        cairo_line_to(cr, cx - tip, mid + reach * 1.3);
+        cairo_close_path(cr);
+        p.Source(kPorcelain);
+        cairo_fill(cr);
+    }
 }
 
 void DrawSliderTrough(Painter& p, const Cel& cel) {

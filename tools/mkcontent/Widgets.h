@@ -25,6 +25,9 @@ void DrawTick(Painter& p, const Cel& cel);
 void DrawTickBox(Painter& p, const Cel& cel);
 void DrawSliderFill(Painter& p, const Cel& cel);
 void DrawSliderTrough(Painter& p, const Cel& cel);
+// A horizontal scroll track: a sunken groove with a small arrow at each end (where the bar's
+// arrows answer a click).
+void DrawScrollGroove(Painter& p, const Cel& cel);
 void DrawSliderKnob(Painter& p, const Cel& cel);
 void DrawScrollThumb(Painter& p, const Cel& cel, Look look);
 void DrawField(Painter& p, const Cel& cel);

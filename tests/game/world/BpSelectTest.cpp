@@ -4,6 +4,9 @@
 #include "tests/game/world/FactoryFixture.h"
 
 #include "widgets/ScrollbarWidget.h"
+#include "widgets/WidgetWatch.h"
+
+#include <sstream>
 
 using namespace Quor;
 
@@ -117,6 +120,56 @@ TEST_F(BpSelectTest, SevenBlueprintsScrollByWholeRowsAndTheRowsFollowTheScroll)
     Click(chooser->mRowButtons[1]);
     EXPECT_EQ(Profile().factories[0].productId, 5);
     EXPECT_EQ(Calls(), (Trace{"targets", Sound(SE_UI_CLICK)}));
+}
+
+TEST_F(BpSelectTest, EveryOwnedBlueprintIsReachedByClicksOnWhatTheListingShows)
+{
+    // A player sees the controls the widget listing names: the country, the bar's track and the
+    // rows. Clicks on the track past the thumb page on until the last of seven blueprints shows.
+    StartFactories();
+    Own(7);
+    StandInPhase* phase = EnterGame();
+    Factory* factory = OpenFactory(phase, 0);
+    BpSelect* chooser = OpenChooser(factory);
+    WidgetManager& m = *app->mWidgetManager;
+    const auto listed = [&](const std::string& kind, int id, WidgetWatch::Seen& found) {
+        std::istringstream in(WidgetWatch::List(m));
+        for (std::string line; std::getline(in, line);) {
+            WidgetWatch::Seen s;
+            if (WidgetWatch::Parse(line, s) && s.mKind == kind && s.mId == id && s.mOwner == "BpSelect") {
+                found = s;
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto click = [&](int x, int y) {
+        m.MouseMove(x, y);
+        m.MouseDown(x, y, 1);
+        m.MouseUp(x, y, 1);
+    };
+    WidgetWatch::Seen seen;
+    ASSERT_TRUE(listed("ButtonWidget", BpSelect::ID_COUNTRY, seen));
+    click(seen.mRect.mX + seen.mRect.mWidth / 2, seen.mRect.mY + seen.mRect.mHeight / 2);
+    ASSERT_EQ(chooser->mView, BpSelect::VIEW_BLUEPRINTS);
+    ASSERT_TRUE(listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, seen));
+    EXPECT_FALSE(seen.mDisabled);
+    const Rect bar = seen.mRect;
+    EXPECT_EQ(seen.mText, "0/300/100");
+    // The end of the track, just short of the right arrow.
+    const int x = bar.mX + bar.mWidth - bar.mHeight - 2, y = bar.mY + bar.mHeight / 2;
+    int clicks = 0;
+    while (chooser->mFirst + BpSelect::kRows < 7 && clicks < 10) {
+        click(x, y);
+        ++clicks;
+    }
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(chooser->mFirst, 2);
+    ASSERT_TRUE(listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, seen));
+    EXPECT_EQ(seen.mText, "200/300/100");
+    ASSERT_TRUE(listed("ButtonWidget", BpSelect::kRows - 1, seen));
+    click(seen.mRect.mX + seen.mRect.mWidth / 2, seen.mRect.mY + seen.mRect.mHeight / 2);
+    EXPECT_EQ(Profile().factories[0].productId, 7);
 }
 
 TEST_F(BpSelectTest, ChoosingAShortRecipeSetsTheProductAndTheChooserClosesAfterItsFade)
