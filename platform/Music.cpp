@@ -39,6 +39,9 @@ public:
     virtual void SetLoop(bool loop) { (void)loop; }
     // Where a looping stream goes on from after its end.
     virtual uint64_t LoopStart() const { return 0; }
+    // Looping, where a decoder that goes on from its loop start within a read has its loop end
+    // (0: it returns 0 at its end instead).
+    virtual uint64_t LoopEnd() const { return 0; }
     // The frames the file says it holds (0 when it does not say); only a hint.
     virtual uint64_t LengthHint() { return 0; }
     uint32_t rate = kMixRate;
@@ -283,6 +286,7 @@ public:
     }
     void SetLoop(bool loop) override { mLoop = loop; }
     uint64_t LoopStart() const override { return mSample->loopStart; }
+    uint64_t LoopEnd() const override { return mLoop ? mSample->loopEnd : 0; }
 
 private:
     std::shared_ptr<const Sample> mSample;
@@ -339,6 +343,12 @@ struct Channel {
     uint64_t step = 0;          // source frames per output frame, 32.32
     uint64_t frac = 0;          // position inside carry, 32.32
     bool loopedEmpty = false;   // came back to the start without a frame since
+    uint64_t wrapStart = 0;     // a decoder looping within its reads: its loop, so that the
+    uint64_t wrapEnd = 0;       // source frames read past the end are known by their place
+    uint64_t Wrap(uint64_t pos) const
+    {
+        return wrapEnd > wrapStart && pos >= wrapEnd ? wrapStart + (pos - wrapStart) % (wrapEnd - wrapStart) : pos;
+    }
 };
 
 class Engine;
@@ -846,6 +856,8 @@ private:
                 return true;
         }
         d.SetLoop(loop);
+        c.wrapStart = d.LoopStart();
+        c.wrapEnd = d.LoopEnd();
         for (int reads = 0; reads < kReadsPerPass && outPos.size() < kBlockFrames; ++reads) {
             // About the source frames that make the rest of the block, and never fewer than the
             // two that one interpolated frame needs.
@@ -856,7 +868,7 @@ private:
             if (got > 0) {
                 c.loopedEmpty = false;
                 Resample(c, source.data(), uint32_t(got), out, outPos);
-                c.readPos += uint64_t(got);
+                c.readPos = c.Wrap(c.readPos + uint64_t(got));
                 continue;
             }
             // The end (or damaged data): a looping stream goes on from its loop start unless it
@@ -893,7 +905,7 @@ private:
         // The carry's frames run on from carryPos; the new ones from readPos, which differs
         // from the frame after them where a loop came back to its start.
         const uint64_t kept = c.carry.size() / ch;
-        auto SourcePos = [&](uint64_t i) { return i < kept ? c.carryPos + i : c.readPos + (i - kept); };
+        auto SourcePos = [&](uint64_t i) { return i < kept ? c.carryPos + i : c.Wrap(c.readPos + (i - kept)); };
         c.carry.insert(c.carry.end(), src, src + size_t(frames) * ch);
         uint64_t have = c.carry.size() / ch;
         while ((c.frac >> 32) + 1 < have) {

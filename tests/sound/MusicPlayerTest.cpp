@@ -340,8 +340,11 @@ TEST_F(MusicEngineTest, ShortAndEmptyLoopsPlayHeldAndNeverStarveTheSongBesideThe
         EXPECT_TRUE(e->WaitDecoded(l.channel, 100, 30000)) << l.name;
     mAudio.Render(1024);
     EXPECT_EQ(e->ChannelIsActive(song), plat::kMusicPlaying);
-    for (const Loop& l : loops)
+    for (const Loop& l : loops) {
         EXPECT_EQ(e->ChannelIsActive(l.channel), l.plays ? plat::kMusicPlaying : plat::kMusicStopped) << l.name;
+        // Within its loop (bytes of mono 16-bit frames; none is longer than 4 frames).
+        EXPECT_LE(e->ChannelGetPosition(l.channel), 4u * 2) << l.name;
+    }
 
     // Each loop heard alone: its last frame, held.
     e->ChannelStop(song);
