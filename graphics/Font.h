@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/Color.h"
+#include "graphics/FontMetric.h"
 #include "graphics/Rect.h"
 
 namespace Quor {
@@ -13,10 +14,12 @@ class Graphics;
 
 class Font {
 public:
-    int mAscent = 0;
-    int mAscentPadding = 0;  // the part of the ascent that is empty space above the glyphs
-    int mHeight = 0;
-    int mLineSpacingOffset = 0;
+    // Whatever a font is made from, its metrics stay within FontMetric's bound, so the text
+    // operations add them to positions as plain ints.
+    FontMetric mAscent;
+    FontMetric mAscentPadding;  // the part of the ascent that is empty space above the glyphs
+    FontMetric mHeight;
+    FontMetric mLineSpacingOffset;
 
     Font() = default;
     Font(const Font& theFont) = default;

@@ -259,8 +259,10 @@ bool FontData::HandleCommand(const ListDataElement& theParams)
     }
 
     if (aCmd == "SETDEFAULTPOINTSIZE") {
-        if (!GetInt(p[1], &mDefaultPointSize))
+        int aSize = 0;
+        if (!GetInt(p[1], &aSize))
             return Error(kBadType);
+        mDefaultPointSize = aSize;
         return true;
     }
 
@@ -327,7 +329,7 @@ bool FontData::HandleCommand(const ListDataElement& theParams)
 
     struct IntField {
         const char* mName;
-        int FontLayer::*mField;
+        FontMetric FontLayer::*mField;
     };
     static const IntField kIntFields[] = {
         {"LAYERSETPOINTSIZE", &FontLayer::mPointSize},
@@ -482,11 +484,10 @@ bool FontData::HandleCommand(const ListDataElement& theParams)
             return Error("Image rectangle out of bounds");
         aLayer->mCharData[c].mImageRect = Rect(aRect[0], aRect[1], aRect[2], aRect[3]);
     }
-    int aDefaultHeight = 0;
+    int64_t aDefaultHeight = 0;
     for (const CharData& aData : aLayer->mCharData)
-        aDefaultHeight = static_cast<int>(std::clamp<int64_t>(
-            std::max<int64_t>(aDefaultHeight, int64_t(aData.mImageRect.mHeight) + aData.mOffsetY),
-            0, INT_MAX));
+        aDefaultHeight =
+            std::max<int64_t>(aDefaultHeight, int64_t(aData.mImageRect.mHeight) + aData.mOffsetY);
     aLayer->mDefaultHeight = aDefaultHeight;
     return bad ? Error(kBadType) : true;
 }

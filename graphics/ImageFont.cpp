@@ -30,6 +30,7 @@ struct RenderCommand {
 };
 
 constexpr size_t kPoolSize = 4096;
+constexpr int64_t kMaxStripPixels = int64_t(1) << 24; // the largest scaled glyph strip
 
 // The program-wide pool and buckets, used under the program-wide font lock. The pool starts at
 // 4096 commands and grows (once, before queueing) when a string needs more, so that no glyph
@@ -198,11 +199,18 @@ void ImageFont::BuildActiveLayers()
             int aMaxHeight = 0;
             for (int c = 0; c < 256; c++) {
                 const Rect& aRect = aLayer.mCharData[c].mImageRect;
-                int w = std::max(0, Trunc(aRect.mWidth * r));
-                int h = std::max(0, Trunc(aRect.mHeight * r));
+                int w = std::max<int>(0, FontMetric(aRect.mWidth * r));
+                int h = std::max<int>(0, FontMetric(aRect.mHeight * r));
                 anActive.mScaledCharImageRects[c] = Rect(ClampToInt(aTotalWidth), 0, w, h);
                 aTotalWidth += w;
                 aMaxHeight = std::max(aMaxHeight, h);
+            }
+            // A ratio no screen could show would make a strip larger than memory: such a layer
+            // keeps its advances but draws no glyphs.
+            if (aTotalWidth * aMaxHeight > kMaxStripPixels) {
+                std::fill(std::begin(anActive.mScaledCharImageRects),
+                          std::end(anActive.mScaledCharImageRects), Rect());
+                aTotalWidth = aMaxHeight = 0;
             }
             aStrip->Create(ClampToInt(aTotalWidth), aMaxHeight);
             if (Image* aSource = aLayer.mImage.GetImage()) {
@@ -220,17 +228,17 @@ void ImageFont::BuildActiveLayers()
         }
 
         int aLayerHeight = aLayer.mHeight != 0 ? aLayer.mHeight : aLayer.mDefaultHeight;
-        mAscent = std::max(mAscent, Trunc(aLayer.mAscent * r));
-        mHeight = std::max(mHeight, Trunc(aLayerHeight * r));
-        int aPadding = Trunc(aLayer.mAscentPadding * r);
-        int aLineSpacingOffset = Trunc(aLayer.mLineSpacingOffset * r);
+        mAscent = std::max<int>(mAscent, FontMetric(aLayer.mAscent * r));
+        mHeight = std::max<int>(mHeight, FontMetric(aLayerHeight * r));
+        const int aPadding = FontMetric(aLayer.mAscentPadding * r);
+        const int aLineSpacingOffset = FontMetric(aLayer.mLineSpacingOffset * r);
         if (first) {
             mAscentPadding = aPadding;
             mLineSpacingOffset = aLineSpacingOffset;
             first = false;
         } else {
-            mAscentPadding = std::min(mAscentPadding, aPadding);
-            mLineSpacingOffset = std::max(mLineSpacingOffset, aLineSpacingOffset);
+            mAscentPadding = std::min<int>(mAscentPadding, aPadding);
+            mLineSpacingOffset = std::max<int>(mLineSpacingOffset, aLineSpacingOffset);
         }
     }
 }
@@ -257,7 +265,7 @@ int ImageFont::CharWidthKern(char theChar, char thePrevChar)
         int64_t aKern = 0;
         if (thePrevChar != 0)
             aKern = Trunc((double(aLayer.mCharData[p].mKerningOffsets[c]) + aLayer.mSpacing) * r);
-        aMax = std::max(aMax, anAdvance + aKern);
+        aMax = std::max<int64_t>(aMax, FontMetric(anAdvance + aKern));
     }
     return aMax == INT64_MIN ? 0 : ClampToInt(aMax);
 }
@@ -363,7 +371,9 @@ void ImageFont::DrawStringLayered(Graphics* g, int theX, int theY, const std::st
 
             if (theDrawnAreas != nullptr)
                 theDrawnAreas->push_back(Rect(ClampToInt(aDrawX), ClampToInt(aDrawY), aSrc.mWidth, aSrc.mHeight));
-            aNextPen = any ? std::max(aNextPen, aPen + anAdvance + aKern) : aPen + anAdvance + aKern;
+            // The step is bounded as CharWidthKern bounds it, so widths and drawing agree.
+            const int64_t aStep = FontMetric(anAdvance + aKern);
+            aNextPen = any ? std::max(aNextPen, aPen + aStep) : aPen + aStep;
             any = true;
         }
         aPen = aNextPen;

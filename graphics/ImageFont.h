@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/Font.h"
+#include "graphics/FontMetric.h"
 #include "graphics/SharedImage.h"
 #include "resources/DescParser.h"
 
@@ -19,15 +20,16 @@ class Image;
 class QuorAppBase;
 class FontData;
 
-// One glyph of a layer.
+// One glyph of a layer. Its measures, like a layer's, are FontMetrics: whatever a descriptor
+// says, they are held to that bound as they are read.
 class CharData {
 public:
     Rect mImageRect;             // pixels of the layer image
-    int mOffsetX = 0;
-    int mOffsetY = 0;
+    FontMetric mOffsetX;
+    FontMetric mOffsetY;
     int8_t mKerningOffsets[256] = {};  // extra advance when character n follows this one
-    int mWidth = 0;              // the advance
-    int mOrder = 0;              // drawing order
+    FontMetric mWidth;           // the advance
+    FontMetric mOrder;           // drawing order
 };
 
 class FontLayer {
@@ -40,18 +42,18 @@ public:
     Color mColorAdd{0, 0, 0, 0};
     SharedImageHandle mImage;
     int mDrawMode = -1;          // -1: the context's draw mode
-    int mOffsetX = 0;
-    int mOffsetY = 0;
-    int mSpacing = 0;
-    int mMinPointSize = -1;
-    int mMaxPointSize = -1;      // -1: no upper bound
-    int mPointSize = 0;          // 0: not tied to a size
-    int mAscent = 0;
-    int mAscentPadding = 0;
-    int mHeight = 0;             // 0: use the default height
-    int mDefaultHeight = 0;
-    int mLineSpacingOffset = 0;
-    int mBaseOrder = 0;
+    FontMetric mOffsetX;
+    FontMetric mOffsetY;
+    FontMetric mSpacing;
+    FontMetric mMinPointSize = -1;
+    FontMetric mMaxPointSize = -1; // -1: no upper bound
+    FontMetric mPointSize;         // 0: not tied to a size
+    FontMetric mAscent;
+    FontMetric mAscentPadding;
+    FontMetric mHeight;            // 0: use the default height
+    FontMetric mDefaultHeight;
+    FontMetric mLineSpacingOffset;
+    FontMetric mBaseOrder;
 
     explicit FontLayer(FontData* theFontData) : mFontData(theFontData) {}
     FontLayer(const FontLayer& theFontLayer) = default;
@@ -64,7 +66,7 @@ public:
     bool mInitialized = false;   // loaded; a FontData loads only once
     int mRefCount = 0;
     QuorAppBase* mApp = nullptr;
-    int mDefaultPointSize = 0;
+    FontMetric mDefaultPointSize;
     uint8_t mCharMap[256];
     std::list<FontLayer> mFontLayerList;            // in creation order
     std::map<std::string, FontLayer*> mFontLayerMap; // upper-case names
@@ -114,7 +116,7 @@ public:
 class ImageFont : public Font {
 public:
     FontData* mFontData;
-    int mPointSize = 0;
+    FontMetric mPointSize;
     StringVector mTagVector;     // upper-case
     bool mActiveListValid = false;
     std::list<ActiveFontLayer> mActiveLayerList;

@@ -78,33 +78,66 @@ public:
     }
     long Read(int16_t* out, uint32_t frames) override
     {
+        if (mDamaged)
+            return -1;
+        if (mExact)
+            frames = uint32_t(std::min<uint64_t>(frames, mStated > mDone ? mStated - mDone : 0));
         long want = long(frames * mChannels * 2);
         long got = 0;
         while (got < want) {
             int section = 0;
             // 16-bit signed samples in the machine's byte order.
             long n = ov_read(&mVorbis, reinterpret_cast<char*>(out) + got, int(want - got), &section);
-            if (n == OV_HOLE)
+            if (n == OV_HOLE && !mExact)
                 continue;
             if (n < 0)
-                return got > 0 ? got / long(mChannels * 2) : -1;
-            if (n == 0)
+                return Damaged(got);
+            if (n == 0) {
+                if (mExact && mDone + uint64_t(got) / (mChannels * 2) < mStated)
+                    return Damaged(got); // shorter than it says
                 break;
+            }
             // A later section in another format cannot be played as this stream.
             vorbis_info* info = ov_info(&mVorbis, -1);
             if (info == nullptr || uint32_t(info->channels) != mChannels)
                 return got > 0 ? got / long(mChannels * 2) : -1;
             got += n;
         }
+        mDone += uint64_t(got) / (mChannels * 2);
         return got / long(mChannels * 2);
     }
-    bool Seek(uint64_t frame) override { return ov_pcm_seek(&mVorbis, ogg_int64_t(frame)) == 0; }
+    void RequireStatedLength() override
+    {
+        const ogg_int64_t total = ov_pcm_total(&mVorbis, -1);
+        mExact = true;
+        mStated = total > 0 ? uint64_t(total) : 0;
+        mDamaged = total < 0;
+    }
+    bool Seek(uint64_t frame) override
+    {
+        if (ov_pcm_seek(&mVorbis, ogg_int64_t(frame)) != 0)
+            return false;
+        mDone = frame;
+        return true;
+    }
     uint64_t LengthHint() override { return uint64_t(std::max<ogg_int64_t>(ov_pcm_total(&mVorbis, -1), 0)); }
 
 private:
+    // Damaged data met: the frames read before it now; taken exactly, a failure from then on.
+    long Damaged(long got)
+    {
+        mDamaged = mExact;
+        mDone += uint64_t(got) / (mChannels * 2);
+        return got > 0 ? got / long(mChannels * 2) : -1;
+    }
+
     MemoryFile mFile;
     OggVorbis_File mVorbis{};
     bool mOpen = false;
+    bool mExact = false;   // RequireStatedLength
+    bool mDamaged = false; // with it: a hole or a short end was met
+    uint64_t mStated = 0;  // with it: the frames the file states
+    uint64_t mDone = 0;    // frames read (from the start or the last seek)
 };
 
 ssize_t Mp3Read(void* source, void* buffer, size_t bytes)

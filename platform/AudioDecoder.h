@@ -26,6 +26,12 @@ public:
     virtual bool Seek(uint64_t frame) = 0;
     // The frames the file says it holds (0 when it does not say); only a hint.
     virtual uint64_t LengthHint() = 0;
+    // For a file decoded whole (a sound effect): Ogg Vorbis data is then taken exactly as the
+    // file states it. A damaged page (one failing its checksum is dropped, leaving a hole in
+    // the stream) or an end before the stated length makes Read fail (after the frames before
+    // it), and reading stops at the stated length. Without it, as streamed music wants, a hole
+    // is passed over and the song plays on. MP3 has no such rule.
+    virtual void RequireStatedLength() {}
 
 protected:
     uint32_t mRate = 0;

@@ -24,7 +24,8 @@ namespace {
 
 constexpr uint32_t kAheadFrames = kMixRate / 2;      // decoded ahead of the mix
 constexpr uint32_t kRingFrames = kAheadFrames + 8192; // room for one more block
-constexpr uint32_t kBlockFrames = 4096;              // source frames decoded at a time
+constexpr uint32_t kBlockFrames = 4096;              // frames decoded in one pass of the decoder thread
+constexpr int kReadsPerPass = 32;                    // the most decoder reads in one pass
 constexpr uint64_t kMaxSampleFrames = uint64_t(kMixRate) * 60 * 20; // longest sample kept in memory
 
 // ---- Decoders: source frames of 16-bit samples at the file's own rate and channels
@@ -38,6 +39,9 @@ public:
     virtual void SetLoop(bool loop) { (void)loop; }
     // Where a looping stream goes on from after its end.
     virtual uint64_t LoopStart() const { return 0; }
+    // Looping, where a decoder that goes on from its loop start within a read has its loop end
+    // (0: it returns 0 at its end instead).
+    virtual uint64_t LoopEnd() const { return 0; }
     // The frames the file says it holds (0 when it does not say); only a hint.
     virtual uint64_t LengthHint() { return 0; }
     uint32_t rate = kMixRate;
@@ -246,8 +250,8 @@ struct Sample {
     uint64_t Frames() const { return pcm.size() / channels; }
 };
 
-// Plays a sample that no one changes any more; looping, it ends at the loop end and goes on
-// from the loop start.
+// Plays a sample that no one changes any more; looping, it goes on from the loop start at the
+// loop end within one read, so that a loop of a frame or two fills a read as a longer one does.
 class SampleDecoder : public Decoder {
 public:
     explicit SampleDecoder(std::shared_ptr<const Sample> sample) : mSample(std::move(sample))
@@ -257,13 +261,21 @@ public:
     }
     long Read(int16_t* out, uint32_t frames) override
     {
-        uint64_t end = mLoop ? mSample->loopEnd : mSample->Frames();
-        if (mPos >= end)
-            return 0;
-        uint64_t n = std::min<uint64_t>(frames, end - mPos);
-        std::memcpy(out, mSample->pcm.data() + mPos * channels, size_t(n) * channels * sizeof(int16_t));
-        mPos += n;
-        return long(n);
+        const uint64_t end = mLoop ? mSample->loopEnd : mSample->Frames();
+        uint32_t done = 0;
+        while (done < frames) {
+            if (mPos >= end) {
+                if (!mLoop || mSample->loopStart >= end)
+                    break;
+                mPos = mSample->loopStart;
+            }
+            uint64_t n = std::min<uint64_t>(frames - done, end - mPos);
+            std::memcpy(out + size_t(done) * channels, mSample->pcm.data() + mPos * channels,
+                        size_t(n) * channels * sizeof(int16_t));
+            mPos += n;
+            done += uint32_t(n);
+        }
+        return long(done);
     }
     bool Seek(uint64_t frame) override
     {
@@ -274,6 +286,7 @@ public:
     }
     void SetLoop(bool loop) override { mLoop = loop; }
     uint64_t LoopStart() const override { return mSample->loopStart; }
+    uint64_t LoopEnd() const override { return mLoop ? mSample->loopEnd : 0; }
 
 private:
     std::shared_ptr<const Sample> mSample;
@@ -325,9 +338,17 @@ struct Channel {
     // Decoder thread only: the resampler.
     std::vector<int16_t> carry; // source frames not yet consumed by the resampler
     uint64_t carryPos = 0;      // source frame of carry[0]
+    uint64_t readPos = 0;       // source frame the decoder reads next (after a loop: the loop
+                                // start, while the carry still holds the frame before the end)
     uint64_t step = 0;          // source frames per output frame, 32.32
     uint64_t frac = 0;          // position inside carry, 32.32
     bool loopedEmpty = false;   // came back to the start without a frame since
+    uint64_t wrapStart = 0;     // a decoder looping within its reads: its loop, so that the
+    uint64_t wrapEnd = 0;       // source frames read past the end are known by their place
+    uint64_t Wrap(uint64_t pos) const
+    {
+        return wrapEnd > wrapStart && pos >= wrapEnd ? wrapStart + (pos - wrapStart) % (wrapEnd - wrapStart) : pos;
+    }
 };
 
 class Engine;
@@ -755,7 +776,8 @@ private:
         return true; // the decoder is ended here, outside the lock
     }
 
-    // The decoder thread: fills the ring of the playing channel that has the least decoded.
+    // The decoder thread: serves the playing channels that need frames in turn, one bounded pass
+    // each, so that no channel, however its song is made, keeps the others waiting.
     void DecodeLoop()
     {
         std::vector<int16_t> source;
@@ -763,15 +785,7 @@ private:
         std::vector<uint64_t> outPos;
         std::unique_lock<std::mutex> lock(mLock);
         while (!mQuit) {
-            Channel* pick = nullptr;
-            for (auto& [handle, c] : mChannels) {
-                if (c->freed || c->ended || c->state == kMusicStopped)
-                    continue;
-                if (c->count + kBlockFrames > kRingFrames || (c->count >= kAheadFrames && !c->seekPending))
-                    continue;
-                if (pick == nullptr || c->count < pick->count)
-                    pick = c.get();
-            }
+            Channel* pick = NextChannelToDecode();
             if (pick == nullptr) {
                 mWake.wait_for(lock, std::chrono::milliseconds(20));
                 continue;
@@ -784,38 +798,9 @@ private:
             bool loop = (c.flags & kMusicLoop) != 0;
             lock.unlock();
 
-            bool ended = false;
-            Decoder& d = *c.decoder;
-            if (seek) {
-                c.carry.clear();
-                c.frac = 0;
-                c.carryPos = target;
-                if (!d.Seek(target))
-                    ended = true;
-            }
-            d.SetLoop(loop);
             out.clear();
             outPos.clear();
-            if (!ended) {
-                source.resize(size_t(kBlockFrames) * d.channels);
-                long got = d.Read(source.data(), kBlockFrames);
-                if (got <= 0) {
-                    // The end (or damaged data): a looping stream starts again unless it came
-                    // back to the start without playing a frame.
-                    if (got == 0 && loop && !c.module && !c.loopedEmpty && d.Seek(d.LoopStart())) {
-                        c.loopedEmpty = true;
-                        c.carry.clear();
-                        c.frac = 0;
-                        c.carryPos = d.LoopStart();
-                    } else {
-                        ended = true;
-                        FlushCarry(c, out, outPos);
-                    }
-                } else {
-                    c.loopedEmpty = false;
-                    Resample(c, source.data(), uint32_t(got), out, outPos);
-                }
-            }
+            bool ended = DecodePass(c, seek, target, loop, source, out, outPos);
 
             lock.lock();
             c.busy = false;
@@ -837,6 +822,70 @@ private:
         }
     }
 
+    // The next channel after the one served last that plays and has room for a pass (a pass
+    // makes a little more than kBlockFrames). Lock held.
+    Channel* NextChannelToDecode()
+    {
+        auto it = mChannels.upper_bound(mLastDecoded);
+        for (size_t i = 0; i < mChannels.size(); ++i, ++it) {
+            if (it == mChannels.end())
+                it = mChannels.begin();
+            const Channel& c = *it->second;
+            if (c.freed || c.ended || c.state == kMusicStopped)
+                continue;
+            if (c.count + 2 * kBlockFrames > kRingFrames || (c.count >= kAheadFrames && !c.seekPending))
+                continue;
+            mLastDecoded = it->first;
+            return it->second.get();
+        }
+        return nullptr;
+    }
+
+    // One pass over a channel, outside the lock: reads until about kBlockFrames frames are made,
+    // for at most kReadsPerPass reads, so the work of a pass is bounded whatever the song. True
+    // when the song has ended (or its data is damaged).
+    bool DecodePass(Channel& c, bool seek, uint64_t target, bool loop, std::vector<int16_t>& source,
+                    std::vector<float>& out, std::vector<uint64_t>& outPos)
+    {
+        Decoder& d = *c.decoder;
+        if (seek) {
+            c.carry.clear();
+            c.frac = 0;
+            c.carryPos = c.readPos = target;
+            if (!d.Seek(target))
+                return true;
+        }
+        d.SetLoop(loop);
+        c.wrapStart = d.LoopStart();
+        c.wrapEnd = d.LoopEnd();
+        for (int reads = 0; reads < kReadsPerPass && outPos.size() < kBlockFrames; ++reads) {
+            // About the source frames that make the rest of the block, and never fewer than the
+            // two that one interpolated frame needs.
+            const uint64_t rest = kBlockFrames - outPos.size();
+            const uint32_t want = uint32_t(std::min<uint64_t>(kBlockFrames, ((rest * c.step) >> 32) + 2));
+            source.resize(size_t(want) * d.channels);
+            long got = d.Read(source.data(), want);
+            if (got > 0) {
+                c.loopedEmpty = false;
+                Resample(c, source.data(), uint32_t(got), out, outPos);
+                c.readPos = c.Wrap(c.readPos + uint64_t(got));
+                continue;
+            }
+            // The end (or damaged data): a looping stream goes on from its loop start unless it
+            // came back there without a frame since. The frame before the end stays in the carry
+            // and is interpolated toward the loop start, so even a loop of one frame plays (as
+            // that frame held).
+            if (got == 0 && loop && !c.module && !c.loopedEmpty && d.Seek(d.LoopStart())) {
+                c.loopedEmpty = true;
+                c.readPos = d.LoopStart();
+                continue;
+            }
+            FlushCarry(c, out, outPos);
+            return true;
+        }
+        return false;
+    }
+
     // Turns source frames into mix-rate stereo frames by linear interpolation; the last source
     // frame waits in the carry for its successor.
     void Resample(Channel& c, const int16_t* src, uint32_t frames, std::vector<float>& out,
@@ -853,6 +902,10 @@ private:
             outPos.insert(outPos.end(), frames, order);
             return;
         }
+        // The carry's frames run on from carryPos; the new ones from readPos, which differs
+        // from the frame after them where a loop came back to its start.
+        const uint64_t kept = c.carry.size() / ch;
+        auto SourcePos = [&](uint64_t i) { return i < kept ? c.carryPos + i : c.Wrap(c.readPos + (i - kept)); };
         c.carry.insert(c.carry.end(), src, src + size_t(frames) * ch);
         uint64_t have = c.carry.size() / ch;
         while ((c.frac >> 32) + 1 < have) {
@@ -864,12 +917,12 @@ private:
             float r = a[ch - 1] + (b[ch - 1] - a[ch - 1]) * t;
             out.push_back(l);
             out.push_back(r);
-            outPos.push_back(c.carryPos + i);
+            outPos.push_back(SourcePos(i));
             c.frac += c.step;
         }
         uint64_t used = std::min<uint64_t>(c.frac >> 32, have);
         c.carry.erase(c.carry.begin(), c.carry.begin() + ptrdiff_t(used * ch));
-        c.carryPos += used;
+        c.carryPos = SourcePos(used);
         c.frac -= used << 32;
     }
 
@@ -898,6 +951,7 @@ private:
     std::map<uint32_t, std::unique_ptr<Channel>> mChannels;
     std::map<uint32_t, std::shared_ptr<Sample>> mSamples;
     uint32_t mLastHandle = 0;
+    uint32_t mLastDecoded = 0; // the channel the decoder thread served last
     int mStreamVolume = 100;
     int mModuleVolume = 100;
     int mBufferMs = 500;

@@ -35,6 +35,9 @@ bool DecodeWhole(DSoundManager& manager, int id, const std::string& fileName,
     std::unique_ptr<plat::AudioDecoder> decoder = open(std::move(bytes));
     if (!decoder || !RatePlayable(long(decoder->Rate())))
         return false;
+    // A sound is all there or refused: a damaged Ogg page, or fewer frames than the file
+    // states, fails it.
+    decoder->RequireStatedLength();
     const uint32_t channels = decoder->Channels();
     std::vector<int16_t> pcm;
     int16_t chunk[8192];

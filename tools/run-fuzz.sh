@@ -2,9 +2,13 @@
 # run-fuzz.sh [-j JOBS] BUILD_DIR SECONDS [NAME...]: runs each fuzz target (or the named ones)
 # for the given time on a scratch copy of its seed corpus, so the repository's corpus stays as
 # it is, JOBS targets at a time (one by default). Each target bounds its own work per input, so
-# an input taking over a minute counts as a hang. What libFuzzer writes of its own (crash,
-# timeout and slow-unit inputs) goes to a folder below the temporary folder, never into the
-# work tree; a failure keeps it and names it.
+# an input taking over a minute counts as a hang. The music targets play a second of mix,
+# waiting at most 2 s for each tenth of it: a sound takes them well under a second, but a
+# decoder that spins instead of playing makes them wait out every limit (20 s), so for them
+# 10 s is a hang. A fuzzer still running after its time, three limits and five minutes
+# (libFuzzer can wedge while it reports a hang) is stopped and fails the run. What libFuzzer
+# writes of its own (crash, timeout and slow-unit inputs) goes to a folder below the temporary
+# folder, never into the work tree; a failure keeps it and names it.
 # QUOR_FUZZ_SEED fixes libFuzzer's seed (the same inputs in the same order on every run, a
 # slower machine running a prefix of them); unset or 0, every run takes a seed of its own.
 set -euo pipefail
@@ -31,13 +35,18 @@ fuzz_one() {
   artifacts=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$name-XXXXXX")
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
-  if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+  local limit=60
+  case $name in music_*) limit=10 ;; esac
+  if timeout -k 10 $((seconds + 3 * limit + 300)) \
+      "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=4096 \
       -print_final_stats=1 -seed="${QUOR_FUZZ_SEED:-0}" \
       -artifact_prefix="$artifacts/" "$scratch" $seeds >"$scratch.log" 2>&1; then
-    local runs seconds
+    local runs seconds slowest
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch.log" | tail -n 1)
     seconds=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$scratch.log" | tail -n 1)
-    echo "fuzz $name: ok (${runs:-?} runs in ${seconds:-?} s)" > "$results/$name.ok"; rm -rf "$artifacts"
+    slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$scratch.log" | tail -n 1)
+    echo "fuzz $name: ok (${runs:-?} runs in ${seconds:-?} s, slowest input ${slowest:-?} s)" > "$results/$name.ok"
+    rm -rf "$artifacts"
   else
     { echo "fuzz $name: FAILED (inputs kept in $artifacts)"; tail -n 60 "$scratch.log"; } > "$results/$name.failed"
   fi

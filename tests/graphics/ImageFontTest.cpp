@@ -294,14 +294,82 @@ LayerSetCharWidths Tagged ('A') (13);
     EXPECT_FALSE(aRanged.RemoveTag("thin"));
     EXPECT_EQ(aRanged.CharWidth('A'), 13);
 
-    // Widths from a descriptor are outside input: sums saturate instead of overflowing.
+    // Widths from a descriptor are outside input: held to the metric bound as they are read,
+    // and so are advances however the font is scaled.
     ImageFont aHuge(&mApp, Descriptor(std::string(kMainLayer) +
                                           "LayerSetCharWidths Main ('A') (2000000000);"
                                           "LayerSetColorMult Main (100000000000000000000.5 1 1 1);",
                                       "huge.txt"));
-    EXPECT_EQ(aHuge.StringWidth("AAAA"), 2147483647);
+    EXPECT_EQ(aHuge.StringWidth("AAAA"), 4 * FontMetric::kLimit);
     aHuge.SetScale(3.0);
-    EXPECT_EQ(aHuge.CharWidth('A'), 2147483647);
+    EXPECT_EQ(aHuge.CharWidth('A'), FontMetric::kLimit);
+}
+
+// Whatever metrics a font file gives, the font holds them to the bound as it reads them, and
+// every text operation (measured, plain, layered, centred and right-aligned, wrapped by
+// rectangle and by baseline, clipped) works on them as plain ints without overflowing.
+TEST_F(ImageFontTest, AnyMetricsAreHeldAndEveryTextOperationStaysInRange)
+{
+    const std::string kBig = "2147483647", kSmall = "-2147483647";
+    const std::string cases[] = {
+        "LayerSetAscent Main " + kBig + ";",
+        "LayerSetAscent Main " + kSmall + "; LayerSetAscentPadding Main " + kBig + ";",
+        "LayerSetHeight Main " + kBig + "; LayerSetLineSpacingOffset Main " + kBig + ";",
+        "LayerSetHeight Main " + kSmall + "; LayerSetLineSpacingOffset Main " + kSmall + ";",
+        "LayerSetCharWidths Main ('A' ' ') (" + kBig + " " + kSmall + "); LayerSetSpacing Main " +
+            kBig + ";",
+        "LayerSetOffset Main (" + kBig + " " + kSmall + "); LayerSetCharOffsets Main ('A') ((" +
+            kSmall + " " + kBig + "));",
+        // A ratio of 32767: glyphs no strip could hold.
+        "SetDefaultPointSize " + kBig + "; LayerSetPointSize Main 1; LayerSetAscent Main 5;",
+        "older:3 " + kBig + "\na 4 v 4\nb 3 x 2\n",
+        "older:" + kSmall + " " + kSmall + "\na 4\n",
+    };
+    Image* aStrip = mApp.GetSharedImage(mDir.File("glyphs.png"), "", nullptr).GetImage();
+    ASSERT_NE(aStrip, nullptr);
+    const std::string aText = "AV b^FF0000^x\nAb AAAA V^^ bbbbbbbbbbbbbbbb x\n";
+    int aCase = 0;
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c);
+        const std::string aName = "metrics" + std::to_string(aCase++) + ".txt";
+        std::unique_ptr<ImageFont> aFont;
+        if (c.rfind("older:", 0) == 0) {
+            WriteFile(mDir.File(aName), c.substr(6));
+            aFont = std::make_unique<ImageFont>(aStrip, mDir.File(aName));
+        } else {
+            aFont = std::make_unique<ImageFont>(&mApp, Descriptor(std::string(kMainLayer) + c, aName));
+        }
+        ASSERT_TRUE(aFont->mFontData->mInitialized);
+        for (double aScale : {1.0, 1.5}) {
+            aFont->SetScale(aScale);
+            aFont->Prepare();
+            for (int aMetric : {aFont->GetAscent(), aFont->GetAscentPadding(), aFont->GetHeight(),
+                                aFont->GetLineSpacingOffset(), aFont->CharWidth('A'),
+                                aFont->CharWidthKern('A', ' ')}) {
+                EXPECT_LE(aMetric, FontMetric::kLimit);
+                EXPECT_GE(aMetric, -FontMetric::kLimit);
+            }
+            RecordingImage aDest;
+            Graphics g(&aDest);
+            g.SetFont(aFont.get());
+            g.Translate(3, 4);
+            (void)aFont->StringWidth(aText);
+            g.DrawString(aText, 10, 20);
+            std::vector<Rect> anAreas;
+            int aWidth = 0;
+            aFont->DrawStringLayered(&g, -5, 7, aText, Color::White, Rect(), &anAreas, &aWidth);
+            for (int aJustification = -1; aJustification <= 1; aJustification++) {
+                (void)g.DrawColorCodedText(aText, 0, 30, 50, aJustification, true);
+                (void)g.DrawWrappedText(aText, Rect(1, 2, 40, 0), -1, aJustification);
+                (void)g.DrawWrappedTextAt(aText, 1, 14, 24, -1, aJustification);
+            }
+            g.SetClipRect(0, 0, 30, 20);
+            (void)g.DrawWrappedText(aText, Rect(0, 0, 10, 0), -1, 0);
+            // One line: the ascent above the padding, and the descent.
+            EXPECT_EQ(g.GetWrappedTextHeight("Ab", 1 << 20),
+                      aFont->GetAscent() - aFont->GetAscentPadding() + aFont->GetDescent());
+        }
+    }
 }
 
 TEST_F(ImageFontTest, ScaledLayers)

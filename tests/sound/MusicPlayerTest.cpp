@@ -291,6 +291,75 @@ TEST_F(MusicEngineTest, DamagedSongsStopThemselves)
         EXPECT_FALSE(mPlayer.IsPlaying(id)) << id;
 }
 
+// Loops too short for resampling to make one frame of (one or two source frames, below and
+// above the mix rate, sampled or streamed) play as their frame held, and a loop with no frame at
+// all ends; none of them keeps the decoder thread from the song beside them.
+TEST_F(MusicEngineTest, ShortAndEmptyLoopsPlayHeldAndNeverStarveTheSongBesideThem)
+{
+    plat::MusicEngine* e = Engine();
+    auto SampleLoop = [&](uint32_t rate, std::vector<int16_t> frames, uint64_t loopStart) {
+        uint32_t sample = e->CreateSample(rate, 1, frames.size());
+        EXPECT_TRUE(e->WriteSample(sample, 0, frames.size(), frames.data()));
+        EXPECT_TRUE(e->SetSampleLoopPoints(sample, loopStart, frames.size()));
+        uint32_t channel = e->CreateSampleChannel(sample, plat::kMusicLoop);
+        e->FreeSample(sample);
+        return channel;
+    };
+    auto StreamLoop = [&](const std::vector<uint8_t>& bytes) {
+        return e->CreateStream(bytes, plat::kMusicLoop);
+    };
+    ASSERT_TRUE(MakeOgg(mDir.File("empty.ogg"), 1, 22050, 0, 440));
+    struct Loop {
+        const char* name;
+        uint32_t channel;
+        bool plays;
+    } loops[] = {
+        {"one-frame sample", SampleLoop(44100, {3000}, 0), true},
+        {"one-frame sample at 8000 Hz", SampleLoop(8000, {3000}, 0), true},
+        {"two-frame sample at 96000 Hz", SampleLoop(96000, {3000, 3000}, 0), true},
+        {"joined pair whose second part is one frame", SampleLoop(22050, {500, 600, 700, 3000}, 3), true},
+        {"one-frame stream", StreamLoop(Wave(1, 44100, 16, Pcm16({3000}))), true},
+        {"two-frame stream at 192000 Hz", StreamLoop(Wave(1, 192000, 16, Pcm16({3000, 3000}))), true},
+        {"stream without a frame", StreamLoop(ReadFile(mDir.File("empty.ogg"))), false},
+    };
+    const uint32_t song = e->CreateStream(Wave(1, 44100, 16, Pcm16(std::vector<int16_t>(3 * 44100, 1000))), 0);
+    ASSERT_NE(song, 0u);
+    for (const Loop& l : loops) {
+        ASSERT_NE(l.channel, 0u) << l.name;
+        e->ChannelPlay(l.channel, true);
+    }
+    e->ChannelPlay(song, true);
+
+    // Two seconds of mix: the song is decoded ahead all the way (a starved song times out).
+    for (int piece = 0; piece < 2 * 44100 / 1024; ++piece) {
+        ASSERT_TRUE(e->WaitDecoded(song, 100, 30000)) << "the song starved at piece " << piece;
+        mAudio.Render(1024);
+    }
+    EXPECT_GT(e->ChannelGetPosition(song), uint64_t(44100) * 2);
+    for (const Loop& l : loops)
+        EXPECT_TRUE(e->WaitDecoded(l.channel, 100, 30000)) << l.name;
+    mAudio.Render(1024);
+    EXPECT_EQ(e->ChannelIsActive(song), plat::kMusicPlaying);
+    for (const Loop& l : loops) {
+        EXPECT_EQ(e->ChannelIsActive(l.channel), l.plays ? plat::kMusicPlaying : plat::kMusicStopped) << l.name;
+        // Within its loop (bytes of mono 16-bit frames; none is longer than 4 frames).
+        EXPECT_LE(e->ChannelGetPosition(l.channel), 4u * 2) << l.name;
+    }
+
+    // Each loop heard alone: its last frame, held.
+    e->ChannelStop(song);
+    for (const Loop& l : loops) {
+        if (!l.plays)
+            continue;
+        for (const Loop& other : loops)
+            e->ChannelSetAttributes(other.channel, -1, &other == &l ? 100 : 0, -101);
+        RenderSong(mAudio, e, l.channel, 2048);
+        std::vector<int16_t> heard = RenderSong(mAudio, e, l.channel, 4096);
+        EXPECT_NE(heard[0], 0) << l.name;
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), heard[0]), ptrdiff_t(heard.size())) << l.name;
+    }
+}
+
 TEST_F(MusicEngineTest, VolumeZeroSilencesMusicOnly)
 {
     ASSERT_TRUE(MakeOgg(mDir.File("loop.ogg"), 2, 44100, 44100, 440));

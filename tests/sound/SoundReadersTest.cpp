@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
+#include "platform/Music.h"
 #include "resources/PakInterface.h"
 #include "sound/DSoundManager.h"
 #include "sound/SoundDecoders.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -340,6 +342,111 @@ TEST_F(SoundReadersTest, OggDecodesEveryFrame)
     WriteFile(mDir.File("junk.ogg"), std::string("OggS but nothing more"));
     EXPECT_FALSE(DecodeOgg(mManager, 3, mDir.File("junk.ogg")));
     EXPECT_FALSE(DecodeOgg(mManager, 3, mDir.File("none.ogg")));
+}
+
+namespace {
+
+// The pages of an Ogg file: where each starts and how long it is.
+struct OggPage {
+    size_t at;
+    size_t size;
+    uint64_t granule;
+};
+
+std::vector<OggPage> OggPages(const std::vector<uint8_t>& file)
+{
+    std::vector<OggPage> pages;
+    size_t at = 0;
+    while (at + 27 <= file.size() && std::equal(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at) + 4, "OggS")) {
+        const uint8_t segments = file[at + 26];
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < file.size(); ++i)
+            size += file[at + 27 + i];
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = (granule << 8) | file[at + 6 + size_t(i)];
+        pages.push_back({at, size, granule});
+        at += size;
+    }
+    return pages;
+}
+
+// Writes a page's checksum as the Ogg layer computes it (over the page with the field zero).
+void MendOggChecksum(std::vector<uint8_t>& file, const OggPage& page)
+{
+    std::fill_n(file.begin() + ptrdiff_t(page.at + 22), 4, uint8_t(0));
+    uint32_t crc = 0;
+    for (size_t i = page.at; i < page.at + page.size; ++i) {
+        crc ^= uint32_t(file[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        file[page.at + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
+}
+
+} // namespace
+
+// One rule for damaged Ogg Vorbis data: a sound effect is all there or refused (a page failing
+// its checksum leaves a hole; decoding may not end short of the stated length), while the music
+// plays over the hole.
+TEST_F(SoundReadersTest, DamagedOggPagesRefuseTheSoundAndTheMusicPlaysOn)
+{
+    ASSERT_TRUE(MakeOgg(mDir.File("whole.ogg"), 2, 44100, 4 * 44100, 440));
+    const std::vector<uint8_t> whole = ReadFile(mDir.File("whole.ogg"));
+    const std::vector<OggPage> pages = OggPages(whole);
+    std::vector<size_t> audio; // the pages after the headers
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].granule != 0 && pages[i].granule != ~uint64_t(0))
+            audio.push_back(i);
+    ASSERT_GE(audio.size(), 3u);
+    const OggPage& middle = pages[audio[audio.size() / 2]];
+    const OggPage& last = pages.back();
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool effectLoads;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"whole", whole, true});
+    {
+        std::vector<uint8_t> b = whole;
+        b[middle.at + middle.size / 2] ^= 0x01; // its checksum now stale
+        cases.push_back({"a byte flipped in an audio page", b, false});
+    }
+    {
+        std::vector<uint8_t> b = whole;
+        b.erase(b.begin() + ptrdiff_t(middle.at), b.begin() + ptrdiff_t(middle.at + middle.size));
+        cases.push_back({"an audio page left out", b, false});
+    }
+    {
+        // The last page states 2205 frames more than the pages hold.
+        std::vector<uint8_t> b = whole;
+        const uint64_t granule = last.granule + 2205;
+        for (int i = 0; i < 8; ++i)
+            b[last.at + 6 + size_t(i)] = uint8_t(granule >> (8 * i));
+        MendOggChecksum(b, last);
+        cases.push_back({"a stated length beyond the pages", b, false});
+    }
+
+    plat::MusicEngine* music = plat::MusicEngine::Acquire(nullptr);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string name = mDir.File("case" + std::to_string(i) + ".ogg");
+        WriteFile(name, c.bytes);
+        const int id = 10 + int(i);
+        EXPECT_EQ(DecodeOgg(mManager, id, name), c.effectLoads);
+        EXPECT_EQ(mManager.GetBufferSize(id), c.effectLoads ? 4u * 44100 * 4 : 0u);
+        // The music decodes what is there.
+        uint32_t sample = music->LoadSample(c.bytes);
+        plat::MusicSampleFormat format;
+        ASSERT_TRUE(music->GetSampleFormat(sample, &format));
+        EXPECT_GT(format.frames, 44100u);
+        music->FreeSample(sample);
+    }
+    music->Release();
 }
 
 TEST_F(SoundReadersTest, AuDecodesMuLawAndLinearOnly)
