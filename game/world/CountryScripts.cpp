@@ -43,7 +43,9 @@ constexpr int kFlyingBird = 101;  // the effect definition of a bird crossing th
     Row{.image = &FX_C_LIGHT, .x = 1024, .y = 0, .colour = tint, .tracks = "x 0:0 4:-100 8:0"},           \
         Row{.image = &FX_C_LIGHT2, .x = 1024, .y = -50, .colour = tint, .tracks = "x 0:100 5:200 9:100"}
 
-const Cue kBirdCues[] = {{&SE_ENV_BIRD, 4.0, true, 1.5}};
+// The ambient sounds come now and then, under the music: each one every 10 s or more on average
+// (a random wait adds half its spread), so that none becomes a refrain.
+const Cue kBirdCues[] = {{&SE_ENV_BIRD, 10.0, true, 4.0}};
 
 const Row kEngland[] = {
     LIGHT_BEAMS(kDayLight),
@@ -113,7 +115,7 @@ const Row kJapan[] = {
     FLOWER_PAIR(BACK, GC2_FLOWER, 832, 539, 644),
 };
 
-const Cue kIndiaCues[] = {{&SE_ENV_WIND, 3.0, true, 2.0}};
+const Cue kIndiaCues[] = {{&SE_ENV_WIND, 10.0, true, 4.0}};
 
 const Row kIndia[] = {
     {.image = &GC3_SNAKE, .x = 571, .y = 442, .cels = OFFSET},
@@ -133,7 +135,7 @@ const Row kIndia[] = {
     {.layer = FRONT, .image = &FX_C_CLOUD, .x = 0, .y = 193, .colour = kDust, .tracks = "x 0:0 4:1024 8:1024; alpha 0:0 0.5:128 8:128"},
 };
 
-const Cue kFranceCues[] = {{&SE_ENV_CAR, 4.5, false, 0.0}};
+const Cue kFranceCues[] = {{&SE_ENV_CAR, 12.0, false, 0.0}};
 
 const Row kFrance[] = {
     {.x = 1024, .y = 50, .cels = DATA_ENTRY, .value = kFlyingBird},
@@ -154,7 +156,7 @@ const Row kFrance[] = {
     FLOWER_PAIR(BACK, GC4_FLOWER, 208, 217, 555),
 };
 
-const Cue kChinaCues[] = {{&SE_ENV_COW, 6.0, true, 3.0}, {&SE_ENV_WATER, 9.0, false, 0.0}};
+const Cue kChinaCues[] = {{&SE_ENV_COW, 11.0, true, 6.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};
 
 const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 500, .y = 360, .cels = CYCLE, .value = 0.6, .rotation = 2.7,

@@ -190,25 +190,25 @@ TEST_F(SceneryTest, BackgroundSoundsPlayAtTheBuildAndThenOnTheirIntervals)
     StartScenery();
     {
         CountryScene france(app.get(), 4);
-        Run(france, 1000);
-        ExpectTimes(PlayTimes(*sounds, SE_ENV_CAR), {0, 4.5, 9, 13.5, 18}, "car");
-        EXPECT_EQ(sounds->mPlays.size(), 5u);
+        Run(france, 2000);
+        ExpectTimes(PlayTimes(*sounds, SE_ENV_CAR), {0, 12, 24, 36}, "car");
+        EXPECT_EQ(sounds->mPlays.size(), 4u);
     }
     {
         sounds->mPlays.clear();
         app->mUpdateCount = 0;
         std::srand(77);
         std::vector<double> cow = {0};
-        double next = 6 + (std::rand() % 300) / 100.0;
-        while (next < 20) {
+        double next = 11 + (std::rand() % 600) / 100.0;
+        while (next < 40) {
             cow.push_back(next);
-            next += 6 + (std::rand() % 300) / 100.0;
+            next += 11 + (std::rand() % 600) / 100.0;
         }
         std::srand(77);
         CountryScene china(app.get(), 5);
-        Run(china, 1000);
+        Run(china, 2000);
         ExpectTimes(PlayTimes(*sounds, SE_ENV_COW), cow, "cow");
-        ExpectTimes(PlayTimes(*sounds, SE_ENV_WATER), {0, 9, 18}, "water");
+        ExpectTimes(PlayTimes(*sounds, SE_ENV_WATER), {0, 12, 24, 36}, "water");
         ASSERT_GE(sounds->mPlays.size(), 2u);
         EXPECT_EQ(sounds->mPlays[0].second, SE_ENV_COW);
         EXPECT_EQ(sounds->mPlays[1].second, SE_ENV_WATER);
