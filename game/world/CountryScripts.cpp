@@ -51,7 +51,9 @@ const Row kEngland[] = {
     LIGHT_BEAMS(kDayLight),
     {.image = &FX_C_BIRD, .x = 1024, .y = 45, .cels = OFFSET,
      .tracks = "x 0:1024 45:400 45:1024 60:1024; scale 0:0.8 30:0.8 35:0.5 45:0 60:0"},
-    {.image = &GC0_BOAT, .x = 1024, .y = 0, .tracks = "x 0:-114 10:-114 20:257; y 0:428 10:428 20:222; scale 0:1 10:1 20:0.7"},
+    // The boat sails along the river, from the left edge to past the right one, and comes again.
+    {.image = &GC0_BOAT, .x = 1024, .y = 0, .scale = 0.5,
+     .tracks = "x 0:-200 11.9:170 20.6:440 29.6:720 40:1040 55:1040; y 0:443 11.9:465 20.6:495 29.6:523 40:534 55:534"},
     {.image = &FX_C_SMOKE, .x = 142, .y = 325, .cels = OFFSET},
     FLAPPING_BIRDS,
     {.image = &FX_C_PPL1, .cels = OFFSET,
@@ -73,8 +75,8 @@ const Row kGermany[] = {
     LIGHT_BEAMS(kDayLight),
     {.image = &FX_C_SMOKE, .x = 471, .y = 260, .cels = OFFSET},
     {.image = &FX_C_SMOKE, .x = 496, .y = 264, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC1_WATER, .x = 268, .y = 372, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC1_WATER, .x = 945, .y = 431, .cels = OFFSET},
+    {.layer = FRONT, .image = &GC1_WATER, .x = 268, .y = 506, .cels = OFFSET},
+    {.layer = FRONT, .image = &GC1_WATER, .x = 945, .y = 548, .cels = OFFSET},
     {.cels = DATA_ENTRY, .value = kFlyingBird},
     {.image = &FX_C_BIRD, .x = 0, .y = 50, .cels = OFFSET, .scale = 0.5, .tracks = "x 0:-100 10:-100 85:700; alpha 0:255 75:255 85:0"},
     {.image = &FX_C_BIRD, .x = 0, .y = 100, .cels = OFFSET, .scale = 0.5, .tracks = "x 0:800 75:100; alpha 0:255 50:255 67:0 75:0"},
@@ -118,8 +120,8 @@ const Row kJapan[] = {
 const Cue kIndiaCues[] = {{&SE_ENV_WIND, 10.0, true, 4.0}};
 
 const Row kIndia[] = {
-    {.image = &GC3_SNAKE, .x = 571, .y = 442, .cels = OFFSET},
-    {.image = &GC3_SNAKE, .x = 168, .y = 417, .cels = OFFSET, .mirrored = true},
+    {.image = &GC3_SNAKE, .x = 575, .y = 480, .cels = OFFSET},
+    {.image = &GC3_SNAKE, .x = 190, .y = 470, .cels = OFFSET, .mirrored = true},
     {.layer = FRONT, .image = &GC3_CUP, .x = 344, .y = 500, .cels = CYCLE, .value = 1.5, .tracks = "sweep 0.06 8"},
     {.layer = FRONT, .image = &GC3_CUP, .x = 155, .y = 445, .cels = CYCLE, .value = 1.5, .scale = 0.7, .tracks = "sweep 0.06 8"},
     {.image = &GC3_CUP2, .x = 304, .y = 536, .cels = OFFSET, .tracks = "x 0:304 3:534 8:534; alpha 0:0 0.2:255 2.8:255 3:0 8:0"},
@@ -149,11 +151,11 @@ const Row kFrance[] = {
     FLOWER_PAIR(FRONT, GC4_FLOWER2, 868, 440, 0),
     FLOWER_PAIR(FRONT, GC4_FLOWER2, 668, 362, 25),
     FLOWER_PAIR(FRONT, GC4_FLOWER2, -43, 397, 75),
-    FLOWER_PAIR(BACK, GC4_FLOWER2, 358, 118, 113),
-    FLOWER_PAIR(BACK, GC4_FLOWER2, 555, 101, 213),
+    FLOWER_PAIR(BACK, GC4_FLOWER2, 440, 395, 113),
+    FLOWER_PAIR(BACK, GC4_FLOWER2, 690, 300, 213),
     FLOWER_PAIR(FRONT, GC4_FLOWER, 32, 486, 375),
-    FLOWER_PAIR(FRONT, GC4_FLOWER, 803, 388, 464),
-    FLOWER_PAIR(BACK, GC4_FLOWER, 208, 217, 555),
+    FLOWER_PAIR(FRONT, GC4_FLOWER, 803, 394, 464),
+    FLOWER_PAIR(BACK, GC4_FLOWER, 232, 296, 555),
 };
 
 const Cue kChinaCues[] = {{&SE_ENV_COW, 11.0, true, 6.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};

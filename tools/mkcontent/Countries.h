@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/WorldKit.h"
 
 namespace mkcontent {
 
@@ -14,6 +17,15 @@ struct Cel;
 inline constexpr int kCountries = 8;
 
 void DrawCountryView(Painter& p, const Cel& cel, int country);
+
+// What the ground of a country's view is, for the scenery that stands or floats on it: the line
+// where its grass begins below the sky and the far hills, and the outlines of its water (rivers
+// and lakes), as the view draws them.
+struct Ground {
+    double horizon = 0;
+    std::vector<std::vector<world::Pt>> water;
+};
+Ground GroundOf(int country);
 // Clouds on a clear ground whose left and right edges join.
 void DrawSkyStrip(Painter& p, const Cel& cel, int country);
 

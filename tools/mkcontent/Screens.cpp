@@ -532,7 +532,9 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     p.Source(kGold);
     p.Stroke(3);
     cairo_save(cr);
-    cairo_translate(cr, 498, 606);
+    // It ends a few pixels above the buttons' tops (646), so the Profiles button under it stands
+    // clear.
+    cairo_translate(cr, 498, 598);
     Parchment(p, Box{0, 0, 176, 46}, 6);
     p.RoundRect(0, 0, 176, 46, 6);
     p.Source(kGold);
@@ -541,7 +543,7 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     t.size = 12;
     t.italic = false;
     t.bold = false;
-    p.Text(504, 608, 164, 14, "Welcome back,", t);
+    p.Text(504, 600, 164, 14, "Welcome back,", t);
 }
 
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
