@@ -5,6 +5,7 @@
 // - a boat, ripple or wave floats on the view's water;
 // - a walker, animal, vehicle, flower or tree stands on the ground below the horizon, never in
 //   the water, and never crosses a place's sign (the plate with its name under each building);
+// - the trees the view itself draws in the open stand below the horizon too.
 // The places are those of the game data, the water and the horizon those the view is drawn with.
 #include <gtest/gtest.h>
 
@@ -187,8 +188,12 @@ std::vector<std::string> Faults(int country, const mkcontent::Content& content, 
                         fault = "stands in the sky, above the horizon at " + std::to_string(int(ground.horizon));
                     else if (inWater(footX, box.y1))
                         fault = "stands in the water";
+                    // One behind a sign may dip its feet behind the plate's top edge (it walks
+                    // behind the place) or its head behind the bottom edge (it walks below the
+                    // sign); deeper, it walks through the sign.
+                    const double dip = row.layer == CountryScene::BACK ? 8 : 0;
                     for (const PlaceBox& place : places)
-                        if (box.Meets(place.sign))
+                        if (box.Meets({place.sign.x0, place.sign.y0 + dip, place.sign.x1, place.sign.y1 - dip}))
                             fault = "crosses a place's sign at " + std::to_string(int(place.sign.x0)) + "," + std::to_string(int(place.sign.y0));
                 }
                 if (!fault.empty() && seen.insert(fault).second) {
@@ -199,6 +204,9 @@ std::vector<std::string> Faults(int country, const mkcontent::Content& content, 
             }
         }
     };
+    for (const auto& tree : ground.trees)
+        if (tree.y < ground.horizon)
+            faults.push_back("a tree of the view at " + std::to_string(int(tree.x)) + "," + std::to_string(int(tree.y)) + " stands in the sky");
     rows(script->rows, script->rowCount, 1);
     rows(script->lastRows, script->lastRowCount, script->rowCount + 1);
     return faults;

@@ -25,7 +25,8 @@
 
 #ifdef GAME_TOOL
 
-namespace {
+// Named, so that the names of this file do not meet those of its neighbours in a unity build.
+namespace countrymix {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
@@ -48,7 +49,7 @@ mkcontent::Pcm RunCountry(int country, const std::string& mute, double seconds)
     const std::string settings = home + "/config/SOFTWARE/Ondrel/QuorAppFramework";
     fs::create_directories(settings);
     quortest::WriteFile(settings + "/Orvel.settings", mute + "=dword 0\n");
-    const std::string raw = dir.File("output.raw").string();
+    const std::string raw = dir.File("output.raw");
     {
         GameOnX game(GAME_TOOL, GameFolder(), home, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
         EXPECT_TRUE(game.Up());
@@ -187,6 +188,6 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheMusicHasNoHoles)
 INSTANTIATE_TEST_SUITE_P(Countries, CountryMixOnX, ::testing::Range(0, 8),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kCountryNames[info.param]); });
 
-} // namespace
+} // namespace countrymix
 
 #endif

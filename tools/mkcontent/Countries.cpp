@@ -21,14 +21,16 @@ const Colour kGrass = Hex(0x6f9a45), kGrassDark = Hex(0x4c7532), kStone = Hex(0x
 struct RiverCourse {
     std::vector<Pt> near, far;
 };
-const RiverCourse kEnglandRiver = {{{-10, 478}, {250, 492}, {520, 520}, {800, 548}, {1034, 556}},
-                                   {{-10, 528}, {250, 546}, {520, 578}, {800, 606}, {1034, 614}}};
+const RiverCourse kEnglandRiver = {{{-210, 468}, {250, 492}, {520, 520}, {800, 548}, {1234, 560}},
+                                   {{-210, 516}, {250, 546}, {520, 578}, {800, 606}, {1234, 618}}};
 const RiverCourse kGermanRiver = {{{-10, 486}, {300, 498}, {600, 518}, {1040, 545}},
                                   {{-10, 532}, {300, 546}, {600, 566}, {1040, 592}}};
 struct Lake {
     double x, y, rx, ry;
 };
 const Lake kChinaLake = {562, 432, 172, 80};
+// The feet of Japan's cherry trees: on the hills and the meadow, none in the sky.
+const std::vector<Pt> kJapanTrees = {{440, 560}, {711, 185}, {931, 255}, {258, 415}, {40, 585}, {281, 565}, {856, 645}};
 
 std::vector<Pt> Shifted(const std::vector<Pt>& line, double dy) {
     std::vector<Pt> out = line;
@@ -159,7 +161,8 @@ void Germany(Painter& p, double w, double h) {
     // The river runs below the places' signs, where its ripples play.
     Band(p, kGermanRiver.near, kGermanRiver.far, kWater);
     Band(p, Shifted(kGermanRiver.near, 16), Shifted(kGermanRiver.near, 20), Hex(0xa9c7de, 0.6));
-    Band(p, {{560, 348}, {800, 350}, {1040, 378}}, {{560, 362}, {800, 372}, {1040, 400}}, Hex(0x8d877c));
+    // The road to the travel office, where the car drives, above the office's sign.
+    Band(p, {{560, 328}, {800, 330}, {1040, 358}}, {{560, 342}, {800, 352}, {1040, 380}}, Hex(0x8d877c));
     Tree(p, 40, 640, 180, TreeKind::Round);
     Tree(p, 980, 700, 170, TreeKind::Fir);
     (void)s;
@@ -200,9 +203,7 @@ void Japan(Painter& p, double w, double h) {
     Rect(p, 598, 258, 88, 6, Hex(0xc23b22));
     FillEllipse(p, 700, 640, 120, 40, Hex(0x6aa0c4));
     FillEllipse(p, 690, 634, 80, 22, Hex(0x9cc6e0));
-    // The cherry trees stand on the hills and the meadow, none in the sky.
-    const Pt crowns[] = {{440, 505}, {711, 130}, {931, 200}, {258, 360}, {40, 530}, {281, 510}, {856, 590}};
-    for (const Pt& c : crowns) Tree(p, c.x, c.y + 55, 110, TreeKind::Blossom);
+    for (const Pt& base : kJapanTrees) Tree(p, base.x, base.y, 110, TreeKind::Blossom);
 }
 
 void Palace(Painter& p, double cx, double base) {
@@ -549,12 +550,15 @@ void Barrel(Painter& p, double x, double y, double r) {
 
 Ground GroundOf(int country) {
     // Where each view's grass begins (the ground under the sky and the far hills).
-    static const double kHorizon[kCountries] = {262, 280, 270, 318, 290, 290, 300, 350};
+    // Japan's meadow rises into hills whose tops, at 180, carry trees of their own; China's horses
+    // graze on its far ridge.
+    static const double kHorizon[kCountries] = {262, 280, 180, 318, 290, 235, 300, 350};
     Ground g;
     if (country < 0 || country >= kCountries) return g;
     g.horizon = kHorizon[country];
     if (country == 0) g.water.push_back(RiverOutline(kEnglandRiver));
     if (country == 1) g.water.push_back(RiverOutline(kGermanRiver));
+    if (country == 2) g.trees = kJapanTrees;
     if (country == 5) {
         std::vector<Pt> lake;
         for (int i = 0; i < 48; ++i)

@@ -19,11 +19,13 @@ inline constexpr int kCountries = 8;
 void DrawCountryView(Painter& p, const Cel& cel, int country);
 
 // What the ground of a country's view is, for the scenery that stands or floats on it: the line
-// where its grass begins below the sky and the far hills, and the outlines of its water (rivers
-// and lakes), as the view draws them.
+// above which nothing stands (where its grass or its hills begin below the sky), the outlines of
+// its water (rivers and lakes) and the feet of the trees it draws in the open, as the view draws
+// them.
 struct Ground {
     double horizon = 0;
     std::vector<std::vector<world::Pt>> water;
+    std::vector<world::Pt> trees;
 };
 Ground GroundOf(int country);
 // Clouds on a clear ground whose left and right edges join.
