@@ -360,7 +360,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
                 // Pitch: a swoop up or down through the note, over a warble of a few per cent.
                 const double hz = note.base * (1.0 + note.sweep * (u - 0.5)) * (1.0 + 0.03 * std::sin(kTwoPi * note.warble * (at(i) - note.start)));
                 phase += kTwoPi * hz / kSampleRate;
-                const double env = std::pow(std::sin(3.14159265 * u), 1.5);
+                const double env = std::pow(std::max(0.0, std::sin(3.14159265 * std::min(u, 1.0))), 1.5);
                 const double voice = std::sin(phase) + 0.22 * std::sin(2 * phase + 0.4) + 0.07 * std::sin(3 * phase + 1.1);
                 out[i] += static_cast<float>(env * (voice + 0.5 * breath[i]));
             }
@@ -435,6 +435,9 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
         throw ContentError(s.id + ": unknown recipe " + s.recipe);
     }
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * Edges(i, n, 0.002, 0.01));
+    // A recipe that strays outside its functions' domains makes no sound to level.
+    if (std::any_of(out.begin(), out.end(), [](float v) { return !std::isfinite(v); }))
+        throw ContentError(s.where + ": the " + s.recipe + " recipe made samples that are not numbers");
     Normalise(out, 0.7);
     return out;
 }
