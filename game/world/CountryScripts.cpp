@@ -43,47 +43,51 @@ constexpr int kFlyingBird = 101;  // the effect definition of a bird crossing th
     Row{.image = &FX_C_LIGHT, .x = 1024, .y = 0, .colour = tint, .tracks = "x 0:0 4:-100 8:0"},           \
         Row{.image = &FX_C_LIGHT2, .x = 1024, .y = -50, .colour = tint, .tracks = "x 0:100 5:200 9:100"}
 
-const Cue kBirdCues[] = {{&SE_ENV_BIRD, 4.0, true, 1.5}};
+// The ambient sounds come now and then, under the music: each one every 10 s or more on average
+// (a random wait adds half its spread), so that none becomes a refrain.
+const Cue kBirdCues[] = {{&SE_ENV_BIRD, 10.0, true, 4.0}};
 
 const Row kEngland[] = {
     LIGHT_BEAMS(kDayLight),
     {.image = &FX_C_BIRD, .x = 1024, .y = 45, .cels = OFFSET,
      .tracks = "x 0:1024 45:400 45:1024 60:1024; scale 0:0.8 30:0.8 35:0.5 45:0 60:0"},
-    {.image = &GC0_BOAT, .x = 1024, .y = 0, .tracks = "x 0:-114 10:-114 20:257; y 0:428 10:428 20:222; scale 0:1 10:1 20:0.7"},
+    // The boat sails along the river, from the left edge to past the right one, and comes again.
+    {.image = &GC0_BOAT, .x = 1024, .y = 0, .scale = 0.5,
+     .tracks = "x 0:-200 11.9:170 20.6:440 29.6:720 40:1040 55:1040; y 0:443 11.9:465 20.6:495 29.6:523 40:534 55:534"},
     {.image = &FX_C_SMOKE, .x = 142, .y = 325, .cels = OFFSET},
     FLAPPING_BIRDS,
     {.image = &FX_C_PPL1, .cels = OFFSET,
-     .tracks = "x 0:1024 8:1024 8:526 18:498 53:362 53:1024 55:1024; y 0:768 8:768 8:395 18:413 53:420 53:768 55:768"},
-    {.image = &FX_C_PPL2, .cels = OFFSET, .tracks = "x 0:642 10:640 37:580 37:1024 45:1024; y 0:360 10:405 37:438 37:768 45:768"},
+     .tracks = "x 0:1024 8:1024 8:526 18:498 53:362 53:1024 55:1024; y 0:768 8:768 8:385 18:392 53:420 53:768 55:768"},
+    {.image = &FX_C_PPL2, .cels = OFFSET, .tracks = "x 0:664 10:680 37:700 37:1024 45:1024; y 0:360 10:405 37:470 37:768 45:768"},
     {.image = &FX_C_PPL3, .cels = OFFSET, .mirrored = true,
      .tracks = "x 0:1024 11:1024 11:553 33:655 56:704 56:1024; y 0:768 11:768 11:336 33:375 56:435 56:768"},
-    {.image = &FX_C_PPL1, .cels = OFFSET, .mirrored = true, .tracks = "x 0:631 4:688 8:700 14:638 22:631; y 0:391 4:402 8:443 14:413 22:391"},
+    {.image = &FX_C_PPL1, .cels = OFFSET, .mirrored = true, .tracks = "x 0:671 4:728 8:740 14:678 22:671; y 0:391 4:402 8:443 14:413 22:391"},
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
-     .tracks = "x 0:608 2:652 5:664 8:708 10:684 19:566 22:608; y 0:392 2:383 5:407 8:435 10:451 19:398 22:392"},
+     .tracks = "x 0:682 2:720 5:730 8:750 10:740 19:660 22:682; y 0:392 2:383 5:407 8:430 10:440 19:398 22:392"},
     {.image = &FX_C_PPL3, .cels = OFFSET, .mirrored = true,
-     .tracks = "x 0:615 5:658 12:767 16:748 21:686 25:666 30:615; y 0:423 5:396 12:373 16:408 21:411 25:430 30:423"},
+     .tracks = "x 0:655 5:698 12:807 16:788 21:726 25:706 30:655; y 0:423 5:396 12:373 16:408 21:411 25:430 30:423"},
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
-     .tracks = "x 0:698 2:658 8:722 14:648 18:649 25:698; y 0:386 2:383 8:427 14:405 18:381 25:386"},
-    {.image = &FX_C_PPL3, .cels = OFFSET, .mirrored = true, .tracks = "x 0:623 3:615 5:624 9:647 11:623; y 0:381 3:393 5:384 9:383 11:381"},
+     .tracks = "x 0:738 2:698 8:762 14:688 18:689 25:738; y 0:386 2:383 8:427 14:405 18:381 25:386"},
+    {.image = &FX_C_PPL3, .cels = OFFSET, .mirrored = true, .tracks = "x 0:663 3:655 5:664 9:687 11:663; y 0:381 3:393 5:384 9:383 11:381"},
 };
 
 const Row kGermany[] = {
     LIGHT_BEAMS(kDayLight),
     {.image = &FX_C_SMOKE, .x = 471, .y = 260, .cels = OFFSET},
     {.image = &FX_C_SMOKE, .x = 496, .y = 264, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC1_WATER, .x = 268, .y = 372, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC1_WATER, .x = 945, .y = 431, .cels = OFFSET},
+    {.layer = FRONT, .image = &GC1_WATER, .x = 268, .y = 506, .cels = OFFSET},
+    {.layer = FRONT, .image = &GC1_WATER, .x = 945, .y = 548, .cels = OFFSET},
     {.cels = DATA_ENTRY, .value = kFlyingBird},
     {.image = &FX_C_BIRD, .x = 0, .y = 50, .cels = OFFSET, .scale = 0.5, .tracks = "x 0:-100 10:-100 85:700; alpha 0:255 75:255 85:0"},
     {.image = &FX_C_BIRD, .x = 0, .y = 100, .cels = OFFSET, .scale = 0.5, .tracks = "x 0:800 75:100; alpha 0:255 50:255 67:0 75:0"},
     FLAPPING_BIRDS,
     {.image = &GC1_CAR,
-     .tracks = "x 0:1024 5:842 8:712 9:679 13:570 20:570; y 0:351 5:328 8:348 9:348 13:315 20:315; alpha 0:255 13:255 15:0 20:0"},
+     .tracks = "x 0:1024 5:842 8:712 9:679 13:570 20:570; y 0:324 5:301 8:321 9:321 13:288 20:288; alpha 0:255 13:255 15:0 20:0"},
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
-     .tracks = "x 0:388 10:453 18:456 23:456; y 0:297 10:279 18:251 23:251; alpha 0:255 16:255 18:0 23:0"},
+     .tracks = "x 0:388 10:453 18:456 23:456; y 0:277 10:259 18:231 23:231; alpha 0:255 16:255 18:0 23:0"},
     {.image = &FX_C_PPL1, .cels = OFFSET, .mirrored = true, .tracks = "x 0:431 10:433 25:575 30:575; y 0:283 10:318 25:337 30:337"},
     {.image = &FX_C_PPL2, .cels = OFFSET,
-     .tracks = "x 0:570 10:477 20:433 25:433; y 0:330 10:325 20:328 25:328; alpha 0:255 18:255 20:0 25:0"},
+     .tracks = "x 0:570 10:477 20:445 25:445; y 0:330 10:325 20:328 25:328; alpha 0:255 18:255 20:0 25:0"},
     {.image = &FX_C_PPL2, .cels = OFFSET,
      .tracks = "x 0:139 10:104 17:95 21:95; y 0:538 10:560 17:591 21:591; alpha 0:255 15:255 17:0 21:0"},
 };
@@ -100,8 +104,8 @@ const Row kJapan[] = {
     {.image = &FX_C_HORSE, .x = 267, .y = 186, .cels = FRAME_DELAY, .scale = 0.5},
     {.image = &FX_C_HORSE_L, .x = 552, .y = 199, .cels = FRAME_DELAY, .scale = 0.8},
     {.image = &FX_C_DOG, .cels = OFFSET, .scale = 0.7,
-     .tracks = "x 0:1024 7:897 13:840 18:840; y 0:500 7:416 13:330 18:330; alpha 0:255 11:255 13:0 18:0"},
-    {.image = &GC2_BIC, .cels = OFFSET, .tracks = "x 0:1021 7:784 13:583 18:500 22:500; y 0:513 7:378 13:288 18:272 22:272"},
+     .tracks = "x 0:1024 7:897 13:840 18:840; y 0:500 7:416 13:330 18:330; alpha 0:255 8:255 9:0 18:0"},
+    {.image = &GC2_BIC, .cels = OFFSET, .tracks = "x 0:784 2:715 6:583 11:500 15:500; y 0:420 2:402 6:307 11:267 15:267; alpha 0:0 0.4:255 15:255"},
     {.cels = DATA_ENTRY, .value = kFlyingBird},
     FLOWER_PAIR(FRONT, GC2_FLOWER, 0, 255, 0),
     FLOWER_PAIR(FRONT, GC2_FLOWER, 9, 484, 136),
@@ -113,11 +117,11 @@ const Row kJapan[] = {
     FLOWER_PAIR(BACK, GC2_FLOWER, 832, 539, 644),
 };
 
-const Cue kIndiaCues[] = {{&SE_ENV_WIND, 3.0, true, 2.0}};
+const Cue kIndiaCues[] = {{&SE_ENV_WIND, 10.0, true, 4.0}};
 
 const Row kIndia[] = {
-    {.image = &GC3_SNAKE, .x = 571, .y = 442, .cels = OFFSET},
-    {.image = &GC3_SNAKE, .x = 168, .y = 417, .cels = OFFSET, .mirrored = true},
+    {.image = &GC3_SNAKE, .x = 575, .y = 480, .cels = OFFSET},
+    {.image = &GC3_SNAKE, .x = 190, .y = 470, .cels = OFFSET, .mirrored = true},
     {.layer = FRONT, .image = &GC3_CUP, .x = 344, .y = 500, .cels = CYCLE, .value = 1.5, .tracks = "sweep 0.06 8"},
     {.layer = FRONT, .image = &GC3_CUP, .x = 155, .y = 445, .cels = CYCLE, .value = 1.5, .scale = 0.7, .tracks = "sweep 0.06 8"},
     {.image = &GC3_CUP2, .x = 304, .y = 536, .cels = OFFSET, .tracks = "x 0:304 3:534 8:534; alpha 0:0 0.2:255 2.8:255 3:0 8:0"},
@@ -133,7 +137,7 @@ const Row kIndia[] = {
     {.layer = FRONT, .image = &FX_C_CLOUD, .x = 0, .y = 193, .colour = kDust, .tracks = "x 0:0 4:1024 8:1024; alpha 0:0 0.5:128 8:128"},
 };
 
-const Cue kFranceCues[] = {{&SE_ENV_CAR, 4.5, false, 0.0}};
+const Cue kFranceCues[] = {{&SE_ENV_CAR, 12.0, false, 0.0}};
 
 const Row kFrance[] = {
     {.x = 1024, .y = 50, .cels = DATA_ENTRY, .value = kFlyingBird},
@@ -141,20 +145,20 @@ const Row kFrance[] = {
     {.layer = FRONT, .image = &FX_C_SMOKE, .x = 232, .y = 312, .cels = OFFSET},
     {.image = &FX_C_DOG, .cels = OFFSET,
      .tracks = "x 0:1020 25:880 35:744 50:744; y 0:612 25:530 35:449 50:449; scale 0:1 25:0.85 35:0.7 50:0.7"},
-    {.image = &GC4_CAR1, .tracks = "x 0:350 4:1024 9:1024; y 0:385 4:700 9:700; scale 0:0.7 3:1 9:1"},
-    {.image = &GC4_CAR2, .phase = 4.5, .tracks = "x 0:350 4:1024 9:1024; y 0:385 4:700 9:700; scale 0:0.7 3:1 9:1"},
+    {.image = &GC4_CAR1, .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.85 2.2:1 9:1; alpha 0:0 0.4:255 9:255"},
+    {.image = &GC4_CAR2, .phase = 4.5, .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.85 2.2:1 9:1; alpha 0:0 0.4:255 9:255"},
     {.layer = FRONT, .image = &GC4_TREE, .x = 290, .y = 445},
     FLOWER_PAIR(FRONT, GC4_FLOWER2, 868, 440, 0),
     FLOWER_PAIR(FRONT, GC4_FLOWER2, 668, 362, 25),
     FLOWER_PAIR(FRONT, GC4_FLOWER2, -43, 397, 75),
-    FLOWER_PAIR(BACK, GC4_FLOWER2, 358, 118, 113),
-    FLOWER_PAIR(BACK, GC4_FLOWER2, 555, 101, 213),
+    FLOWER_PAIR(BACK, GC4_FLOWER2, 440, 395, 113),
+    FLOWER_PAIR(BACK, GC4_FLOWER2, 690, 300, 213),
     FLOWER_PAIR(FRONT, GC4_FLOWER, 32, 486, 375),
-    FLOWER_PAIR(FRONT, GC4_FLOWER, 803, 388, 464),
-    FLOWER_PAIR(BACK, GC4_FLOWER, 208, 217, 555),
+    FLOWER_PAIR(FRONT, GC4_FLOWER, 803, 394, 464),
+    FLOWER_PAIR(BACK, GC4_FLOWER, 232, 296, 555),
 };
 
-const Cue kChinaCues[] = {{&SE_ENV_COW, 6.0, true, 3.0}, {&SE_ENV_WATER, 9.0, false, 0.0}};
+const Cue kChinaCues[] = {{&SE_ENV_COW, 11.0, true, 6.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};
 
 const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 500, .y = 360, .cels = CYCLE, .value = 0.6, .rotation = 2.7,
@@ -166,7 +170,7 @@ const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 620, .y = 470, .cels = CYCLE, .value = 0.6, .phase = 7,
      .tracks = "scale 0:0 1:1 4:1 5:0 9:0"},
     {.layer = FRONT, .image = &FX_C_SMOKE, .x = 133, .y = 129, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC5_COW, .x = 892, .y = 484, .cels = OFFSET},
+    {.layer = FRONT, .image = &GC5_COW, .x = 900, .y = 484, .cels = OFFSET},
     {.layer = FRONT, .image = &FX_C_HORSE_L, .x = 388, .y = 265, .cels = OFFSET},
     {.layer = FRONT, .image = &FX_C_HORSE, .x = 303, .y = 382, .cels = OFFSET, .value = 20},
     {.layer = FRONT, .image = &FX_C_HORSE, .x = 250, .y = 240, .cels = OFFSET, .value = 34, .scale = 0.35},
@@ -238,7 +242,7 @@ const Light kUsaLights[] = {
 
 // Drawn over the city lights.
 const Row kUsaLast[] = {
-    {.layer = FRONT, .image = &GC7_TREE, .x = 1, .y = 436},
+    {.layer = FRONT, .image = &GC7_TREE, .x = -60, .y = 472},
 };
 
 #undef FLAPPING_BIRDS

@@ -29,6 +29,7 @@
 #include "tests/sound/MusicTestSupport.h"
 #include "tools/mkcontent/Content.h"
 #include "tools/mkcontent/Loudness.h"
+#include "tools/mkcontent/Sounds.h"
 
 using namespace Quor;
 
@@ -171,9 +172,10 @@ mkcontent::Pcm Decoded(const std::vector<uint8_t>& bytes, int channels, int rate
     return pcm;
 }
 
-// Every effect is a 44100 Hz mono 16-bit sound of its row's length, within the effects' loudness
-// (EBU R128, -18 to -14 LUFS) and with its true peak (the wave between the samples too) at or
-// below -1 dBTP.
+// Every effect is a 44100 Hz mono 16-bit sound of its row's length, within 2 LU of its row's
+// loudness (EBU R128: the effects' -16 LUFS, the ambient sounds 8 LU or more under the music),
+// with its true peak (the wave between the samples too) at or below -1 dBTP, and ends in its own
+// decay.
 TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
 {
     ASSERT_TRUE(mManager->LoadResources("Init")) << mManager->GetErrorText();
@@ -199,9 +201,12 @@ TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
             EXPECT_EQ(mSound->GetBufferSize(id), full);
         }
         mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 1, 44100);
-        EXPECT_GE(mkcontent::IntegratedLoudness(pcm), -18.0);
-        EXPECT_LE(mkcontent::IntegratedLoudness(pcm), -14.0);
+        EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), row.lufs, 2.0);
         EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.0);
+        EXPECT_LE(mkcontent::TailPeakDb(pcm.samples, 0.02), -40.0) << "cut while it sounds";
+        // The ambient sounds of the country screens lie well under the music (-18 LUFS).
+        if (row.id.compare(0, 7, "SE_ENV_") == 0)
+            EXPECT_LE(row.lufs, -26.0);
         SoundInstance* instance = mSound->GetSoundInstance(id);
         ASSERT_NE(instance, nullptr);
         instance->Release();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,6 +184,34 @@ TEST_P(ContentMusicMixTest, TheBedSitsUnderTheTheme)
         }
     }
     EXPECT_EQ(themes, 3);
+}
+
+// A theme keeps sounding from its first note to its last: no second of it, before its ring dies
+// away at the end, lies 30 dB or more under the theme's own level (a strain left to a plucked
+// note that has died away sounds like a hole in the music, the more so under a quiet bed).
+TEST_P(ContentMusicMixTest, TheThemeHasNoNearSilentStretch)
+{
+    const std::vector<Play> plays = PlaysOfCountry(GetParam(), 30);
+    auto theme = std::find_if(plays.begin(), plays.end(), [](const Play& p) { return p.id == 1; });
+    ASSERT_NE(theme, plays.end());
+    const mkcontent::Pcm& song = Song(theme->file);
+    const size_t window = kRate, step = kRate / 4;
+    std::vector<double> levels;
+    double total = 0;
+    for (float v : song.samples)
+        total += double(v) * v;
+    const double overall = 10 * std::log10(total / double(song.samples.size()) + 1e-20);
+    for (size_t start = 0; start + window <= song.Frames(); start += step) {
+        double sum = 0;
+        for (size_t i = start * 2; i < (start + window) * 2; ++i)
+            sum += double(song.samples[i]) * song.samples[i];
+        levels.push_back(10 * std::log10(sum / double(window * 2) + 1e-20) - overall);
+    }
+    auto sounding = [](double level) { return level > -30.0; };
+    const auto first = std::find_if(levels.begin(), levels.end(), sounding);
+    const auto last = std::find_if(levels.rbegin(), levels.rend(), sounding).base();
+    for (auto it = first; it < last; ++it)
+        EXPECT_TRUE(sounding(*it)) << theme->file << " at " << double(it - levels.begin()) * 0.25 << " s: " << *it << " dB";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCountry, ContentMusicMixTest, ::testing::Range(0, 8));

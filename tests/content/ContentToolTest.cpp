@@ -111,7 +111,7 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"files.tsv", "images/travel/fx_ship.png", "cols", "7", {"(images/travel/fx_ship.png)", "cels"}},
         {"files.tsv", "images/logo/bg.png", "recipe", "backdrop:oak", {"files.tsv:", "(images/logo/bg.png)", "takes nothing"}},
         {"fonts.tsv", "FONT_C_DAY", "id", "", {"(FONT_C_DAY)", "fonts.tsv"}},
-        {"sounds.tsv", "SE_CLICK", "recipe", "whistle", {"sounds.tsv:", "(SE_CLICK)", "unknown recipe"}},
+        {"sounds.tsv", "SE_CLICK", "recipe", "kazoo", {"sounds.tsv:", "(SE_CLICK)", "unknown recipe"}},
         {"sounds.tsv", "SE_CLICK", "source", "-", {"sounds.tsv:", "(SE_CLICK)", "notation"}},
         {"music.tsv", "music/Jp.ogg", "play", "twice", {"music.tsv:", "(music/Jp.ogg)", "loop or once"}},
         {"music.tsv", "music/Jp.ogg", "min", "30", {"music.tsv:", "(music/Jp.ogg)", "min <= max"}},
@@ -253,6 +253,22 @@ TEST(ContentTool, BadNotationStopsTheBuildNamingItsLine) {
         EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
         EXPECT_FALSE(fs::exists(out + "/main.pak"));
     }
+}
+
+// An effect cut at its row's length while it still sounds stops the build, naming the row: the
+// player would hear a click where its ring should die away.
+TEST(ContentTool, AnEffectCutWhileItSoundsStopsTheBuild) {
+    quortest::TempDir dir;
+    const fs::path source = dir.Path() / "content";
+    fs::copy(CONTENT_SOURCE_DIR, source, fs::copy_options::recursive);
+    const std::string table = (source / "sounds.tsv").string();
+    quortest::WriteFile(table, EditTable(ReadText(table), "SE_MIS_FIN", "ms", "400"));
+    const std::string out = dir.File("out");
+    quortest::ToolRun run = quortest::RunTool(
+        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("(SE_MIS_FIN): ends while it still sounds"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(out + "/main.pak"));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace mkcontent {
 
 namespace {
 
-const std::set<std::string> kRecipes = {"notation", "blip", "tick", "arpeggio", "chord", "noise", "shatter", "buzz",
+const std::set<std::string> kRecipes = {"notation", "blip", "tick", "whistle", "arpeggio", "chord", "noise", "shatter", "buzz",
                                         "vehicle", "plane", "train", "rattle", "bird", "cow", "water", "wind"};
 
 // Pictures the program animates or retimes: without an animation in their manifest the code
@@ -276,11 +276,13 @@ void LoadSounds(const std::string& folder, Content& content) {
         s.pitch = table.Number(row, "pitch", 0);
         s.seed = static_cast<uint32_t>(table.Int(row, "seed", 1));
         s.source = table.Cell(row, "source");
+        s.lufs = table.Number(row, "lufs", -16);
         s.where = table.Where(row);
         if (kRecipes.count(s.recipe) == 0) table.Fail(row, "unknown recipe " + s.recipe);
         if ((s.recipe == "notation") != (s.source != "-")) table.Fail(row, "a source is given exactly with the recipe notation");
         if (s.source != "-" && !GoodPath(s.source)) table.Fail(row, "source must be a path in the content folder");
         if (s.ms < 10 || s.ms > 10000) table.Fail(row, "ms must be 10-10000");
+        if (s.lufs < -36 || s.lufs > -14) table.Fail(row, "lufs must be -36 to -14 LUFS");
         if (s.recipe != "notation" && (s.pitch <= 0 || s.pitch > 10000)) table.Fail(row, "pitch must be above 0 and at most 10000 Hz");
         const std::string& notes = table.Cell(row, "notes");
         if (notes != "-") {

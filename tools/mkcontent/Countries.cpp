@@ -17,6 +17,33 @@ namespace {
 
 const Colour kGrass = Hex(0x6f9a45), kGrassDark = Hex(0x4c7532), kStone = Hex(0xcbbf9f), kWater = Hex(0x4f7fa6);
 
+// A river between its near (upper) and far (lower) banks, each a poly-line from left to right.
+struct RiverCourse {
+    std::vector<Pt> near, far;
+};
+const RiverCourse kEnglandRiver = {{{-210, 468}, {250, 492}, {520, 520}, {800, 548}, {1234, 560}},
+                                   {{-210, 516}, {250, 546}, {520, 578}, {800, 606}, {1234, 618}}};
+const RiverCourse kGermanRiver = {{{-10, 486}, {300, 498}, {600, 518}, {1040, 545}},
+                                  {{-10, 532}, {300, 546}, {600, 566}, {1040, 592}}};
+struct Lake {
+    double x, y, rx, ry;
+};
+const Lake kChinaLake = {562, 432, 172, 80};
+// The feet of Japan's cherry trees: on the hills and the meadow, none in the sky.
+const std::vector<Pt> kJapanTrees = {{440, 560}, {711, 185}, {931, 255}, {258, 415}, {40, 585}, {281, 565}, {856, 645}};
+
+std::vector<Pt> Shifted(const std::vector<Pt>& line, double dy) {
+    std::vector<Pt> out = line;
+    for (Pt& q : out) q.y += dy;
+    return out;
+}
+
+std::vector<Pt> RiverOutline(const RiverCourse& r) {
+    std::vector<Pt> all = r.near;
+    for (auto it = r.far.rbegin(); it != r.far.rend(); ++it) all.push_back(*it);
+    return all;
+}
+
 // A house seen from the front: wall, roof, door and windows.
 void House(Painter& p, double x, double base, double w, double h, Colour wall, Colour roof, double roofH,
            Colour window) {
@@ -77,14 +104,16 @@ void England(Painter& p, double w, double h) {
     FillPoly(p, {{tx - 30, 100}, {tx, 34}, {tx + 30, 100}}, Hex(0x4d5a4f));
     Line(p, tx, 34, tx, 18, 2, Hex(0xd9a441));
     Grass(p, w, h, 262, kGrass, kGrassDark, 3);
-    // The river winds from the front left to the horizon, where the boat sails off.
-    Band(p, {{-10, 600}, {60, 470}, {170, 360}, {260, 290}, {318, 262}}, {{130, 620}, {200, 500}, {280, 380},
-                                                                          {330, 300}, {352, 262}}, kWater);
-    Band(p, {{20, 560}, {120, 440}, {230, 330}}, {{40, 560}, {140, 440}, {245, 330}}, Hex(0x8fb5d2, 0.6));
-    // A stone bridge and a paved square where the people walk.
-    FillEllipse(p, 640, 420, 230, 80, kStone);
-    FillEllipse(p, 640, 420, 200, 62, Hex(0xd8cdb0));
-    Band(p, {{560, 768}, {600, 480}}, {{720, 768}, {680, 480}}, kStone);
+    // The river comes in from the left below the places and sweeps to the front right, under the
+    // factory; the boat sails along it. The path from the square crosses it on a stone bridge.
+    const RiverCourse& river = kEnglandRiver;
+    Band(p, river.near, river.far, kWater);
+    Band(p, Shifted(river.near, 18), Shifted(river.near, 23), Hex(0x8fb5d2, 0.6));
+    FillEllipse(p, 640, 410, 230, 68, kStone);
+    FillEllipse(p, 640, 410, 200, 52, Hex(0xd8cdb0));
+    Band(p, {{560, 768}, {600, 470}}, {{720, 768}, {680, 470}}, kStone);
+    Line(p, 574, 520, 572, 590, 3, Hex(0x8d8470));
+    Line(p, 706, 528, 708, 600, 3, Hex(0x8d8470));
     // Hedgerows over the far fields and a red telephone box by the square.
     for (int i = 0; i < 4; ++i) {
         const double y = 286 + i * 16;
@@ -129,11 +158,11 @@ void Germany(Painter& p, double w, double h) {
         Line(p, x + 2, base - 34, x + 18, base - 17, 2, Hex(0x4a2a14));
         Line(p, x + 38, base - 34, x + 22, base - 17, 2, Hex(0x4a2a14));
     }
-    Band(p, {{-10, 372}, {300, 388}, {600, 410}, {1040, 440}}, {{-10, 420}, {300, 430}, {600, 452}, {1040, 482}},
-         kWater);
-    Band(p, {{-10, 388}, {300, 401}, {600, 424}, {1040, 456}}, {{-10, 392}, {300, 405}, {600, 428}, {1040, 460}},
-         Hex(0xa9c7de, 0.6));
-    Band(p, {{560, 348}, {800, 350}, {1040, 378}}, {{560, 362}, {800, 372}, {1040, 400}}, Hex(0x8d877c));
+    // The river runs below the places' signs, where its ripples play.
+    Band(p, kGermanRiver.near, kGermanRiver.far, kWater);
+    Band(p, Shifted(kGermanRiver.near, 16), Shifted(kGermanRiver.near, 20), Hex(0xa9c7de, 0.6));
+    // The road to the travel office, where the car drives, above the office's sign.
+    Band(p, {{560, 328}, {800, 330}, {1040, 358}}, {{560, 342}, {800, 352}, {1040, 380}}, Hex(0x8d877c));
     Tree(p, 40, 640, 180, TreeKind::Round);
     Tree(p, 980, 700, 170, TreeKind::Fir);
     (void)s;
@@ -166,14 +195,15 @@ void Japan(Painter& p, double w, double h) {
     // The lane the bicycle rides, a torii gate and a pond.
     Band(p, {{1040, 580}, {800, 440}, {600, 340}, {470, 300}}, {{1040, 640}, {860, 470}, {640, 350}, {490, 300}},
          Hex(0xd9c9a3));
-    Rect(p, 380, 270, 8, 70, Hex(0xc23b22));
-    Rect(p, 452, 270, 8, 70, Hex(0xc23b22));
-    Rect(p, 368, 262, 104, 9, Hex(0x2f3338));
-    Rect(p, 376, 280, 88, 6, Hex(0xc23b22));
+    // The gate stands in the open between the mission house and the travel office, where no
+    // building hides it.
+    Rect(p, 602, 248, 8, 70, Hex(0xc23b22));
+    Rect(p, 674, 248, 8, 70, Hex(0xc23b22));
+    Rect(p, 590, 240, 104, 9, Hex(0x2f3338));
+    Rect(p, 598, 258, 88, 6, Hex(0xc23b22));
     FillEllipse(p, 700, 640, 120, 40, Hex(0x6aa0c4));
     FillEllipse(p, 690, 634, 80, 22, Hex(0x9cc6e0));
-    const Pt crowns[] = {{24, 90}, {711, 130}, {931, 200}, {258, 360}, {40, 530}, {281, 510}, {856, 590}};
-    for (const Pt& c : crowns) Tree(p, c.x, c.y + 55, 110, TreeKind::Blossom);
+    for (const Pt& base : kJapanTrees) Tree(p, base.x, base.y, 110, TreeKind::Blossom);
 }
 
 void Palace(Painter& p, double cx, double base) {
@@ -315,7 +345,7 @@ void China(Painter& p, double w, double h) {
     Grass(p, w, h, 290, Hex(0x8ab35d), Hex(0x5d8a3a), 29);
     // The lake under the waves, clear of the places around it; the pasture of the cow on the right,
     // fenced below the factory's sign; the horses graze on open ground.
-    FillEllipse(p, 562, 432, 172, 80, Hex(0x4f89a8));
+    FillEllipse(p, kChinaLake.x, kChinaLake.y, kChinaLake.rx, kChinaLake.ry, Hex(0x4f89a8));
     FillEllipse(p, 552, 424, 128, 52, Hex(0x79acc8));
     FillEllipse(p, 900, 560, 170, 60, Hex(0x9cc46a));
     for (int i = 0; i < 5; ++i) Line(p, 830 + i * 45, 548, 830 + i * 45, 588, 3, Hex(0x7a5a34));
@@ -517,6 +547,26 @@ void Barrel(Painter& p, double x, double y, double r) {
 }
 
 } // namespace
+
+Ground GroundOf(int country) {
+    // Where each view's grass begins (the ground under the sky and the far hills).
+    // Japan's meadow rises into hills whose tops, at 180, carry trees of their own; China's horses
+    // graze on its far ridge.
+    static const double kHorizon[kCountries] = {262, 280, 180, 318, 290, 235, 300, 350};
+    Ground g;
+    if (country < 0 || country >= kCountries) return g;
+    g.horizon = kHorizon[country];
+    if (country == 0) g.water.push_back(RiverOutline(kEnglandRiver));
+    if (country == 1) g.water.push_back(RiverOutline(kGermanRiver));
+    if (country == 2) g.trees = kJapanTrees;
+    if (country == 5) {
+        std::vector<Pt> lake;
+        for (int i = 0; i < 48; ++i)
+            lake.push_back({kChinaLake.x + kChinaLake.rx * std::cos(i * 6.283185307 / 48), kChinaLake.y + kChinaLake.ry * std::sin(i * 6.283185307 / 48)});
+        g.water.push_back(lake);
+    }
+    return g;
+}
 
 void DrawCountryView(Painter& p, const Cel& cel, int country) { DrawView(p, cel.w, cel.h, country); }
 

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/WorldKit.h"
 
 namespace mkcontent {
 
@@ -14,6 +17,17 @@ struct Cel;
 inline constexpr int kCountries = 8;
 
 void DrawCountryView(Painter& p, const Cel& cel, int country);
+
+// What the ground of a country's view is, for the scenery that stands or floats on it: the line
+// above which nothing stands (where its grass or its hills begin below the sky), the outlines of
+// its water (rivers and lakes) and the feet of the trees it draws in the open, as the view draws
+// them.
+struct Ground {
+    double horizon = 0;
+    std::vector<std::vector<world::Pt>> water;
+    std::vector<world::Pt> trees;
+};
+Ground GroundOf(int country);
 // Clouds on a clear ground whose left and right edges join.
 void DrawSkyStrip(Painter& p, const Cel& cel, int country);
 

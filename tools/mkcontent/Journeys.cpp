@@ -221,45 +221,95 @@ void Shelf(Painter& p, double x, double y, double w) {
     Rect(p, x, y + 10, w, 4, kWoodDark);
 }
 
+// The trading house's rooms share one build, the same in every country: lime-washed walls
+// between timber posts under a beam, so that no room reads as one country's.
+const Colour kPlaster = Hex(0xd9ccb0), kPlasterShade = Hex(0xc4b494), kTimber = Hex(0x5e3e24);
+
+void PlasterWall(Painter& p, double w, double top, double bottom, uint32_t seed) {
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 0, top, w, bottom - top);
+    p.Gradient(0, top, kPlaster, 0, bottom, kPlasterShade);
+    p.Fill();
+    // The wash's faint clouding.
+    Scatter s(seed);
+    for (int i = 0; i < 60; ++i)
+        FillEllipse(p, s.Range(0, w), s.Range(top, bottom), s.Range(20, 60), s.Range(10, 30), Hex(0xbfae8c, 0.12));
+}
+
+void Timbers(Painter& p, double w, double beam, double bottom, double every) {
+    for (double x = every / 2; x < w; x += every) {
+        Rect(p, x - 11, beam, 22, bottom - beam, kTimber);
+        Rect(p, x - 11, beam, 5, bottom - beam, Hex(0x7a5434));
+    }
+    Rect(p, 0, beam - 26, w, 26, kTimber);
+    Rect(p, 0, beam - 26, w, 5, Hex(0x7a5434));
+}
+
+void BoardFloor(Painter& p, double w, double h, double top) {
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), 0, top, w, h - top);
+    p.Gradient(0, top, Hex(0x8a6440), 0, h, Hex(0x4e3420));
+    p.Fill();
+    for (double y = top + 18; y < h; y += 18 + (y - top) * 0.12) Rect(p, 0, y, w, 2, Hex(0x3a2616, 0.45));
+    Rect(p, 0, top - 4, w, 6, kTimber);
+}
+
+// A tall storage jar, a crate and a bale: the goods a trading house keeps in any country.
+void Jar(Painter& p, double x, double base, double hgt, Colour c) {
+    FillEllipse(p, x, base - hgt * 0.45, hgt * 0.34, hgt * 0.45, c);
+    FillEllipse(p, x - hgt * 0.1, base - hgt * 0.6, hgt * 0.1, hgt * 0.18, Hex(0xffffff, 0.25));
+    Rect(p, x - hgt * 0.14, base - hgt * 0.98, hgt * 0.28, hgt * 0.1, Mix(c, Hex(0x000000), 0.3));
+}
+
+void Crate(Painter& p, double x, double base, double size) {
+    Rect(p, x, base - size, size * 1.3, size, Hex(0xa87a48));
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), x, base - size, size * 1.3, size);
+    p.Source(Hex(0x5a3a1e));
+    p.Stroke(3);
+    Line(p, x, base - size, x + size * 1.3, base, 3, Hex(0x5a3a1e));
+    Line(p, x, base - size / 2, x + size * 1.3, base - size / 2, 2, Hex(0x7a5430));
+}
+
+void Bale(Painter& p, double x, double base, double size) {
+    FillEllipse(p, x, base - size * 0.45, size * 0.75, size * 0.45, Hex(0xcdb88c));
+    Line(p, x - size * 0.3, base - size * 0.85, x - size * 0.3, base - size * 0.05, 3, Hex(0x8a6a3a));
+    Line(p, x + size * 0.3, base - size * 0.85, x + size * 0.3, base - size * 0.05, 3, Hex(0x8a6a3a));
+}
+
 void Cellar(Painter& p, double w, double h) {
-    // A vaulted stone cellar, barrels along the walls, shelves of wrapped ware.
-    Rect(p, 0, 0, w, h, Hex(0x5a4a3a));
-    Scatter s(3);
-    for (double y = 0; y < h * 0.7; y += 28)
-        for (double x = (int(y / 28) % 2) * -30; x < w; x += 60)
-            Rect(p, x + 2, y + 2, 56, 24, Mix(Hex(0x8a7860), Hex(0x6a5a48), s.Next()));
+    // The house's storeroom: wide arches on timber posts, goods stacked along the walls - jars,
+    // crates and bales - and a lamp hanging from the beam.
+    const double floor = h * 0.7;
+    PlasterWall(p, w, 0, floor, 3);
     cairo_t* cr = p.Cr();
     for (int k = 0; k < 3; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, 170 + k * 342, 520, 170, M_PI, 2 * M_PI);
-        p.Source(Hex(0x4a3a2a));
+        p.Source(kTimber);
         p.Stroke(22);
     }
-    for (int k = 0; k < 4; ++k) Rect(p, k * 342 - 14, 500, 28, 40, Hex(0x4a3a2a));
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, h * 0.7, w, h * 0.3);
-    p.Gradient(0, h * 0.7, Hex(0x6e5a44), 0, h, Hex(0x3a2e22));
-    p.Fill();
+    for (int k = 0; k < 4; ++k) Rect(p, k * 342 - 14, 500, 28, 40, kTimber);
+    Rect(p, 0, 40, w, 22, kTimber);
+    BoardFloor(p, w, h, floor);
+    Scatter s(4);
     for (int k = 0; k < 8; ++k) {
-        const double x = 70 + k * 125, y = h * 0.78;
-        FillEllipse(p, x, y, 52, 62, Hex(0x8a5a2a));
-        FillEllipse(p, x, y, 40, 52, Hex(0x9a6a36));
-        for (double r : {30.0, 15.0}) {
-            Ellipse(p, x, y, r * 1.3, r * 1.6);
-            p.Source(Hex(0x5a3a1a, 0.5));
-            p.Stroke(1.5);
+        const double x = 70 + k * 125, base = h * 0.92;
+        switch (k % 3) {
+        case 0: Jar(p, x, base, 120, Mix(Hex(0x9a5a34), Hex(0x6a7a5a), s.Next() * 0.5)); break;
+        case 1: Crate(p, x - 50, base, 80); break;
+        default: Bale(p, x, base, 100); break;
         }
-        Ellipse(p, x, y, 52, 62);
-        p.Source(Hex(0x3a2a1a));
-        p.Stroke(5);
     }
-    Glow(p, 512, 90, 180, Hex(0xffd890, 0.35));
+    Line(p, 512, 62, 512, 110, 2, Hex(0x3a2a1a));
+    Rect(p, 500, 110, 24, 30, Hex(0xffd890));
+    Glow(p, 512, 125, 180, Hex(0xffd890, 0.35));
 }
 
 void Shop(Painter& p, double w, double h) {
-    // The supplier's store: shelves of sacks and glaze jars behind a long counter.
-    Rect(p, 0, 0, w, h, Hex(0x8a6a46));
-    for (double x = 0; x < w; x += 48) Rect(p, x, 0, 2, h * 0.7, Hex(0x6a4a2a, 0.6));
+    // The supplier's store: shelves of sacks and glaze jars between timber posts behind a long
+    // counter.
+    PlasterWall(p, w, 0, h * 0.78, 5);
     Scatter s(5);
     for (int row = 0; row < 4; ++row) {
         const double y = 110 + row * 120;
@@ -275,6 +325,8 @@ void Shop(Painter& p, double w, double h) {
             }
         }
     }
+    for (double x : {10.0, w - 32}) Rect(p, x, 0, 22, h * 0.78, kTimber);
+    Rect(p, 0, 0, w, 30, kTimber);
     cairo_new_path(p.Cr());
     cairo_rectangle(p.Cr(), 0, h * 0.78, w, h * 0.22);
     p.Gradient(0, h * 0.78, kWoodLight, 0, h, kWoodDark);
@@ -283,38 +335,48 @@ void Shop(Painter& p, double w, double h) {
 }
 
 void Parlour(Painter& p, double w, double h) {
-    // The mission house's parlour: patterned paper, a tall window, a table laid for tea.
-    Rect(p, 0, 0, w, h, Hex(0x7a8a6a));
-    for (double x = 0; x < w; x += 40)
-        for (double y = 20; y < h * 0.72; y += 40) FillEllipse(p, x + (int(y / 40) % 2) * 20, y, 4, 6, Hex(0x96a684));
-    Rect(p, 0, h * 0.72, w, 10, kWoodLight);
+    // The mission house's reception room: a wide latticed window between timber posts, a map of
+    // the trade routes on the wall, a woven mat and a low table laid with a teapot and bowls.
+    const double floor = h * 0.72;
+    PlasterWall(p, w, 0, floor, 7);
+    Timbers(p, w, 80, floor, 340);
+    const double wx = w / 2 - 150;
+    Rect(p, wx - 12, 110, 324, 330, kTimber);
     cairo_new_path(p.Cr());
-    cairo_rectangle(p.Cr(), 0, h * 0.72 + 10, w, h);
-    p.Gradient(0, h * 0.72, Hex(0x7a3a2a), 0, h, Hex(0x4a1e16));
+    cairo_rectangle(p.Cr(), wx, 122, 300, 306);
+    p.Gradient(0, 122, Hex(0x9cc3e0), 0, 428, Hex(0xe8eef2));
     p.Fill();
-    const double wx = w / 2 - 120;
-    Rect(p, wx - 12, 90, 264, 380, kWoodDark);
-    cairo_new_path(p.Cr());
-    cairo_rectangle(p.Cr(), wx, 100, 240, 360);
-    p.Gradient(0, 100, Hex(0x9cc3e0), 0, 460, Hex(0xe8eef2));
-    p.Fill();
-    Line(p, wx + 120, 100, wx + 120, 460, 6, kWoodDark);
-    Line(p, wx, 280, wx + 240, 280, 6, kWoodDark);
-    for (int side : {-1, 1}) FillPoly(p, {{w / 2 + side * 150, 80}, {w / 2 + side * 108, 80}, {w / 2 + side * 124, 480}, {w / 2 + side * 170, 480}}, kRed);
-    FillEllipse(p, w / 2, h * 0.86, 220, 40, kWood);
-    FillEllipse(p, w / 2, h * 0.84, 210, 34, Hex(0xf2efe6));
+    Line(p, wx + 150, 122, wx + 150, 428, 10, kTimber);
+    for (int i = 1; i < 3; ++i) Line(p, wx, 122 + i * 102, wx + 300, 122 + i * 102, 5, kTimber);
+    Rect(p, wx - 24, 436, 348, 14, kWoodLight);
+    // The map: two land masses and a dotted route between them, on parchment.
+    const double mx = 60, my = 170;
+    Rect(p, mx - 8, my - 8, 196, 146, kTimber);
+    Rect(p, mx, my, 180, 130, Hex(0xeadcb8));
+    FillEllipse(p, mx + 50, my + 60, 36, 44, Hex(0xb9a878));
+    FillEllipse(p, mx + 130, my + 70, 40, 34, Hex(0xb9a878));
+    for (int i = 0; i < 6; ++i) FillEllipse(p, mx + 78 + i * 8, my + 52 + (i % 2) * 4, 2, 2, kRed);
+    BoardFloor(p, w, h, floor);
+    FillEllipse(p, w / 2, h * 0.92, 300, 50, Hex(0xb08a50));
+    FillEllipse(p, w / 2, h * 0.92, 280, 42, Hex(0xc9a766));
+    for (int side : {-1, 1}) Rect(p, w / 2 + side * 130 - 6, h * 0.85, 12, 70, kWoodDark);
+    FillEllipse(p, w / 2, h * 0.86, 170, 30, kWood);
+    FillEllipse(p, w / 2, h * 0.845, 160, 24, Hex(0xa87a48));
     FillEllipse(p, w / 2 - 60, h * 0.83, 22, 8, kCobalt);
     FillEllipse(p, w / 2 + 50, h * 0.82, 26, 20, kPorcelain);
+    FillEllipse(p, w / 2 + 5, h * 0.835, 14, 6, kPorcelain);
 }
 
 void Workshop(Painter& p, double w, double h) {
-    // The factory: brick walls, a glowing kiln, a rack of drying ware; the floor starts where the
-    // work bench's legs stand (the bench and the stations on it are pictures of their own).
+    // The factory: lime-washed walls on stone footings, a glowing kiln, a rack of drying ware;
+    // the floor starts where the work bench's legs stand (the bench and the stations on it are
+    // pictures of their own).
     const double floor = 430;
-    Rect(p, 0, 0, w, h, Hex(0x6a3a2a));
+    PlasterWall(p, w, 0, floor, 9);
     Scatter s(9);
-    for (double y = 0; y < floor; y += 20)
-        for (double x = (int(y / 20) % 2) * -20; x < w; x += 40) Rect(p, x + 1, y + 1, 38, 18, Mix(Hex(0x9a4a32), Hex(0x7a3a26), s.Next()));
+    for (double x = -10; x < w; x += 64) Rect(p, x + 1, floor - 60, 62, 28, Mix(Hex(0x9a9484), Hex(0x7a7466), s.Next()));
+    for (double x = -42; x < w; x += 64) Rect(p, x + 1, floor - 31, 62, 25, Mix(Hex(0x9a9484), Hex(0x7a7466), s.Next()));
+    Timbers(p, w, 60, floor - 60, 300);
     cairo_new_path(p.Cr());
     cairo_rectangle(p.Cr(), 0, floor, w, h - floor);
     p.Gradient(0, floor, Hex(0x8a8478), 0, h, Hex(0x4a463e));

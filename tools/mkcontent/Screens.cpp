@@ -327,7 +327,14 @@ void DrawDateStrip(Painter& p, const Cel& cel) {
 
 void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
     Wood(p, Box{0, 0, cel.w, cel.h}, seed, true);
-    if (!title.empty()) Title(p, Box{0, 18, cel.w, 64}, title, 44, kGoldLight);
+    if (title.empty()) return;
+    // The heading on a dark board of its own, so that its gold reads on any grain of the wood.
+    p.RoundRect(cel.w / 2 - 240, 12, 480, 76, 10);
+    p.Source(Hex(0x2a160a, 0.85));
+    p.Fill(true);
+    p.Source(kGoldDark);
+    p.Stroke(2);
+    Title(p, Box{0, 18, cel.w, 64}, title, 44, kGoldLight);
 }
 
 void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
@@ -538,7 +545,9 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     p.Source(kGold);
     p.Stroke(3);
     cairo_save(cr);
-    cairo_translate(cr, 498, 606);
+    // It ends a few pixels above the buttons' tops (646), so the Profiles button under it stands
+    // clear.
+    cairo_translate(cr, 498, 598);
     Parchment(p, Box{0, 0, 176, 46}, 6);
     p.RoundRect(0, 0, 176, 46, 6);
     p.Source(kGold);
@@ -547,7 +556,7 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     t.size = 12;
     t.italic = false;
     t.bold = false;
-    p.Text(504, 608, 164, 14, "Welcome back,", t);
+    p.Text(504, 600, 164, 14, "Welcome back,", t);
 }
 
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -31,6 +32,13 @@ double Edges(size_t i, size_t n, double riseSeconds, double fallSeconds) {
     double t = static_cast<double>(i) / kSampleRate;
     double left = static_cast<double>(n - i) / kSampleRate;
     return std::min({1.0, t / riseSeconds, left / fallSeconds});
+}
+
+// A smooth fall to nothing over the last 'seconds' of a sound: a thing going away or running
+// down, so that the sound ends in its own decay rather than being cut.
+double Recede(double t, double length, double seconds) {
+    const double u = std::clamp((length - t) / seconds, 0.0, 1.0);
+    return u * u * u * (10 - 15 * u + 6 * u * u);
 }
 
 // A tone with a little of its octave, so that it reads as a note rather than a test signal.
@@ -172,8 +180,32 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
         LowPass lp(f);
         for (size_t i = 0; i < n; ++i) {
             double x = noise.Signed();
-            out[i] = static_cast<float>((x - lp(x)) * std::exp(-at(i) / 0.006) + 0.3 * std::sin(kTwoPi * f * at(i)) * std::exp(-at(i) / 0.01));
+            out[i] = static_cast<float>((x - lp(x)) * std::exp(-at(i) / 0.006) + 0.3 * std::sin(kTwoPi * f * at(i)) * std::exp(-at(i) / 0.006));
         }
+    } else if (s.recipe == "whistle") {
+        // A steam whistle: three pipes sounding a chord (pitch and a fourth and a sixth above),
+        // each a breathy tone - a fundamental with a few weak harmonics over a band of air noise
+        // round it - that scoops up to pitch as the steam comes, wavers with the pressure, and
+        // dies away in a short sigh when the valve shuts; a hiss of steam rides on the blow.
+        const double blow = length - 0.45;
+        auto pressure = [&](double t) {
+            if (t < blow) return std::min(1.0, t / 0.12) * (0.9 + 0.1 * std::sin(kTwoPi * 3.1 * t));
+            return std::exp(-(t - blow) / 0.07);
+        };
+        for (double ratio : {1.0, 4.0 / 3.0, 5.0 / 3.0}) {
+            const double hz0 = f * ratio;
+            double phase = kTwoPi * noise.Unit();
+            BandPass air(hz0, 12.0);
+            for (size_t i = 0; i < n; ++i) {
+                const double t = at(i), p = pressure(t);
+                const double scoop = 1.0 - 0.06 * std::exp(-t / 0.08) - 0.03 * (t > blow ? (t - blow) / 0.45 : 0.0);
+                phase += kTwoPi * hz0 * scoop * (1.0 + 0.004 * std::sin(kTwoPi * 5.5 * t + ratio)) / kSampleRate;
+                const double tone = std::sin(phase) + 0.18 * std::sin(2 * phase) + 0.1 * std::sin(3 * phase);
+                out[i] += static_cast<float>(p * (0.6 * tone + 1.5 * air(noise.Signed())) / 3.0);
+            }
+        }
+        BandPass hiss(5000, 0.8);
+        for (size_t i = 0; i < n; ++i) out[i] += static_cast<float>(0.025 * pressure(at(i)) * hiss(noise.Signed()));
     } else if (s.recipe == "arpeggio") {
         Notes(out, s, false);
     } else if (s.recipe == "chord") {
@@ -213,12 +245,14 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
         // A "wrong" buzzer: two short reedy notes, the second three semitones below the first,
         // rich in harmonics from 2 to 4 kHz (where a small speaker still sounds) with a nasal
         // resonance near 1.2 kHz; the fundamental alone would vanish from a laptop.
-        const double split = length * 0.42, gap = 0.035;
+        const double split = length * 0.38, gap = 0.035, stop = length - 0.12;
         AddHarmonics(out, noise, 24, [&](double t) { return t < split ? f : f * 0.841; },
                      [&](double hz, double t, int k) {
-                         const double start = t < split ? 0.0 : split + gap, end = t < split ? split : length;
+                         const double start = t < split ? 0.0 : split + gap;
                          if (t >= split && t < split + gap) return 0.0;
-                         const double env = std::min({1.0, (t - start) / 0.008, (end - t) / 0.03});
+                         // The first note is cut short by the second; the second dies away.
+                         const double end = t < split ? std::min(1.0, (split - t) / 0.01) : (t < stop ? 1.0 : std::exp(-(t - stop) / 0.018));
+                         const double env = std::min({1.0, (t - start) / 0.008, end});
                          const double odd = k % 2 ? 1.0 : 0.45;
                          return env * odd / std::sqrt(double(k)) * (0.35 + Formant(hz, 1200, 1400) + 0.5 * Formant(hz, 2600, 1200));
                      });
@@ -231,7 +265,8 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
         auto along = [&](double t) { return speed * (t - length * 0.5); };
         auto range = [&](double t) { return std::sqrt(distance * distance + along(t) * along(t)); };
         auto doppler = [&](double t) { return sound / (sound + speed * along(t) / range(t)); };
-        auto near = [&](double t) { return distance / range(t); };
+        // Past the listener it fades into the distance (over a rise in the road) before the end.
+        auto near = [&](double t) { return distance / range(t) * Recede(t, length, 0.6 * length / 2); };
         AddHarmonics(out, noise, 40, [&](double t) { return f * doppler(t) * (1.0 + 0.004 * std::sin(kTwoPi * 9 * t)); },
                      [&](double hz, double t, int k) {
                          const double air = 1.0 / (1.0 + hz / (600 + 5000 * near(t)));
@@ -266,18 +301,19 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             out[i] += static_cast<float>(near(t) * 3.0 * firing * exhaust(noise.Signed()));
         }
     } else if (s.recipe == "train") {
-        // A steam engine pulling away: chuffs of noise, four to a turn of the wheels.
+        // A steam engine pulling away: chuffs of noise, four to a turn of the wheels, dying away
+        // as it leaves.
         LowPass steam(f * 12), body(f * 3);
         for (size_t i = 0; i < n; ++i) {
             const double t = at(i);
             const double beat = std::fmod(t * f / 20.0, 1.0);
             const double chuff = std::exp(-beat / 0.12) * (std::fmod(std::floor(t * f / 20.0), 4.0) == 0 ? 1.0 : 0.7);
             double x = noise.Signed();
-            out[i] = static_cast<float>(chuff * (steam(x) * 1.5 + body(x) * 2.0));
+            out[i] = static_cast<float>(chuff * (steam(x) * 1.5 + body(x) * 2.0) * Recede(t, length, 0.5 * length));
         }
     } else if (s.recipe == "rattle") {
         // A machine at work: a motor's hum with its harmonics and a clatter of parts f times a
-        // second.
+        // second, running down at the end.
         const size_t period = std::max<size_t>(1, static_cast<size_t>(kSampleRate / f));
         LowPass clank(2500);
         for (size_t i = 0; i < n; ++i) {
@@ -285,26 +321,49 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             const double since = static_cast<double>(i % period) / kSampleRate;
             double hum = 0.25 * std::sin(kTwoPi * 100 * t) + 0.15 * std::sin(kTwoPi * 200 * t) + 0.08 * std::sin(kTwoPi * 300 * t);
             double clatter = clank(noise.Signed()) * std::exp(-since / 0.015) * 2.0;
-            out[i] = static_cast<float>(hum * (0.8 + 0.2 * std::sin(kTwoPi * 2 * t)) + clatter);
+            out[i] = static_cast<float>((hum * (0.8 + 0.2 * std::sin(kTwoPi * 2 * t)) + clatter) * Recede(t, length, std::min(0.35, length / 3)));
         }
     } else if (s.recipe == "bird") {
-        // Bird song: phrases of quick chirps, each falling fast in pitch, with a trill between.
-        double phase = 0, t0 = 0.0;
-        while (t0 < length - 0.1) {
-            const int chirps = 2 + int(noise.Next() % 4);
-            const double base = f * (0.85 + 0.3 * noise.Unit());
-            for (int k = 0; k < chirps && t0 < length - 0.1; ++k) {
-                const double d = 0.05 + 0.05 * noise.Unit();
-                const bool trill = noise.Next() % 3 == 0;
-                for (size_t i = size_t(t0 * kSampleRate); i < n && at(i) < t0 + d; ++i) {
-                    const double u = (at(i) - t0) / d;
-                    double hz = trill ? base * (1.0 + 0.15 * std::sin(kTwoPi * 6 * u)) : base * (1.5 - 0.6 * u);
-                    phase += kTwoPi * hz / kSampleRate;
-                    out[i] += static_cast<float>(std::sin(phase) * std::sin(3.14159265 * u));
-                }
-                t0 += d + 0.03 + 0.04 * noise.Unit();
+        // A songbird: phrases of whistled notes, each a quick swoop of pitch with a fast warble
+        // (the syrinx's two sides beating), its voice a fundamental with weaker second and third
+        // harmonics, and a breath of air on every note; a trill of short notes ends a phrase.
+        // The phrases leave the last quarter second quiet, so the song ends on its own.
+        struct Note {
+            double start, duration, base, sweep, warble;
+        };
+        std::vector<Note> song;
+        double t0 = 0.05;
+        while (t0 < length - 0.6) {
+            const double base = f * (0.8 + 0.35 * noise.Unit());
+            const int notes = 2 + int(noise.Next() % 3);
+            for (int k = 0; k < notes && t0 < length - 0.5; ++k) {
+                const double d = 0.07 + 0.09 * noise.Unit();
+                song.push_back({t0, d, base * (1.0 + 0.12 * k), (noise.Unit() < 0.5 ? -1 : 1) * (0.25 + 0.3 * noise.Unit()), 25 + 30 * noise.Unit()});
+                t0 += d + 0.025 + 0.05 * noise.Unit();
             }
-            t0 += 0.25 + 0.3 * noise.Unit();
+            const int trill = 3 + int(noise.Next() % 5);
+            const double trillHz = base * (1.25 + 0.2 * noise.Unit());
+            for (int k = 0; k < trill && t0 < length - 0.35; ++k) {
+                song.push_back({t0, 0.035, trillHz, -0.18, 0});
+                t0 += 0.055;
+            }
+            t0 += 0.22 + 0.35 * noise.Unit();
+        }
+        BandPass breathBand(f, 8.0);
+        std::vector<float> breath(n);
+        for (size_t i = 0; i < n; ++i) breath[i] = static_cast<float>(breathBand(noise.Signed()));
+        for (const Note& note : song) {
+            double phase = kTwoPi * noise.Unit();
+            const size_t first = size_t(note.start * kSampleRate), last = std::min(n, size_t((note.start + note.duration) * kSampleRate));
+            for (size_t i = first; i < last; ++i) {
+                const double u = (at(i) - note.start) / note.duration;
+                // Pitch: a swoop up or down through the note, over a warble of a few per cent.
+                const double hz = note.base * (1.0 + note.sweep * (u - 0.5)) * (1.0 + 0.03 * std::sin(kTwoPi * note.warble * (at(i) - note.start)));
+                phase += kTwoPi * hz / kSampleRate;
+                const double env = std::pow(std::max(0.0, std::sin(3.14159265 * std::min(u, 1.0))), 1.5);
+                const double voice = std::sin(phase) + 0.22 * std::sin(2 * phase + 0.4) + 0.07 * std::sin(3 * phase + 1.1);
+                out[i] += static_cast<float>(env * (voice + 0.5 * breath[i]));
+            }
         }
     } else if (s.recipe == "cow") {
         // A moo: a low voice rich in harmonics through the formants of the mouth, closed ("mm",
@@ -316,7 +375,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             const double rise = std::clamp((u - 0.06) / 0.25, 0.0, 1.0), fall = std::clamp((1.0 - u) / 0.35, 0.25, 1.0);
             return std::min(rise * rise * (3 - 2 * rise), fall);
         };
-        auto envelope = [&](double t) { return std::min({1.0, t / 0.12, (length - t) / 0.45}); };
+        auto envelope = [&](double t) { return std::min(1.0, t / 0.12) * Recede(t, length, 0.5); };
         auto pitch = [&](double t) {
             const double u = t / length;
             return f * (1.0 + 0.18 * std::sin(3.14159265 * std::min(1.0, u * 1.4)) - 0.22 * u * u) *
@@ -360,7 +419,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             const double x = noise.Signed();
             const double swell = 0.8 + 0.2 * std::sin(kTwoPi * 0.3 * at(i)) * std::sin(kTwoPi * 0.71 * at(i));
             out[i] += static_cast<float>(swell * (0.25 * wash(x) + 0.5 * murmur(x)));
-            out[i] *= static_cast<float>(std::min({1.0, at(i) / 0.4, (length - at(i)) / 0.6}));
+            out[i] *= static_cast<float>(std::min(1.0, at(i) / 0.4) * Recede(at(i), length, 1.0));
         }
     } else if (s.recipe == "wind") {
         // A gust: noise through a band that slowly moves, swelling and dying away.
@@ -376,8 +435,28 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
         throw ContentError(s.id + ": unknown recipe " + s.recipe);
     }
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * Edges(i, n, 0.002, 0.01));
+    // A recipe that strays outside its functions' domains makes no sound to level.
+    if (std::any_of(out.begin(), out.end(), [](float v) { return !std::isfinite(v); }))
+        throw ContentError(s.where + ": the " + s.recipe + " recipe made samples that are not numbers");
     Normalise(out, 0.7);
     return out;
+}
+
+double TailPeakDb(const std::vector<float>& samples, double seconds) {
+    const size_t tail = std::min(samples.size(), static_cast<size_t>(seconds * kSampleRate));
+    float most = 0;
+    for (size_t i = samples.size() - tail; i < samples.size(); ++i) most = std::max(most, std::fabs(samples[i]));
+    return most > 0 ? 20.0 * std::log10(most) : -200.0;
+}
+
+void CheckEnding(const SoundSpec& s, const std::vector<float>& samples) {
+    const double tail = TailPeakDb(samples, kEndingSeconds);
+    if (tail > kEndingDb) {
+        char text[160];
+        std::snprintf(text, sizeof text, ": ends while it still sounds (%.1f dBFS in its last %d ms, at most %.0f): give it the length of its decay",
+                      tail, int(kEndingSeconds * 1000 + 0.5), kEndingDb);
+        throw ContentError(s.where + text);
+    }
 }
 
 std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& s) {
@@ -386,14 +465,15 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.rate = kSampleRate;
     if (s.recipe != "notation") {
         pcm.samples = SynthesiseSound(s);
-        LevelTo(pcm, kEffectLufs, kEffectCeilingDb);
+        LevelTo(pcm, s.lufs, kEffectCeilingDb);
+        CheckEnding(s, pcm.samples);
         return EncodeWav(pcm.samples);
     }
     const std::string path = settings.content + "/" + s.source;
     std::vector<uint8_t> text;
     if (!plat::ReadWholeFile(path, &text)) throw ContentError(s.where + ": " + path + " cannot be read");
     std::error_code ec;
-    const std::string key = RenderCache::Key({"sound 5", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(kEffectLufs) + " " + std::to_string(kEffectCeilingDb),
+    const std::string key = RenderCache::Key({"sound 6", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (settings.cache && settings.cache->Get(s.file, key, bytes)) return bytes;
@@ -401,8 +481,9 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     const size_t frames = std::min(stereo.Frames(), static_cast<size_t>(s.ms) * kSampleRate / 1000);
     pcm.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i)
-        pcm.samples[i] = 0.5f * (stereo.samples[2 * i] + stereo.samples[2 * i + 1]) * static_cast<float>(Edges(i, frames, 0.001, 0.02));
-    LevelTo(pcm, kEffectLufs, kEffectCeilingDb);
+        pcm.samples[i] = 0.5f * (stereo.samples[2 * i] + stereo.samples[2 * i + 1]) * static_cast<float>(Edges(i, frames, 0.001, 0.005));
+    LevelTo(pcm, s.lufs, kEffectCeilingDb);
+    CheckEnding(s, pcm.samples);
     bytes = EncodeWav(pcm.samples);
     if (settings.cache) settings.cache->Put(s.file, key, bytes);
     return bytes;

@@ -39,11 +39,22 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples);
 
 std::vector<float> SynthesiseSound(const SoundSpec& sound);
 
-constexpr double kEffectLufs = -16.0;
 constexpr double kEffectCeilingDb = -1.5;
 
+// Every effect ends in its own decay: its last 20 ms peak at or below -40 dBFS, so that the
+// player never hears it cut off.
+constexpr double kEndingSeconds = 0.02;
+constexpr double kEndingDb = -40.0;
+
+// The largest absolute sample of the last 'seconds', in dB of full scale.
+double TailPeakDb(const std::vector<float>& samples, double seconds);
+
+// Throws ContentError naming the sound's row when its end is louder than kEndingDb.
+void CheckEnding(const SoundSpec& sound, const std::vector<float>& samples);
+
 // The effect's WAV bytes: synthesised from its recipe, or played from its notation (through the
-// render cache) and mixed to mono; cut to the row's length and levelled to the effect loudness.
+// render cache) and mixed to mono; cut to the row's length, levelled to the row's loudness (the
+// effects' -16 LUFS, the ambient sounds' lower one) and checked for its ending.
 std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& sound);
 
 } // namespace mkcontent

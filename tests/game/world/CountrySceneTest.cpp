@@ -104,15 +104,15 @@ TEST_F(SceneryTest, EnglishPathsJumpBackAtRepeatedKeysAndWaitBeforeTheyStartAgai
     const Step steps[] = {
         {0, {1024, 45, 0.8}, {1024, 768, 1}},
         {395, {914, 45, 0.8}, {1024, 768, 1}},    // 7.9 s: the walker still waits off screen
-        {405, {911, 45, 0.8}, {525, 395, 1}},     // 8.1 s: it shows up at its first place
-        {1125, {712, 45, 0.8}, {480, 413, 1}},    // 22.5 s: the bird half way
-        {2245, {401, 45, 0.005}, {393, 418, 1}},  // 44.9 s: nearly at 400 and nearly gone
-        {2255, {1024, 45, 0}, {392, 418, 1}},     // 45.1 s: jumped back to 1024
+        {405, {911, 45, 0.8}, {525, 385, 1}},     // 8.1 s: it shows up at its first place
+        {1125, {712, 45, 0.8}, {480, 395, 1}},    // 22.5 s: the bird half way
+        {2245, {401, 45, 0.005}, {393, 413, 1}},  // 44.9 s: nearly at 400 and nearly gone
+        {2255, {1024, 45, 0}, {392, 413, 1}},     // 45.1 s: jumped back to 1024
         {2645, {1024, 45, 0}, {362, 419, 1}},     // 52.9 s: the walker at its last place
         {2655, {1024, 45, 0}, {1024, 768, 1}},    // 53.1 s: and off screen again
         {2995, {1024, 45, 0}, {1024, 768, 1}},    // 59.9 s: both waiting
         {3005, {1022, 45, 0.8}, {1024, 768, 1}},  // 60.1 s: the bird starts again
-        {3155, {981, 45, 0.8}, {525, 395, 1}},    // 63.1 s: the walker starts again
+        {3155, {981, 45, 0.8}, {525, 385, 1}},    // 63.1 s: the walker starts again
     };
     int done = 0;
     for (const Step& s : steps) {
@@ -190,25 +190,25 @@ TEST_F(SceneryTest, BackgroundSoundsPlayAtTheBuildAndThenOnTheirIntervals)
     StartScenery();
     {
         CountryScene france(app.get(), 4);
-        Run(france, 1000);
-        ExpectTimes(PlayTimes(*sounds, SE_ENV_CAR), {0, 4.5, 9, 13.5, 18}, "car");
-        EXPECT_EQ(sounds->mPlays.size(), 5u);
+        Run(france, 2000);
+        ExpectTimes(PlayTimes(*sounds, SE_ENV_CAR), {0, 12, 24, 36}, "car");
+        EXPECT_EQ(sounds->mPlays.size(), 4u);
     }
     {
         sounds->mPlays.clear();
         app->mUpdateCount = 0;
         std::srand(77);
         std::vector<double> cow = {0};
-        double next = 6 + (std::rand() % 300) / 100.0;
-        while (next < 20) {
+        double next = 11 + (std::rand() % 600) / 100.0;
+        while (next < 40) {
             cow.push_back(next);
-            next += 6 + (std::rand() % 300) / 100.0;
+            next += 11 + (std::rand() % 600) / 100.0;
         }
         std::srand(77);
         CountryScene china(app.get(), 5);
-        Run(china, 1000);
+        Run(china, 2000);
         ExpectTimes(PlayTimes(*sounds, SE_ENV_COW), cow, "cow");
-        ExpectTimes(PlayTimes(*sounds, SE_ENV_WATER), {0, 9, 18}, "water");
+        ExpectTimes(PlayTimes(*sounds, SE_ENV_WATER), {0, 12, 24, 36}, "water");
         ASSERT_GE(sounds->mPlays.size(), 2u);
         EXPECT_EQ(sounds->mPlays[0].second, SE_ENV_COW);
         EXPECT_EQ(sounds->mPlays[1].second, SE_ENV_WATER);
