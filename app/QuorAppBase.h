@@ -211,12 +211,10 @@ public:
     virtual bool BoolHook(int, int) { return false; }
 
     virtual bool Redraw();
-    // Presents the frame within the clip rectangle, or the whole of it without one; a lost
-    // display is recovered.
+    // Presents the frame within the clip rectangle, or the whole of it without one (the display
+    // copies only the parts drawn since the last frame when it knows them); a lost display is
+    // recovered. Every frame of the main loop goes up through here.
     virtual void PresentScreen(const Rect* clip = nullptr);
-    // The same for a frame that changed in several places: only these areas (as the widgets drew
-    // them) go up. A class that presents in its own way overrides both.
-    virtual void PresentScreen(const std::vector<Rect>& areas);
     virtual void InitHookEarly() {}
     virtual void ParseResourceManifests() {}
     virtual void ReportResourceError(bool endProgram);
@@ -428,7 +426,6 @@ public:
     int mScreenBltTime = 0;
     int mFPSFlipCount = 0;
     uint32_t mLastDrawTick = 0;
-    std::vector<Rect> mUnshownAreas; // drawn by a redraw whose frame was not yet due
     std::atomic<uint32_t> mNextDrawTick{0}; // read by the cursor thread
     uint32_t mLastRedrawStamp = 0; // last idle screen-saver check
     bool mRedrawStampSet = false;

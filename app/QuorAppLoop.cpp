@@ -24,7 +24,6 @@ namespace Quor {
 namespace {
 
 // The most separate areas kept for the next frame; more become the one rectangle bounding them.
-constexpr size_t kMostUnshownAreas = 32;
 
 } // namespace
 
@@ -352,7 +351,6 @@ bool QuorAppBase::Redraw()
 {
     if (mDisplayLost) {
         PresentScreen(nullptr);
-        mUnshownAreas.clear();
         mHasPendingDraw = false;
         return false;
     }
@@ -380,18 +378,13 @@ bool QuorAppBase::Redraw()
     mIsDrawing = true;
     bool drew = mWidgetManager->DrawScreen();
     mIsDrawing = false;
-    // What was drawn stays to be shown until a frame goes up: a redraw before the frame is due
-    // draws into the buffer all the same, and the next frame may draw nothing itself.
-    if (drew) {
-        mUnshownAreas.insert(mUnshownAreas.end(), mWidgetManager->mDrawnAreas.begin(), mWidgetManager->mDrawnAreas.end());
-        if (mUnshownAreas.size() > kMostUnshownAreas) {
-            Rect anAll;
-            for (const Rect& anArea : mUnshownAreas)
-                anAll = anAll.Union(anArea);
-            mUnshownAreas.assign(1, anAll);
-        }
+    // The display is told what the widgets drew, so that a frame copies only those parts; what
+    // was drawn stays to be shown until a frame goes up: a redraw before the frame is due draws
+    // into the buffer all the same, and the next frame may draw nothing itself.
+    if (mDdInterface != nullptr) {
+        mDdInterface->NoteDrawnAreas(drew ? mWidgetManager->mDrawnAreas : std::vector<Rect>());
+        drew = drew || mDdInterface->HasUnshownAreas();
     }
-    drew = drew || !mUnshownAreas.empty();
 
     uint32_t now = mClock->GetTime();
     // A cursor that changed its shape or place is shown even when no widget drew: a flag alone
@@ -421,16 +414,12 @@ bool QuorAppBase::Redraw()
 
     uint32_t presentStart = mClock->GetTime();
     mLastDrawTick = presentStart;
-    // Only what the widgets drew since the last frame is shown again (the display adds the
-    // cursor); the overlays are drawn over the whole picture.
-    std::vector<Rect> drawnAreas;
-    drawnAreas.swap(mUnshownAreas);
+    // The overlays are drawn over the picture where no widget noted it.
+    if (mShowFPS && mDdInterface != nullptr)
+        mDdInterface->ShowWholeFrame();
     // Taken before the frame goes up: a request raised while it does waits for the next frame.
     mCustomDrawRequested = false;
-    if (mShowFPS)
-        PresentScreen(nullptr);
-    else
-        PresentScreen(drawnAreas);
+    PresentScreen(nullptr);
     UpdateElapsedTime();
     uint32_t end = mClock->GetTime();
     mScreenBltTime = int(end - presentStart);

@@ -284,8 +284,12 @@ intptr_t QuorAppBase::WindowProc(uint32_t window, uint32_t message, uint32_t wPa
         return plat::DefWindowProc(window, message, wParam, lParam);
     case plat::WM_PAINT:
         if (app != nullptr && app->mInitialized && !app->mFatalError) {
-            if (app->mIsInMainLoop)
+            if (app->mIsInMainLoop) {
+                // The window lost what it showed: the next frame goes up whole.
+                if (app->mDdInterface != nullptr)
+                    app->mDdInterface->ShowWholeFrame();
                 app->PresentScreen(nullptr);
+            }
             return 0;
         }
         return plat::DefWindowProc(window, message, wParam, lParam);
@@ -924,13 +928,6 @@ void QuorAppBase::PresentScreen(const Rect* clip)
     if (mIsDrawing || mShutdown || mScreenBlanked || mDdInterface == nullptr)
         return;
     AfterPresent(mDdInterface->RedrawScreen(clip));
-}
-
-void QuorAppBase::PresentScreen(const std::vector<Rect>& areas)
-{
-    if (mIsDrawing || mShutdown || mScreenBlanked || mDdInterface == nullptr)
-        return;
-    AfterPresent(mDdInterface->RedrawScreen(areas));
 }
 
 void QuorAppBase::AfterPresent(bool presented)

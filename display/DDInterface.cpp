@@ -222,6 +222,8 @@ int DDInterface::InitDisplayLocked(void* theWindow, bool isWindowed)
     mOverlayImage = nullptr;
     mPresentedCursorImage = nullptr;
     mWholeFramePending = true;
+    mAreasNoted = false;
+    mUnshownAreas.clear();
 
     DebugPrintf("Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mWidth),
                 static_cast<unsigned long>(mHeight), mAspect.mNumerator, mAspect.mDenominator);

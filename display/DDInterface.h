@@ -79,9 +79,18 @@ public:
     bool Do3DTest(void* theWindow);
 
     // Presenting and the software cursor (DDInterfaceRedraw.cpp).
+    // Presents the part of the frame within the clip rectangle; without one, the frame: only the
+    // areas noted as drawn since the last frame when they were noted (with the cursor's), else
+    // the whole of it.
     bool RedrawScreen(const Rect* theDirtyRect);
-    // The same for a frame that changed in several places: only these parts go up.
-    bool RedrawScreen(const std::vector<Rect>& theDirtyAreas);
+    // Notes the parts of the draw buffer drawn for the next frame (none: only the cursor may have
+    // changed). Areas noted by draws whose frame was not yet presented are kept with them.
+    void NoteDrawnAreas(const std::vector<Rect>& theAreas);
+    // The next frame goes up whole (the picture changed where nobody noted, or the window lost
+    // what it showed).
+    void ShowWholeFrame();
+    // True when areas were drawn that no frame presented yet.
+    bool HasUnshownAreas();
     bool SetCursorImage(Image* theImage);
     void SetCursorPos(int theX, int theY);
     void DrawCursorTo(plat::Surface* theSurface, bool screenCoordinates);
@@ -160,6 +169,8 @@ private:
     Image* mOverlayImage = nullptr;         // the cursor image the device's overlay holds
     Image* mPresentedCursorImage = nullptr; // the cursor image on the screen after the last frame
     bool mWholeFramePending = true;         // a new screen shows nothing yet: the next frame goes whole
+    bool mAreasNoted = false;               // the next frame's drawn areas are known
+    std::vector<Rect> mUnshownAreas;        // drawn since the last frame, not yet presented
 
     int InitDisplayLocked(void* theWindow, bool isWindowed);
     uint32_t DrawSurfaceCaps() const;

@@ -388,15 +388,49 @@ void DDInterface::MoveCursor(plat::Surface* thePrimary, int theX, int theY)
 
 bool DDInterface::RedrawScreen(const Rect* theDirtyRect)
 {
-    if (theDirtyRect == nullptr)
+    if (theDirtyRect != nullptr) {
+        const std::vector<Rect> anAreas{*theDirtyRect};
+        return RedrawFrame(&anAreas);
+    }
+    AutoLock aLock(mCritSect);
+    if (!mAreasNoted)
         return RedrawFrame(nullptr);
-    const std::vector<Rect> anAreas{*theDirtyRect};
-    return RedrawFrame(&anAreas);
+    // The frame changed only where it was drawn: those parts go up, and they stay noted when the
+    // frame fails, for the frame that shows the screen again.
+    const std::vector<Rect> anAreas = mUnshownAreas;
+    const bool anOk = RedrawFrame(&anAreas);
+    if (anOk) {
+        mAreasNoted = false;
+        mUnshownAreas.clear();
+    }
+    return anOk;
 }
 
-bool DDInterface::RedrawScreen(const std::vector<Rect>& theDirtyAreas)
+void DDInterface::NoteDrawnAreas(const std::vector<Rect>& theAreas)
 {
-    return RedrawFrame(&theDirtyAreas);
+    // More areas than this go up as the one rectangle around them all.
+    constexpr size_t kMostAreas = 32;
+    AutoLock aLock(mCritSect);
+    mAreasNoted = true;
+    mUnshownAreas.insert(mUnshownAreas.end(), theAreas.begin(), theAreas.end());
+    if (mUnshownAreas.size() > kMostAreas) {
+        Rect anAll;
+        for (const Rect& anArea : mUnshownAreas)
+            anAll = anAll.Union(anArea);
+        mUnshownAreas.assign(1, anAll);
+    }
+}
+
+void DDInterface::ShowWholeFrame()
+{
+    AutoLock aLock(mCritSect);
+    mWholeFramePending = true;
+}
+
+bool DDInterface::HasUnshownAreas()
+{
+    AutoLock aLock(mCritSect);
+    return !mUnshownAreas.empty();
 }
 
 bool DDInterface::RedrawFrame(const std::vector<Rect>* theDirtyAreas)
@@ -576,8 +610,12 @@ bool DDInterface::RedrawFrame(const std::vector<Rect>* theDirtyAreas)
     }
     mPresentedCursorImage = mHasOldCursorArea ? mCursorImage : nullptr;
     const bool anOk = !CheckResult(aResult, aLabel);
-    if (anOk)
+    if (anOk && aWholeFrame) {
+        // The whole frame shows every area drawn before it.
         mWholeFramePending = false;
+        mAreasNoted = false;
+        mUnshownAreas.clear();
+    }
     // A position that came in while the frame was presented would otherwise wait for the next
     // frame, which may be a second away on a still screen.
     if (mCursorMovedInRedraw.exchange(false) && anOk && mHasOldCursorArea &&

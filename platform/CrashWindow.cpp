@@ -38,6 +38,8 @@ constexpr uint32_t kDisabledBorder = 0xBFBFBF;
 constexpr uint32_t kScrollTrack = 0xF0F0F0;
 constexpr uint32_t kScrollThumb = 0xC2C2C2;
 constexpr uint32_t kScrollArrow = 0x606060;
+constexpr uint32_t kSelectionFace = 0x0078D7;
+constexpr uint32_t kSelectedText = 0xFFFFFF;
 constexpr int kBoxMargin = 4;
 constexpr int kScrollBarWidth = 17;
 constexpr int kMinThumb = 8;
@@ -58,6 +60,19 @@ struct Control {
     int top = 0; // a report box: its first line shown
 };
 
+// A line of a wrapped text: where it starts in the text and how many characters it has.
+struct Span {
+    size_t start = 0, length = 0;
+};
+
+// Where a control's text stands: its wrapped lines, the first of them shown, the rectangle the
+// lines are drawn in and their height.
+struct TextLayout {
+    std::vector<Span> lines;
+    size_t first = 0;
+    int x = 0, y = 0, width = 0, height = 0, lineHeight = 1;
+};
+
 // Where the parts of a report box's scroll bar lie (window coordinates) and how far it scrolls.
 struct ScrollParts {
     int barX = 0, upY = 0, downY = 0, trackY = 0, trackH = 0;
@@ -76,6 +91,20 @@ struct CrashWindow::Impl {
     void Present();
     void Insert(const std::string& text);
     void Backspace();
+    // Selecting text in a label, a report box or a text box, and copying it: the selection is
+    // offered as the X primary selection, what is copied as the clipboard.
+    int SelectableAt(int x, int y) const;
+    TextLayout Layout(const Control& c) const;
+    size_t OffsetAt(const Control& c, int x, int y) const;
+    void Select(int control, size_t anchor, size_t caret);
+    void DropSelection();
+    std::string SelectedText() const;
+    void OwnPrimary(Time time);
+    void Copy(Time time);
+    void SelectAll(Time time);
+    void AnswerRequest(const XSelectionRequestEvent& request);
+    // Draws a control's lines from the first one shown, its selection over them.
+    void DrawLines(const Control& c, const TextLayout& layout, int controlIndex);
     void RequestPaste(Atom target);
     void TakePaste(const XSelectionEvent& event);
     int ButtonAt(int x, int y) const;
@@ -95,14 +124,14 @@ struct CrashWindow::Impl {
     // Draws one line of text with its top-left corner at (x, y), clipped to the clip rectangle.
     void DrawLine(TextFont* font, const std::string& line, int x, int y, int clipX, int clipY, int clipW,
                   int clipH, uint32_t colour = kTextColour);
-    std::vector<std::string> Wrap(TextFont* font, const std::string& text, int width) const;
+    std::vector<Span> Wrap(TextFont* font, const std::string& text, int width) const;
 
     std::string mError;
     Display* mDisplay = nullptr;
     Window mWindow = 0;
     GC mGc = nullptr;
     XImage* mImage = nullptr;
-    Atom mDeleteWindow = 0, mClipboard = 0, mUtf8 = 0, mPasteProperty = 0;
+    Atom mDeleteWindow = 0, mClipboard = 0, mUtf8 = 0, mPasteProperty = 0, mTargets = 0;
     int mWidth = 0, mHeight = 0;
     std::vector<uint32_t> mPixels;
     std::vector<uint8_t> mCoverage;
@@ -112,6 +141,12 @@ struct CrashWindow::Impl {
     int mDragged = -1;     // the report box whose thumb is dragged
     int mDragOffset = 0;   // where in the thumb it was taken
     bool mDirty = true;
+    int mSelControl = -1;  // the control whose text is selected
+    size_t mSelAnchor = 0; // where the selection was begun
+    size_t mSelCaret = 0;  // where it ends now
+    bool mSelecting = false;
+    std::string mCopied; // the clipboard's text while this window holds the clipboard
+    bool mOwnsClipboard = false;
 };
 
 CrashWindow::Impl::~Impl()
@@ -206,6 +241,7 @@ bool CrashWindow::Impl::Open(const std::string& title, int x, int y, int width, 
     XSetWMProtocols(mDisplay, mWindow, &mDeleteWindow, 1);
     mClipboard = XInternAtom(mDisplay, "CLIPBOARD", False);
     mPasteProperty = XInternAtom(mDisplay, "QUOR_PASTE", False);
+    mTargets = XInternAtom(mDisplay, "TARGETS", False);
 
     mFonts[kFontDialog] = CreateTextFont("Tahoma", PointsToPixels(8), false, false, false);
     mFonts[kFontMessage] = CreateTextFont("Arial", PointsToPixels(9), true, false, false);
@@ -312,6 +348,8 @@ void CrashWindow::Impl::Insert(const std::string& text)
     const int box = FocusBox();
     if (box < 0)
         return;
+    if (mSelControl == box)
+        DropSelection();
     Control& c = mControls[static_cast<size_t>(box)];
     AddTypedText(c.text, text, c.maxLength);
     mDirty = true;
@@ -322,6 +360,8 @@ void CrashWindow::Impl::Backspace()
     const int box = FocusBox();
     if (box < 0)
         return;
+    if (mSelControl == box)
+        DropSelection();
     std::string& text = mControls[static_cast<size_t>(box)].text;
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
@@ -385,15 +425,40 @@ int CrashWindow::Impl::Handle(XEvent& event)
                 break;
             mPressed = ButtonAt(event.xbutton.x, event.xbutton.y);
             mDirty = true;
+            const int text = mPressed < 0 ? SelectableAt(event.xbutton.x, event.xbutton.y) : -1;
+            if (text >= 0) {
+                const size_t at = OffsetAt(mControls[static_cast<size_t>(text)], event.xbutton.x, event.xbutton.y);
+                const bool extend = (event.xbutton.state & ShiftMask) != 0 && text == mSelControl;
+                Select(text, extend ? mSelAnchor : at, at);
+                mSelecting = true;
+            }
         }
         break;
     }
     case MotionNotify:
-        DragThumb(event.xmotion.y);
+        if (mDragged >= 0) {
+            DragThumb(event.xmotion.y);
+        } else if (mSelecting && mSelControl >= 0) {
+            // Dragged past a report box's top or bottom, the selection scrolls it on.
+            Control& c = mControls[static_cast<size_t>(mSelControl)];
+            if (c.kind == Kind::Report) {
+                const TextLayout layout = Layout(c);
+                if (event.xmotion.y < layout.y)
+                    ScrollTo(c, c.top - 1);
+                else if (event.xmotion.y >= layout.y + layout.height)
+                    ScrollTo(c, c.top + 1);
+            }
+            Select(mSelControl, mSelAnchor, OffsetAt(c, event.xmotion.x, event.xmotion.y));
+        }
         break;
     case ButtonRelease:
-        if (event.xbutton.button == Button1)
+        if (event.xbutton.button == Button1) {
             mDragged = -1;
+            if (mSelecting) {
+                mSelecting = false;
+                OwnPrimary(event.xbutton.time);
+            }
+        }
         if (event.xbutton.button == Button1 && mPressed >= 0) {
             const int pressed = mPressed;
             mPressed = -1;
@@ -407,7 +472,11 @@ int CrashWindow::Impl::Handle(XEvent& event)
         KeySym sym = NoSymbol;
         const int n = XLookupString(&event.xkey, chars, sizeof chars, &sym, nullptr);
         const bool control = (event.xkey.state & ControlMask) != 0;
-        if ((control && (sym == XK_v || sym == XK_V)) || ((event.xkey.state & ShiftMask) && sym == XK_Insert))
+        if ((control && (sym == XK_c || sym == XK_C)) || (control && sym == XK_Insert))
+            Copy(event.xkey.time);
+        else if (control && (sym == XK_a || sym == XK_A))
+            SelectAll(event.xkey.time);
+        else if ((control && (sym == XK_v || sym == XK_V)) || ((event.xkey.state & ShiftMask) && sym == XK_Insert))
             RequestPaste(mUtf8);
         else if (sym == XK_Return || sym == XK_KP_Enter)
             Insert("\r\n");
@@ -420,6 +489,18 @@ int CrashWindow::Impl::Handle(XEvent& event)
     case SelectionNotify:
         if (event.xselection.property == mPasteProperty || event.xselection.property == None)
             TakePaste(event.xselection);
+        break;
+    case SelectionRequest:
+        AnswerRequest(event.xselectionrequest);
+        break;
+    case SelectionClear:
+        // Another program took the selection or the clipboard.
+        if (event.xselectionclear.selection == XA_PRIMARY) {
+            DropSelection();
+        } else if (event.xselectionclear.selection == mClipboard) {
+            mOwnsClipboard = false;
+            mCopied.clear();
+        }
         break;
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
@@ -473,41 +554,232 @@ void CrashWindow::Impl::DrawLine(TextFont* font, const std::string& line, int x,
     }
 }
 
-std::vector<std::string> CrashWindow::Impl::Wrap(TextFont* font, const std::string& text, int width) const
+std::vector<Span> CrashWindow::Impl::Wrap(TextFont* font, const std::string& text, int width) const
 {
-    auto fits = [&](const std::string& s) { return MeasureText(font, s.data(), s.size()) <= width; };
-    std::vector<std::string> lines;
+    const auto widthOf = [&](size_t start, size_t count) { return MeasureText(font, text.data() + start, count); };
+    std::vector<Span> lines;
     size_t start = 0;
     for (;;) {
-        size_t end = text.find('\n', start);
-        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r')
-            paragraph.pop_back();
-        // Greedy at spaces; a word wider than the line is cut where it reaches the edge.
-        std::string line;
-        size_t i = 0;
-        while (i < paragraph.size()) {
-            size_t wordEnd = paragraph.find(' ', i);
-            wordEnd = wordEnd == std::string::npos ? paragraph.size() : wordEnd + 1;
-            std::string word = paragraph.substr(i, wordEnd - i);
-            if (fits(line + word) || (line.empty() && word.size() == 1)) {
-                line += word;
+        const size_t end = text.find('\n', start);
+        size_t paragraphEnd = end == std::string::npos ? text.size() : end;
+        if (paragraphEnd > start && text[paragraphEnd - 1] == '\r')
+            --paragraphEnd;
+        // Greedy at spaces; a word wider than the line is cut where it reaches the edge. The
+        // line runs from lineStart to i.
+        size_t lineStart = start, i = start;
+        while (i < paragraphEnd) {
+            size_t wordEnd = text.find(' ', i);
+            wordEnd = wordEnd == std::string::npos || wordEnd >= paragraphEnd ? paragraphEnd : wordEnd + 1;
+            if (widthOf(lineStart, wordEnd - lineStart) <= width || (i == lineStart && wordEnd - i == 1)) {
                 i = wordEnd;
-            } else if (!line.empty()) {
-                lines.push_back(line);
-                line.clear();
+            } else if (i > lineStart) {
+                lines.push_back({lineStart, i - lineStart});
+                lineStart = i;
             } else {
                 size_t n = 1;
-                while (n < word.size() && MeasureText(font, word.data(), n + 1) <= width)
+                while (n < wordEnd - i && widthOf(i, n + 1) <= width)
                     ++n;
-                lines.push_back(word.substr(0, n));
+                lines.push_back({i, n});
                 i += n;
+                lineStart = i;
             }
         }
-        lines.push_back(line);
+        lines.push_back({lineStart, i - lineStart});
         if (end == std::string::npos)
             return lines;
         start = end + 1;
+    }
+}
+
+TextLayout CrashWindow::Impl::Layout(const Control& c) const
+{
+    TextFont* font = mFonts[c.font];
+    TextLayout layout;
+    layout.lineHeight = std::max(GetTextFontMetrics(font).mHeight, 1);
+    if (c.kind == Kind::Label) {
+        layout.x = c.x;
+        layout.y = c.y;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.lines = Wrap(font, c.text, c.width);
+        return layout;
+    }
+    layout.x = c.x + kBoxMargin;
+    layout.y = c.y + kBoxMargin;
+    layout.width = c.width - 2 * kBoxMargin - (c.kind == Kind::Report ? kScrollBarWidth : 0);
+    layout.height = c.height - 2 * kBoxMargin;
+    layout.lines = Wrap(font, c.text, layout.width - 2);
+    if (c.kind == Kind::Report) {
+        layout.first = static_cast<size_t>(std::max(c.top, 0));
+    } else {
+        // A text box shows its last lines.
+        const size_t shown = static_cast<size_t>(std::max(layout.height / layout.lineHeight, 1));
+        layout.first = layout.lines.size() > shown ? layout.lines.size() - shown : 0;
+    }
+    return layout;
+}
+
+int CrashWindow::Impl::SelectableAt(int x, int y) const
+{
+    for (size_t i = 0; i < mControls.size(); ++i) {
+        const Control& c = mControls[i];
+        if (c.kind != Kind::Button && x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+size_t CrashWindow::Impl::OffsetAt(const Control& c, int x, int y) const
+{
+    const TextLayout layout = Layout(c);
+    if (layout.lines.empty())
+        return 0;
+    // The row under the point, kept to the rows shown.
+    const int rows = std::max(layout.height / layout.lineHeight, 1);
+    const int row = std::clamp(y < layout.y ? -1 : (y - layout.y) / layout.lineHeight, 0, rows - 1);
+    const size_t index = std::min(layout.first + static_cast<size_t>(row), layout.lines.size() - 1);
+    const Span line = layout.lines[index];
+    // The character boundary nearest to the point.
+    TextFont* font = mFonts[c.font];
+    const int along = x - layout.x;
+    size_t n = 0;
+    int before = 0;
+    while (n < line.length) {
+        const int after = MeasureText(font, c.text.data() + line.start, n + 1);
+        if (along < (before + after + 1) / 2)
+            break;
+        before = after;
+        ++n;
+    }
+    return line.start + n;
+}
+
+void CrashWindow::Impl::Select(int control, size_t anchor, size_t caret)
+{
+    if (control != mSelControl || anchor != mSelAnchor || caret != mSelCaret)
+        mDirty = true;
+    mSelControl = control;
+    mSelAnchor = anchor;
+    mSelCaret = caret;
+}
+
+void CrashWindow::Impl::DropSelection()
+{
+    if (mSelControl >= 0)
+        mDirty = true;
+    mSelControl = -1;
+    mSelAnchor = mSelCaret = 0;
+    mSelecting = false;
+}
+
+std::string CrashWindow::Impl::SelectedText() const
+{
+    if (mSelControl < 0)
+        return std::string();
+    const std::string& text = mControls[static_cast<size_t>(mSelControl)].text;
+    const size_t from = std::min({mSelAnchor, mSelCaret, text.size()});
+    const size_t to = std::min(std::max(mSelAnchor, mSelCaret), text.size());
+    // Lines end in "\n" on this desktop.
+    std::string out;
+    for (size_t i = from; i < to; ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+void CrashWindow::Impl::OwnPrimary(Time time)
+{
+    if (!SelectedText().empty())
+        XSetSelectionOwner(mDisplay, XA_PRIMARY, mWindow, time);
+}
+
+void CrashWindow::Impl::Copy(Time time)
+{
+    const std::string text = SelectedText();
+    if (text.empty())
+        return;
+    mCopied = text;
+    XSetSelectionOwner(mDisplay, mClipboard, mWindow, time);
+    mOwnsClipboard = XGetSelectionOwner(mDisplay, mClipboard) == mWindow;
+    if (!mOwnsClipboard)
+        mCopied.clear();
+}
+
+void CrashWindow::Impl::SelectAll(Time time)
+{
+    // The text already selected in, else the text box, else the first report box.
+    int control = mSelControl >= 0 ? mSelControl : FocusBox();
+    for (size_t i = 0; control < 0 && i < mControls.size(); ++i)
+        if (mControls[i].kind == Kind::Report)
+            control = static_cast<int>(i);
+    if (control < 0)
+        return;
+    Select(control, 0, mControls[static_cast<size_t>(control)].text.size());
+    OwnPrimary(time);
+}
+
+void CrashWindow::Impl::AnswerRequest(const XSelectionRequestEvent& request)
+{
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = request.display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    // A requester from before the property was named gives none: the target names it then.
+    const Atom property = request.property != None ? request.property : request.target;
+    const bool clipboard = request.selection == mClipboard;
+    const std::string text = clipboard ? (mOwnsClipboard ? mCopied : std::string())
+                                       : (request.selection == XA_PRIMARY ? SelectedText() : std::string());
+    if (!text.empty() && request.target == mTargets) {
+        const Atom targets[] = {mTargets, mUtf8, XA_STRING};
+        XChangeProperty(mDisplay, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(targets), 3);
+        reply.xselection.property = property;
+    } else if (!text.empty() && (request.target == mUtf8 || request.target == XA_STRING)) {
+        std::string out = request.target == mUtf8 ? Cp1252ToUtf8(text) : text;
+        if (request.target == XA_STRING) // Latin-1: the characters it lacks become '?'
+            for (char& ch : out)
+                if (static_cast<unsigned char>(ch) >= 0x80 && static_cast<unsigned char>(ch) < 0xA0)
+                    ch = '?';
+        // More than one request can carry is refused rather than cut.
+        const long most = std::max(XExtendedMaxRequestSize(mDisplay), XMaxRequestSize(mDisplay)) * 4 - 256;
+        if (static_cast<long>(out.size()) <= most) {
+            XChangeProperty(mDisplay, request.requestor, property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(out.data()), static_cast<int>(out.size()));
+            reply.xselection.property = property;
+        }
+    }
+    XSendEvent(mDisplay, request.requestor, False, 0, &reply);
+    XFlush(mDisplay);
+}
+
+void CrashWindow::Impl::DrawLines(const Control& c, const TextLayout& layout, int controlIndex)
+{
+    TextFont* font = mFonts[c.font];
+    const bool selected = controlIndex == mSelControl && mSelAnchor != mSelCaret;
+    const size_t from = std::min(mSelAnchor, mSelCaret), to = std::max(mSelAnchor, mSelCaret);
+    const int clipRight = layout.x + layout.width, clipBottom = layout.y + layout.height;
+    int y = layout.y;
+    for (size_t l = layout.first; l < layout.lines.size() && y < clipBottom; ++l) {
+        const Span line = layout.lines[l];
+        DrawLine(font, c.text.substr(line.start, line.length), layout.x, y, layout.x, layout.y, layout.width,
+                 layout.height);
+        const size_t a = std::max(from, line.start), b = std::min(to, line.start + line.length);
+        if (selected && a < b) {
+            // The selected characters white on the selection's blue.
+            const int left = layout.x + MeasureText(font, c.text.data() + line.start, a - line.start);
+            const int right = layout.x + MeasureText(font, c.text.data() + line.start, b - line.start);
+            const int x0 = std::max(left, layout.x), x1 = std::min(right, clipRight);
+            const int y0 = std::max(y, layout.y), y1 = std::min(y + layout.lineHeight, clipBottom);
+            if (x1 > x0 && y1 > y0)
+                Fill(x0, y0, x1 - x0, y1 - y0, kSelectionFace);
+            DrawLine(font, c.text.substr(a, b - a), left, y, layout.x, layout.y, layout.width, layout.height,
+                     kSelectedText);
+        }
+        y += layout.lineHeight;
     }
 }
 
@@ -520,30 +792,19 @@ void CrashWindow::Impl::Draw()
         TextFont* font = mFonts[c.font];
         const int lineHeight = std::max(GetTextFontMetrics(font).mHeight, 1);
         switch (c.kind) {
-        case Kind::Label: {
-            int y = c.y;
-            for (const std::string& line : Wrap(font, c.text, c.width)) {
-                DrawLine(font, line, c.x, y, c.x, c.y, c.width, c.height);
-                y += lineHeight;
-            }
+        case Kind::Label:
+            DrawLines(c, Layout(c), static_cast<int>(i));
             break;
-        }
         case Kind::TextBox: {
             Fill(c.x, c.y, c.width, c.height, kBoxColour);
             Frame(c.x, c.y, c.width, c.height, kBoxBorder);
-            const int innerX = c.x + kBoxMargin, innerY = c.y + kBoxMargin;
-            const int innerW = c.width - 2 * kBoxMargin, innerH = c.height - 2 * kBoxMargin;
-            std::vector<std::string> lines = Wrap(font, c.text, innerW - 2);
-            const size_t shown = static_cast<size_t>(std::max(innerH / lineHeight, 1));
-            const size_t first = lines.size() > shown ? lines.size() - shown : 0;
-            int y = innerY;
-            for (size_t l = first; l < lines.size(); ++l) {
-                DrawLine(font, lines[l], innerX, y, innerX, innerY, innerW, innerH);
-                y += lineHeight;
-            }
+            const TextLayout layout = Layout(c);
+            DrawLines(c, layout, static_cast<int>(i));
             if (static_cast<int>(i) == focus) { // the caret after the last character
-                const int caretX = innerX + MeasureText(font, lines.back().data(), lines.back().size());
-                Fill(std::min(caretX, innerX + innerW - 1), y - lineHeight, 1, lineHeight, kTextColour);
+                const Span last = layout.lines.back();
+                const int caretX = layout.x + MeasureText(font, c.text.data() + last.start, last.length);
+                const int caretY = layout.y + static_cast<int>(layout.lines.size() - 1 - layout.first) * lineHeight;
+                Fill(std::min(caretX, layout.x + layout.width - 1), caretY, 1, lineHeight, kTextColour);
             }
             break;
         }
@@ -575,18 +836,9 @@ void CrashWindow::Impl::DrawArrow(int x, int y, bool up)
 
 void CrashWindow::Impl::DrawReport(const Control& c)
 {
-    TextFont* font = mFonts[c.font];
-    const int lineHeight = std::max(GetTextFontMetrics(font).mHeight, 1);
     Fill(c.x, c.y, c.width, c.height, kBoxColour);
     Frame(c.x, c.y, c.width, c.height, kBoxBorder);
-    const int innerX = c.x + kBoxMargin, innerY = c.y + kBoxMargin;
-    const int innerW = c.width - 2 * kBoxMargin - kScrollBarWidth, innerH = c.height - 2 * kBoxMargin;
-    const std::vector<std::string> lines = Wrap(font, c.text, innerW - 2);
-    int y = innerY;
-    for (size_t l = static_cast<size_t>(c.top); l < lines.size() && y < innerY + innerH; ++l) {
-        DrawLine(font, lines[l], innerX, y, innerX, innerY, innerW, innerH);
-        y += lineHeight;
-    }
+    DrawLines(c, Layout(c), static_cast<int>(&c - mControls.data()));
     const ScrollParts p = Scroll(c);
     Fill(p.barX, p.upY, kScrollBarWidth, p.downY + kScrollBarWidth - p.upY, kScrollTrack);
     DrawArrow(p.barX, p.upY, true);

@@ -1,5 +1,8 @@
-// A window of the crash report's own ("Error Details", "Submitting Report"): texts, a text box
-// the user types into and push buttons, drawn by the program. It runs in the child process of a
+// A window of the crash report's own ("Fatal Error!", "Error Details", "Submitting Report"):
+// texts, a text box the user types into and push buttons, drawn by the program. The text of the
+// labels and boxes can be selected with the mouse (Shift extends it, Ctrl+A takes all of it) and
+// copied with Ctrl+C or Ctrl+Insert: the selection is the X primary selection, the copy the
+// clipboard, both offered while the window is open. It runs in the child process of a
 // crashed program, whose SDL state and display connection belong to the crashed parent, so it
 // opens a connection of its own to the X server. Without a display Open fails and the caller
 // falls back to its log.
@@ -34,7 +37,8 @@ public:
     int AddLabel(int x, int y, int width, int height, const std::string& text, Font font);
     // A bordered multi-line text box in the fixed-width font that keeps at most maxLength
     // characters; it takes the keys: typing, Enter (a "\r\n" line break), Backspace and the
-    // clipboard's paste (Ctrl+V or Shift+Insert). Its last lines are shown.
+    // clipboard's paste (Ctrl+V or Shift+Insert). Its last lines are shown. Typing drops a
+    // selection in it; what is typed goes on at the end.
     int AddTextBox(int x, int y, int width, int height, size_t maxLength);
     int AddButton(int x, int y, int width, int height, const std::string& text);
     // A bordered multi-line text that cannot be changed, shown from its first line, with a

@@ -33,10 +33,6 @@ constexpr int kChanceBoxX = 590;
 constexpr int kChanceBoxStep = 45;
 constexpr int kChanceBoxY = 592;
 constexpr int kChanceLineHeight = 40;
-// The product's picture stands inside the panel (which starts at x 98), above its name and over
-// the left edge of the glazing well, clear of the panel's frame and of the well.
-constexpr int kProductPictureX = 221;
-constexpr int kProductPictureY = 86;
 const Color kGrey(128, 128, 128);
 
 } // namespace
@@ -417,11 +413,10 @@ void MgGlaze::DrawPanel(Graphics* g)
     }
     if (mProduct != nullptr)
         mProduct->Draw(g);
-    g->DrawImage(RecipePicture(mRecipe), kProductPictureX, kProductPictureY);
+    g->DrawImage(RecipePicture(mRecipe), 90, 210);
     const Color ink(60, 40, 20);
     WriteText(g, FONT_T14, ink, mRecipe != nullptr ? mRecipe->Name : std::string(), 220, 230, 180, 22);
-    // Over the row of required glazes, clear of their jars (drawn from y 470, the jar from 483 down).
-    WriteText(g, FONT_T14, ink, "The required glazes :", 186, 481, 210);
+    WriteText(g, FONT_T14, ink, "The required glazes :", 186, 493, 210);
     WriteText(g, FONT_T14, ink, "Remaining chances :", kChanceLabelX, kChanceLabelBaseline, kChanceBoxX - kChanceLabelX);
     if (mShowingRequired != 0)
         WriteText(g, FONT_T14, ink, "Here are the required glazes :", 450, 300, 360);

@@ -71,8 +71,7 @@ void MgGlazeProd::Draw(Graphics* g)
         }
         g->DrawImage(mGame->GlazePicture(glaze), x - 17, 470);
         g->PopState();
-        // The number under the jar, clear of its foot.
-        mgdraw::WriteText(g, FONT_C_MGSOURCE, Color(60, 40, 20), mgdraw::Format("%lld", glaze - 21LL), x, 537, 35);
+        mgdraw::WriteText(g, FONT_C_MGSOURCE, Color(60, 40, 20), mgdraw::Format("%lld", glaze - 21LL), x, 525, 35);
     }
 }
 

@@ -18,7 +18,7 @@ public:
     static constexpr int kGlazeX = 16;
     static constexpr int kGlazeY = 13;
     static constexpr int kNumberX = 33;
-    static constexpr int kNumberBaseline = 79;  // under the jar's foot
+    static constexpr int kNumberBaseline = 68;
     static constexpr int kNumberWidth = 35;
     static constexpr int kCoverX = 3;
 

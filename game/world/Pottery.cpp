@@ -280,8 +280,7 @@ void Pottery::DrawPage(Graphics* g)
     if (FONT_T13 != nullptr) {
         g->SetFont(FONT_T13);
         g->SetColor(Color(0, 0, 0, mFadeAlpha));
-        // Right-aligned short of the country badge at x 348, which would cover its last letter.
-        g->DrawColorCodedText(country, 275, 122, 70, 1);
+        g->DrawColorCodedText(country, 275, 122, 80, 1);
     }
     g->SetColor(Color(255, 255, 255, mFadeAlpha));
     if (mBigPicture != nullptr)

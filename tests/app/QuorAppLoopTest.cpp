@@ -142,10 +142,18 @@ TEST(MainLoop, UpdateAppRunsExactlyOneUpdate)
 
 // The loop's redraw shows only what the widgets drew: a small widget drawn again uploads just
 // its rectangle, and a redraw with nothing drawn (the one at least once a second) presents
-// nothing.
+// nothing. Every frame goes up through the application's one presenting operation, without a
+// clip rectangle, so that a class presenting in its own way sees them all.
 TEST(MainLoop, ARedrawPresentsOnlyWhatTheWidgetsDrew)
 {
-    TestApp app;
+    struct Presenting : TestApp {
+        int mWholeCalls = 0;
+        void PresentScreen(const Quor::Rect* clip) override
+        {
+            mWholeCalls += clip == nullptr ? 1 : 0;
+            TestApp::PresentScreen(clip);
+        }
+    } app;
     ASSERT_NE(UpInAWindow(app, "PartialPresentTest"), nullptr);
     Quor::Widget small;
     small.Resize(30, 40, 20, 10);
@@ -160,11 +168,23 @@ TEST(MainLoop, ARedrawPresentsOnlyWhatTheWidgetsDrew)
     EXPECT_TRUE(app.QuorAppBase::Redraw());
     EXPECT_EQ(device->PresentCount(), presents + 1);
     EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, 20u * 10);
+    EXPECT_EQ(app.mWholeCalls, 2);
 
     presents = device->PresentCount();
     app.mFakeClock.mNow += 1000;
     EXPECT_TRUE(app.QuorAppBase::Redraw());
     EXPECT_EQ(device->PresentCount(), presents);
+    EXPECT_EQ(app.mWholeCalls, 3);
+
+    // The debug overlays are drawn where no widget notes them: that frame goes up whole.
+    app.mShowFPS = true;
+    small.SetDirty();
+    app.mFakeClock.mNow += 20;
+    const uint64_t before = plat::GetGpuTransfers().pixelsUploaded;
+    EXPECT_TRUE(app.QuorAppBase::Redraw());
+    EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - before, 200u * 150);
+    EXPECT_EQ(app.mWholeCalls, 4);
+    app.mShowFPS = false;
     app.mWidgetManager->RemoveWidget(&small);
 }
 

@@ -255,7 +255,7 @@ TEST_F(AppWindow, PlacementOnTheWorkArea)
     }
 }
 
-// Whether the whole frame, a clip rectangle of it or a list of changed areas goes up, a lost
+// Whether the whole frame, a clip rectangle of it or the areas noted as drawn go up, a lost
 // display is made again and the next presentation finds it whole.
 TEST_F(AppWindow, LostDisplayIsRecovered)
 {
@@ -264,7 +264,10 @@ TEST_F(AppWindow, LostDisplayIsRecovered)
     const Rect clip(10, 10, 40, 30);
     const std::vector<Rect> areas = {Rect(0, 0, 8, 8), Rect(100, 50, 20, 20)};
     const std::function<void()> ways[] = {[&] { mApp->PresentScreen(nullptr); }, [&] { mApp->PresentScreen(&clip); },
-                                          [&] { mApp->PresentScreen(areas); }};
+                                          [&] {
+                                              mApp->mDdInterface->NoteDrawnAreas(areas);
+                                              mApp->PresentScreen(nullptr);
+                                          }};
     int inits = mApp->mDdInterface->mInitCount;
     for (size_t i = 0; i < std::size(ways); ++i) {
         SCOPED_TRACE(i);

@@ -3,6 +3,7 @@
 // does not give what it needs is refused naming its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -53,6 +54,41 @@ TEST(GoodsArt, ACoverHidesItsGlazeAndNumberEntirely) {
                     if (cx < 0 || y < 0 || cx >= cover.Width() || y >= cover.Height() || cover.At(cx, y).a != 255) ++shown;
                 }
         EXPECT_EQ(shown, 0) << path << " leaves pixels of the glaze or its number in sight";
+    }
+}
+
+// The glaze games write a glaze's number 55 pixels under the top of its picture and, over the list
+// of required glazes, their title 23 pixels under it (baselines; the list's pictures stand at
+// y 470, the title at 493, the numbers at 525; a box's picture at 13, its number at 68): every
+// glaze's jar keeps between the title's descenders and the digits' tops.
+TEST(GoodsArt, AGlazesJarStandsBetweenTheTitleAboveAndItsNumberBelow) {
+    using Quor::MgGlazeSrc;
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    const mkcontent::Table fonts = mkcontent::Table::Load(kContent + "/fonts.tsv");
+    int titleSize = 0, numberSize = 0;
+    for (const auto& row : fonts.Rows()) {
+        if (fonts.Cell(row, "id") == "FONT_T14") titleSize = fonts.Int(row, "size", 0);
+        if (fonts.Cell(row, "id") == "FONT_C_MGSOURCE") numberSize = fonts.Int(row, "size", 0);
+    }
+    ASSERT_GT(titleSize, 0);
+    ASSERT_GT(numberSize, 0);
+    // Descenders reach a quarter of the size under the baseline, digits three quarters above it.
+    const int firstFree = 493 - 470 + (titleSize + 3) / 4 + 1;
+    const int lastFree = MgGlazeSrc::kNumberBaseline - MgGlazeSrc::kGlazeY - (numberSize * 3 + 3) / 4 - 1;
+    ASSERT_EQ(525 - 470, MgGlazeSrc::kNumberBaseline - MgGlazeSrc::kGlazeY);
+    for (int id = 22; id <= 36; ++id) {
+        const std::string path = "images/mg_1/s_" + std::to_string(id) + ".png";
+        const mkcontent::Canvas jar = mkcontent::DrawPicture(Find(content, path), kContent + "/art");
+        int top = jar.Height(), bottom = -1;
+        for (int y = 0; y < jar.Height(); ++y)
+            for (int x = 0; x < jar.Width(); ++x)
+                if (jar.At(x, y).a > 0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GE(top, firstFree) << path;
+        EXPECT_LE(bottom, lastFree) << path;
+        EXPECT_GE(bottom - top, 10) << path << " shows too small a jar";
     }
 }
 

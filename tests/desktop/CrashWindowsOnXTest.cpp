@@ -116,6 +116,15 @@ TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
         std::vector<uint8_t> pasted = Screenshot(display, dir, "details-pasted");
         return pasted.size() == typed.size() && pasted != typed; // the box shows its last lines
     }));
+    // All of the box's text selected and copied goes to the clipboard in UTF-8, a line a line.
+    const std::string lines = "The plates fell\noff the shelf\nCr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n";
+    const std::string copied = lines + std::string(8191 - 51, 'x');
+    XInput::On(display).Keys("ctrl+a ctrl+c");
+    std::string onClipboard;
+    EXPECT_TRUE(Eventually([&] {
+        onClipboard = XRun(display, "xclip -selection clipboard -o 2>/dev/null");
+        return onClipboard == copied;
+    })) << onClipboard.substr(0, 80);
     Click(display, buttons[0].CentreX(), buttons[0].CentreY());
 
     // "Submitting Report": 240 x 64 with its "Abort" button, while the server holds the answer.

@@ -133,3 +133,49 @@ TEST_F(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
     EXPECT_NE(ReadText(log).find("window done"), std::string::npos) << ReadText(log);
     EXPECT_FALSE(Visible(display, "Fatal Error!"));
 }
+
+// The report's text is selected by dragging over it and copied with Ctrl+C: the selection is the
+// primary selection, the copy the clipboard, both with the report's line breaks as "\n"; Ctrl+A
+// takes the whole report.
+TEST_F(FatalErrorWindowOnX, TheReportsTextIsSelectedAndCopied)
+{
+    if (!Have("xclip"))
+        GTEST_SKIP() << "xclip missing";
+    const std::string& display = Display();
+    const pid_t child = StartFatalError(display, log);
+    ASSERT_GT(child, 0);
+    Reaper reaper{child};
+    Rect window;
+    ASSERT_TRUE(ShowsAtItsPlace(display, "Fatal Error!", window)) << ReadText(log);
+    std::vector<uint8_t> shot;
+    const Rect box = WaitForFrames(display, dir, "fatal", window, {{kBoxBorder, 1}}, shot)[0].at(0);
+
+    // From the start of the first line to past the end of the second (lines 10 to 20 pixels
+    // high, text 4 pixels inside the box).
+    XInput& input = XInput::On(display);
+    input.Move(box.x + 4, box.y + 7);
+    input.Button(1, true);
+    input.Move(box.x + 200, box.y + 4 + 20);
+    input.Move(box.x + 300, box.y + 4 + 20);
+    input.Button(1, false);
+    const auto read = [&](const char* selection) {
+        return XRun(display, std::string("xclip -selection ") + selection + " -o 2>/dev/null");
+    };
+    const std::string twoLines = "Exception: Access Violation\nFrame 2: 0x00401002";
+    std::string primary;
+    EXPECT_TRUE(Eventually([&] { return (primary = read("primary")) == twoLines; })) << primary;
+    std::vector<uint8_t> selected;
+    ASSERT_TRUE(Eventually([&] {
+        selected = Screenshot(display, dir, "fatal-selected");
+        return selected.size() == shot.size() && selected != shot; // the selection is drawn
+    }));
+    input.Keys("ctrl+c");
+    std::string clipboard;
+    EXPECT_TRUE(Eventually([&] { return (clipboard = read("clipboard")) == twoLines; })) << clipboard;
+
+    std::string whole = Report();
+    for (size_t at; (at = whole.find("\r\n")) != std::string::npos;)
+        whole.erase(at, 1);
+    input.Keys("ctrl+a ctrl+c");
+    EXPECT_TRUE(Eventually([&] { return (clipboard = read("clipboard")) == whole; })) << clipboard;
+}

@@ -538,7 +538,8 @@ TEST_F(Display, AFrameOfSeveralPartsUploadsThemAloneAndIsShownOnce)
         mDisplay->mDrawSurface->Unlock();
         const uint64_t uploaded = plat::GetGpuTransfers().pixelsUploaded;
         const uint64_t presents = mDisplay->mDD->PresentCount();
-        ASSERT_TRUE(mDisplay->RedrawScreen(parts));
+        mDisplay->NoteDrawnAreas(parts);
+        ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
         // The two parts that meet go up as the rectangle bounding them.
         EXPECT_EQ(plat::GetGpuTransfers().pixelsUploaded - uploaded, 8u * 8u + 6u * 2u);
         EXPECT_EQ(mDisplay->mDD->PresentCount() - presents, 1u);
@@ -632,7 +633,8 @@ TEST_F(Display, CursorAreaFollowsAScreenThatFades)
             colour += 0x101010;
             SCOPED_TRACE(colour);
             fill(colour);
-            ASSERT_TRUE(mDisplay->RedrawScreen(whole));
+            mDisplay->NoteDrawnAreas(whole);
+            ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));
             mDisplay->SetCursorPos(m[0], m[1]); // between the steps, no frame due
             const std::vector<uint8_t> moved = Primary();
             ASSERT_TRUE(mDisplay->RedrawScreen(nullptr));

@@ -605,6 +605,58 @@ void DrawMaterial(Painter& p, double x, double y, double size, int id) {
     cairo_restore(cr);
 }
 
+void DrawGlazePot(Painter& p, double x, double y, double width, double height, int id) {
+    if (HeapOf(id) != Heap::Jar)
+        throw ContentError("material " + std::to_string(id) + " is no glaze");
+    // A low, wide pot seen from a little above, brim-full: the glaze's colour fills its mouth and
+    // runs down the belly in a band, so that the colour reads at this small size.
+    const Colour glaze = MaterialColour(id), pot = Hex(0xd9cbb0), edge = Hex(0x4e3a22);
+    cairo_t* cr = p.Cr();
+    const double w = std::min(width - 2, height * 2.6), cx = x + width / 2, rx = w / 2;
+    const double mouthY = y + height * 0.3, ry = height * 0.28, foot = y + height - 0.75;
+    const auto belly = [&] {
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx - rx, mouthY);
+        cairo_curve_to(cr, cx - rx, foot - height * 0.15, cx - rx * 0.75, foot, cx - rx * 0.55, foot);
+        cairo_line_to(cr, cx + rx * 0.55, foot);
+        cairo_curve_to(cr, cx + rx * 0.75, foot, cx + rx, foot - height * 0.15, cx + rx, mouthY);
+        cairo_close_path(cr);
+    };
+    belly();
+    p.Source(pot);
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip(cr);
+    p.Source(glaze);
+    cairo_rectangle(cr, cx - rx, mouthY + height * 0.22, w, height * 0.3);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    belly();
+    p.Source(edge);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    // The mouth, full of glaze, with a gleam on it.
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx, mouthY);
+    cairo_scale(cr, rx - 0.6, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    p.Source(glaze);
+    cairo_fill_preserve(cr);
+    p.Source(edge);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx - rx * 0.3, mouthY - ry * 0.2);
+    cairo_scale(cr, rx * 0.3, ry * 0.35);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+    cairo_fill(cr);
+}
+
 std::vector<int> NumbersInName(const std::string& path) {
     std::vector<int> numbers;
     const std::string stem = path.substr(path.rfind('/') + 1);

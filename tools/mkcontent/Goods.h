@@ -33,6 +33,10 @@ void DrawWare(Painter& p, double x, double y, double size, const Ware& ware, int
 // A material filling the square (x, y, size); throws ContentError for an id outside 1-36.
 void DrawMaterial(Painter& p, double x, double y, double size, int materialId);
 
+// A glaze (material 22-36) as the glaze games show it: a squat jar in the band (x, y, width,
+// height), left clear above and below for the texts the games write over and under it.
+void DrawGlazePot(Painter& p, double x, double y, double width, double height, int materialId);
+
 // The numbers in a picture's file name, in order ("images/mg_6/pd12_3.png" gives 12, 3).
 std::vector<int> NumbersInName(const std::string& path);
 

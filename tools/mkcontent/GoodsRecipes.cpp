@@ -23,7 +23,7 @@ namespace {
 constexpr int kStoryteller = 17;
 
 // Recipes that need the number in the picture's name.
-const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "portrait", "cover", "emblem-country"};
+const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "glaze", "portrait", "cover", "emblem-country"};
 const std::set<std::string> kPlain = {"star", "chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise",
                                          "clock", "hand", "gear", "lack", "flame", "bonus", "figure", "shards"};
 
@@ -80,6 +80,12 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
             }
     } else if (name == "material") {
         DrawMaterial(p, x, y, size, last);
+    } else if (name == "glaze") {
+        // The glaze games write the glaze's number 55 pixels under the picture's top (the list of
+        // required glazes their title 23 pixels under it; both baselines): the jar stands between
+        // the title's descenders and the digits.
+        const double unit = cel.h / 56.0;
+        DrawGlazePot(p, 0, 29 * unit, cel.w, 13 * unit, last);
     } else if (name == "portrait") {
         DrawPortrait(p, cel.w, cel.h, last);
     } else if (name == "cover") {

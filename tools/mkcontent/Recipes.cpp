@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +36,7 @@ struct RecipeInfo {
 const std::map<std::string, RecipeInfo> kRecipes = {
     {"clear", {Arg::None, false}},     {"soft", {Arg::None, false}},       {"cursor", {Arg::Cursor, false}},
     {"locked", {Arg::None, false}},    {"blank", {Arg::None, false}},      {"button", {Arg::Height, true}},
-    {"topbutton", {Arg::Height, true}},
+    {"topbutton", {Arg::Height, true}}, {"narrowbutton", {Arg::Height, true}},
     {"goblet", {Arg::None, false}},    {"trophy", {Arg::None, false}},     {"glint", {Arg::Tint, false}},
     {"shapemark", {Arg::None, false}}, {"colourmark", {Arg::None, false}}, {"machine", {Arg::None, false}},
     {"housing", {Arg::None, false}},   {"station", {Arg::Station, false}}, {"workbench", {Arg::None, false}},
@@ -159,6 +160,15 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
         // The face at the top of the picture, clear below it.
         const double face = arg.empty() ? cel.h : std::min(cel.h, std::atof(arg.c_str()));
         DrawButton(p, Cel{cel.w, face, cel.index, cel.count}, pic.caption, look);
+    }
+    else if (name == "narrowbutton") {
+        // The face as wide as the argument, in the middle, clear at both sides (room for what the
+        // program writes up to the picture's edge).
+        const double face = std::min(cel.w, std::atof(arg.c_str()));
+        cairo_save(p.Cr());
+        cairo_translate(p.Cr(), std::floor((cel.w - face) / 2), 0);
+        DrawButton(p, Cel{face, cel.h, cel.index, cel.count}, pic.caption, look);
+        cairo_restore(p.Cr());
     }
     else if ((name == "button" || name == "tab") && !arg.empty()) {
         // The face at the bottom of the picture, clear above it.
