@@ -125,11 +125,31 @@ uint32_t QuorAppBase::ReadDemoLength()
     return length < left ? length : left;
 }
 
+bool QuorAppBase::ReadDemoRecordOf(int command)
+{
+    ReadDemoTimingBlock();
+    mDemoNeedsCommand = true;
+    if (!mDemoIsShortCmd && mDemoCmdOrder == command)
+        return true;
+    DemoDamaged(StrFormat("record %d holds %s %d where the run read data of kind %d", mDemoCmdNum,
+                          mDemoIsShortCmd ? "input" : "kind", mDemoCmdOrder, command));
+    return false;
+}
+
+void QuorAppBase::DemoDamaged(const std::string& what)
+{
+    if (!mPlayingDemo || !mDemoDamage.empty())
+        return;
+    mDemoDamage = what;
+    mDemoWindowClosed = true;
+    LogScreenError("The demo file " + mDemoFileName + " is damaged: " + what);
+}
+
 void QuorAppBase::DemoSyncBuffer(Buffer* buffer)
 {
     if (mPlayingDemo && !mDemoWindowClosed) {
-        ReadDemoTimingBlock();
-        mDemoNeedsCommand = true;
+        if (!ReadDemoRecordOf(18))
+            return;
         uint32_t length = ReadDemoLength();
         buffer->Clear();
         for (uint32_t i = 0; i < length; ++i)
@@ -187,7 +207,7 @@ int QuorAppBase::GetDemoFileNum(int maxCount, bool deleteOld)
 bool QuorAppBase::ReadDemoFile(std::string& error)
 {
     std::string why;
-    FILE* file = plat::OpenFileForReading(mDemoFileName, plat::kMaxReadFileSize, &why);
+    FILE* file = plat::OpenFileForReading(mDemoFileName, plat::MaxFileSize(plat::FileKind::Demo), &why);
     if (!file && errno == ENOENT) {
         error = "Demo file not found: " + mDemoFileName;
         return false;
@@ -334,7 +354,12 @@ void QuorAppBase::ProcessDemo()
 {
     if (!mPlayingDemo || mDemoWindowClosed)
         return;
-    while (!mShutdown) {
+    while (!mShutdown && !mDemoWindowClosed) {
+        if (DemoPlayedOut() && mLoadingThreadCompleted && !mDemoLoadingComplete) {
+            // The recorded run went on past its loading: this stream ends too soon.
+            DemoDamaged("it ends before the loading does");
+            return;
+        }
         if (mUpdateCount != mLastDemoUpdateCnt || DemoPlayedOut())
             return;
         if (!ReadDemoTimingBlock())
@@ -432,8 +457,12 @@ void QuorAppBase::ProcessDemo()
             // Recorded outside data that nothing read back at its time: skipped whole.
             SkipDemoPayload(mDemoCmdOrder);
             break;
-        default:
+        case 31:
             break;
+        default:
+            // No recorder writes these: the stream is not what was recorded.
+            DemoDamaged(StrFormat("record %d is of no known kind (%d)", mDemoCmdNum, mDemoCmdOrder));
+            return;
         }
     }
 }
