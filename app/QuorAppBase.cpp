@@ -298,10 +298,8 @@ void QuorAppBase::Init()
     if (mShutdown)
         return;
 
-    if (mPlayingDemo) {
+    if (mPlayingDemo && !mDemoWindowClosed && ReadDemoRecordOf(23)) {
         // The display facts recorded by the display set-up.
-        ReadDemoTimingBlock();
-        mDemoNeedsCommand = true;
         mWindowed = mDemoBuffer.ReadBoolean();
         mSyncRefreshRate = mDemoBuffer.ReadNumBits(8, false);
     }

@@ -569,7 +569,8 @@ protected:
     // whose next record is another is damaged: false).
     bool ReadDemoResult(int command);
     // While a demo plays: the next record's header, which must be a long record of the command;
-    // otherwise the demo is damaged (DemoDamaged) and false.
+    // otherwise the demo is damaged (DemoDamaged) and false. False, and nothing read, once the
+    // stream is played out.
     bool ReadDemoRecordOf(int command);
     // A played demo found damaged: playback is abandoned at once (what it would have supplied
     // comes from the live run) and the main loop says so and ends the program.

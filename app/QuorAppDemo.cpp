@@ -122,17 +122,29 @@ uint32_t QuorAppBase::ReadDemoLength()
 {
     uint32_t length = uint32_t(mDemoBuffer.ReadLong());
     uint32_t left = uint32_t(DemoBytesLeft());
+    // The recorder wrote the bytes after their length: a length past the end is damage.
+    if (length > left)
+        DemoDamaged(StrFormat("record %d claims %u bytes where %u are left", mDemoCmdNum, length, left));
     return length < left ? length : left;
 }
 
 bool QuorAppBase::ReadDemoRecordOf(int command)
 {
-    ReadDemoTimingBlock();
+    // Past the end of the recording the run goes on live: a read there finds nothing.
+    if (DemoPlayedOut())
+        return false;
+    // Recorded data is recorded when it is read: its record is due at this very update. One
+    // that is not would leave the playback waiting for ever for an update that never comes.
+    const bool due = ReadDemoTimingBlock();
     mDemoNeedsCommand = true;
-    if (!mDemoIsShortCmd && mDemoCmdOrder == command)
+    if (!mDemoIsShortCmd && mDemoCmdOrder == command && due)
         return true;
-    DemoDamaged(StrFormat("record %d holds %s %d where the run read data of kind %d", mDemoCmdNum,
-                          mDemoIsShortCmd ? "input" : "kind", mDemoCmdOrder, command));
+    if (!due)
+        DemoDamaged(StrFormat("record %d is due at update %d where the run read data at update %d", mDemoCmdNum,
+                              mLastDemoUpdateCnt, mUpdateCount));
+    else
+        DemoDamaged(StrFormat("record %d holds %s %d where the run read data of kind %d", mDemoCmdNum,
+                              mDemoIsShortCmd ? "input" : "kind", mDemoCmdOrder, command));
     return false;
 }
 
@@ -350,6 +362,10 @@ void SetDemoMouse(QuorAppBase& theApp, int theX, int theY)
 
 } // namespace
 
+// Updates a played demo may run past the end its file gives before the records left in its
+// stream count as never to be played.
+constexpr int kDemoEndSlack = 1000;
+
 void QuorAppBase::ProcessDemo()
 {
     if (!mPlayingDemo || mDemoWindowClosed)
@@ -358,6 +374,14 @@ void QuorAppBase::ProcessDemo()
         if (DemoPlayedOut() && mLoadingThreadCompleted && !mDemoLoadingComplete) {
             // The recorded run went on past its loading: this stream ends too soon.
             DemoDamaged("it ends before the loading does");
+            return;
+        }
+        if ((!mDemoNeedsCommand && mLastDemoUpdateCnt < mUpdateCount) ||
+            (!DemoPlayedOut() && mUpdateCount > mDemoLength + kDemoEndSlack)) {
+            // The run went past the update its next record is due at, or far past the end the
+            // file gives, with records still to play: they would never play.
+            DemoDamaged(StrFormat("record %d is due at update %d, which the run has passed", mDemoCmdNum,
+                                  mLastDemoUpdateCnt));
             return;
         }
         if (mUpdateCount != mLastDemoUpdateCnt || DemoPlayedOut())

@@ -711,8 +711,8 @@ TEST(DemoPlayback, ADamagedStreamEndsThePlaybackWithAMessage)
     }
 }
 
-// A recorded run whose stream is replaced by random bytes (nine seeds) ends all the same, and
-// soon: by a record it plays as the close, or as damaged.
+// A recorded run whose stream is replaced by random bytes after its first record (nine seeds)
+// ends all the same, and soon: by a record it plays as the close, or as damaged.
 TEST(DemoPlayback, RandomStreamsEndSoon)
 {
     quortest::TempDir dir;
@@ -726,8 +726,8 @@ TEST(DemoPlayback, RandomStreamsEndSoon)
     }
     const std::vector<uint8_t> good = quortest::ReadFile(demo);
     // Magic, version, seed, the product's name with its length, the empty marker block with its
-    // length and the end: the event stream follows.
-    const size_t streamStart = 4 + 4 + 4 + 2 + std::string("DemoTest").size() + 4 + 4 + 4;
+    // length and the end: the event stream follows, the display facts (26 bits) first.
+    const size_t streamStart = 4 + 4 + 4 + 2 + std::string("DemoTest").size() + 4 + 4 + 4 + 4;
     ASSERT_GT(good.size(), streamStart);
     for (unsigned seed = 1; seed <= 9; ++seed) {
         SCOPED_TRACE(seed);
@@ -744,7 +744,8 @@ TEST(DemoPlayback, RandomStreamsEndSoon)
         int steps = 0;
         for (; steps < 100000 && !player.mShutdown; ++steps)
             player.UpdateAppStep(nullptr);
-        EXPECT_TRUE(player.mShutdown);
+        EXPECT_TRUE(player.mShutdown) << "waits at update " << player.mUpdateCount << " for record "
+                                      << player.mDemoCmdNum << " due at " << player.mLastDemoUpdateCnt;
         player.mPlayingDemo = false;
     }
 }
