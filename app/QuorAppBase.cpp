@@ -235,12 +235,24 @@ void QuorAppBase::Init()
 
     mNotifyGameMessage = plat::RegisterMessage(mProductName + "Notify");
 
+    // One copy at a time on the player's files: the lock is held in the runtime folder (where a
+    // second start finds the first to bring it forward) and beside the files themselves.
     bool alreadyRunning = false;
+    std::string lockError;
     std::unique_ptr<plat::InstanceLock> lock =
-        plat::InstanceLock::Acquire(mProductName + "Mutex", &alreadyRunning);
+        plat::InstanceLock::Acquire(mProductName + "Mutex", &alreadyRunning, GetAppDataFolder(), &lockError);
     mMutex = lock.release();
     if (alreadyRunning)
         OnAlreadyRunning();
+    else if (mMutex == nullptr && mOnlyAllowOneCopyToRun) {
+        // Unsure whether another copy runs, this one ends rather than write the same files.
+        LogScreenError("The single-instance lock cannot be made: " + lockError);
+        MsgBox("The game cannot make sure that it runs only once, so it ends: another copy could be "
+               "writing the same profiles.\n" + lockError,
+               "Error", plat::MB_OK | plat::MB_ICONERROR);
+        DoExit(1);
+        return;
+    }
 
     mRandomSeed = mClock->GetTickCount();
     SRand(mRandomSeed);
@@ -286,10 +298,8 @@ void QuorAppBase::Init()
     if (mShutdown)
         return;
 
-    if (mPlayingDemo) {
+    if (mPlayingDemo && !mDemoWindowClosed && ReadDemoRecordOf(23)) {
         // The display facts recorded by the display set-up.
-        ReadDemoTimingBlock();
-        mDemoNeedsCommand = true;
         mWindowed = mDemoBuffer.ReadBoolean();
         mSyncRefreshRate = mDemoBuffer.ReadNumBits(8, false);
     }

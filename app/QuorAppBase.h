@@ -460,6 +460,8 @@ public:
     bool mRecordingDemo = false;
     bool mPlayingDemo = false;
     bool mDemoWindowClosed = false;
+    // What was found wrong with the played demo; empty while it plays as recorded.
+    std::string mDemoDamage;
     std::string mDemoFilePrefix;
     std::string mDemoFileName;
     Buffer mDemoBuffer;
@@ -560,7 +562,16 @@ public:
 
 protected:
     void WriteDemoResult(int command, bool success); // a demo record with a 1-bit result
-    bool ReadDemoResult();                          // the 1-bit result of the next record
+    // The 1-bit result of the next record, which must be a record of that command (a demo
+    // whose next record is another is damaged: false).
+    bool ReadDemoResult(int command);
+    // While a demo plays: the next record's header, which must be a long record of the command;
+    // otherwise the demo is damaged (DemoDamaged) and false. False, and nothing read, once the
+    // stream is played out.
+    bool ReadDemoRecordOf(int command);
+    // A played demo found damaged: playback is abandoned at once (what it would have supplied
+    // comes from the live run) and the main loop says so and ends the program.
+    void DemoDamaged(const std::string& what);
     void HandleLoadingCompletion();
     // Playback runs without waiting: up to the jump target, or to the end of the recording.
     bool DemoFastForwarding() const;

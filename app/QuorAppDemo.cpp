@@ -122,14 +122,46 @@ uint32_t QuorAppBase::ReadDemoLength()
 {
     uint32_t length = uint32_t(mDemoBuffer.ReadLong());
     uint32_t left = uint32_t(DemoBytesLeft());
+    // The recorder wrote the bytes after their length: a length past the end is damage.
+    if (length > left)
+        DemoDamaged(StrFormat("record %d claims %u bytes where %u are left", mDemoCmdNum, length, left));
     return length < left ? length : left;
+}
+
+bool QuorAppBase::ReadDemoRecordOf(int command)
+{
+    // Past the end of the recording the run goes on live: a read there finds nothing.
+    if (DemoPlayedOut())
+        return false;
+    // Recorded data is recorded when it is read: its record is due at this very update. One
+    // that is not would leave the playback waiting for ever for an update that never comes.
+    const bool due = ReadDemoTimingBlock();
+    mDemoNeedsCommand = true;
+    if (!mDemoIsShortCmd && mDemoCmdOrder == command && due)
+        return true;
+    if (!due)
+        DemoDamaged(StrFormat("record %d is due at update %d where the run read data at update %d", mDemoCmdNum,
+                              mLastDemoUpdateCnt, mUpdateCount));
+    else
+        DemoDamaged(StrFormat("record %d holds %s %d where the run read data of kind %d", mDemoCmdNum,
+                              mDemoIsShortCmd ? "input" : "kind", mDemoCmdOrder, command));
+    return false;
+}
+
+void QuorAppBase::DemoDamaged(const std::string& what)
+{
+    if (!mPlayingDemo || !mDemoDamage.empty())
+        return;
+    mDemoDamage = what;
+    mDemoWindowClosed = true;
+    LogScreenError("The demo file " + mDemoFileName + " is damaged: " + what);
 }
 
 void QuorAppBase::DemoSyncBuffer(Buffer* buffer)
 {
     if (mPlayingDemo && !mDemoWindowClosed) {
-        ReadDemoTimingBlock();
-        mDemoNeedsCommand = true;
+        if (!ReadDemoRecordOf(18))
+            return;
         uint32_t length = ReadDemoLength();
         buffer->Clear();
         for (uint32_t i = 0; i < length; ++i)
@@ -187,7 +219,7 @@ int QuorAppBase::GetDemoFileNum(int maxCount, bool deleteOld)
 bool QuorAppBase::ReadDemoFile(std::string& error)
 {
     std::string why;
-    FILE* file = plat::OpenFileForReading(mDemoFileName, plat::kMaxReadFileSize, &why);
+    FILE* file = plat::OpenFileForReading(mDemoFileName, plat::MaxFileSize(plat::FileKind::Demo), &why);
     if (!file && errno == ENOENT) {
         error = "Demo file not found: " + mDemoFileName;
         return false;
@@ -330,11 +362,28 @@ void SetDemoMouse(QuorAppBase& theApp, int theX, int theY)
 
 } // namespace
 
+// Updates a played demo may run past the end its file gives before the records left in its
+// stream count as never to be played.
+constexpr int kDemoEndSlack = 1000;
+
 void QuorAppBase::ProcessDemo()
 {
     if (!mPlayingDemo || mDemoWindowClosed)
         return;
-    while (!mShutdown) {
+    while (!mShutdown && !mDemoWindowClosed) {
+        if (DemoPlayedOut() && mLoadingThreadCompleted && !mDemoLoadingComplete) {
+            // The recorded run went on past its loading: this stream ends too soon.
+            DemoDamaged("it ends before the loading does");
+            return;
+        }
+        if ((!mDemoNeedsCommand && mLastDemoUpdateCnt < mUpdateCount) ||
+            (!DemoPlayedOut() && mUpdateCount > mDemoLength + kDemoEndSlack)) {
+            // The run went past the update its next record is due at, or far past the end the
+            // file gives, with records still to play: they would never play.
+            DemoDamaged(StrFormat("record %d is due at update %d, which the run has passed", mDemoCmdNum,
+                                  mLastDemoUpdateCnt));
+            return;
+        }
         if (mUpdateCount != mLastDemoUpdateCnt || DemoPlayedOut())
             return;
         if (!ReadDemoTimingBlock())
@@ -432,8 +481,12 @@ void QuorAppBase::ProcessDemo()
             // Recorded outside data that nothing read back at its time: skipped whole.
             SkipDemoPayload(mDemoCmdOrder);
             break;
-        default:
+        case 31:
             break;
+        default:
+            // No recorder writes these: the stream is not what was recorded.
+            DemoDamaged(StrFormat("record %d is of no known kind (%d)", mDemoCmdNum, mDemoCmdOrder));
+            return;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "app/Debug.h"
 #include "display/DDInterface.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Sys.h"
@@ -117,6 +118,12 @@ bool QuorAppBase::UpdateAppStep(bool* updated)
             if (message == mNotifyGameMessage && mNotifyGameMessage != 0)
                 BringToFront(int(wParam), int(lParam));
         ProcessDemo();
+        if (!mDemoDamage.empty() && !mShutdown) {
+            // Played on, a damaged demo could wait for ever on what it never recorded.
+            MsgBox("The demo cannot be played: the file " + mDemoFileName + " is damaged (" + mDemoDamage + ").",
+                   "Error", plat::MB_OK | plat::MB_ICONERROR);
+            Shutdown();
+        }
         if (!ProcessDeferredMessage())
             mUpdateAppState = 1;
         --mUpdateAppDepth;

@@ -61,10 +61,10 @@ void QuorAppBase::WriteDemoResult(int command, bool success)
     mDemoBuffer.WriteNumBits(success ? 1 : 0, 1);
 }
 
-bool QuorAppBase::ReadDemoResult()
+bool QuorAppBase::ReadDemoResult(int command)
 {
-    ReadDemoTimingBlock();
-    mDemoNeedsCommand = true;
+    if (!ReadDemoRecordOf(command))
+        return false;
     return mDemoBuffer.ReadNumBits(1, false) != 0;
 }
 
@@ -76,7 +76,7 @@ bool QuorAppBase::RegistryWrite(const std::string& valueName, uint32_t type, con
     if (mPlayingDemo) {
         if (mDemoWindowClosed)
             return true;
-        return ReadDemoResult();
+        return ReadDemoResult(DEMO_REGISTRY_WRITE);
     }
     std::string keyPath;
     std::string name;
@@ -117,7 +117,7 @@ bool QuorAppBase::RegistryRead(const std::string& valueName, uint32_t* type, uin
     if (mPlayingDemo) {
         if (mDemoWindowClosed)
             return false;
-        if (!ReadDemoResult())
+        if (!ReadDemoResult(DEMO_REGISTRY_READ))
             return false;
         uint32_t recordedType = uint32_t(mDemoBuffer.ReadLong());
         uint32_t recordedLength = ReadDemoLength();
@@ -273,7 +273,7 @@ bool QuorAppBase::WriteBytesToFile(const std::string& fileName, const void* data
     if (mPlayingDemo) {
         if (mDemoWindowClosed)
             return true;
-        return ReadDemoResult();
+        return ReadDemoResult(DEMO_FILE_WRITE);
     }
     std::string folder = GetFileDir(fileName);
     if (!folder.empty())
@@ -325,7 +325,7 @@ bool QuorAppBase::ReadBufferFromFile(const std::string& fileName, Buffer* buffer
 
     if (mDemoWindowClosed)
         return false;
-    if (!ReadDemoResult())
+    if (!ReadDemoResult(DEMO_FILE_READ))
         return false;
     uint32_t size = ReadDemoLength();
     buffer->Clear();

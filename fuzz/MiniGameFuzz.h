@@ -120,7 +120,10 @@ public:
         if (!plat::WriteWholeFile(Quor::PlayerProfilePath(0), data, size))
             std::abort();
         app.currentProfile = 0;
-        return app.LoadPlayerProfile(0);
+        const bool loaded = app.LoadPlayerProfile(0);
+        // A file it could not trust was kept aside: one name is enough for every run.
+        std::filesystem::remove(Quor::PlayerProfilePath(0) + ".damaged");
+        return loaded;
     }
 
     // The game screen's head-up display, shown.

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the profile reader as the save file P0.dat, then saves the profile it
-// read and reads it back: the second reading must give the same profile.
+// read and reads it back: the second reading must give the same profile. Bytes it cannot trust
+// must leave the slot as it was, marked, with the file kept aside and one log line.
 #include "fuzz/FuzzScratch.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/ProfileFile.h"
@@ -17,7 +18,8 @@ namespace {
 class FuzzApp : public Quor::GameApp {
 public:
     int MsgBox(const std::string&, const std::string&, uint32_t) override { std::abort(); }
-    void LogScreenError(const std::string&) override { std::abort(); }
+    int mLogLines = 0;
+    void LogScreenError(const std::string&) override { ++mLogLines; }
 };
 
 } // namespace
@@ -37,7 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!plat::WriteWholeFile(Quor::PlayerProfilePath(0), data, size))
         std::abort();
     app->currentProfile = 1;
-    if (!app->LoadPlayerProfile(0))
+    app->mLogLines = 0;
+    const Quor::PlayerProfile before = app->profiles[0];
+    if (!app->LoadPlayerProfile(0)) {
+        const std::string kept = Quor::PlayerProfilePath(0) + ".damaged";
+        Quor::PlayerProfile marked = before;
+        marked.damage = app->profiles[0].damage;
+        if (marked.damage.empty() || !(app->profiles[0] == marked) || app->mLogLines != 1 ||
+            app->currentProfile != 1 || !std::filesystem::exists(kept) ||
+            std::filesystem::exists(Quor::PlayerProfilePath(0)))
+            std::abort();
+        std::filesystem::remove(kept);
+        app->profiles[0].damage.clear();
+        return 0;
+    }
+    if (app->mLogLines != 0)
         std::abort();
     Quor::PlayerProfile first = app->profiles[0];
     if (!app->SavePlayerProfile(0) || !app->LoadPlayerProfile(0))

@@ -82,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         in.Take<uint8_t>();
     app.currentProfile = 0;
     app.LoadPlayerProfile(0);
+    // A file it could not trust was kept aside: one name is enough for every run.
+    std::filesystem::remove(PlayerProfilePath(0) + ".damaged");
 
     for (int step = 0; step < 300 && !in.Empty(); ++step) {
         const uint8_t op = in.Take<uint8_t>();

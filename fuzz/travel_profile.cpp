@@ -195,8 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Rig* rig = new Rig();
     if (!plat::WriteWholeFile(PlayerProfilePath(0), data, size))
         std::abort();
-    if (!rig->app.LoadPlayerProfile(0))
+    if (!rig->app.LoadPlayerProfile(0)) {
+        // A file it could not trust was kept aside: one name is enough for every run.
+        std::filesystem::remove(PlayerProfilePath(0) + ".damaged");
         return 0;
+    }
     // The pictures are found by their paths below the scratch folder; the fuzzer's own folder
     // comes back afterwards.
     const std::filesystem::path before = std::filesystem::current_path();

@@ -1,10 +1,16 @@
-// Message boxes through SDL.
+// Message boxes: on an X display a window of the program's own drawing (the crash windows'
+// kind, which needs no more than the fonts the program ships with), elsewhere SDL's.
 #include "platform/Dialogs.h"
 
+#include "platform/CrashWindow.h"
 #include "platform/Sys.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +36,97 @@ void AppendUtf8(std::string& out, uint32_t code)
         out += char(0x80 | ((code >> 6) & 0x3F));
         out += char(0x80 | (code & 0x3F));
     }
+}
+
+struct BoxButton {
+    int id;
+    const char* text;
+};
+
+// The lines a text takes in a font at a width, counted as the crash windows wrap (at spaces,
+// a paragraph per line break): never fewer than it needs.
+int CountLines(TextFont* font, const std::string& text, int width)
+{
+    int lines = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        int line = 0;
+        int count = 1;
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            size_t wordEnd = paragraph.find(' ', i);
+            wordEnd = wordEnd == std::string::npos ? paragraph.size() : wordEnd + 1;
+            const int word = MeasureText(font, paragraph.data() + i, wordEnd - i);
+            if (line > 0 && line + word > width) {
+                ++count;
+                line = 0;
+            }
+            line += word;
+            count += line > width ? line / width : 0;
+            line = line > width ? line % width : line;
+            i = wordEnd;
+        }
+        lines += count;
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+// A message box drawn by the program in a window of its own on the X display. While it is up
+// the end of the session (SIGTERM, SIGINT, SIGHUP) closes it within a tenth of a second, with
+// the answer of closing it. False when no such window can be shown.
+bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
+                         const std::vector<BoxButton>& buttons, int escape, int* answer)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return false;
+    const int kWidth = 440, kMargin = 16, kButtonWidth = 84, kButtonHeight = 26, kGap = 10;
+    int lineHeight = 16;
+    int lines = 1;
+    if (TextFont* font = CreateTextFont("Arial", 12, true, false, false)) {
+        lineHeight = std::max(lineHeight, GetTextFontMetrics(font).mHeight + 2);
+        lines = CountLines(font, text, kWidth - 2 * kMargin);
+        DestroyTextFont(font);
+    }
+    const int textHeight = std::min(lines, 24) * lineHeight + 4;
+    const int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+    int screenWidth = 0, screenHeight = 0;
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        screenWidth = mode.w;
+        screenHeight = mode.h;
+    }
+    const int x = std::max(0, (screenWidth - kWidth) / 2), y = std::max(0, (screenHeight - height) / 3);
+
+    CrashWindow window;
+    if (!window.Open(caption, x, y, kWidth, height))
+        return false;
+    window.AddLabel(kMargin, kMargin, kWidth - 2 * kMargin, textHeight, text, CrashWindow::kFontMessage);
+    const int count = int(buttons.size());
+    int buttonX = kWidth - kMargin - count * kButtonWidth - (count - 1) * kGap;
+    for (const BoxButton& button : buttons) {
+        window.AddButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, button.text);
+        buttonX += kButtonWidth + kGap;
+    }
+    window.Show();
+    for (;;) {
+        const int event = window.Wait(100);
+        if (event >= 0 && event < count) {
+            *answer = buttons[size_t(event)].id;
+            break;
+        }
+        // Closed, or the program is asked to end: it must not wait on the player.
+        if (event == CrashWindow::kClosed || SessionEndPending()) {
+            *answer = escape;
+            break;
+        }
+    }
+    window.Hide();
+    return true;
 }
 
 } // namespace
@@ -126,7 +223,8 @@ int DefaultMessageBoxAnswer(uint32_t flags)
 
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
-    if (!CanShowMessageBoxes()) {
+    // Asked to end: no box may hold the program up.
+    if (!CanShowMessageBoxes() || SessionEndPending()) {
         std::string line = "[" + caption + "] " + text + "\n";
         NoticeOutput(line.c_str());
         return DefaultMessageBoxAnswer(flags);
@@ -151,6 +249,12 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
         break;
     }
     int def = DefaultMessageBoxAnswer(flags);
+    std::vector<BoxButton> drawn;
+    for (const SDL_MessageBoxButtonData& button : buttons)
+        drawn.push_back({button.buttonid, button.text});
+    int answer = escape;
+    if (ShowDrawnMessageBox(text, caption, drawn, escape, &answer))
+        return answer;
     for (SDL_MessageBoxButtonData& button : buttons) {
         if (button.buttonid == def)
             button.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;

@@ -261,6 +261,39 @@ FILE* OpenFileForReading(const std::string& path, int64_t maxBytes, std::string*
     return file;
 }
 
+int64_t MaxFileSize(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Settings: return int64_t(64) << 10;
+    case FileKind::Profile: return int64_t(8) << 20;
+    case FileKind::Demo: return int64_t(128) << 20;
+    case FileKind::SoundCache: return int64_t(64) << 20;
+    }
+    return kMaxReadFileSize;
+}
+
+bool MoveAside(const std::string& path, const std::string& suffix, std::string* kept, std::string* error)
+{
+    const std::string native = NativePath(path);
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string target = native + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+        // No replace: a name taken already (an earlier kept file) is never overwritten.
+        if (renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            if (kept)
+                *kept = target;
+            return true;
+        }
+        if (errno != EEXIST) {
+            if (error)
+                *error = path + ": cannot be moved aside: " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (error)
+        *error = path + ": cannot be moved aside: every name for it is taken";
+    return false;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st;

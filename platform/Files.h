@@ -19,10 +19,17 @@ std::string NativePath(const std::string& path);
 // fopen on the native path.
 FILE* OpenFile(const std::string& path, const char* mode);
 
-// The largest file the program reads from the player's folders (profiles, settings, demos, the
-// sound cache) and from loose files beside its archive: far above any file it writes itself, so
-// that a file of another kind is refused before it fills the memory.
+// The largest file the program reads at all: loose files beside its archive, and the ceiling of
+// the kinds below, so that a file of another kind is refused before it fills the memory.
 constexpr int64_t kMaxReadFileSize = int64_t(256) << 20;
+
+// The kinds of file the player's folders hold, each read up to a limit of its own.
+enum class FileKind { Settings, Profile, Demo, SoundCache };
+// The limits, in one table: each well above the largest file of its kind the program writes
+// (settings: a few hundred bytes; a profile: every list at its longest is about 6 MB, a long
+// campaign a few KB; a demo: hours of input and the files it read; a cached sound: a decoded
+// song), and far below what would cost the player a wait.
+int64_t MaxFileSize(FileKind kind);
 
 // Opens a file for reading in binary mode only when it is a regular file (never a FIFO, a
 // device or a folder, so opening never waits) of at most maxBytes. Otherwise null, with *error
@@ -30,6 +37,12 @@ constexpr int64_t kMaxReadFileSize = int64_t(256) << 20;
 // system's reason (errno is set in every case).
 FILE* OpenFileForReading(const std::string& path, int64_t maxBytes = kMaxReadFileSize,
                          std::string* error = nullptr);
+
+// Moves a file (or whatever else has its name) out of the way under the name path + suffix,
+// or path + suffix + "-2", "-3", ... when that is taken: nothing is ever overwritten. *kept
+// (when given) receives the new name; false with *error (when given) when it cannot be moved.
+bool MoveAside(const std::string& path, const std::string& suffix, std::string* kept = nullptr,
+               std::string* error = nullptr);
 
 bool FileExists(const std::string& path);   // a file or a folder
 // A file that exists and whose permissions let no one write it (as the file's owner may have

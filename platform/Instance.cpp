@@ -32,15 +32,17 @@ std::string RuntimeFolder()
 }
 
 // The name as a file name: characters other than letters, digits, '-', '_' and '.' become '_'.
-std::string BasePath(const std::string& name)
+std::string SafeName(const std::string& name)
 {
     std::string safe;
     for (unsigned char c : name)
         safe += (isalnum(c) || c == '-' || c == '_' || c == '.') ? char(c) : '_';
     if (safe.empty() || safe[0] == '.')
         safe = "_" + safe;
-    return RuntimeFolder() + "/quor-" + std::to_string(getuid()) + "-" + safe;
+    return "quor-" + std::to_string(getuid()) + "-" + safe;
 }
+
+std::string BasePath(const std::string& name) { return RuntimeFolder() + "/" + SafeName(name); }
 
 bool MakeAddress(const std::string& path, sockaddr_un* address, socklen_t* length)
 {
@@ -53,24 +55,70 @@ bool MakeAddress(const std::string& path, sockaddr_un* address, socklen_t* lengt
     return true;
 }
 
+// Opens and locks one lock file: its descriptor, or -1 with *busy (another process holds it)
+// or *error set.
+int LockFile(const std::string& path, bool* busy, std::string* error)
+{
+    std::string why;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        why = std::strerror(errno);
+    } else {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            why = "not a regular file";
+        } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return fd;
+        } else if (errno == EWOULDBLOCK) {
+            close(fd);
+            *busy = true;
+            return -1;
+        } else {
+            why = std::strerror(errno);
+        }
+        close(fd);
+    }
+    if (error)
+        *error = path + ": " + why;
+    return -1;
+}
+
+void MakeFolders(const std::string& folder)
+{
+    for (size_t pos = 1; pos <= folder.size(); ++pos)
+        if (pos == folder.size() || folder[pos] == '/')
+            mkdir(folder.substr(0, pos).c_str(), 0755);
+}
+
 } // namespace
 
-std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, bool* alreadyRunning)
+std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, bool* alreadyRunning,
+                                                    const std::string& dataFolder, std::string* error)
 {
+    bool busy = false;
     if (alreadyRunning)
         *alreadyRunning = false;
     std::string base = BasePath(name);
-    int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int fd = LockFile(base + ".lock", &busy, error);
+    if (fd < 0) {
         if (alreadyRunning)
-            *alreadyRunning = (errno == EWOULDBLOCK);
-        close(fd);
+            *alreadyRunning = busy;
         return nullptr;
     }
     std::unique_ptr<InstanceLock> lock(new InstanceLock());
     lock->mLockFd = fd;
+    if (!dataFolder.empty()) {
+        std::string folder = dataFolder;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        MakeFolders(folder);
+        lock->mDataLockFd = LockFile(folder + "/" + SafeName(name) + ".lock", &busy, error);
+        if (lock->mDataLockFd < 0) {
+            if (alreadyRunning)
+                *alreadyRunning = busy;
+            return nullptr;
+        }
+    }
 
     // The socket of a previous holder that died is stale: replace it.
     std::string socketPath = base + ".sock";
@@ -95,9 +143,11 @@ InstanceLock::~InstanceLock()
         close(mSocketFd);
         unlink(mSocketPath.c_str());
     }
-    if (mLockFd >= 0) {
-        flock(mLockFd, LOCK_UN);
-        close(mLockFd);
+    for (int fd : {mDataLockFd, mLockFd}) {
+        if (fd >= 0) {
+            flock(fd, LOCK_UN);
+            close(fd);
+        }
     }
 }
 

@@ -12,8 +12,13 @@ class InstanceLock {
 public:
     // Tries to become the running instance of 'name'. Returns the lock, or null with
     // *alreadyRunning true when another live process holds it (null with *alreadyRunning false
-    // when the lock file cannot be made at all). A lock left by a process that has died is free.
-    static std::unique_ptr<InstanceLock> Acquire(const std::string& name, bool* alreadyRunning);
+    // and *error, when given, saying why when a lock file cannot be made at all). A lock left by
+    // a process that has died is free. With a dataFolder (made when missing) the instance also
+    // holds a lock file there: two processes on the same files exclude each other even when
+    // their runtime folders differ.
+    static std::unique_ptr<InstanceLock> Acquire(const std::string& name, bool* alreadyRunning,
+                                                 const std::string& dataFolder = std::string(),
+                                                 std::string* error = nullptr);
 
     ~InstanceLock(); // releases the lock and removes the socket
 
@@ -26,6 +31,7 @@ public:
 private:
     InstanceLock() = default;
     int mLockFd = -1;
+    int mDataLockFd = -1;
     int mSocketFd = -1;
     std::string mSocketPath;
 };

@@ -2,16 +2,17 @@
 // "<name>=<type> <data>", where the name and string data are percent-escaped, a DWORD is
 // written in decimal and other types as "hex<type>" with hexadecimal bytes. Any line that does
 // not parse makes the whole file count as empty, so a damaged file gives the callers their
-// defaults.
+// defaults; it is kept as ".bak" when the next change replaces it. Each file is read once and
+// kept, and read again only when something else changes it.
 #include "platform/Settings.h"
-
-#include <cerrno>
 
 #include "platform/Files.h"
 #include "platform/Sys.h"
 
+#include <cerrno>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace plat {
 
@@ -166,27 +167,98 @@ bool ParseLine(const std::string& line, SettingRecord* record)
     return false;
 }
 
-// The values of a key's file; none when it is missing, and none with *error (when given) saying
-// why when it cannot be read or parsed.
-ValueMap Load(const std::string& path, std::string* error = nullptr)
-{
+// What a key's file held when it was last read or written, and how the file stood then: it is
+// read again only when something else has replaced or changed it since.
+struct KeyFile {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t changed = 0; // ns
     ValueMap values;
+    std::string error; // why a file that exists gave no values; empty when it gave them
+};
+
+std::map<std::string, KeyFile> gKeyFiles;
+
+void Stamp(const std::string& path, KeyFile* file)
+{
+    struct stat st;
+    file->exists = lstat(path.c_str(), &st) == 0;
+    file->device = file->exists ? st.st_dev : 0;
+    file->inode = file->exists ? st.st_ino : 0;
+    file->size = file->exists ? st.st_size : 0;
+    file->changed = file->exists ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+}
+
+bool SameStamp(const KeyFile& a, const KeyFile& b)
+{
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.changed == b.changed;
+}
+
+// The values of a key's file (the one read kept while the file stays as it was); none when it is
+// missing, and none with error saying why when it cannot be read or parsed. Call with the lock.
+KeyFile& Load(const std::string& path)
+{
+    KeyFile now;
+    Stamp(path, &now);
+    auto known = gKeyFiles.find(path);
+    if (known != gKeyFiles.end() && SameStamp(known->second, now))
+        return known->second;
+    KeyFile& file = gKeyFiles[path];
+    file = now;
+    if (!now.exists)
+        return file;
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!ReadWholeFile(path, &bytes, &why)) {
-        if (error && errno != ENOENT)
-            *error = why;
-        return values;
+    if (!ReadWholeFile(path, &bytes, &why, MaxFileSize(FileKind::Settings))) {
+        // A name that vanished in between is a missing file; anything else a damaged one.
+        if (errno == ENOENT)
+            file.exists = false;
+        else
+            file.error = why;
+        return file;
     }
     std::vector<SettingRecord> records;
     if (!ParseSettingsText(std::string(bytes.begin(), bytes.end()), &records)) {
-        if (error)
-            *error = path + ": not a settings file";
-        return values;
+        file.error = path + ": not a settings file";
+        return file;
     }
     for (SettingRecord& record : records)
-        values[record.name] = Value{record.type, std::move(record.data)};
-    return values;
+        file.values[record.name] = Value{record.type, std::move(record.data)};
+    return file;
+}
+
+std::string Serialise(const ValueMap& values);
+
+// Writes the values as the key's file. A file there that gave no values (unreadable, damaged,
+// or of another kind) is first moved aside as path + ".bak" (never over an earlier one); when
+// it cannot be, nothing is written. Call with the lock.
+bool Store(const std::string& path, KeyFile& file, const ValueMap& values, std::string* error)
+{
+    std::string text = Serialise(values);
+    if (int64_t(text.size()) > MaxFileSize(FileKind::Settings)) {
+        if (error)
+            *error = path + ": the settings would take more than " +
+                     std::to_string(MaxFileSize(FileKind::Settings)) + " bytes";
+        return false;
+    }
+    if (file.exists && !file.error.empty()) {
+        std::string kept;
+        if (!MoveAside(path, ".bak", &kept, error))
+            return false;
+        DebugOutput(("Settings: " + file.error + "; kept as " + kept + "\n").c_str());
+    }
+    if (!WriteWholeFile(path, text.data(), text.size(), error)) {
+        // What the disk holds now is not known: read it again next time.
+        gKeyFiles.erase(path);
+        return false;
+    }
+    file.values = values;
+    file.error.clear();
+    Stamp(path, &file);
+    return true;
 }
 
 std::string Serialise(const ValueMap& values)
@@ -273,9 +345,11 @@ bool SettingsRead(const std::string& keyPath, const std::string& valueName, uint
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(gSettingsMutex);
-    ValueMap values = Load(path, error);
-    auto it = values.find(valueName);
-    if (it == values.end())
+    const KeyFile& file = Load(path);
+    if (error && !file.error.empty())
+        *error = file.error;
+    auto it = file.values.find(valueName);
+    if (it == file.values.end())
         return false;
     if (type)
         *type = it->second.type;
@@ -294,7 +368,8 @@ bool SettingsWrite(const std::string& keyPath, const std::string& valueName, uin
         return false;
     }
     std::lock_guard<std::mutex> lock(gSettingsMutex);
-    ValueMap values = Load(path);
+    KeyFile& file = Load(path);
+    ValueMap values = file.values;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     Value wanted{type, bytes ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>()};
     // A value the file holds already leaves the file as it is: the end of a run writes every
@@ -309,8 +384,7 @@ bool SettingsWrite(const std::string& keyPath, const std::string& valueName, uin
             *error = "cannot create the folder " + folder;
         return false;
     }
-    std::string text = Serialise(values);
-    return WriteWholeFile(path, text.data(), text.size(), error);
+    return Store(path, file, values, error);
 }
 
 bool SettingsErase(const std::string& keyPath, const std::string& valueName)
@@ -319,11 +393,11 @@ bool SettingsErase(const std::string& keyPath, const std::string& valueName)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> lock(gSettingsMutex);
-    ValueMap values = Load(path);
+    KeyFile& file = Load(path);
+    ValueMap values = file.values;
     if (values.erase(valueName) == 0)
         return false;
-    std::string text = Serialise(values);
-    return WriteWholeFile(path, text.data(), text.size());
+    return Store(path, file, values, nullptr);
 }
 
 } // namespace plat

@@ -21,14 +21,17 @@ enum SettingType : uint32_t {
 std::string SettingsFilePath(const std::string& keyPath);
 
 // Reads a value. False when the key or the value does not exist; a file that cannot be read
-// (one that is not a regular file of at most kMaxReadFileSize among them) or parsed counts as a
-// key without values, and *error (when given) then says why.
+// (one that is not a regular file within the settings' size limit among them) or parsed counts
+// as a key without values, and *error (when given) then says why. A file is read once and kept
+// for the following reads while it stays as it was.
 bool SettingsRead(const std::string& keyPath, const std::string& valueName, uint32_t* type,
                   std::vector<uint8_t>* data, std::string* error = nullptr);
 
 // Creates the key when needed and sets the value; a value the file holds already, of that type
-// and those bytes, leaves the file untouched. False, with *error set when given, when the key
-// path is unusable or the file cannot be written; the previous file is then left as it was.
+// and those bytes, leaves the file untouched. A file that gave no values (unreadable or
+// damaged) is first moved aside as its name + ".bak" (never over an earlier one). False, with
+// *error set when given, when the key path is unusable, the values would pass the size limit,
+// or the file cannot be moved aside or written; the previous file is then left as it was.
 bool SettingsWrite(const std::string& keyPath, const std::string& valueName, uint32_t type,
                    const void* data, size_t length, std::string* error = nullptr);
 

@@ -139,7 +139,7 @@ bool DSoundManager::LoadSoundFiles(int id, const std::string& name)
     bool relative = name.size() > 2 && name[0] != '\\' && name[0] != '/' && name[1] != ':';
     if (relative) {
         cachePath = GetAppDataFolder() + "cached\\" + name + ".wav";
-        if (ReadWaveFile(*this, id, cachePath))
+        if (CacheFileFits(cachePath) && ReadWaveFile(*this, id, cachePath))
             return true;
         CreateDirectories(GetFileDir(cachePath));
     }

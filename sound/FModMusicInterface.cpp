@@ -132,7 +132,8 @@ uint32_t FModMusicInterface::LoadCachedSample(const std::string& name)
     if (!cachePath.empty()) {
         CreateDirectories(GetFileDir(cachePath));
         uint64_t cacheTime = GetSourceFileTime(cachePath);
-        if (cacheTime != 0 && cacheTime >= SourceTime(source) && ReadWholePakFile(cachePath, bytes)) {
+        if (cacheTime != 0 && cacheTime >= SourceTime(source) && CacheFileFits(cachePath) &&
+            ReadWholePakFile(cachePath, bytes)) {
             if (uint32_t sample = mLibrary->LoadSample(std::move(bytes)))
                 return sample;
         }

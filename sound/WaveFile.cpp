@@ -171,4 +171,10 @@ bool WriteCachedWave(DSoundManager& manager, const std::string& cachePath, int i
     return plat::WriteWholeFile(cachePath, out.data(), out.size());
 }
 
+bool CacheFileFits(const std::string& cachePath)
+{
+    int64_t size = 0;
+    return !plat::GetFileSize(cachePath, &size) || size <= plat::MaxFileSize(plat::FileKind::SoundCache);
+}
+
 } // namespace Quor

@@ -23,6 +23,10 @@ bool ReadWaveFile(DSoundManager& manager, int id, const std::string& fileName);
 bool WriteCachedWave(DSoundManager& manager, const std::string& cachePath, int id,
                      const std::string& sourceFileName);
 
+// Whether a file of the sound cache may be read: none larger than the cache's own limit (one
+// that is, is passed over and made again from its source). True for a missing file.
+bool CacheFileFits(const std::string& cachePath);
+
 // The last-write time of a file on disk in 100-ns units since 1601-01-01; 0 when it cannot be
 // opened (a file inside the archive is not on disk).
 uint64_t GetSourceFileTime(const std::string& fileName);

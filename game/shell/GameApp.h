@@ -64,6 +64,9 @@ public:
     // Per slot: the tutorial step its save file holds, as last read or written (0, a tutorial
     // to begin, while the slot has not been read or written in this run).
     int32_t storedTutorialSteps[5] = {0, 0, 0, 0, 0};
+    // A slot whose save file could not be read and could not be moved aside either: nothing is
+    // written over it for the rest of the run.
+    bool heldSlotFiles[5] = {false, false, false, false, false};
     int32_t currentProfile = 0;
 
     // Tables the data editor has changed in memory since the game data was last read (bits of
@@ -121,12 +124,14 @@ public:
     PlayerProfile& GetCurrentProfile() { return profiles[size_t(currentProfile)]; }
     // Appends a new profile built on the game data, with the name, and makes it current.
     void CreateDefaultProfile(const std::string& name);
-    // When one of the first five profiles carries another version stamp: keeps a backup of each
-    // save file (P<n>.dat.bak, an existing backup kept), then resets all five to blank profiles,
-    // slot 0 current. Nothing else is written.
+    // A profile among the first five that carries another version stamp is replaced by a blank
+    // one in its slot (the others stay as they are; slot 0 becomes current when it was the
+    // current one). Nothing is written.
     void ValidateProfileVersions();
-    // Writes the profile of a slot to its save file, replacing the old one atomically; a failure
-    // leaves the old file, is logged and shown in a message box: false.
+    // Writes the profile of a slot to its save file, replacing the old one atomically, and a
+    // named profile to its backup P<n>.dat.bak as well; a failure leaves the old file, is logged
+    // and shown in a message box: false. A slot whose file is held (see heldSlotFiles) is not
+    // written: false, logged.
     // The folder is synced after the rename unless the caller does it once for several saves.
     bool SavePlayerProfile(int slot, bool syncFolder = true);
     // Saves the first five slots as SavePlayerProfile does, the five files flushed together and
@@ -138,8 +143,18 @@ public:
     // The error log line and the message box of a failed profile save.
     void ReportProfileSaveFailure(const std::string& error);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
-    // false, with the profile unchanged, when there is no readable file.
+    // false, with the profile unchanged, when there is no file or none that can be trusted. A
+    // file that cannot be read, is too large, cut short, longer than its contents or of another
+    // version is moved aside as P<n>.dat.damaged (never over an earlier one; not while a demo
+    // plays), logged, and the slot's profile carries the damage for the Profiles popup; the
+    // other slots are not touched.
     bool LoadPlayerProfile(int slot);
+    bool AnyProfileDamaged() const;
+    // Moves the unreadable or untrusted save file of a slot aside (or holds it where it is when
+    // it cannot be moved), logs it and tells the slot's profile.
+    void SetDamagedProfileAside(int slot, const std::string& reason, const std::string& detail);
+    // True (and logged) when the slot's file is held: it is not to be written.
+    bool IsHeldSlotFile(int slot);
     // While the game screen is open: saves the current profile, as the return to the main menu
     // does. The opening tutorial, not yet over in the file either, is not saved (it starts
     // again, as after leaving it by its menu); a tutorial step begun in a game whose file holds

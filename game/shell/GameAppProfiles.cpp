@@ -66,44 +66,41 @@ void GameApp::CreateDefaultProfile(const std::string& name)
 
 void GameApp::ValidateProfileVersions()
 {
-    bool valid = true;
-    for (size_t i = 0; i < profiles.size() && i < 5; ++i)
-        if (profiles[i].versionStamp != ProfileVersionStamp)
-            valid = false;
-    if (valid)
-        return;
-
-    // The blank profiles replace the five in memory only; a later save would overwrite the
-    // files, so each gets a backup first.
-    for (int slot = 0; slot < 5; ++slot) {
-        std::string path = PlayerProfilePath(slot);
-        std::string backup = path + ".bak";
-        std::vector<uint8_t> bytes;
-        if (plat::FileExists(backup) || !plat::ReadWholeFile(path, &bytes))
+    const int32_t current = currentProfile;
+    bool currentReset = false;
+    for (size_t i = 0; i < profiles.size() && i < 5; ++i) {
+        if (profiles[i].versionStamp == ProfileVersionStamp)
             continue;
-        std::string error;
-        if (!plat::WriteWholeFile(backup, bytes.data(), bytes.size(), &error))
-            LogScreenError("The profile backup failed: " + error);
-    }
-    profiles.clear();
-    for (int i = 0; i < 5; ++i)
+        // A blank profile in this slot alone: the others are the player's as they stand.
         CreateDefaultProfile("");
-    currentProfile = 0;
+        profiles[i] = std::move(profiles.back());
+        profiles.pop_back();
+        profiles[i].slotIndex = int32_t(i);
+        currentReset = currentReset || int32_t(i) == current;
+    }
+    currentProfile = currentReset ? 0 : current;
 }
 
 namespace {
 
-// Temporary files of slot saves that were cut short (".P<n>.dat.XXXXXX", n from first to
-// last) are never read; they go before the next save.
+// Temporary files of slot saves that were cut short (".P<n>.dat.XXXXXX" and
+// ".P<n>.dat.bak.XXXXXX", n from first to last) are never read; they go before the next save.
 void RemoveStrayTemporaries(const std::string& folder, int first, int last)
 {
     const std::string pattern = first == last ? StrFormat(".P%d.dat.*", first) : std::string(".P?.dat.*");
     for (const plat::FindData& stray : plat::FindFiles(folder + "/" + pattern)) {
         const std::string& name = stray.name;
-        if (!stray.isDirectory && name.size() == 14 && name[2] >= '0' + first && name[2] <= '0' + last)
+        const bool temporary = name.size() == 14 || (name.size() == 18 && name.compare(7, 5, ".bak.") == 0);
+        if (!stray.isDirectory && temporary && name[2] >= '0' + first && name[2] <= '0' + last)
             plat::DeleteFile(folder + "/" + name);
     }
 }
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Whether the slot's profile goes to its backup too: a free slot leaves the backup of the
+// profile it held (one deleted in the Profiles popup) as it was.
+bool KeepsBackup(const PlayerProfile& profile) { return !profile.name.empty(); }
 
 } // namespace
 
@@ -121,18 +118,33 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
     // A demo played back changes the profiles in memory only: the player's files stay as they are.
     if (mPlayingDemo)
         return true;
+    if (IsHeldSlotFile(slot))
+        return false;
     std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
 
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
     RemoveStrayTemporaries(folder, slot, slot);
     std::string error;
-    if (plat::WriteWholeFile(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error, syncFolder)) {
-        NoteStoredTutorialStep(slot);
-        return true;
+    const std::string path = PlayerProfilePath(slot);
+    if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error, syncFolder)) {
+        ReportProfileSaveFailure(error);
+        return false;
     }
-    ReportProfileSaveFailure(error);
-    return false;
+    NoteStoredTutorialStep(slot);
+    if (KeepsBackup(profiles[size_t(slot)]) &&
+        !plat::WriteWholeFile(path + ".bak", bytes.data(), bytes.size(), &error, syncFolder))
+        LogScreenError("The profile backup failed: " + error);
+    return true;
+}
+
+bool GameApp::IsHeldSlotFile(int slot)
+{
+    if (slot < 0 || slot >= 5 || !heldSlotFiles[slot])
+        return false;
+    LogScreenError("The profile was not saved: " + PlayerProfilePath(slot) +
+                   " could not be read and is left as it is");
+    return true;
 }
 
 void GameApp::NoteStoredTutorialStep(int slot)
@@ -175,16 +187,30 @@ bool GameApp::SaveFivePlayerProfiles()
     // The five go to the disk together: after a crash each file is its old or its new self.
     plat::FileBatch batch;
     std::vector<std::string> errors;
+    plat::FileBatch backups;
     for (int slot = 0; slot < count; ++slot) {
+        if (IsHeldSlotFile(slot)) {
+            all = false;
+            continue;
+        }
         std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
         std::string error;
         if (!batch.Add(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error))
             errors.push_back(error);
+        else if (KeepsBackup(profiles[size_t(slot)]) &&
+                 !backups.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error))
+            LogScreenError("The profile backup failed: " + error);
     }
     batch.Finish(&errors);
-    if (errors.empty())
+    if (errors.empty()) {
         for (int slot = 0; slot < count; ++slot)
             NoteStoredTutorialStep(slot);
+        // The backups follow once the files are safe: each holds the newest good save.
+        std::vector<std::string> backupErrors;
+        backups.Finish(&backupErrors);
+        for (const std::string& error : backupErrors)
+            LogScreenError("The profile backup failed: " + error);
+    }
     for (const std::string& error : errors)
         ReportProfileSaveFailure(error);
     return all && errors.empty();
@@ -194,21 +220,68 @@ bool GameApp::LoadPlayerProfile(int slot)
 {
     if (slot < 0 || size_t(slot) >= profiles.size())
         return false;
+    const std::string path = PlayerProfilePath(slot);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!plat::ReadWholeFile(PlayerProfilePath(slot), &bytes, &error)) {
-        // A missing file is a free slot. One that cannot be read (not a regular file, or one
-        // of no sane size) is left as it is, and the slot too.
+    if (!plat::ReadWholeFile(path, &bytes, &error, plat::MaxFileSize(plat::FileKind::Profile))) {
+        // A missing file is a free slot.
         if (errno != ENOENT)
-            LogScreenError("The profile could not be read: " + error);
+            SetDamagedProfileAside(slot, errno == EFBIG ? "is too large" : "could not be read", error);
         return false;
     }
-    PlayerProfile& profile = profiles[size_t(slot)];
-    if (DecodePlayerProfile(bytes.data(), bytes.size(), profile))
+    // Read into a copy: a file that cannot be trusted changes nothing.
+    PlayerProfile read = profiles[size_t(slot)];
+    ProfileFit fit = ProfileFit::Whole;
+    const bool current = DecodePlayerProfile(bytes.data(), bytes.size(), read, &fit);
+    if (fit != ProfileFit::Whole || read.versionStamp != ProfileVersionStamp) {
+        const char* reason = fit == ProfileFit::Short      ? "is cut short"
+                             : fit == ProfileFit::Overlong ? "holds bytes past its end"
+                                                           : "is no profile of this game";
+        SetDamagedProfileAside(slot, reason, path + ": " + reason);
+        return false;
+    }
+    read.damage.clear();
+    profiles[size_t(slot)] = std::move(read);
+    if (current)
         currentProfile = slot;
     NoteStoredTutorialStep(slot);
-    ApplyHiddenAccount(profile);
+    ApplyHiddenAccount(profiles[size_t(slot)]);
     return true;
+}
+
+void GameApp::SetDamagedProfileAside(int slot, const std::string& reason, const std::string& detail)
+{
+    const std::string path = PlayerProfilePath(slot);
+    std::string said = "The file " + FileName(path) + " " + reason;
+    std::string logged = "The profile could not be read: " + detail;
+    std::string kept, error;
+    // A played demo changes nothing on disk (its saves are skipped as well).
+    if (mPlayingDemo) {
+        said += ".";
+    } else if (plat::MoveAside(path, ".damaged", &kept, &error)) {
+        heldSlotFiles[slot] = false;
+        said += "; it is kept as " + FileName(kept) + ".";
+        logged += "; kept as " + kept;
+    } else {
+        // Left where it is, and never written over.
+        heldSlotFiles[slot] = true;
+        said += "; it is left as it is.";
+        logged += "; " + error;
+    }
+    if (plat::FileExists(path + ".bak")) {
+        said += " The last good save is " + FileName(path) + ".bak.";
+        logged += "; the last good save is " + path + ".bak";
+    }
+    profiles[size_t(slot)].damage = said;
+    LogScreenError(logged);
+}
+
+bool GameApp::AnyProfileDamaged() const
+{
+    for (const PlayerProfile& profile : profiles)
+        if (!profile.damage.empty())
+            return true;
+    return false;
 }
 
 bool GameApp::AnyProfileNamed() const

@@ -96,7 +96,8 @@ void Loading::FadeOutDone()
     mWidgetManager->RemoveWidget(this);
     mApp->SafeDeleteWidget(this);
     mApp->ShowScreen(SCREEN_MAIN_MENU, 0);
-    if (!mApp->AnyProfileNamed())
+    // A first start, or a save file that could not be taken: the Profiles popup says which.
+    if (!mApp->AnyProfileNamed() || mApp->AnyProfileDamaged())
         mApp->ShowScreen(SCREEN_ACCOUNT, 0);
 }
 

@@ -18,6 +18,8 @@ namespace Quor {
 namespace {
 
 const Color kTextColor(111, 153, 33);
+// Names a slot whose save file could not be taken, and says why.
+const Color kDamageColor(170, 40, 30);
 
 ButtonWidget* MakeButton(int id, ButtonListener* listener, Image* normal, Image* over, Image* down)
 {
@@ -39,7 +41,8 @@ PopupAccount::PopupAccount(GameApp* app) : mApp(app)
 {
     // Its shade and its fade blend over the screen under it.
     mHasAlpha = true;
-    mAllSlotsFree = !mApp->AnyProfileNamed();
+    // A damaged slot is shown on the list page first, with what became of its file.
+    mAllSlotsFree = !mApp->AnyProfileNamed() && !mApp->AnyProfileDamaged();
     mPage = mAllSlotsFree ? 3 : 1;
     if (!mAllSlotsFree)
         RefreshValues();
@@ -254,9 +257,10 @@ void PopupAccount::FadeOutDone()
     case ID_NAME_OK: {
         std::string name = mNameField->mString;
         RemoveWidget(mNameField);
-        if (!name.empty())
+        if (!name.empty()) {
             mApp->GetCurrentProfile().name = name;
-        else
+            mApp->GetCurrentProfile().damage.clear();
+        } else
             mApp->currentProfile = 0;
         RefreshValues();
         break;
@@ -301,9 +305,15 @@ void PopupAccount::Draw(Graphics* g)
     for (int i = 0; i < 5; ++i) {
         ButtonWidget* slot = mSlotButtons[i];
         slot->DrawIfVisible(g);
-        if (size_t(i) < mApp->profiles.size() && !mApp->profiles[size_t(i)].name.empty()) {
+        if (size_t(i) >= mApp->profiles.size())
+            continue;
+        const PlayerProfile& profile = mApp->profiles[size_t(i)];
+        if (!profile.name.empty()) {
             g->SetColor(Color(kTextColor.GetRed(), kTextColor.GetGreen(), kTextColor.GetBlue(), mShown ? 255 : alpha));
-            text(mApp->profiles[size_t(i)].name, slot->mX + 20, slot->mY + 21, 150, 0);
+            text(profile.name, slot->mX + 20, slot->mY + 21, 150, 0);
+        } else if (!profile.damage.empty()) {
+            g->SetColor(Color(kDamageColor.GetRed(), kDamageColor.GetGreen(), kDamageColor.GetBlue(), mShown ? 255 : alpha));
+            text("Damaged", slot->mX + 20, slot->mY + 21, 150, 0);
         }
     }
     g->SetColor(Color(255, 255, 255, alpha));
@@ -324,9 +334,16 @@ void PopupAccount::Draw(Graphics* g)
     std::snprintf(values[0], sizeof(values[0]), "%d/80", mCollectionCount);
     std::snprintf(values[1], sizeof(values[1]), "%d Day %d Week", mWeekday, mWeeks);
     std::snprintf(values[2], sizeof(values[2]), "$%d", mMoney);
-    for (int i = 0; i < 3; ++i) {
-        text(kLabels[i], mOriginX + 250, mOriginY + 210 + 20 * i, 200, 1);
-        text(values[i], mOriginX + 450, mOriginY + 210 + 20 * i, 200, -1);
+    const std::string& damage = mApp->GetCurrentProfile().damage;
+    if (!damage.empty() && !CurrentNamed()) {
+        // What became of the slot's file, in place of the figures of a profile it no longer has.
+        g->SetColor(kDamageColor);
+        text(damage, mOriginX + 240, mOriginY + 200, 360, 0);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            text(kLabels[i], mOriginX + 250, mOriginY + 210 + 20 * i, 200, 1);
+            text(values[i], mOriginX + 450, mOriginY + 210 + 20 * i, 200, -1);
+        }
     }
 
     float s = float(alpha) / 255.0f;

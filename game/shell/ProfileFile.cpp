@@ -202,13 +202,26 @@ public:
 class ProfileReader {
 public:
     Buffer mBuffer;
+    // Some field lay past the end of the bytes (or a list count promised more than they hold).
+    bool mShort = false;
 
-    void Unsigned(int32_t& value, int bits) { value = mBuffer.ReadNumBits(bits, false); }
-    void Unsigned(bool& value, int bits) { value = mBuffer.ReadNumBits(bits, false) == 1; }
-    void Signed(int32_t& value, int bits) { value = mBuffer.ReadNumBits(bits, true); }
-    void Word(int32_t& value) { value = mBuffer.ReadNumBits(32, false); }
-    void Bool(bool& value) { value = mBuffer.ReadBoolean(); }
-    void Text(std::string& text) { text = mBuffer.ReadString(); }
+    void Unsigned(int32_t& value, int bits) { Need(bits); value = mBuffer.ReadNumBits(bits, false); }
+    void Unsigned(bool& value, int bits) { Need(bits); value = mBuffer.ReadNumBits(bits, false) == 1; }
+    void Signed(int32_t& value, int bits) { Need(bits); value = mBuffer.ReadNumBits(bits, true); }
+    void Word(int32_t& value) { Need(32); value = mBuffer.ReadNumBits(32, false); }
+    void Bool(bool& value) { Need(8); value = mBuffer.ReadBoolean(); }
+    void Text(std::string& text)
+    {
+        const int at = mBuffer.GetReadBitPos();
+        Need(16);
+        const int length = int16_t(uint16_t(mBuffer.ReadNumBits(16, false)));
+        if (length > 0)
+            Need(length * 8);
+        mBuffer.SetReadBitPos(at);
+        text = mBuffer.ReadString();
+    }
+    // Whole bytes after the last field: a file this program wrote ends inside its last byte.
+    bool TrailingBytes() const { return End() - mBuffer.GetReadBitPos() >= 8; }
     void Double(double& value)
     {
         value = 0.0;
@@ -257,12 +270,21 @@ public:
     }
 
 private:
+    int64_t End() const { return int64_t(mBuffer.GetDataLen()) * 8; }
+    void Need(int bits)
+    {
+        if (End() - mBuffer.GetReadBitPos() < bits)
+            mShort = true;
+    }
+
     template <typename ReadEntry>
     void Entries(int countBits, int entryBits, ReadEntry readEntry)
     {
         const int end = mBuffer.GetDataLen() * 8;
+        Need(countBits);
         for (int32_t i = mBuffer.ReadNumBits(countBits, false); i > 0; --i) {
             if (end - mBuffer.GetReadBitPos() < entryBits) {
+                mShort = true;
                 mBuffer.SetReadBitPos(end);
                 return;
             }
@@ -306,12 +328,15 @@ std::vector<uint8_t> EncodePlayerProfile(const PlayerProfile& p, bool current)
     return w.mBuffer.TakeData();
 }
 
-bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& p)
+bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& p, ProfileFit* fit)
 {
     ProfileReader r;
-    r.mBuffer.SetData(data, int(std::min<size_t>(size, size_t(INT32_MAX / 8))));
+    const size_t held = std::min<size_t>(size, size_t(INT32_MAX / 8));
+    r.mBuffer.SetData(data, int(held));
     bool current = false;
     WalkProfile(r, current, p);
+    if (fit)
+        *fit = r.mShort ? ProfileFit::Short : held != size || r.TrailingBytes() ? ProfileFit::Overlong : ProfileFit::Whole;
     return current;
 }
 

@@ -29,8 +29,10 @@ std::vector<uint8_t> EncodePlayerProfile(const PlayerProfile& profile, bool curr
 // (a repeated map key keeps its first entry); gameOverCounter is left alone. Reads past the end
 // give zeros, empty texts and empty lists; a list count the file cannot back keeps only the
 // entries the file holds whole, and the lists after it read empty. Returns the current-slot
-// flag of the file.
-bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& profile);
+// flag of the file. *fit (when given) says whether the bytes held every field and nothing after
+// the last.
+enum class ProfileFit { Whole, Short, Overlong };
+bool DecodePlayerProfile(const uint8_t* data, size_t size, PlayerProfile& profile, ProfileFit* fit = nullptr);
 
 // The six-decimal text of a double, whatever the process locale.
 std::string FormatProfileDouble(double value);

@@ -647,3 +647,105 @@ TEST(DemoFile, FailedWriteIsReported)
     EXPECT_TRUE(app.WriteDemoFile());
     app.mRecordingDemo = false;
 }
+
+namespace {
+
+// Keeps the boxes and the error log instead of showing them.
+class DamagedDemoApp : public TestApp {
+public:
+    std::vector<std::string> mBoxes;
+    std::vector<std::string> mLog;
+    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
+    {
+        mBoxes.push_back(caption + ": " + text);
+        return plat::IDOK;
+    }
+    void LogScreenError(const std::string& text) override { mLog.push_back(text); }
+};
+
+} // namespace
+
+// A stream that is not what was recorded ends the playback at once with a message (playback is
+// abandoned: nothing more is taken from it): a record of a kind no recorder writes, input where
+// the run reads recorded data, and a stream that runs out before the loading it recorded ends.
+TEST(DemoPlayback, ADamagedStreamEndsThePlaybackWithAMessage)
+{
+    struct Case {
+        const char* name;
+        int command;      // the record the stream holds
+        bool syncFirst;   // the run reads synchronised data first
+        bool loadingDone; // the loading thread has finished
+        const char* said;
+    } cases[] = {
+        {"unknown kind", 13, false, false, "record 1 is of no known kind (13)"},
+        {"input for data", 3, true, false, "record 1 holds kind 3 where the run read data of kind 18"},
+        {"ends before the loading", 31, false, true, "it ends before the loading does"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedDemoApp app;
+        app.mDemoFileName = "damaged.dmo";
+        Quor::Buffer& s = app.mDemoBuffer;
+        s.WriteNumBits(0, 4);
+        s.WriteNumBits(0, 1);
+        s.WriteNumBits(c.command, 5);
+        s.WriteNumBits('K', 8);
+        app.mPlayingDemo = true;
+        app.mLoadingThreadCompleted = c.loadingDone;
+        if (c.syncFirst) {
+            Quor::Buffer data;
+            data.WriteByte(5);
+            app.DemoSyncBuffer(&data);
+            EXPECT_EQ(data.GetDataLen(), 1); // left as the live run has it
+        }
+        for (int guard = 0; guard < 1000 && !app.mShutdown; ++guard)
+            app.UpdateAppStep(nullptr);
+        EXPECT_TRUE(app.mShutdown);
+        EXPECT_TRUE(app.mDemoWindowClosed);
+        ASSERT_EQ(app.mBoxes.size(), 1u);
+        EXPECT_EQ(app.mBoxes[0], std::string("Error: The demo cannot be played: the file damaged.dmo is damaged (") +
+                                     c.said + ").");
+        ASSERT_EQ(app.mLog.size(), 1u);
+        EXPECT_EQ(app.mLog[0], std::string("The demo file damaged.dmo is damaged: ") + c.said);
+        app.mPlayingDemo = false;
+    }
+}
+
+// A recorded run whose stream is replaced by random bytes after its first record (nine seeds)
+// ends all the same, and soon: by a record it plays as the close, or as damaged.
+TEST(DemoPlayback, RandomStreamsEndSoon)
+{
+    quortest::TempDir dir;
+    const std::string demo = dir.File("good.dmo");
+    {
+        ScriptApp recorder;
+        Prepare(recorder, demo, 4242);
+        recorder.mRecordingDemo = true;
+        recorder.Init();
+        RunScript(recorder, {{3, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(10, 12)}, {60, plat::WM_CLOSE, 0, 0}});
+    }
+    const std::vector<uint8_t> good = quortest::ReadFile(demo);
+    // Magic, version, seed, the product's name with its length, the empty marker block with its
+    // length and the end: the event stream follows, the display facts (26 bits) first.
+    const size_t streamStart = 4 + 4 + 4 + 2 + std::string("DemoTest").size() + 4 + 4 + 4 + 4;
+    ASSERT_GT(good.size(), streamStart);
+    for (unsigned seed = 1; seed <= 9; ++seed) {
+        SCOPED_TRACE(seed);
+        std::vector<uint8_t> bytes = good;
+        std::srand(seed);
+        bytes.resize(streamStart);
+        for (int i = 0; i < 4000; ++i)
+            bytes.push_back(uint8_t(std::rand()));
+        quortest::WriteFile(demo, bytes);
+        ScriptApp player;
+        Prepare(player, demo, 1);
+        player.mPlayingDemo = true;
+        player.Init();
+        int steps = 0;
+        for (; steps < 100000 && !player.mShutdown; ++steps)
+            player.UpdateAppStep(nullptr);
+        EXPECT_TRUE(player.mShutdown) << "waits at update " << player.mUpdateCount << " for record "
+                                      << player.mDemoCmdNum << " due at " << player.mLastDemoUpdateCnt;
+        player.mPlayingDemo = false;
+    }
+}

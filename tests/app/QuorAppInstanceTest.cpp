@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <sys/wait.h>
 
 using quortest::TestApp;
@@ -106,4 +108,34 @@ TEST(Instance, ScreenSaverMayRunBesideTheFirst)
     saver.Init(); // would end this process if it counted as a second copy
     EXPECT_TRUE(saver.mInitialized);
     EXPECT_EQ(saver.mMutex, nullptr);
+}
+
+// The lock beside the player's files: a second copy with a runtime folder of its own still finds
+// the first; a lock file that cannot be made (a folder in its place) is no lock, and says why.
+TEST(Instance, TheDataFolderLockHoldsAcrossRuntimeFoldersAndAFailureIsSaid)
+{
+    quortest::TempDir data, otherRuntime;
+    const std::string name = std::string(kProduct) + "Data";
+    bool running = true;
+    std::string error;
+    auto first = plat::InstanceLock::Acquire(name, &running, data.Path(), &error);
+    ASSERT_NE(first, nullptr) << error;
+    EXPECT_FALSE(running);
+
+    const std::string oldRuntime = plat::GetEnv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", otherRuntime.Path().c_str(), 1);
+    auto second = plat::InstanceLock::Acquire(name, &running, data.Path(), &error);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(running);
+    setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+    first.reset();
+
+    // A folder where the lock file goes.
+    quortest::TempDir blocked;
+    std::filesystem::create_directories(blocked.File("quor-" + std::to_string(getuid()) + "-" + name + ".lock"));
+    error.clear();
+    auto none = plat::InstanceLock::Acquire(name, &running, blocked.Path(), &error);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(running);
+    EXPECT_NE(error.find(".lock: "), std::string::npos) << error;
 }

@@ -1,10 +1,16 @@
-// The settings files: values of every type survive a round trip, damaged files read as empty.
+// The settings files: values of every type survive a round trip, damaged files read as empty and
+// are kept before they are replaced, a file is read once while it stays as it was.
 #include "platform/Settings.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 TEST(SettingsStore, ValuesRoundTripThroughTheFile)
@@ -123,4 +129,82 @@ TEST(SettingsStore, FilesOfOtherKindsAreRefused)
     std::string error;
     EXPECT_FALSE(plat::SettingsRead("SOFTWARE\\QuorTest\\Missing", "MusicVolume", nullptr, nullptr, &error));
     EXPECT_EQ(error, "");
+}
+
+// A key's file is read once and kept: the values come from memory while the file stays as it was
+// (same file, size and time), and are read again once something else changes it.
+TEST(SettingsStore, AFileIsReadOnceUntilItChanges)
+{
+    const std::string key = "SOFTWARE\\StoreTest\\Once";
+    const std::string path = plat::SettingsFilePath(key);
+    const std::vector<uint8_t> seven{7, 0, 0, 0};
+    ASSERT_TRUE(plat::SettingsWrite(key, "V", plat::SETTING_DWORD, seven.data(), seven.size()));
+    auto read = [&] {
+        std::vector<uint8_t> data;
+        EXPECT_TRUE(plat::SettingsRead(key, "V", nullptr, &data));
+        return data.empty() ? -1 : int(data[0]);
+    };
+    EXPECT_EQ(read(), 7);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    // Other bytes in the same file, of the same size and time: not read again.
+    quortest::WriteFile(path, std::string("QuorSettings 1\nV=dword 8\n"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(read(), 7);
+    // Its time changed: read again.
+    quortest::WriteFile(path, std::string("QuorSettings 1\nV=dword 9\n"));
+    EXPECT_EQ(read(), 9);
+}
+
+// A settings file that gave no values (damaged text, another kind of file, one past the
+// settings' size limit) is kept as ".bak" when the next change is written, never over an earlier
+// backup; the new file holds the value. Values that would pass the limit are refused.
+TEST(SettingsStore, ADamagedFileIsKeptBeforeItIsReplaced)
+{
+    const std::vector<uint8_t> one{1, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"damaged text", [](const std::string& p) { quortest::WriteFile(p, std::string("QuorSettings 1\nx=dword 12x\n")); }},
+        {"random bytes", [](const std::string& p) { quortest::WriteFile(p, std::vector<uint8_t>{0x91, 0, 0xFE, 7}); }},
+        {"FIFO", [](const std::string& p) { quortest::MakeHostileFile(quortest::HostileFile::Fifo, p); }},
+        {"past the limit",
+         [](const std::string& p) {
+             quortest::WriteFile(p, std::string("QuorSettings 1\n"));
+             std::filesystem::resize_file(p, uintmax_t(plat::MaxFileSize(plat::FileKind::Settings)) + 1);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = "SOFTWARE\\StoreTest\\Damaged" + std::to_string(n++);
+        const std::string path = plat::SettingsFilePath(key);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        c.make(path);
+        const auto kind = std::filesystem::status(path).type();
+        const std::vector<uint8_t> bytes = kind == std::filesystem::file_type::regular ? quortest::ReadFile(path)
+                                                                                        : std::vector<uint8_t>();
+        std::string error;
+        EXPECT_FALSE(plat::SettingsRead(key, "MusicVolume", nullptr, nullptr, &error));
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        ASSERT_TRUE(plat::SettingsWrite(key, "InProgress", plat::SETTING_DWORD, one.data(), one.size(), &error)) << error;
+        EXPECT_EQ(std::filesystem::status(path + ".bak").type(), kind);
+        if (kind == std::filesystem::file_type::regular)
+            EXPECT_EQ(quortest::ReadFile(path + ".bak"), bytes);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(plat::SettingsRead(key, "InProgress", nullptr, &data));
+        EXPECT_EQ(data, one);
+        // Damaged again: beside the first backup.
+        quortest::WriteFile(path, std::string("not settings"));
+        ASSERT_TRUE(plat::SettingsWrite(key, "Other", plat::SETTING_DWORD, one.data(), one.size()));
+        EXPECT_EQ(std::filesystem::status(path + ".bak").type(), kind);
+        EXPECT_EQ(quortest::ReadFile(path + ".bak-2"), (std::vector<uint8_t>{'n', 'o', 't', ' ', 's', 'e', 't', 't', 'i', 'n', 'g', 's'}));
+    }
+    std::string error;
+    const std::string big(size_t(plat::MaxFileSize(plat::FileKind::Settings)), 'x');
+    EXPECT_FALSE(plat::SettingsWrite("SOFTWARE\\StoreTest\\Big", "Text", plat::SETTING_STRING, big.data(), big.size(), &error));
+    EXPECT_NE(error.find("more than"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(plat::SettingsFilePath("SOFTWARE\\StoreTest\\Big")));
 }

@@ -58,7 +58,9 @@ TEST_F(PlayerProfileTest, DefaultProfileIsBuiltOnTheGameData)
     EXPECT_TRUE(app.profiles.back().quests.empty());
 }
 
-TEST_F(PlayerProfileTest, OneForeignStampResetsAllFiveAfterBackingTheFilesUp)
+// A profile of another version stamp in memory is replaced by a blank one in its own slot: the
+// other four stay the player's, and nothing is written.
+TEST_F(PlayerProfileTest, OneForeignStampResetsThatSlotAlone)
 {
     ProfileApp app;
     app.FillTables();
@@ -66,9 +68,7 @@ TEST_F(PlayerProfileTest, OneForeignStampResetsAllFiveAfterBackingTheFilesUp)
         app.CreateDefaultProfile("P" + std::to_string(i));
     for (int slot = 0; slot < 5; ++slot)
         ASSERT_TRUE(app.SavePlayerProfile(slot));
-    // An older backup of slot 1 stays as it is.
-    quortest::WriteFile(SavePath(1) + ".bak", std::string("old backup"));
-    std::vector<uint8_t> slot3 = quortest::ReadFile(SavePath(3));
+    std::vector<uint8_t> slot2 = quortest::ReadFile(SavePath(2));
 
     // All valid: nothing changes.
     app.currentProfile = 3;
@@ -79,17 +79,19 @@ TEST_F(PlayerProfileTest, OneForeignStampResetsAllFiveAfterBackingTheFilesUp)
     app.profiles[2].versionStamp = 90008;
     app.ValidateProfileVersions();
     ASSERT_EQ(app.profiles.size(), 5u);
-    EXPECT_EQ(app.currentProfile, 0);
+    EXPECT_EQ(app.currentProfile, 3);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(app.profiles[i].name, "");
+        EXPECT_EQ(app.profiles[i].name, i == 2 ? "" : "P" + std::to_string(i));
         EXPECT_EQ(app.profiles[i].slotIndex, i);
         EXPECT_EQ(app.profiles[i].versionStamp, 90009);
     }
-    // The files are untouched, each has its backup, and the older backup was kept.
-    EXPECT_EQ(quortest::ReadFile(SavePath(3)), slot3);
-    EXPECT_EQ(quortest::ReadFile(SavePath(3) + ".bak"), slot3);
-    const std::string old = "old backup";
-    EXPECT_EQ(quortest::ReadFile(SavePath(1) + ".bak"), std::vector<uint8_t>(old.begin(), old.end()));
+    // The current one reset: slot 0 becomes current.
+    app.profiles[3].versionStamp = 1;
+    app.ValidateProfileVersions();
+    EXPECT_EQ(app.profiles[3].name, "");
+    EXPECT_EQ(app.profiles[4].name, "P4");
+    EXPECT_EQ(app.currentProfile, 0);
+    EXPECT_EQ(quortest::ReadFile(SavePath(2)), slot2);
     EXPECT_TRUE(app.mErrorLog.empty());
 }
 

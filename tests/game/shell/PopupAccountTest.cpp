@@ -201,6 +201,29 @@ TEST_F(PopupAccountTest, UnnamedCurrentProfileIgnoresOkDeleteAndEdit)
     EXPECT_EQ(app->profiles[3].name, "");
 }
 
+// A slot whose save file could not be taken: the popup opens on the list even with no profile
+// named; chosen, the free slot asks for a name, and naming it clears the mark.
+TEST_F(PopupAccountTest, ADamagedSlotOpensTheListAndIsClearedByANewName)
+{
+    app->profiles[3].damage = "The file P3.dat is cut short; it is kept as P3.dat.damaged.";
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->mPage, 1);
+    EXPECT_TRUE(popup->HasWidget(popup->mSlotButtons[3]));
+    Click(popup->mSlotButtons[3]);
+    Settle(popup);
+    EXPECT_EQ(popup->mPage, 3);
+    EXPECT_EQ(app->currentProfile, 3);
+    EXPECT_EQ(app->mWidgetManager->mFocusWidget, popup->mNameField);
+    Type("ABBA");
+    EXPECT_EQ(popup->mNameField->mString, "ABBA");
+    app->mWidgetManager->KeyDown(13);
+    Settle(popup);
+    EXPECT_EQ(app->profiles[3].name, "ABBA");
+    EXPECT_EQ(app->profiles[3].damage, "");
+    EXPECT_FALSE(app->AnyProfileDamaged());
+}
+
 TEST_F(PopupAccountTest, ShownValuesOfTheCurrentProfile)
 {
     struct Case {
@@ -395,4 +418,17 @@ TEST_F(PopupAccountPictures, ZoomPageOneAndOverlayDrawnAsBefore)
     ASSERT_EQ(popup->mPage, 2);
     ASSERT_EQ(popup->mFadeAlpha, 170);
     ExpectPicture(popup, "delete_zoom.png");
+}
+
+// A damaged slot on page 1: "Damaged" where its name would stand and, chosen, what became of its
+// file in place of the figures.
+TEST_F(PopupAccountPictures, ADamagedSlotSaysWhatBecameOfItsFile)
+{
+    app->profiles[0].name = "Ada Quill";
+    app->profiles[2].damage = "The file P2.dat is cut short; it is kept as P2.dat.damaged. The last good save is P2.dat.bak.";
+    app->currentProfile = 2;
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->mShown);
+    ExpectPicture(popup, "damaged.png");
 }

@@ -320,7 +320,7 @@ TEST_F(ProfileFileTest, SaveAndLoadThroughTheFiveFiles)
 }
 
 // A profile that is no regular file of a sane size is refused at once and told in the error log;
-// the slot stays free, the file stays as it was and the other slots load.
+// the slot stays free, the file is kept aside as it was and the other slots load.
 TEST_F(ProfileFileTest, FilesOfOtherKindsAreRefusedAndKept)
 {
     ProfileApp app;
@@ -341,8 +341,9 @@ TEST_F(ProfileFileTest, FilesOfOtherKindsAreRefusedAndKept)
         ASSERT_EQ(fresh.mErrorLog.size(), 1u) << name;
         EXPECT_EQ(fresh.mErrorLog[0].rfind("The profile could not be read: " + SavePath(0) + ": ", 0), 0u)
             << fresh.mErrorLog[0];
-        EXPECT_TRUE(quortest::IsHostileFile(kind, SavePath(0))) << name;
+        EXPECT_TRUE(quortest::IsHostileFile(kind, SavePath(0) + ".damaged")) << name;
         EXPECT_FALSE(plat::FileExists(SavePath(0) + ".bak")) << name;
+        std::filesystem::remove(SavePath(0) + ".damaged");
     }
 }
 
@@ -494,6 +495,7 @@ TEST_F(ProfileFileTest, SaveUnderAFileSizeLimitFailsAndKeepsTheOldFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(quortest::ReadFile(SavePath(0)), old);
+    EXPECT_EQ(quortest::ReadFile(SavePath(0) + ".bak"), old);
     for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
-        EXPECT_EQ(entry.path().filename().string(), "P0.dat");
+        EXPECT_EQ(entry.path().filename().string().substr(0, 6), "P0.dat") << entry.path();
 }

@@ -1,0 +1,123 @@
+// The program's message box on a bare X server of the test's own (Xvfb: no window manager, no
+// desktop or core fonts, nothing beyond what the game installs), shown over a game window in a
+// child process: it stands with its caption, its text and its buttons, and gives way at once to
+// SIGTERM and SIGINT with the answer of closing it, so that the program ends. Skipped where
+// Xvfb or xdotool is missing; the text is read by OCR where tesseract is installed.
+#include "platform/Dialogs.h"
+#include "platform/Window.h"
+#include "tests/desktop/CrashWindowShots.h"
+#include "tests/desktop/OnX.h"
+#include "tests/desktop/XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace xdesk;
+using namespace crashshots;
+
+const char kCaption[] = "Profile Not Saved";
+const char kText[] = "The profile could not be saved; the file keeps its earlier contents.\n"
+                     "P0.dat: No space left on device";
+
+intptr_t Proc(plat::WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam)
+{
+    return plat::DefWindowProc(window, message, wParam, lParam);
+}
+
+// A child with a game window up that shows the box (Yes and No when asked) and logs the answer.
+pid_t StartBox(const std::string& display, const std::string& log, uint32_t flags)
+{
+    if (const pid_t pid = ForkWindowChild(display, log); pid != 0)
+        return pid;
+    plat::RegisterWindowClass("BoxTestWindow", &Proc, 0);
+    if (plat::CreateWindow(0, "BoxTestWindow", "Game", plat::WS_VISIBLE, 0, 0, 320, 200) == 0) {
+        std::fprintf(stderr, "no window\n");
+        _exit(2);
+    }
+    plat::WatchSessionEnd();
+    std::fprintf(stderr, "box up\n");
+    const int answer = plat::MessageBox(kText, kCaption, flags);
+    std::fprintf(stderr, "answer %d\n", answer);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+// The child's exit status once it has ended; -1 while it runs on.
+int Ended(pid_t child)
+{
+    int status = 0;
+    return waitpid(child, &status, WNOHANG) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+using MessageBoxOnX = xdesk::OnX;
+
+TEST_F(MessageBoxOnX, ShowsItsTextAndButtons)
+{
+    const std::string& display = Display();
+    const pid_t child = StartBox(display, log, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    ASSERT_GT(child, 0);
+    Reaper reaper{child};
+    ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+    const Rect window{FindWindow(display, std::string("^") + kCaption + "$")};
+    ASSERT_GT(window.w, 300);
+
+    // Two buttons side by side at the bottom right, framed as the crash windows frame them.
+    std::vector<uint8_t> shot;
+    const std::vector<std::vector<Rect>> frames =
+        WaitForFrames(display, dir, "box", window, {{0xADADAD, 2}}, shot);
+    ASSERT_EQ(frames[0].size(), 2u) << "see " << dir.File("box.png");
+    const Rect yes = frames[0][0].x < frames[0][1].x ? frames[0][0] : frames[0][1];
+    const Rect no = frames[0][0].x < frames[0][1].x ? frames[0][1] : frames[0][0];
+    EXPECT_GT(yes.y, window.y + window.h / 2);
+    EXPECT_EQ(yes.y, no.y);
+    // The text is drawn: dark pixels above the buttons.
+    int dark = 0;
+    for (int y = window.y; y < yes.y; ++y)
+        for (int x = window.x; x < window.x + window.w; ++x)
+            dark += (Pixel(shot, x, y) & 0xFF) < 0x60;
+    EXPECT_GT(dark, 400);
+    if (Have("tesseract")) {
+        XRun(display, "convert '" + dir.File("box.png") + "' -crop " + std::to_string(window.w) + "x" +
+                          std::to_string(yes.y - window.y) + "+" + std::to_string(window.x) + "+" +
+                          std::to_string(window.y) + " -scale 300% '" + dir.File("text.png") + "'");
+        const std::string read =
+            XRun(display, "OMP_THREAD_LIMIT=1 tesseract '" + dir.File("text.png") + "' stdout --psm 6 2>/dev/null");
+        EXPECT_NE(read.find("could not be saved"), std::string::npos) << read;
+    }
+
+    // Closed by the end of the session, it answers as closed: No.
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(plat::IDNO))) << ReadText(log);
+    EXPECT_TRUE(Eventually([&] { return Ended(child) == 0; }));
+}
+
+// SIGTERM or SIGINT while the box is up: the box answers as if closed and the program goes on
+// to end (a second signal would end it by force; one is enough).
+TEST_F(MessageBoxOnX, TheEndOfTheSessionClosesTheBox)
+{
+    const std::string& display = Display();
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = StartBox(display, log, plat::MB_OK | plat::MB_ICONERROR);
+        ASSERT_GT(child, 0);
+        Reaper reaper{child};
+        ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+        ASSERT_EQ(kill(child, signal), 0);
+        EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(plat::IDOK))) << ReadText(log);
+        int status = -1;
+        EXPECT_TRUE(Eventually([&] { return (status = Ended(child)) != -1; }));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
+    }
+}
