@@ -316,6 +316,7 @@ void TutorFrame::ShowStep()
     }
     mAlpha = 254;
     mFadingIn = true;
+    mShownFor = 0.0;
 }
 
 void TutorFrame::CloseStep()
@@ -364,6 +365,7 @@ void TutorFrame::Tick(double dt)
         Close();
         return;
     }
+    mShownFor += dt;
     if (mTimer > 0.0) {
         mTimer -= dt;
         if (mTimer <= 0.0) {
@@ -633,6 +635,9 @@ void TutorFrame::ButtonPress(int id)
 
 void TutorFrame::ButtonDepress(int id)
 {
+    // The second click of a double click must not pass the page it brought up unseen.
+    if ((id == EVENT_CATCHER || id == EVENT_NEXT) && mShownFor < kClickGuard)
+        return;
     TutorPassEvent(id);
     if (mClosed)
         return;

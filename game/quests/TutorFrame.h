@@ -109,6 +109,10 @@ public:
     static constexpr int kPagesFrom = 1000;
     int mAlpha = 254;
     bool mFadingIn = true;
+    // Seconds the step has shown; a page or a next button passes on a click only after the
+    // guard, longer than the slowest double click.
+    double mShownFor = 0.0;
+    static constexpr double kClickGuard = 0.5;
     bool mFadingOut = false;
     std::vector<Widget*> mBlockers;  // owned; in the tree while their step shows
     ButtonWidget* mCatcher;  // owned through the panel's controls

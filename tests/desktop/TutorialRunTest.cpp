@@ -69,6 +69,25 @@ std::string Facts(Quor::GameApp& game, int step)
     return s.str();
 }
 
+// What a save holds when the tutorial is over: "day <d> money <$> stock <product:r1:r2:n ...>
+// materials <id:n ...> awards <id ...>".
+std::string SaveFacts(const Quor::PlayerProfile& p)
+{
+    std::ostringstream s;
+    s << "day " << p.day << " money " << p.money << " stock";
+    for (const Quor::StockItem& item : p.stock)
+        s << ' ' << item.productId << ':' << item.rating1 << ':' << item.rating2 << ':' << item.quantity;
+    s << " materials";
+    for (const auto& [id, count] : p.materials)
+        if (count != 0)
+            s << ' ' << id << ':' << count;
+    s << " awards";
+    for (const auto& [id, earned] : p.awards)
+        if (earned)
+            s << ' ' << id;
+    return s.str();
+}
+
 // The step on the screen now, or -1000 when no tutorial frame shows one.
 int ShownStep(Quor::GameApp& game)
 {
@@ -106,7 +125,8 @@ void NewGame(const std::string& home)
 
 // The walk in a child process: the walker's findings, the facts at every step and the save's
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
-int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
+int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
+         const std::map<int, int>& wrongAmounts = {})
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -122,6 +142,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
             TutorialWalker walker(*game, send);
             if (seed != 0)
                 walker.Explore(seed);
+            walker.mWrongAmounts = wrongAmounts;
             int shown = -1000;
             bool closing = false;
             game->mOnUpdate = [&](Quor::GameApp& g) {
@@ -158,10 +179,14 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
             }
             out << "end " << game->mUpdateCount << '\n';
             out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
+            out << "held " << SaveFacts(game->GetCurrentProfile()) << '\n';
             delete game;  // writes the demo
         }
         Quor::PlayerProfile saved;
-        out << "saved " << (ReadSlot0(home.Path().string(), saved) ? saved.tutorialStep : 1) << '\n';
+        const bool read = ReadSlot0(home.Path().string(), saved);
+        out << "saved " << (read ? saved.tutorialStep : 1) << '\n';
+        if (read)
+            out << "save " << SaveFacts(saved) << '\n';
         return 0;
     }, 900s);
 }
@@ -179,8 +204,13 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     const std::vector<std::string> lines = ReadLines(report);
     EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
     EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
-    // Closed at the end, the game saved the tutorial as over.
+    // Closed at the end, the game saved the tutorial as over, with what the tutorial leaves a
+    // player who did as asked: day 2, $3687, one Sunrise Cup, five
+    // White Clay, five Bone Ash, ten Iron Red and the Sunrise award.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    EXPECT_EQ(Starting(lines, "save"),
+              std::vector<std::string>{"day 2 money 3687 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
+    EXPECT_EQ(Starting(lines, "save"), Starting(lines, "held"));
 
     // Every step of the script was met, but for the branches of a mini-game's result not taken
     // and the pages a quest's reward opens later in the game.
@@ -229,10 +259,38 @@ TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
         EXPECT_GT(Starting(lines, "mistake").size(), 60u);
         EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
         EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+        // The save holds what the game held at the end: the second day and the Sunrise award.
+        const std::vector<std::string> save = Starting(lines, "save");
+        EXPECT_EQ(save, Starting(lines, "held"));
+        ASSERT_EQ(save.size(), 1u);
+        EXPECT_EQ(save[0].rfind("day 2 money ", 0), 0u) << save[0];
+        EXPECT_EQ(save[0].substr(save[0].size() - 9), " awards 0") << save[0];
         if (HasFailure()) {
             std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
             return;
         }
+    }
+}
+
+// A newcomer who trades a wrong amount where the text asks for a number, and nothing else wrong:
+// three White Clay bought where five are asked for, or the cups sold in two batches, two and
+// then what the step asks. Either way the tutorial leads on to its end.
+TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
+{
+    const std::map<std::string, std::map<int, int>> routes = {
+        {"three White Clay", {{41, 3}}},
+        {"two cups, then the rest", {{58, 2}}},
+    };
+    for (const auto& [route, amounts] : routes) {
+        SCOPED_TRACE(route);
+        quortest::TempDir dir;
+        const std::string report = dir.File("report.txt");
+        ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, amounts), 0);
+        const std::vector<std::string> lines = ReadLines(report);
+        EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+        EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+        if (HasFailure())
+            std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     }
 }
 

@@ -47,6 +47,9 @@ public:
 
     // Makes mistakes before each step's right action, drawn from a generator with this seed.
     void Explore(uint32_t seed);
+    // Steps at which a wrong amount is traded before the right one, with the amount: made also
+    // when the walker does not explore.
+    std::map<int, int> mWrongAmounts;
 
     // Looks at the game after an update and acts when the step's control is ready. False once the
     // walk is over: the tutorial ended, or a step did not pass.
@@ -128,6 +131,8 @@ private:
     int mMistakesDue = 0;     // mistakes still to make at this step
     int mMistakesMade = 0;    // mistakes made at this step
     int mStartMoney = 0;      // the money when the step came
+    int mGoods = -1;          // what a "+" step trades: a material or a product
+    int64_t mStartGoods = -1; // how many of them were held when the step came; -1 none
     Quor::Rect mLeftOpen;     // the open rectangle of the step that passed
     int mLeftStep = -1000;
 };

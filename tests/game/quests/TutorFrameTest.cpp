@@ -173,6 +173,7 @@ TEST_F(TutorFrameTest, OffScreenAndOverflowingPlacesAreClippedToTheScreen)
                 << r.mX << "," << r.mY;
         }
         DrawCalls(frame);
+        frame->Tick(TutorFrame::kClickGuard);
         frame->ButtonDepress(TutorFrame::EVENT_NEXT);
     }
     EXPECT_EQ(frame->mStepId, int(std::size(cases)));
@@ -251,6 +252,35 @@ TEST_F(TutorFrameTest, TheTimerPassesItsStepOnce)
     EXPECT_EQ(phase->mPanels[PANEL_TUTOR], nullptr);
     EXPECT_TRUE(frame->mBlockers.empty());
     Step(2);  // freed with the next update
+}
+
+// The second click of a double click lands on the page the first one brought up: a page and a
+// next button pass on a click only once they have shown for the guard time.
+TEST_F(TutorFrameTest, APageOrANextButtonPassesOnlyAfterItHasShownAWhile)
+{
+    WriteScript(Script({StepXml(0, 1, 0, 55501), StepXml(1, 2, 0, 55501), StepXml(2, 3, 2, 55502, "Img=\"20001\""),
+                        StepXml(3, 4, 2, 55502, "Img=\"20001\""), StepXml(4, -999, 1, 1)}));
+    TutorFrame* frame = Enter(0);
+    struct Case {
+        int id;
+        int from;
+    };
+    for (Case c : {Case{TutorFrame::EVENT_CATCHER, 0}, Case{TutorFrame::EVENT_NEXT, 2}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(frame->mStepId, c.from);
+        frame->ButtonDepress(c.id);  // at once: the page has not shown yet
+        EXPECT_EQ(frame->mStepId, c.from);
+        frame->Tick(TutorFrame::kClickGuard);
+        frame->ButtonDepress(c.id);  // a double click: the first click passes, the second is
+        frame->ButtonDepress(c.id);  // too soon for the page it brought up
+        EXPECT_EQ(frame->mStepId, c.from + 1);
+        frame->Tick(TutorFrame::kClickGuard / 2);
+        frame->ButtonDepress(c.id);
+        EXPECT_EQ(frame->mStepId, c.from + 1);
+        frame->Tick(TutorFrame::kClickGuard / 2);
+        frame->ButtonDepress(c.id);
+        EXPECT_EQ(frame->mStepId, c.from + 2);
+    }
 }
 
 TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
@@ -536,6 +566,7 @@ TEST_F(TutorFrameTest, TheLastActionSavesAndEndsOnTheMainMenuUnderTheCredits)
     ASSERT_NE(game, nullptr);
     TutorFrame* frame = dynamic_cast<TutorFrame*>(game->mPanels[PANEL_TUTOR]);
     ASSERT_NE(frame, nullptr);
+    frame->Tick(TutorFrame::kClickGuard);
     Click(frame->mNext);
     Step();
 
