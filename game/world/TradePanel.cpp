@@ -228,9 +228,12 @@ const TradePanel::TradeSlot* TradePanel::OpenedSlot() const
     GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
     if (tutor == nullptr || StepDigit() == 0)
         return nullptr;
+    // The step that asks for the digit opens the field, the step that trades it the add button.
     for (const TradeSlot& slot : mSlots) {
-        const EditWidget* field = slot.field;
-        if (slot.active && tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)))
+        const Widget* field = slot.field;
+        const Widget* add = slot.add;
+        if (slot.active && (tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)) ||
+                            tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight))))
             return &slot;
     }
     return nullptr;

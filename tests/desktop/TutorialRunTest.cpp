@@ -132,6 +132,38 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
         quortest::TempDir home;
         NewGame(home.Path().string());
         std::ofstream out(report, std::ios::trunc);
+        if (seed != 0) {
+            // The explorer first closes the window at a step drawn from its seed, as a player who
+            // gives up for the day, and starts the game again.
+            auto* game = new HeadlessGame(home.Path().string(), "walk", demo + ".first");
+            game->Init();
+            const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
+            auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
+                Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
+            };
+            TutorialWalker walker(*game, send);
+            walker.Explore(seed * 7 + 1);
+            const int stopAt = 3 + int(seed % 60);
+            int shown = -1000;
+            int steps = 0;
+            bool closing = false;
+            game->mOnUpdate = [&](Quor::GameApp& g) {
+                if (g.mUpdateCount == 1)
+                    send(plat::WM_ACTIVATEAPP, 1, 0, 0);
+                if (const int step = ShownStep(g); step != shown && step != -1000) {
+                    shown = step;
+                    if (++steps == 1)
+                        out << "first " << Facts(g, step) << '\n';
+                }
+                if (!closing && (steps >= stopAt || !walker.Act() || g.mUpdateCount > 300000)) {
+                    closing = true;
+                    out << "interrupted at " << shown << '\n';
+                    send(plat::WM_CLOSE, 0, 0, 0);
+                }
+            };
+            game->Start();
+            delete game;
+        }
         {
             auto* game = new HeadlessGame(home.Path().string(), "walk", demo);
             game->Init();
@@ -161,7 +193,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
             game->Start();
             for (const TutorialWalker::Found& f : walker.mSteps)
                 out << "named " << f.step << ' ' << f.what << " at " << f.control.mX << ' ' << f.control.mY << ' '
-                    << f.control.mWidth << ' ' << f.control.mHeight << '\n';
+                    << f.control.mWidth << ' ' << f.control.mHeight << " tip " << f.tip.mX << ' ' << f.tip.mY << '\n';
             for (const std::string& problem : walker.mProblems)
                 out << "problem " << problem << '\n';
             for (const std::string& mistake : walker.mMistakes)
@@ -205,11 +237,11 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
     EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
     // Closed at the end, the game saved the tutorial as over, with what the tutorial leaves a
-    // player who did as asked: day 2, $3687, one Sunrise Cup, five
+    // player who did as asked: day 2, $3689, one Sunrise Cup, five
     // White Clay, five Bone Ash, ten Iron Red and the Sunrise award.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
     EXPECT_EQ(Starting(lines, "save"),
-              std::vector<std::string>{"day 2 money 3687 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
+              std::vector<std::string>{"day 2 money 3689 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
     EXPECT_EQ(Starting(lines, "save"), Starting(lines, "held"));
 
     // Every step of the script was met, but for the branches of a mini-game's result not taken
@@ -244,10 +276,13 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
 }
 
 // A newcomer's mistakes at every step, inside what the step leaves open: typing before clicking a
-// field (the keys go where the focus was left), a wrong amount, another material's "+", a place
-// clicked twice, a screen closed, Enter, Escape, Tab and Backspace; then what the text asks. From
-// every such state the tutorial can still be finished, and each step passes only when what it
-// asks has happened. Five seeds draw different mistakes; each walk is the same on every run.
+// field (the keys go where the focus was left), a wrong amount traded where a number is asked
+// (fewer, more, none), another material's "+", a place clicked twice, a page or Next
+// double-clicked, a screen closed, Enter, Escape, Tab and Backspace; then what the text asks.
+// Before that the window is closed at a step drawn from the seed and the game started again.
+// From every such state the tutorial can still be finished, no step is passed unseen, each step
+// passes only when what it asks has happened, and the save holds what the game held. Five seeds
+// draw different mistakes; each walk is the same on every run.
 TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
 {
     for (uint32_t seed : {11u, 23u, 37u, 41u, 59u}) {
@@ -259,6 +294,11 @@ TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
         EXPECT_GT(Starting(lines, "mistake").size(), 60u);
         EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
         EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+        // Closed at a step and started again, the game began the tutorial afresh.
+        const std::vector<std::string> facts = Starting(lines, "facts");
+        EXPECT_EQ(Starting(lines, "interrupted").size(), 1u);
+        ASSERT_FALSE(facts.empty());
+        EXPECT_EQ(Starting(lines, "first"), std::vector<std::string>{facts.front()});
         // The save holds what the game held at the end: the second day and the Sunrise award.
         const std::vector<std::string> save = Starting(lines, "save");
         EXPECT_EQ(save, Starting(lines, "held"));

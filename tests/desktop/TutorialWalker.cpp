@@ -28,6 +28,7 @@
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
 #include "game/shell/DCapResource.h"
+#include "game/shell/ResourceIds.h"
 #include "graphics/Image.h"
 
 #include <algorithm>
@@ -185,6 +186,23 @@ int64_t Held(GamePhase& phase, int panel, int goods)
 }
 
 } // namespace
+
+Point ArrowTip(const TutorFrame::Pointer& pointer)
+{
+    Image* arrow = pointer.arrow;
+    if (arrow == nullptr)
+        return {-1, -1};
+    // The first of its two cels; the tip is the middle of the side it points to.
+    const int w = arrow->GetWidth() / 2;
+    const int h = arrow->GetHeight();
+    if (arrow == TU_AL)
+        return {pointer.x, pointer.y + h / 2};
+    if (arrow == TU_AR)
+        return {pointer.x + w - 1, pointer.y + h / 2};
+    if (arrow == TU_AD)
+        return {pointer.x + w / 2, pointer.y + h - 1};
+    return {pointer.x + w / 2, pointer.y};
+}
 
 Rect ShownPart(Image* picture)
 {
@@ -356,6 +374,13 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
 bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
 {
     Found found{step, open, ScreenRect(target.widget), target.what};
+    if (TutorFrame* frame = Frame(); frame != nullptr && !target.framesOwn) {
+        const TutorFrame::Pointer pointer = frame->PointerOf(frame->mSteps.at(step));
+        found.tip = ArrowTip(pointer);
+        if (pointer.arrow != nullptr && !found.control.Contains(found.tip.mX, found.tip.mY))
+            Note("step " + std::to_string(step) + ": the arrow's tip at (" + std::to_string(found.tip.mX) + ", " +
+                 std::to_string(found.tip.mY) + ") lies outside the " + target.what + " at " + Text(found.control));
+    }
     mSteps.push_back(found);
     if (target.framesOwn || Inside(found.control, open))
         return true;
@@ -444,6 +469,11 @@ bool TutorialWalker::Act()
     if (auto* supplier = dynamic_cast<Supplier*>(phase->mPanels[PANEL_SUPPLIER]);
         supplier != nullptr && supplier->mMessageShown && Usable(supplier->mMessageOk)) {
         Click(supplier->mMessageOk);
+        return true;
+    }
+    // A mini-game's bonus is taken before anything else: the tutorial goes on only once it is.
+    if (GetReward* bonus = BonusPopup(*phase); bonus != nullptr && Usable(bonus->mOkButton)) {
+        Click(bonus->mOkButton);
         return true;
     }
     if (mMistakesDue > 0) {

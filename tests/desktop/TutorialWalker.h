@@ -9,6 +9,8 @@
 // the mini-game opened.
 #pragma once
 
+#include "game/quests/TutorFrame.h"
+#include "graphics/Image.h"
 #include "graphics/Rect.h"
 #include "tests/desktop/ScreenMoves.h"
 
@@ -23,7 +25,6 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class Image;
-class TutorFrame;
 class Widget;
 } // namespace Quor
 
@@ -32,6 +33,8 @@ namespace xdesk {
 // The part of a picture that shows: the smallest rectangle round its pixels that are not clear;
 // empty when its pixels cannot be read.
 Quor::Rect ShownPart(Quor::Image* picture);
+// Where the tip of a step's arrow lies on the screen; (-1, -1) for no arrow.
+Quor::Point ArrowTip(const Quor::TutorFrame::Pointer& pointer);
 
 class TutorialWalker {
 public:
@@ -41,6 +44,7 @@ public:
         Quor::Rect open;     // the step's open rectangle on the screen; empty for none
         Quor::Rect control;  // where the named control lay when it was used
         std::string what;    // the control's name
+        Quor::Point tip{-1, -1};  // where the step's arrow points; (-1, -1) for none
     };
 
     TutorialWalker(Quor::GameApp& game, Send send);

@@ -291,10 +291,12 @@ TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
     TutorFrame* frame = Enter(1);
     const int w = TU_AL->GetWidth();
     const int h = TU_AL->GetHeight();
+    // The tip reaches into the rectangle by kPointerReach.
+    const int in = TutorFrame::kPointerReach;
     const std::vector<std::vector<std::pair<int, int>>> expected = {
-        {{150, 200 + (40 - h) / 2}},                // left-pointing, right of it
-        {{1000 + (24 - w / 2) / 2, 300 - h}},       // right edge: down-pointing, above it
-        {{1000 - w / 2, (40 - h) / 2}},             // right edge and top: right-pointing, left of it
+        {{150 - in, 200 + (40 - h) / 2}},           // left-pointing, right of it
+        {{1000 + (24 - w / 2) / 2, 300 - h + in}},  // right edge: down-pointing, above it
+        {{1000 - w / 2 + in, (40 - h) / 2}},        // right edge and top: right-pointing, left of it
         {},                                         // no rectangle, no arrow
     };
     for (int step = 1; step <= 4; ++step) {
