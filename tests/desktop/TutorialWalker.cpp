@@ -377,7 +377,11 @@ bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
     if (TutorFrame* frame = Frame(); frame != nullptr && !target.framesOwn) {
         const TutorFrame::Pointer pointer = frame->PointerOf(frame->mSteps.at(step));
         found.tip = ArrowTip(pointer);
-        if (pointer.arrow != nullptr && !found.control.Contains(found.tip.mX, found.tip.mY))
+        // Where the step names one of many (a piece of the chute or the puzzle, a covered bowl)
+        // the arrow points at the board that holds them, the step's open rectangle.
+        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl";
+        const Rect named = oneOfMany ? open : found.control;
+        if (pointer.arrow != nullptr && !named.Contains(found.tip.mX, found.tip.mY))
             Note("step " + std::to_string(step) + ": the arrow's tip at (" + std::to_string(found.tip.mX) + ", " +
                  std::to_string(found.tip.mY) + ") lies outside the " + target.what + " at " + Text(found.control));
     }

@@ -400,8 +400,7 @@ TEST_F(PopupAccountPictures, ZoomPageOneAndOverlayDrawnAsBefore)
 
 // The name field takes only what the game's fonts draw, and says at once why a key went nowhere:
 // letters the fonts lack (they come as bytes above 127, or as "?" for what has no byte at all) and
-// the tutorial's text marks "%" and "&". (The widest name it takes is measured on the game's own
-// fonts by the desktop test PlayerName.)
+// the tutorial's text marks "%" and "&".
 TEST_F(PopupAccountTest, TheNameFieldTakesWhatTheFontsDrawAndSaysWhatItRefuses)
 {
     PopupAccount* popup = Open();
