@@ -13,6 +13,9 @@ public:
     virtual void EditWidgetText(int id, const std::string& text) { (void)id; (void)text; }
     virtual bool AllowKey(int id, int keyCode) { (void)id; (void)keyCode; return true; }
     virtual bool AllowChar(int id, char c) { (void)id; (void)c; return true; }
+    // A typed character the field did not take: out of its range, not drawn by its font, or not
+    // allowed by AllowChar.
+    virtual void CharRefused(int id, char c) { (void)id; (void)c; }
     virtual bool AllowText(int id, const std::string& text) { (void)id; (void)text; return true; }
 };
 

@@ -321,6 +321,8 @@ void EditWidget::HandleKey(int keyCode, char character)
         if (byte < 0x20 || byte > bound || font->StringWidth(std::string(1, character)) < 1 ||
             (mEditListener != nullptr && !mEditListener->AllowChar(mId, character))) {
             dropSelection = false;
+            if (mEditListener != nullptr && byte >= 0x20)
+                mEditListener->CharRefused(mId, character);
         } else {
             if (!HasSelection()) {
                 mString.insert(static_cast<size_t>(mCursorPos), 1, character);

@@ -55,6 +55,8 @@ public:
     virtual void SelectPiece(int pieceId);
     // Swaps the tile with the selected one and looks at the selected tile's set.
     virtual void SwapWithSelected(int pieceId);
+    // A click on a piece that lies in its place already; nothing here.
+    virtual void PlacedPieceClicked(int pieceId) { (void)pieceId; }
 
     // A click on a tile that may move: selects it, drops the selection, or swaps.
     void ClickPiece(int pieceId);

@@ -48,6 +48,8 @@ void MgPuzzlePiece::MouseUp(int x, int y, int clickCount)
     (void)x;
     (void)y;
     (void)clickCount;
+    if (mEnabled && mLocked)
+        mGame->PlacedPieceClicked(mPieceId);
     if (!mEnabled || mLocked)
         return;
     mGame->App()->PlaySample(SE_UI_CLICK);

@@ -1,6 +1,8 @@
 #include "game/minigames/MgPuzzleTutor.h"
 
 #include "game/minigames/MgUi.h"
+#include "game/shell/DCapResource.h"
+#include "game/shell/GameApp.h"
 
 namespace Quor {
 
@@ -33,6 +35,20 @@ void MgPuzzleTutor::SelectPiece(int pieceId)
 {
     MgPuzzle::SelectPiece(pieceId);
     mHost->PassTutorEvent(EVENT_SELECTED);
+}
+
+void MgPuzzleTutor::PlacedPieceClicked(int pieceId)
+{
+    (void)pieceId;
+    // A piece in its place does not move: the lesson says so with the wrong-choice sound.
+    App()->PlaySample(SE_MG5_WRONG);
+}
+
+void MgPuzzleTutor::Tick(double dt)
+{
+    if (!mClockRunning)
+        mHost->mCountdown = kCountdown;
+    MgPuzzle::Tick(dt);
 }
 
 void MgPuzzleTutor::SwapWithSelected(int pieceId)

@@ -167,6 +167,8 @@ void MgUi::ContinueTutorialGame()
 {
     if (auto* tutor = dynamic_cast<MgWineTutor*>(mGame))
         tutor->mRowsRunning = true;
+    else if (auto* shaping = dynamic_cast<MgPuzzleTutor*>(mGame))
+        shaping->mClockRunning = true;
 }
 
 void MgUi::Tick(double dt)

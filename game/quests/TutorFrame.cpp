@@ -1,6 +1,7 @@
 #include "game/quests/TutorFrame.h"
 
 #include "app/Common.h"
+#include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/DataAttributes.h"
@@ -18,6 +19,7 @@
 #include "platform/Sys.h"
 #include "resources/XMLParser.h"
 #include "widgets/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -224,6 +226,29 @@ void TutorFrame::AddButton(ButtonWidget* button)
     AddControl(button);
 }
 
+namespace {
+
+Rect ScreenRectOf(Widget* widget)
+{
+    const Point at = widget->GetAbsPos();
+    return Rect(at.mX, at.mY, widget->mWidth, widget->mHeight);
+}
+
+// The shown buttons of the tree with their screen rectangles and listeners.
+void ShownButtons(WidgetContainer* root, std::vector<std::pair<Rect, ButtonListener*>>& out)
+{
+    for (Widget* child : root->mWidgets) {
+        if (!child->mVisible)
+            continue;
+        if (auto* button = dynamic_cast<ButtonWidget*>(child); button != nullptr && !button->mDisabled &&
+                                                                button->mWidth > 0 && button->mHeight > 0)
+            out.emplace_back(ScreenRectOf(button), button->mButtonListener);
+        ShownButtons(child, out);
+    }
+}
+
+} // namespace
+
 Rect TutorFrame::OpenRect(const TutorStep& step) const
 {
     const int64_t width = mOwner->mWidth;
@@ -316,6 +341,7 @@ void TutorFrame::ShowStep()
     }
     mAlpha = 254;
     mFadingIn = true;
+    mShownFor = 0.0;
 }
 
 void TutorFrame::CloseStep()
@@ -364,6 +390,7 @@ void TutorFrame::Tick(double dt)
         Close();
         return;
     }
+    mShownFor += dt;
     if (mTimer > 0.0) {
         mTimer -= dt;
         if (mTimer <= 0.0) {
@@ -435,26 +462,80 @@ void TutorFrame::Draw(Graphics* g)
 
 void TutorFrame::DrawPointer(Graphics* g, const TutorStep& step)
 {
+    const Pointer pointer = PointerOf(step);
+    if (pointer.arrow != nullptr)
+        g->DrawImageAnim(pointer.arrow, pointer.x, pointer.y, mOwner->mApp->mUpdateCount);
+}
+
+bool TutorFrame::LessonResultWaits() const
+{
+    auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
+    return host != nullptr && host->mGame != nullptr && host->mGame->mFinished;
+}
+
+Rect TutorFrame::PointedRect(const TutorStep& step) const
+{
+    const Rect open = OpenRect(step);
+    auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
+    ButtonWidget* end = host != nullptr ? host->mEndButton : nullptr;
+    if (open.mWidth <= 0 || end == nullptr || end->mId != step.Pass || !end->mVisible || end->mParent == nullptr)
+        return open;
+    const Rect r = ScreenRectOf(end);
+    return r.mWidth > 0 && r.mHeight > 0 && open.Intersection(r) == r ? r : open;
+}
+
+TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
+{
     if (step.W <= 0)
-        return;
+        return {};
     const int64_t width = mOwner->mWidth;
     const int64_t height = mOwner->mHeight;
-    const int time = mOwner->mApp->mUpdateCount;
-    auto draw = [&](Image* arrow, int64_t x, int64_t y) { g->DrawImageAnim(arrow, Held(x), Held(y), time); };
-    const int64_t x = step.X;
-    const int64_t y = step.Y;
-    const int64_t w = step.W;
-    const int64_t h = step.H;
+    const Rect open = OpenRect(step);
+    // The arrow's target: a lesson's OK once it shows, else the step's own rectangle (whole,
+    // as the script gives it).
+    const Rect pointed = PointedRect(step);
+    const bool own = pointed == open;
+    const int64_t x = own ? step.X : pointed.mX;
+    const int64_t y = own ? step.Y : pointed.mY;
+    const int64_t w = own ? step.W : pointed.mWidth;
+    const int64_t h = own ? step.H : pointed.mHeight;
     auto wide = [](Image* image) { return int64_t(image->GetWidth()); };
     auto high = [](Image* image) { return int64_t(image->GetHeight()); };
+    constexpr int64_t reach = kPointerReach;
+    std::vector<Pointer> sides;
     if (TU_AL && x + w + wide(TU_AL) <= width)
-        draw(TU_AL, x + w, y + (h - high(TU_AL)) / 2);
-    else if (TU_AD && y - high(TU_AD) >= 0)
-        draw(TU_AD, x + (w - wide(TU_AD) / 2) / 2, y - high(TU_AD));
-    else if (TU_AR && x - wide(TU_AR) >= 0)
-        draw(TU_AR, x - wide(TU_AR) / 2, y + (h - high(TU_AR)) / 2);
-    else if (TU_AU && y + h + high(TU_AU) <= height)
-        draw(TU_AU, x + (w - wide(TU_AU) / 2) / 2, y + h);
+        sides.push_back({TU_AL, Held(x + w - reach), Held(y + (h - high(TU_AL)) / 2)});
+    if (TU_AD && y - high(TU_AD) >= 0)
+        sides.push_back({TU_AD, Held(x + (w - wide(TU_AD) / 2) / 2), Held(y - high(TU_AD) + reach)});
+    if (TU_AR && x - wide(TU_AR) >= 0)
+        sides.push_back({TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + (h - high(TU_AR)) / 2)});
+    if (TU_AU && y + h + high(TU_AU) <= height)
+        sides.push_back({TU_AU, Held(x + (w - wide(TU_AU) / 2) / 2), Held(y + h - reach)});
+    if (sides.empty())
+        return {};
+    // The controls of the screen the arrow points into: the listeners of the buttons that reach
+    // into the open rectangle; the arrow keeps off their other buttons.
+    std::vector<std::pair<Rect, ButtonListener*>> buttons;
+    if (WidgetManager* manager = mOwner->mApp->mWidgetManager)
+        ShownButtons(manager, buttons);
+    auto meet = [](const Rect& a, const Rect& b) {
+        const Rect both = a.Intersection(b);
+        return both.mWidth > 0 && both.mHeight > 0;
+    };
+    std::vector<ButtonListener*> screens;
+    for (const auto& [r, listener] : buttons)
+        if (listener != this && meet(r, open))
+            screens.push_back(listener);
+    for (const Pointer& side : sides) {
+        const Rect cel(side.x, side.y, side.arrow->GetWidth() / 2, side.arrow->GetHeight());
+        const bool onAnother = std::any_of(buttons.begin(), buttons.end(), [&](const auto& button) {
+            return meet(button.first, cel) && !meet(button.first, open) &&
+                   std::find(screens.begin(), screens.end(), button.second) != screens.end();
+        });
+        if (!onAnother)
+            return side;
+    }
+    return sides.front();
 }
 
 void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
@@ -633,6 +714,10 @@ void TutorFrame::ButtonPress(int id)
 
 void TutorFrame::ButtonDepress(int id)
 {
+    // The second click of a double click must not pass the page it brought up unseen; and a
+    // lesson's result, or its bonus, is answered before the tutorial goes on.
+    if ((id == EVENT_CATCHER || id == EVENT_NEXT) && (mShownFor < kClickGuard || LessonResultWaits()))
+        return;
     TutorPassEvent(id);
     if (mClosed)
         return;

@@ -93,6 +93,22 @@ public:
     bool RunTutorAction(int code);
     // The step's clickable rectangle as far as it lies on the screen; empty for none.
     Rect OpenRect(const TutorStep& step) const;
+    // What the arrow points at: a lesson's OK once its result shows inside the open rectangle,
+    // else the open rectangle.
+    Rect PointedRect(const TutorStep& step) const;
+    // Where a step's arrow is drawn: the picture and its top-left corner; no picture when the
+    // step opens no rectangle or no arrow fits. The arrow comes from the first side with room
+    // where it lies on no other control of the screen it points into (from the first side with
+    // room when every side would), its tip reaching kPointerReach pixels into its target.
+    struct Pointer {
+        Image* arrow = nullptr;
+        int x = 0;
+        int y = 0;
+    };
+    Pointer PointerOf(const TutorStep& step) const;
+    // Whether a lesson's game is over and its result or bonus still waits for its OK.
+    bool LessonResultWaits() const;
+    static constexpr int kPointerReach = 12;
     // Whether the frame has ended and only waits to be freed.
     bool IsClosed() const { return mClosed; }
 
@@ -109,6 +125,10 @@ public:
     static constexpr int kPagesFrom = 1000;
     int mAlpha = 254;
     bool mFadingIn = true;
+    // Seconds the step has shown; a page or a next button passes on a click only after the
+    // guard, longer than the slowest double click.
+    double mShownFor = 0.0;
+    static constexpr double kClickGuard = 0.5;
     bool mFadingOut = false;
     std::vector<Widget*> mBlockers;  // owned; in the tree while their step shows
     ButtonWidget* mCatcher;  // owned through the panel's controls

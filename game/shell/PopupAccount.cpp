@@ -11,6 +11,7 @@
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Quor {
@@ -121,6 +122,7 @@ void PopupAccount::SetupPage()
     } else if (mPage == 3) {
         AddWidget(mNameOkButton);
         AddWidget(mNameField);
+        mNameNote.clear();
         mNameField->mString.clear();
         mNameField->mCursorPos = 0;
         if (mWidgetManager)
@@ -204,23 +206,78 @@ void PopupAccount::ButtonDepress(int id)
             StartFade(false);
         }
     } else if (mPage == 3 && id == ID_NAME_OK) {
-        mPendingAction = ID_NAME_OK;
-        RemoveWidget(mNameField);
-        StartFade(false);
+        ConfirmName();
     }
+}
+
+bool PopupAccount::ConfirmName()
+{
+    std::string& name = mNameField->mString;
+    const size_t first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    mNameField->mCursorPos = int(name.size());
+    // An empty name makes slot 0 current: refused while slot 0 has no name either.
+    if (name.empty() && (mApp->profiles.empty() || mApp->profiles[0].name.empty())) {
+        mNameNote = kNoName;
+        SetDirty();
+        return false;
+    }
+    mNameNote.clear();
+    mPendingAction = ID_NAME_OK;
+    // The field goes at once, or its text would stand in full colour while the page around it
+    // fades out.
+    RemoveWidget(mNameField);
+    StartFade(false);
+    return true;
 }
 
 bool PopupAccount::AllowKey(int id, int keyCode)
 {
     (void)id;
-    if (mPage == 3 && keyCode == 13) {
-        // As the page's OK: the field goes at once, or its text would stand in full colour
-        // while the page around it fades out.
-        mPendingAction = ID_NAME_OK;
-        RemoveWidget(mNameField);
-        StartFade(false);
+    if (mPage == 3 && keyCode == 13)
+        ConfirmName();  // as the page's OK
+    return true;
+}
+
+bool PopupAccount::NameFits(const std::string& name)
+{
+    return FONT_B18 == nullptr || FONT_B18->StringWidth(name + "!") <= kNameRoom;
+}
+
+bool PopupAccount::AllowChar(int id, char c)
+{
+    if (id != ID_NAME_FIELD)
+        return true;
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+                        c == '.' || c == '\'' || c == '-';
+    if (!letter) {
+        mNameNote = kRefusedLetter;
+        mJudged = c;
+        SetDirty();
+        return false;
+    }
+    std::string name = mNameField->mString;
+    name.insert(size_t(std::clamp(mNameField->mCursorPos, 0, int(name.size()))), 1, c);
+    if (int(name.size()) > mNameField->mMaxChars || !NameFits(name)) {
+        mNameNote = kNoRoom;
+        mJudged = c;
+        SetDirty();
+        return false;
     }
     return true;
+}
+
+void PopupAccount::CharRefused(int id, char c)
+{
+    if (id != ID_NAME_FIELD)
+        return;
+    // A refusal of AllowChar has its note already.
+    if (c == mJudged) {
+        mJudged = 0;
+        return;
+    }
+    mNameNote = kRefusedLetter;
+    SetDirty();
 }
 
 void PopupAccount::FadeInDone()
@@ -359,6 +416,12 @@ void PopupAccount::Draw(Graphics* g)
         mCancelButton->DrawIfVisible(g);
     } else if (mPage == 3) {
         mNameOkButton->DrawIfVisible(g);
+        if (!mNameNote.empty() && FONT_S14 && MC_BG_T1) {
+            // Under the OK button, on the panel's dark wood.
+            g->SetFont(FONT_S14);
+            g->SetColor(Color(250, 236, 200, alpha));
+            g->DrawWrappedTextAt(mNameNote, mOriginX + (MC_BG_T1->GetWidth() - 380) / 2, mOriginY + 292, 380, 20, 0);
+        }
     }
     g->SetScale(1, 1, 512, 280);
     g->SetColorizeImages(false);

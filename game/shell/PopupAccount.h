@@ -7,6 +7,8 @@
 #include "widgets/EditListener.h"
 #include "widgets/Widget.h"
 
+#include <string>
+
 namespace Quor {
 
 class ButtonWidget;
@@ -36,6 +38,19 @@ public:
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;
     bool AllowKey(int id, int keyCode) override;
+    // The name field takes what every place that shows a name can draw and has room for: letters,
+    // digits, spaces and . ' -, as long as the name fits kNameRoom in the boldest font that
+    // writes it; a refused key is named on the page at once.
+    bool AllowChar(int id, char c) override;
+    void CharRefused(int id, char c) override;
+    // Whether a name fits every place that shows it.
+    static bool NameFits(const std::string& name);
+    // The width a name may take in FONT_B18 with the "!" the greeting puts after it: the room the
+    // popup gives the current name (150) and the greeting and the letter give it and its mark.
+    static constexpr int kNameRoom = 150;
+    static constexpr const char* kRefusedLetter = "Only letters A-Z, digits, spaces and . ' - can be used.";
+    static constexpr const char* kNoRoom = "The name is as long as it can be.";
+    static constexpr const char* kNoName = "Please type your name first.";
 
     // Shows the widgets of the current page.
     void SetupPage();
@@ -61,9 +76,14 @@ public:
     int mMoney = 0;
     bool mShown = false;
     int mPendingAction = -1;
+    std::string mNameNote;  // what the name page says about a refused key or name; empty for none
+    char mJudged = 0;       // the last character AllowChar refused
 
 private:
     bool CurrentNamed() const;
+    // Confirms the typed name: false, with the page's note, when it is empty and taking it would
+    // leave the game without a named profile.
+    bool ConfirmName();
     void StartFade(bool in);
 };
 

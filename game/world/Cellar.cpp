@@ -239,24 +239,10 @@ void Cellar::ButtonDepress(int id)
     }
 }
 
-bool Cellar::AllowChar(int id, char c)
-{
-    if (id < ID_FIELD || id >= ID_FIELD + kSlots)
-        return true;
-    const int verdict = TutorDigit(id, c, kTutorSteps[0], kTutorSteps[1], '4');
-    if (verdict < 0)
-        return false;
-    if (verdict > 0) {
-        mTotalsDue = true;
-        return true;
-    }
-    return AcceptDigit(c);
-}
-
-bool Cellar::DigitsEvent(int event) const
+char Cellar::StepDigit() const
 {
     const int step = mOwner->mProfile->tutorialStep;
-    return step >= kTutorSteps[0] && step <= kTutorSteps[1] && event == 4;
+    return step >= kTutorSteps[0] && step <= kTutorSteps[1] ? '4' : 0;
 }
 
 void Cellar::DrawCard(Graphics* g, const StockItem& item, int x)

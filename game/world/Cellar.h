@@ -24,9 +24,8 @@ public:
 
     void Draw(Graphics* g) override;
     void ButtonDepress(int id) override;
-    bool AllowChar(int id, char c) override;
-    // The four of the tutorial's typing step.
-    bool DigitsEvent(int event) const override;
+    // The four of the tutorial's steps that sell four pieces.
+    char StepDigit() const override;
 
     // The slots from the first index, with their prices.
     void RefreshSlots() override;

@@ -289,33 +289,13 @@ void Supplier::ButtonDepress(int id)
     }
 }
 
-bool Supplier::AllowChar(int id, char c)
-{
-    if (id < ID_FIELD || id >= ID_FIELD + kSlots)
-        return true;
-    for (const auto& steps : kTutorSteps) {
-        const int verdict = TutorDigit(id, c, steps[0], steps[1], '5');
-        if (verdict < 0)
-            return false;
-        if (verdict > 0) {
-            // The later steps take the digit at once; the earlier ones go on to the digit rule.
-            if (steps[0] == kTutorSteps[1][0]) {
-                mTotalsDue = true;
-                return true;
-            }
-            break;
-        }
-    }
-    return AcceptDigit(c);
-}
-
-bool Supplier::DigitsEvent(int event) const
+char Supplier::StepDigit() const
 {
     const int step = mOwner->mProfile->tutorialStep;
     for (const auto& steps : kTutorSteps)
         if (step >= steps[0] && step <= steps[1])
-            return event == 5;
-    return false;
+            return '5';
+    return 0;
 }
 
 void Supplier::Draw(Graphics* g)

@@ -29,9 +29,8 @@ public:
 
     void Draw(Graphics* g) override;
     void ButtonDepress(int id) override;
-    bool AllowChar(int id, char c) override;
-    // The fives of the tutorial's typing steps.
-    bool DigitsEvent(int event) const override;
+    // The five of the tutorial's steps that buy five.
+    char StepDigit() const override;
     // Hides the prices while the offers are being scrolled.
     void ScrollbarPressed(int id, double value) override;
 

@@ -191,6 +191,9 @@ bool TradePanel::AddToField(int id)
         return false;
     }
     TradeSlot& s = mSlots[size_t(slot)];
+    // The field a tutorial typing step opens holds the amount the step asks for.
+    if (OpenedSlot() == &s)
+        return true;
     const int64_t sum = std::clamp<int64_t>(int64_t(FieldValue(s)) + step, 0, kMaxFieldSum);
     s.field->SetText(std::to_string(sum), true);
     if (WidgetManager* manager = mOwner->mApp->mWidgetManager)
@@ -220,25 +223,50 @@ bool TradePanel::RemoveButton(int id)
     return true;
 }
 
-int TradePanel::TutorDigit(int id, char c, int firstStep, int lastStep, char digit)
+const TradePanel::TradeSlot* TradePanel::OpenedSlot() const
 {
-    const int step = mOwner->mProfile->tutorialStep;
-    if (step < firstStep || step > lastStep)
-        return 0;
-    EditWidget* field = mSlots[size_t(id - ID_FIELD)].field;
-    if (field->mString == std::string(1, digit))
-        return -1;
-    if (!field->mString.empty() || c != digit)
-        return 0;
+    GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
+    if (tutor == nullptr || StepDigit() == 0)
+        return nullptr;
+    // The step that asks for the digit opens the field, the step that trades it the add button.
+    for (const TradeSlot& slot : mSlots) {
+        const Widget* field = slot.field;
+        const Widget* add = slot.add;
+        if (slot.active && (tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)) ||
+                            tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight))))
+            return &slot;
+    }
+    return nullptr;
+}
+
+int TradePanel::TutorDigit(int id, char c)
+{
     // Only the field the step opens counts: a digit typed into another one (it still held the
     // focus, or Tab moved it) is an ordinary digit there.
-    GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
-    if (tutor != nullptr && !tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)))
+    const TradeSlot* opened = OpenedSlot();
+    if (opened == nullptr || opened != &mSlots[size_t(id - ID_FIELD)])
         return 0;
-    if (tutor != nullptr)
-        mOwner->TutorPassEvent(digit - '0');
+    const char digit = StepDigit();
+    EditWidget* field = opened->field;
+    if (!field->mString.empty() || c != digit)
+        return -1;
+    mOwner->TutorPassEvent(digit - '0');
     field->LostFocus();
     return 1;
+}
+
+bool TradePanel::AllowChar(int id, char c)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
+        return true;
+    const int verdict = TutorDigit(id, c);
+    if (verdict < 0)
+        return false;
+    if (verdict > 0) {
+        mTotalsDue = true;
+        return true;
+    }
+    return AcceptDigit(c);
 }
 
 void TradePanel::OrderFromSlot(int slot, int quantity)
@@ -251,8 +279,9 @@ void TradePanel::OrderFromSlot(int slot, int quantity)
 
 bool TradePanel::DigitsEvent(int event) const
 {
-    (void)event;
-    return false;
+    const char digit = StepDigit();
+    const TradeSlot* opened = OpenedSlot();
+    return opened != nullptr && event == digit - '0' && opened->field->mString != std::string(1, digit);
 }
 
 bool TradePanel::AcceptDigit(char c)
@@ -274,6 +303,9 @@ bool TradePanel::AllowKey(int id, int key)
         break;
     case kKeyBackspace:
     case kKeyDelete:
+        if (const TradeSlot* opened = OpenedSlot();
+            opened != nullptr && opened->index == id - ID_FIELD && opened->field->mString == std::string(1, StepDigit()))
+            return false;
         mTotalsDue = true;
         break;
     case kKeyTab:

@@ -69,9 +69,11 @@ public:
     void FadeOutDone() override;
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
-    // Enter orders the field's quantity, Backspace and Delete redo the totals, Tab moves the
-    // focus to the next filled slot.
+    // Enter orders the field's quantity, Backspace and Delete redo the totals (but for the digit
+    // a tutorial step asks for, which stays), Tab moves the focus to the next filled slot.
     bool AllowKey(int id, int key) override;
+    // Digits only; in the field a tutorial typing step opens, its digit alone (see TutorDigit).
+    bool AllowChar(int id, char c) override;
     // Stores the snapped position only (the scrollbar's own report).
     void ScrollPosition(int id, double value) override;
     void ScrollbarReleased(int id, double value) override;
@@ -86,9 +88,15 @@ public:
     // only when the trade went through, so a step that asks for a purchase or a sale passes on
     // nothing less, and not while the id is the digit the step asks to be typed.
     void OrderFromSlot(int slot, int quantity);
-    // Whether the tutorial's current step lies among those that take the typed digit and the
-    // event is that digit's: a slot of the same number then passes nothing by a trade.
-    virtual bool DigitsEvent(int event) const;
+    // Whether the event is the digit of a tutorial typing step that still waits for it in the
+    // field it opens: a slot of the same number then passes nothing by a trade.
+    bool DigitsEvent(int event) const;
+    // The digit the tutorial's current step asks to be typed when it is one of this panel's
+    // typing steps (the step that asks for the digit and the step that then trades it); 0
+    // otherwise.
+    virtual char StepDigit() const = 0;
+    // The slot whose field the current typing step opens; null when there is none.
+    const TradeSlot* OpenedSlot() const;
     // Moves the item strip (id 1) or the order list (id 2) to a snapped position and refreshes.
     virtual void Scroll(int id, double position) = 0;
     virtual void UpdateLineTotals() = 0;
@@ -136,10 +144,11 @@ protected:
     bool AddToField(int id);
     // The remove buttons; true when the id was one of them.
     bool RemoveButton(int id);
-    // Typing rule of the fields: digits only; during the tutorial's steps the expected digit in
-    // an empty field passes the event and drops the focus, and nothing may follow it.
+    // Typing rule of the field a tutorial typing step opens: the step's digit into the empty
+    // field passes the event and drops the focus; anything else is refused, so that the step
+    // trades the amount it asks for and no other. Other fields follow the digit rule.
     // Answers -1 to refuse, 1 to accept, 0 to go on with the digit rule.
-    int TutorDigit(int id, char c, int firstStep, int lastStep, char digit);
+    int TutorDigit(int id, char c);
     bool AcceptDigit(char c);
     void SumOrder();
     // The order scrollbar's maximum from the number of entries (0 when not above one row),

@@ -69,6 +69,25 @@ std::string Facts(Quor::GameApp& game, int step)
     return s.str();
 }
 
+// What a save holds when the tutorial is over: "day <d> money <$> stock <product:r1:r2:n ...>
+// materials <id:n ...> awards <id ...>".
+std::string SaveFacts(const Quor::PlayerProfile& p)
+{
+    std::ostringstream s;
+    s << "day " << p.day << " money " << p.money << " stock";
+    for (const Quor::StockItem& item : p.stock)
+        s << ' ' << item.productId << ':' << item.rating1 << ':' << item.rating2 << ':' << item.quantity;
+    s << " materials";
+    for (const auto& [id, count] : p.materials)
+        if (count != 0)
+            s << ' ' << id << ':' << count;
+    s << " awards";
+    for (const auto& [id, earned] : p.awards)
+        if (earned)
+            s << ' ' << id;
+    return s.str();
+}
+
 // The step on the screen now, or -1000 when no tutorial frame shows one.
 int ShownStep(Quor::GameApp& game)
 {
@@ -106,12 +125,45 @@ void NewGame(const std::string& home)
 
 // The walk in a child process: the walker's findings, the facts at every step and the save's
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
-int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
+int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
+         const std::map<int, int>& wrongAmounts = {})
 {
     return RunInChild([&] {
         quortest::TempDir home;
         NewGame(home.Path().string());
         std::ofstream out(report, std::ios::trunc);
+        if (seed != 0) {
+            // The explorer first closes the window at a step drawn from its seed, as a player who
+            // gives up for the day, and starts the game again.
+            auto* game = new HeadlessGame(home.Path().string(), "walk", demo + ".first");
+            game->Init();
+            const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
+            auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
+                Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
+            };
+            TutorialWalker walker(*game, send);
+            walker.Explore(seed * 7 + 1);
+            const int stopAt = 3 + int(seed % 60);
+            int shown = -1000;
+            int steps = 0;
+            bool closing = false;
+            game->mOnUpdate = [&](Quor::GameApp& g) {
+                if (g.mUpdateCount == 1)
+                    send(plat::WM_ACTIVATEAPP, 1, 0, 0);
+                if (const int step = ShownStep(g); step != shown && step != -1000) {
+                    shown = step;
+                    if (++steps == 1)
+                        out << "first " << Facts(g, step) << '\n';
+                }
+                if (!closing && (steps >= stopAt || !walker.Act() || g.mUpdateCount > 300000)) {
+                    closing = true;
+                    out << "interrupted at " << shown << '\n';
+                    send(plat::WM_CLOSE, 0, 0, 0);
+                }
+            };
+            game->Start();
+            delete game;
+        }
         {
             auto* game = new HeadlessGame(home.Path().string(), "walk", demo);
             game->Init();
@@ -122,6 +174,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
             TutorialWalker walker(*game, send);
             if (seed != 0)
                 walker.Explore(seed);
+            walker.mWrongAmounts = wrongAmounts;
             int shown = -1000;
             bool closing = false;
             game->mOnUpdate = [&](Quor::GameApp& g) {
@@ -140,7 +193,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
             game->Start();
             for (const TutorialWalker::Found& f : walker.mSteps)
                 out << "named " << f.step << ' ' << f.what << " at " << f.control.mX << ' ' << f.control.mY << ' '
-                    << f.control.mWidth << ' ' << f.control.mHeight << '\n';
+                    << f.control.mWidth << ' ' << f.control.mHeight << " tip " << f.tip.mX << ' ' << f.tip.mY << '\n';
             for (const std::string& problem : walker.mProblems)
                 out << "problem " << problem << '\n';
             for (const std::string& mistake : walker.mMistakes)
@@ -158,10 +211,14 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0)
             }
             out << "end " << game->mUpdateCount << '\n';
             out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
+            out << "held " << SaveFacts(game->GetCurrentProfile()) << '\n';
             delete game;  // writes the demo
         }
         Quor::PlayerProfile saved;
-        out << "saved " << (ReadSlot0(home.Path().string(), saved) ? saved.tutorialStep : 1) << '\n';
+        const bool read = ReadSlot0(home.Path().string(), saved);
+        out << "saved " << (read ? saved.tutorialStep : 1) << '\n';
+        if (read)
+            out << "save " << SaveFacts(saved) << '\n';
         return 0;
     }, 900s);
 }
@@ -179,8 +236,13 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     const std::vector<std::string> lines = ReadLines(report);
     EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
     EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
-    // Closed at the end, the game saved the tutorial as over.
+    // Closed at the end, the game saved the tutorial as over, with what the tutorial leaves a
+    // player who did as asked: day 2, $3689, one Sunrise Cup, five
+    // White Clay, five Bone Ash, ten Iron Red and the Sunrise award.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    EXPECT_EQ(Starting(lines, "save"),
+              std::vector<std::string>{"day 2 money 3689 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
+    EXPECT_EQ(Starting(lines, "save"), Starting(lines, "held"));
 
     // Every step of the script was met, but for the branches of a mini-game's result not taken
     // and the pages a quest's reward opens later in the game.
@@ -214,10 +276,13 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
 }
 
 // A newcomer's mistakes at every step, inside what the step leaves open: typing before clicking a
-// field (the keys go where the focus was left), a wrong amount, another material's "+", a place
-// clicked twice, a screen closed, Enter, Escape, Tab and Backspace; then what the text asks. From
-// every such state the tutorial can still be finished, and each step passes only when what it
-// asks has happened. Five seeds draw different mistakes; each walk is the same on every run.
+// field (the keys go where the focus was left), a wrong amount traded where a number is asked
+// (fewer, more, none), another material's "+", a place clicked twice, a page or Next
+// double-clicked, a screen closed, Enter, Escape, Tab and Backspace; then what the text asks.
+// Before that the window is closed at a step drawn from the seed and the game started again.
+// From every such state the tutorial can still be finished, no step is passed unseen, each step
+// passes only when what it asks has happened, and the save holds what the game held. Five seeds
+// draw different mistakes; each walk is the same on every run.
 TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
 {
     for (uint32_t seed : {11u, 23u, 37u, 41u, 59u}) {
@@ -229,10 +294,43 @@ TEST(TutorialRun, AfterANewcomersMistakesAtEveryStepTheTutorialStillFinishes)
         EXPECT_GT(Starting(lines, "mistake").size(), 60u);
         EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
         EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+        // Closed at a step and started again, the game began the tutorial afresh.
+        const std::vector<std::string> facts = Starting(lines, "facts");
+        EXPECT_EQ(Starting(lines, "interrupted").size(), 1u);
+        ASSERT_FALSE(facts.empty());
+        EXPECT_EQ(Starting(lines, "first"), std::vector<std::string>{facts.front()});
+        // The save holds what the game held at the end: the second day and the Sunrise award.
+        const std::vector<std::string> save = Starting(lines, "save");
+        EXPECT_EQ(save, Starting(lines, "held"));
+        ASSERT_EQ(save.size(), 1u);
+        EXPECT_EQ(save[0].rfind("day 2 money ", 0), 0u) << save[0];
+        EXPECT_EQ(save[0].substr(save[0].size() - 9), " awards 0") << save[0];
         if (HasFailure()) {
             std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
             return;
         }
+    }
+}
+
+// A newcomer who trades a wrong amount where the text asks for a number, and nothing else wrong:
+// three White Clay bought where five are asked for, or the cups sold in two batches, two and
+// then what the step asks. Either way the tutorial leads on to its end.
+TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
+{
+    const std::map<std::string, std::map<int, int>> routes = {
+        {"three White Clay", {{41, 3}}},
+        {"two cups, then the rest", {{58, 2}}},
+    };
+    for (const auto& [route, amounts] : routes) {
+        SCOPED_TRACE(route);
+        quortest::TempDir dir;
+        const std::string report = dir.File("report.txt");
+        ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, amounts), 0);
+        const std::vector<std::string> lines = ReadLines(report);
+        EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+        EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+        if (HasFailure())
+            std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     }
 }
 

@@ -28,6 +28,7 @@
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
 #include "game/shell/DCapResource.h"
+#include "game/shell/ResourceIds.h"
 #include "graphics/Image.h"
 
 #include <algorithm>
@@ -76,6 +77,13 @@ std::string Text(const Rect& r)
 
 // The screen whose button a step names, by step: the events are button ids, which several
 // screens share.
+struct FieldStep {
+    int panel;
+    int slot;
+    char digit;
+    bool add;
+};
+
 enum class Screen { Any, Country, Dialog, Reward, Cellar, Supplier, Factory, Chooser, WorldMap, Hud };
 
 Screen ScreenOfStep(int step)
@@ -86,11 +94,11 @@ Screen ScreenOfStep(int step)
             for (int step : steps)
                 m[step] = screen;
         };
-        put(Screen::Country, {6, 30, 40, 46, 50, 52, 57, 61, 64, 69, 73, 85, 90, 92, 94});
+        put(Screen::Country, {6, 30, 36, 37, 46, 50, 52, 61, 66, 69, 73, 85, 90, 92, 94});
         put(Screen::Dialog, {7, 47, 51, 62, 70, 86, 91, 95});
         put(Screen::Reward, {8, 9, 48, 49, 63, 71, 72, 87, 88, 89, 96});
-        put(Screen::Cellar, {38, 39, 59, 60});
-        put(Screen::Supplier, {42, 44, 45, 66, 67, 68});
+        put(Screen::Cellar, {38, 39, 58, 60});
+        put(Screen::Supplier, {41, 43, 45, 65, 67, 68});
         put(Screen::Factory, {53, 56, 74, 84, 512, 612});
         put(Screen::Chooser, {54, 55});
         put(Screen::WorldMap, {93});
@@ -134,7 +142,67 @@ ButtonListener* ListenerOf(Screen screen, GamePhase& phase)
     return nullptr;
 }
 
+// The steps that type into a quantity field, and those that then trade with its "+": the panel,
+// the slot and the digit. An add step whose field was emptied types again first.
+const FieldStep* FieldOfStep(int step)
+{
+    static const std::map<int, FieldStep> fields = {
+        {40, {PANEL_SUPPLIER, 0, '5', false}}, {41, {PANEL_SUPPLIER, 0, '5', true}},
+        {42, {PANEL_SUPPLIER, 5, '5', false}}, {43, {PANEL_SUPPLIER, 5, '5', true}},
+        {57, {PANEL_CELLAR, 0, '4', false}},   {58, {PANEL_CELLAR, 0, '4', true}},
+        {64, {PANEL_SUPPLIER, 0, '5', false}}, {65, {PANEL_SUPPLIER, 0, '5', true}},
+    };
+    auto f = fields.find(step);
+    return f == fields.end() ? nullptr : &f->second;
+}
+
+// The goods a number step trades: the material of the supplier's slot, or the product of the
+// cellar's slot; -1 when the panel or the slot is not there.
+int GoodsOfStep(GamePhase& phase, const FieldStep& f)
+{
+    auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[f.panel]);
+    if (trade == nullptr || size_t(f.slot) >= trade->mSlots.size() || !trade->mSlots[size_t(f.slot)].active)
+        return -1;
+    const int item = trade->mSlots[size_t(f.slot)].item;
+    if (f.panel == PANEL_SUPPLIER)
+        return item;
+    const std::vector<StockItem>& stock = phase.mProfile->stock;
+    return item >= 0 && size_t(item) < stock.size() ? stock[size_t(item)].productId : -1;
+}
+
+// How many of those goods the player holds.
+int64_t Held(GamePhase& phase, int panel, int goods)
+{
+    const PlayerProfile& p = *phase.mProfile;
+    if (panel == PANEL_SUPPLIER) {
+        auto m = p.materials.find(goods);
+        return m == p.materials.end() ? 0 : m->second;
+    }
+    int64_t n = 0;
+    for (const StockItem& item : p.stock)
+        if (item.productId == goods)
+            n += item.quantity;
+    return n;
+}
+
 } // namespace
+
+Point ArrowTip(const TutorFrame::Pointer& pointer)
+{
+    Image* arrow = pointer.arrow;
+    if (arrow == nullptr)
+        return {-1, -1};
+    // The first of its two cels; the tip is the middle of the side it points to.
+    const int w = arrow->GetWidth() / 2;
+    const int h = arrow->GetHeight();
+    if (arrow == TU_AL)
+        return {pointer.x, pointer.y + h / 2};
+    if (arrow == TU_AR)
+        return {pointer.x + w - 1, pointer.y + h / 2};
+    if (arrow == TU_AD)
+        return {pointer.x + w / 2, pointer.y + h - 1};
+    return {pointer.x + w / 2, pointer.y};
+}
 
 Rect ShownPart(Image* picture)
 {
@@ -200,26 +268,12 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     };
     auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
-    // The steps that type into a quantity field, and those that then trade with its "+": the
-    // panel, the slot and the digit. An add step whose field was emptied types again first.
-    struct Field {
-        int panel;
-        int slot;
-        char digit;
-        bool add;
-    };
-    static const std::map<int, Field> fields = {
-        {41, {PANEL_SUPPLIER, 0, '5', false}}, {42, {PANEL_SUPPLIER, 0, '5', true}},
-        {43, {PANEL_SUPPLIER, 5, '5', false}}, {44, {PANEL_SUPPLIER, 5, '5', true}},
-        {58, {PANEL_CELLAR, 0, '4', false}},   {59, {PANEL_CELLAR, 0, '4', true}},
-        {65, {PANEL_SUPPLIER, 0, '5', false}}, {66, {PANEL_SUPPLIER, 0, '5', true}},
-    };
-    if (auto f = fields.find(step); f != fields.end()) {
-        auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[f->second.panel]);
-        const bool empty = trade != nullptr && size_t(f->second.slot) < trade->mSlots.size() &&
-                           trade->mSlots[size_t(f->second.slot)].field->mString.empty();
-        if (!f->second.add || empty) {
-            field(f->second.panel, f->second.slot, f->second.digit);
+    if (const FieldStep* f = FieldOfStep(step)) {
+        auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[f->panel]);
+        const bool empty = trade != nullptr && size_t(f->slot) < trade->mSlots.size() &&
+                           trade->mSlots[size_t(f->slot)].field->mString.empty();
+        if (!f->add || empty) {
+            field(f->panel, f->slot, f->digit);
             return t;
         }
     }
@@ -320,6 +374,17 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
 bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
 {
     Found found{step, open, ScreenRect(target.widget), target.what};
+    if (TutorFrame* frame = Frame(); frame != nullptr && !target.framesOwn) {
+        const TutorFrame::Pointer pointer = frame->PointerOf(frame->mSteps.at(step));
+        found.tip = ArrowTip(pointer);
+        // Where the step names one of many (a piece of the chute or the puzzle, a covered bowl)
+        // the arrow points at the board that holds them, the step's open rectangle.
+        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl";
+        const Rect named = oneOfMany ? open : found.control;
+        if (pointer.arrow != nullptr && !named.Contains(found.tip.mX, found.tip.mY))
+            Note("step " + std::to_string(step) + ": the arrow's tip at (" + std::to_string(found.tip.mX) + ", " +
+                 std::to_string(found.tip.mY) + ") lies outside the " + target.what + " at " + Text(found.control));
+    }
     mSteps.push_back(found);
     if (target.framesOwn || Inside(found.control, open))
         return true;
@@ -363,13 +428,28 @@ bool TutorialWalker::Act()
             mLeftStep = mStep;
             mLeftOpen = frame->OpenRect(frame->mSteps.at(mStep));
             CheckPassed(*phase, *frame);
+            // Every step shows before the next one: only the actions that judge a lesson's
+            // result choose the step that follows.
+            const TutorStep& left = frame->mSteps.at(mStep);
+            if (step != left.Next && left.Action != 608 && left.Action != 702)
+                Note("step " + std::to_string(left.Next) + " was skipped unseen: step " + std::to_string(mStep) +
+                     " was followed by step " + std::to_string(step));
         }
         mStep = step;
         mSince = now;
         mStillFor = 0;
         mTyped = false;
         mStartMoney = mGame.GetCurrentProfile().money;
+        mStartGoods = -1;
+        if (const FieldStep* f = FieldOfStep(step); f != nullptr && f->add) {
+            mGoods = GoodsOfStep(*phase, *f);
+            mStartGoods = Held(*phase, f->panel, mGoods);
+        }
         mMistakesDue = mExplore ? 1 + int(mRandom() % 2) : 0;
+        // At a step that asks for a number both of the newcomer's number mistakes come: the
+        // number typed before the field is clicked, and a wrong amount traded.
+        if ((mExplore && FieldOfStep(step) != nullptr) || mWrongAmounts.count(step) != 0)
+            mMistakesDue = 2;
         mMistakesMade = 0;
         if (step != 505 && step != 603)
             mPairFirst = mPairSecond = -1;
@@ -393,6 +473,11 @@ bool TutorialWalker::Act()
     if (auto* supplier = dynamic_cast<Supplier*>(phase->mPanels[PANEL_SUPPLIER]);
         supplier != nullptr && supplier->mMessageShown && Usable(supplier->mMessageOk)) {
         Click(supplier->mMessageOk);
+        return true;
+    }
+    // A mini-game's bonus is taken before anything else: the tutorial goes on only once it is.
+    if (GetReward* bonus = BonusPopup(*phase); bonus != nullptr && Usable(bonus->mOkButton)) {
+        Click(bonus->mOkButton);
         return true;
     }
     if (mMistakesDue > 0) {
@@ -430,6 +515,11 @@ bool TutorialWalker::Act()
     }
     if (!Click(t.widget))
         return true;
+    if (mExplore && t.framesOwn) {
+        // A double click: the second click comes before the next step has been drawn.
+        ClickOn(mSend, t.widget);
+        mMistakes.push_back(std::to_string(step) + " double-clicks " + t.what);
+    }
     if (t.type != 0) {
         // Whatever the field holds goes first, as a player clears a wrong number.
         Key(kKeyEnd);
@@ -483,12 +573,33 @@ bool TutorialWalker::Mistake(GamePhase& phase, TutorFrame& frame, int step)
             trade = panel;
     // At a step that asks for a number, the first mistake is the newcomer's commonest: the number
     // typed before the field is clicked.
-    const TutorStep& s = frame.mSteps.at(step);
-    const bool asksNumber = (s.Pass == 4 || s.Pass == 5) && ScreenOfStep(step) == Screen::Any && trade != nullptr;
-    if (asksNumber && mMistakesMade == 0) {
-        mSend(plat::WM_CHAR, uint32_t('0' + s.Pass), 0, 0);
+    const FieldStep* numberStep = trade != nullptr ? FieldOfStep(step) : nullptr;
+    if (numberStep != nullptr && mMistakesMade == 0) {
+        mSend(plat::WM_CHAR, uint32_t(numberStep->digit), 0, 0);
         mLastAct = mGame.mUpdateCount;
-        note("types " + std::to_string(s.Pass) + " before clicking the field");
+        note(std::string("types ") + numberStep->digit + " before clicking the field");
+        return true;
+    }
+    if (numberStep != nullptr && mMistakesMade == 1 && size_t(numberStep->slot) < trade->mSlots.size()) {
+        // A wrong amount in the field the step opens, traded at once with its "+": fewer, more
+        // or none; at a step that asks for "+", fewer is the first of two batches.
+        const TradePanel::TradeSlot& slot = trade->mSlots[size_t(numberStep->slot)];
+        const int asked = numberStep->digit - '0';
+        const int kind = int(mRandom() % 3);
+        int amount = kind == 0 ? asked - 1 - int(mRandom() % 2) : kind == 1 ? asked + 2 : 0;
+        if (auto forced = mWrongAmounts.find(step); forced != mWrongAmounts.end())
+            amount = forced->second;
+        Click(slot.field);
+        Key(kKeyEnd);
+        for (int i = 0; i < 4; ++i)
+            Key(kKeyBackspace);
+        mSend(plat::WM_CHAR, uint32_t('0' + amount), 0, 0);
+        if (Usable(slot.add))
+            ClickOn(mSend, slot.add);
+        mLastAct = mGame.mUpdateCount;
+        note(std::string("types ") + (amount < asked ? "fewer" : amount > asked ? "more" : "the amount") + " (" +
+             std::to_string(amount) + ") into field " +
+             std::to_string(slot.index) + " and clicks its +");
         return true;
     }
     const uint32_t draw = mRandom() % 10;
@@ -577,10 +688,16 @@ void TutorialWalker::CheckPassed(GamePhase& phase, TutorFrame& frame)
                         slot.field->mString != std::to_string(left.Pass))
                         Note(name + " passed with \"" + slot.field->mString + "\" in the field it opens");
     }
-    // A step that asks for "+" passed on a trade that went through.
+    // A step that asks for "+" passed on a trade that went through, of the amount its text asked.
     if ((screen == Screen::Supplier || screen == Screen::Cellar) && left.Pass >= 0 && left.Pass < 12 &&
         mGame.GetCurrentProfile().money == mStartMoney)
         Note(name + " passed, but nothing was traded");
+    if (const FieldStep* f = FieldOfStep(mLeftStep); f != nullptr && f->add && mStartGoods >= 0) {
+        const int64_t traded = Held(phase, f->panel, mGoods) - mStartGoods;
+        if (traded != (f->panel == PANEL_CELLAR ? -(f->digit - '0') : f->digit - '0'))
+            Note(name + " passed after a trade of " + std::to_string(traded < 0 ? -traded : traded) +
+                 " pieces; its text asks for " + std::string(1, f->digit));
+    }
 }
 
 void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)

@@ -9,6 +9,8 @@
 // the mini-game opened.
 #pragma once
 
+#include "game/quests/TutorFrame.h"
+#include "graphics/Image.h"
 #include "graphics/Rect.h"
 #include "tests/desktop/ScreenMoves.h"
 
@@ -23,7 +25,6 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class Image;
-class TutorFrame;
 class Widget;
 } // namespace Quor
 
@@ -32,6 +33,8 @@ namespace xdesk {
 // The part of a picture that shows: the smallest rectangle round its pixels that are not clear;
 // empty when its pixels cannot be read.
 Quor::Rect ShownPart(Quor::Image* picture);
+// Where the tip of a step's arrow lies on the screen; (-1, -1) for no arrow.
+Quor::Point ArrowTip(const Quor::TutorFrame::Pointer& pointer);
 
 class TutorialWalker {
 public:
@@ -41,12 +44,16 @@ public:
         Quor::Rect open;     // the step's open rectangle on the screen; empty for none
         Quor::Rect control;  // where the named control lay when it was used
         std::string what;    // the control's name
+        Quor::Point tip{-1, -1};  // where the step's arrow points; (-1, -1) for none
     };
 
     TutorialWalker(Quor::GameApp& game, Send send);
 
     // Makes mistakes before each step's right action, drawn from a generator with this seed.
     void Explore(uint32_t seed);
+    // Steps at which a wrong amount is traded before the right one, with the amount: made also
+    // when the walker does not explore.
+    std::map<int, int> mWrongAmounts;
 
     // Looks at the game after an update and acts when the step's control is ready. False once the
     // walk is over: the tutorial ended, or a step did not pass.
@@ -128,6 +135,8 @@ private:
     int mMistakesDue = 0;     // mistakes still to make at this step
     int mMistakesMade = 0;    // mistakes made at this step
     int mStartMoney = 0;      // the money when the step came
+    int mGoods = -1;          // what a "+" step trades: a material or a product
+    int64_t mStartGoods = -1; // how many of them were held when the step came; -1 none
     Quor::Rect mLeftOpen;     // the open rectangle of the step that passed
     int mLeftStep = -1000;
 };

@@ -158,14 +158,26 @@ void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, 
     p.RoundRect(inside.x, inside.y, inside.w, inside.h, std::max(2.0, r - frame / 2));
     p.Source(kGold);
     p.Stroke(1.2);
-    if (!title.empty()) {
+    // The caption's first line is the title; the lines after it, if any, are the body below it.
+    const size_t bar = title.find('\n');
+    const std::string heading = title.substr(0, bar);
+    if (!heading.empty()) {
         const double band = std::min(44.0, std::max(18.0, h * 0.12));
         TextStyle t;
         t.family = kSerif;
         t.bold = true;
         t.size = band * 0.7;
         t.ink = dark ? kGoldLight : kInk;
-        p.Text(inside.x + 10, inside.y + 4, inside.w - 20, band, title, t);
+        p.Text(inside.x + 10, inside.y + 4, inside.w - 20, band, heading, t);
+        if (bar != std::string::npos) {
+            TextStyle body;
+            body.family = kSerif;
+            body.size = std::max(12.0, band * 0.5);
+            body.ink = t.ink;
+            body.wrap = true;
+            body.top = true;
+            p.Text(inside.x + 30, inside.y + band + 20, inside.w - 60, inside.h - band - 30, title.substr(bar + 1), body);
+        }
         cairo_new_path(p.Cr());
         cairo_move_to(p.Cr(), inside.x + inside.w * 0.15, inside.y + band + 6);
         cairo_line_to(p.Cr(), inside.x + inside.w * 0.85, inside.y + band + 6);

@@ -173,6 +173,7 @@ TEST_F(TutorFrameTest, OffScreenAndOverflowingPlacesAreClippedToTheScreen)
                 << r.mX << "," << r.mY;
         }
         DrawCalls(frame);
+        frame->Tick(TutorFrame::kClickGuard);
         frame->ButtonDepress(TutorFrame::EVENT_NEXT);
     }
     EXPECT_EQ(frame->mStepId, int(std::size(cases)));
@@ -253,6 +254,35 @@ TEST_F(TutorFrameTest, TheTimerPassesItsStepOnce)
     Step(2);  // freed with the next update
 }
 
+// The second click of a double click lands on the page the first one brought up: a page and a
+// next button pass on a click only once they have shown for the guard time.
+TEST_F(TutorFrameTest, APageOrANextButtonPassesOnlyAfterItHasShownAWhile)
+{
+    WriteScript(Script({StepXml(0, 1, 0, 55501), StepXml(1, 2, 0, 55501), StepXml(2, 3, 2, 55502, "Img=\"20001\""),
+                        StepXml(3, 4, 2, 55502, "Img=\"20001\""), StepXml(4, -999, 1, 1)}));
+    TutorFrame* frame = Enter(0);
+    struct Case {
+        int id;
+        int from;
+    };
+    for (Case c : {Case{TutorFrame::EVENT_CATCHER, 0}, Case{TutorFrame::EVENT_NEXT, 2}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(frame->mStepId, c.from);
+        frame->ButtonDepress(c.id);  // at once: the page has not shown yet
+        EXPECT_EQ(frame->mStepId, c.from);
+        frame->Tick(TutorFrame::kClickGuard);
+        frame->ButtonDepress(c.id);  // a double click: the first click passes, the second is
+        frame->ButtonDepress(c.id);  // too soon for the page it brought up
+        EXPECT_EQ(frame->mStepId, c.from + 1);
+        frame->Tick(TutorFrame::kClickGuard / 2);
+        frame->ButtonDepress(c.id);
+        EXPECT_EQ(frame->mStepId, c.from + 1);
+        frame->Tick(TutorFrame::kClickGuard / 2);
+        frame->ButtonDepress(c.id);
+        EXPECT_EQ(frame->mStepId, c.from + 2);
+    }
+}
+
 TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
 {
     WriteScript(Script({StepXml(1, 2, 1, 1, "X=\"100\" Y=\"200\" W=\"50\" H=\"40\""),
@@ -261,10 +291,12 @@ TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
     TutorFrame* frame = Enter(1);
     const int w = TU_AL->GetWidth();
     const int h = TU_AL->GetHeight();
+    // The tip reaches into the rectangle by kPointerReach.
+    const int in = TutorFrame::kPointerReach;
     const std::vector<std::vector<std::pair<int, int>>> expected = {
-        {{150, 200 + (40 - h) / 2}},                // left-pointing, right of it
-        {{1000 + (24 - w / 2) / 2, 300 - h}},       // right edge: down-pointing, above it
-        {{1000 - w / 2, (40 - h) / 2}},             // right edge and top: right-pointing, left of it
+        {{150 - in, 200 + (40 - h) / 2}},           // left-pointing, right of it
+        {{1000 + (24 - w / 2) / 2, 300 - h + in}},  // right edge: down-pointing, above it
+        {{1000 - w / 2 + in, (40 - h) / 2}},        // right edge and top: right-pointing, left of it
         {},                                         // no rectangle, no arrow
     };
     for (int step = 1; step <= 4; ++step) {
@@ -536,6 +568,7 @@ TEST_F(TutorFrameTest, TheLastActionSavesAndEndsOnTheMainMenuUnderTheCredits)
     ASSERT_NE(game, nullptr);
     TutorFrame* frame = dynamic_cast<TutorFrame*>(game->mPanels[PANEL_TUTOR]);
     ASSERT_NE(frame, nullptr);
+    frame->Tick(TutorFrame::kClickGuard);
     Click(frame->mNext);
     Step();
 

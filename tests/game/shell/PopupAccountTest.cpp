@@ -181,6 +181,7 @@ TEST_F(PopupAccountTest, DeletingASlotMovesTheOthersUpAndSavesOnClose)
 
 TEST_F(PopupAccountTest, UnnamedCurrentProfileIgnoresOkDeleteAndEdit)
 {
+    app->profiles[0].name = "A";
     app->profiles[2].name = "C";
     app->currentProfile = 4;
     PopupAccount* popup = Open();
@@ -431,4 +432,64 @@ TEST_F(PopupAccountPictures, ADamagedSlotSaysWhatBecameOfItsFile)
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->mShown);
     ExpectPicture(popup, "damaged.png");
+}
+
+// The name field takes only what the game's fonts draw, and says at once why a key went nowhere:
+// letters the fonts lack (they come as bytes above 127, or as "?" for what has no byte at all) and
+// the tutorial's text marks "%" and "&".
+TEST_F(PopupAccountTest, TheNameFieldTakesWhatTheFontsDrawAndSaysWhatItRefuses)
+{
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EditWidget* field = popup->mNameField;
+    struct Case {
+        std::string typed;
+        std::string kept;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"ABBA", "ABBA", ""},
+        {"AB\xE9", "AB", PopupAccount::kRefusedLetter},
+        {"BA\xEB??", "BA", PopupAccount::kRefusedLetter},
+        {"AB%&", "AB", PopupAccount::kRefusedLetter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->mString.clear();
+        field->mCursorPos = 0;
+        popup->mNameNote.clear();
+        Type(c.typed);
+        EXPECT_EQ(field->mString, c.kept);
+        EXPECT_EQ(popup->mNameNote, c.note);
+    }
+}
+
+// On the first start an empty name, or one of spaces only, is not taken (it would leave the game
+// with no profile to play): the page stays and says so, by its OK and by Enter alike. A name with
+// spaces around it is kept without them.
+TEST_F(PopupAccountTest, TheFirstStartEndsOnlyWithANamedProfile)
+{
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    for (const std::string typed : {"", "   "}) {
+        SCOPED_TRACE("\"" + typed + "\"");
+        popup->mNameField->mString = typed;
+        popup->mNameNote.clear();
+        Click(popup->mNameOkButton);
+        Settle(popup);
+        EXPECT_EQ(popup->mPage, 3);
+        EXPECT_TRUE(popup->HasWidget(popup->mNameField));
+        EXPECT_EQ(popup->mNameNote, PopupAccount::kNoName);
+        popup->mNameNote.clear();
+        app->mWidgetManager->KeyDown(13);
+        Settle(popup);
+        EXPECT_EQ(popup->mPage, 3);
+        EXPECT_EQ(popup->mNameNote, PopupAccount::kNoName);
+    }
+    popup->mNameField->mString = "  ABBA ";
+    app->mWidgetManager->KeyDown(13);
+    Settle(popup);
+    EXPECT_EQ(popup->mPage, 1);
+    EXPECT_EQ(app->profiles[0].name, "ABBA");
+    EXPECT_TRUE(popup->mNameNote.empty());
 }

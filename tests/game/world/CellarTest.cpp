@@ -113,6 +113,33 @@ TEST_F(CellarTest, TheTutorialsFourDropsTheFocusAndAllowsNothingAfterIt)
     CheckTutorDigit(cellar, {57, 58, 56}, '4');
 }
 
+// The sale of four in one sale: the field the typing step opens takes the four alone, and the step
+// after it sells exactly four, neither two (a first batch) nor all five.
+TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
+{
+    StartStock({{1, 1, 1, 5}});
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Cellar* cellar = OpenCellar();
+    const TradePanel::TradeSlot& slot = cellar->mSlots[0];
+    auto rectOf = [](const Widget* w) { return Rect(w->mX, w->mY, w->mWidth, w->mHeight); };
+    Profile().tutorialStep = 57;
+    record.tutorOpen = rectOf(slot.field);
+    record.trace.clear();
+    Type(slot.field, "2");
+    EXPECT_EQ(slot.field->mString, "");
+    Type(slot.field, "4");
+    EXPECT_EQ(Calls(), Trace{"tutor 4"});
+    Profile().tutorialStep = 58;
+    record.tutorOpen = rectOf(slot.add);
+    Key(slot.field, 8);
+    Type(slot.field, "2");
+    Click(slot.add10);
+    EXPECT_EQ(slot.field->mString, "4");
+    Click(slot.add);
+    ASSERT_EQ(Profile().stock.size(), 1u);
+    EXPECT_EQ(Profile().stock[0].quantity, 1);
+}
+
 // During the ten-piece step only an order with ten ordered pieces of product 1 sells; an order
 // refused before it stays and sells with it, each entry from its own stock item.
 TEST_F(CellarTest, TheTenPieceStepSellsOnlyWithTenPiecesOfTheFirstProduct)

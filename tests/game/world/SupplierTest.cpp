@@ -296,6 +296,47 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     EXPECT_GT(supplier->mMessageOk->mZOrder, kTutorLayer);
 }
 
+// The field a typing step opens takes its five alone: no other digit, nothing after it, and at the
+// step that trades it (its "+" open) no Backspace, +10 or +50 changes it. "+" then buys five, not
+// the three or seven a newcomer typed, which would leave the tutorial's quest short of cups.
+TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier(1);
+    const TradePanel::TradeSlot& first = supplier->mSlots[0];
+    const TradePanel::TradeSlot& second = supplier->mSlots[1];
+    auto rectOf = [](const Widget* w) { return Rect(w->mX, w->mY, w->mWidth, w->mHeight); };
+    Profile().tutorialStep = 40;
+    record.tutorOpen = rectOf(first.field);
+    record.trace.clear();
+    for (const char* wrong : {"3", "0", "7"}) {
+        Type(first.field, wrong);
+        EXPECT_EQ(first.field->mString, "") << wrong;
+    }
+    Click(first.add);  // nothing typed: nothing bought
+    EXPECT_EQ(Calls(), Trace{});
+    Type(second.field, "3");  // a field the step does not open takes digits as ever
+    EXPECT_EQ(second.field->mString, "3");
+    Type(first.field, "5");
+    EXPECT_EQ(Calls(), Trace{"tutor 5"});
+
+    Profile().tutorialStep = 41;
+    record.tutorOpen = rectOf(first.add);
+    const int had = Profile().materials[first.item];
+    Key(first.field, 8);    // Backspace
+    Key(first.field, 46);   // Delete
+    Type(first.field, "3");
+    Click(supplier->mSlots[0].add10);
+    Click(supplier->mSlots[0].add50);
+    EXPECT_EQ(first.field->mString, "5");
+    record.trace.clear();
+    Click(first.add);
+    EXPECT_EQ(Profile().materials[first.item], had + 5);
+    EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 0"}));
+}
+
 // The typed five and the sixth slot's trade send the same event: while a step waits for the
 // five in its field, buying at the sixth slot ("+" or Enter) tells the tutorial nothing; at the
 // steps after, which ask for purchases, the tutorial hears of it.
