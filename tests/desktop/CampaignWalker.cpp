@@ -223,6 +223,17 @@ bool CampaignWalker::Act()
     if (!CountryIdle(*phase))
         return true;
     mTutorialOver = true;
+    if (mTravelFrom >= 0) {
+        mCounts.travelDays += phase->mProfile->day - mTravelFrom;
+        mTravelFrom = -1;
+    }
+    if (mProducedOn >= 0) {
+        if (phase->mProfile->day == mProducedOn) {
+            Problem("production in the factory of " + CountryName(mGame, mPlan.country) + " made nothing: " + mPlan.why);
+            return false;
+        }
+        mProducedOn = -1;
+    }
     NoteFinished();
     if (mDone)
         return false;
@@ -350,10 +361,9 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     switch (which) {
     case PANEL_WORLD_MAP:
         if (mPlan.task == Task::Travel) {
-            const int day = p.day;
             if (Press<WorldMap>(mPlan.country)) {
                 ++mCounts.trips;
-                mCounts.travelDays += p.day - day;
+                mTravelFrom = p.day;
                 mPlan.task = Task::None;
             }
         } else if (fresh) {
@@ -538,13 +548,12 @@ void CampaignWalker::Produce(GamePhase& phase)
         Press<InfoPanel>(InfoPanel::TAB_FACTORIES);
         return;
     }
-    const int day = phase.mProfile->day;
-    Press<FactoryStatus>(FactoryStatus::ID_PRODUCE + column);
-    if (phase.mProfile->day == day) {
-        Problem("production in the factory of " + CountryName(mGame, mPlan.country) + " made nothing: " + mPlan.why);
-        return;
+    // The click is handled with the next update: the day is looked at when the country screen
+    // is back (a production that cannot run opens a warning first).
+    if (Press<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
+        mProducedOn = phase.mProfile->day;
+        ++mCounts.productionDays;
     }
-    ++mCounts.productionDays;
 }
 
 void CampaignWalker::WatchBowls(MgGlaze& game)

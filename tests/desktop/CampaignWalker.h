@@ -148,6 +148,8 @@ private:
     Send mSend;
     PlayerHands mHands;
     std::string mRefused;    // what the last click that could not be made wanted
+    int mTravelFrom = -1;    // the day a journey began, until the country screen is back
+    int mProducedOn = -1;    // the day a production was clicked, until the country screen is back
     int mPages = 0;          // scrollbar pages turned looking for one thing
     std::map<std::pair<int, int>, int> mBowls;  // glaze seen in the bowl at a place of the board
     Plan mPlan;

@@ -247,7 +247,7 @@ std::string CampaignProof::PreQuestFails(const Entry& e, const State& state) con
     case 4:
         return state.recipes.count(e.props[0]) ? "" : "recipe " + std::to_string(e.props[0]) + " is never won";
     case 5:
-        return ProductFails(e.props[0], e.props[1], e.props[2], 1, state);
+        return ProductFails(e.props[0], e.props[1], e.props[2], e.props[3], state);
     case 6: {
         auto held = state.materials.find(e.props[0]);
         bool sold = held != state.materials.end() && held->second >= std::max(1, e.props[1]);
