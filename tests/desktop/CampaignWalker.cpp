@@ -275,7 +275,9 @@ bool CampaignWalker::Act()
 bool CampaignWalker::Modal(GamePhase& phase)
 {
     if (auto* award = dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD])) {
-        if (!award->mFadeIn && !award->mFadeOut)
+        // The picture of the award just won covers the gallery until it is clicked away; then
+        // the gallery closes.
+        if (!award->mFadeIn && !award->mFadeOut && !Press<Award>(Award::ID_PICTURE))
             Press<Award>(Award::ID_CLOSE);
         return true;
     }

@@ -54,18 +54,21 @@ std::string PlayerHands::ClassName(const std::type_info& type)
     return text;
 }
 
-std::vector<PlayerHands::Seen> PlayerHands::Listing() const
+const std::vector<PlayerHands::Seen>& PlayerHands::Listing() const
 {
-    std::vector<Seen> out;
+    if (mListedAt == mApp.mUpdateCount)
+        return mListed;
+    mListedAt = mApp.mUpdateCount;
+    mListed.clear();
     if (mApp.mWidgetManager == nullptr)
-        return out;
+        return mListed;
     std::istringstream lines(WidgetWatch::List(*mApp.mWidgetManager));
     for (std::string line; std::getline(lines, line);) {
         Seen seen;
         if (WidgetWatch::Parse(line, seen))
-            out.push_back(std::move(seen));
+            mListed.push_back(std::move(seen));
     }
-    return out;
+    return mListed;
 }
 
 std::optional<PlayerHands::Seen> PlayerHands::Find(const std::string& owner, int id) const

@@ -38,8 +38,9 @@ public:
         return ClassName(typeid(T));
     }
 
-    // What the screen shows now, one entry per visible widget, as the listing writes it.
-    std::vector<Seen> Listing() const;
+    // What the screen shows now, one entry per visible widget, as the listing writes it (read
+    // once an update: the input sent is handled with the next one).
+    const std::vector<Seen>& Listing() const;
     // The control of this kind of owner and id in the listing, enabled; none when not shown.
     std::optional<Seen> Find(const std::string& owner, int id) const;
     // A point of the control where the pointer lands on the control itself; none when it is
@@ -85,6 +86,8 @@ private:
 
     Quor::QuorAppBase& mApp;
     Send mSend;
+    mutable std::vector<Seen> mListed;
+    mutable int mListedAt = -1;  // the update it was read in
 };
 
 } // namespace xdesk
