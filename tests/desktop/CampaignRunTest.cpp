@@ -114,7 +114,7 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
             out << "problem " << problem << '\n';
         delete game;
         return 0;
-    }, 900s), 0);
+    }, 1500s), 0);
 }
 
 // A new player who plays the tutorial (TutorialWalker) or skips it, then follows the campaign

@@ -25,6 +25,7 @@
 #include "game/world/WorldMap.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
+#include "widgets/ScrollbarWidget.h"
 #include "platform/Window.h"
 #include "widgets/WidgetManager.h"
 
@@ -43,7 +44,7 @@ constexpr int kPace = 25;
 // Updates before a control that could not be clicked is looked for again.
 constexpr int kRetry = 5;
 // Scrollbar pages turned looking for one card, country or blueprint before it counts as missing.
-constexpr int kMaxPages = 40;
+constexpr int kMaxPages = 200;
 constexpr int kSettle = 60;
 // Updates between two clicks in a mini-game.
 constexpr int kMovePace = 6;
@@ -162,10 +163,17 @@ bool CampaignWalker::Order(const std::string& owner, int slot, int quantity)
     return true;
 }
 
-bool CampaignWalker::PageOn(const std::string& owner, int id)
+bool CampaignWalker::PageOn(const std::string& owner, int id, const ScrollbarWidget& thumb)
 {
-    // Forward to the end first, then back: what is looked for may lie before the first card.
-    const double end = mPages < kMaxPages / 2 ? 0.98 : 0.02;
+    // Forward until the thumb stands at the track's end, then back to its start: what is looked
+    // for may lie before the first card shown. False once both ends were reached.
+    if (mPages >= kMaxPages)
+        return false;
+    if (!mPagingBack && thumb.mValue >= thumb.mMaxValue)
+        mPagingBack = true;
+    if (mPagingBack && thumb.mValue <= 0)
+        return false;
+    const double end = mPagingBack ? 0.02 : 0.98;
     const std::optional<PlayerHands::Seen> bar = mHands.Find(owner, id);
     if (!bar) {
         mRefused = "the scrollbar of " + owner + " is not shown";
@@ -392,6 +400,7 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         if (mPlan.task == Task::Blueprint && factory->mMode == Factory::MODE_OWNED) {
             if (factory->mBpSelect == nullptr && factory->ProductId() != mPlan.product) {
                 mPages = 0;
+                mPagingBack = mPagedOut = false;
                 if (fresh || mPanelSince % kSettle == 0)
                     Press<Factory>(Factory::ID_CHOOSE);
                 if (mPanelSince > 4 * kSettle)
@@ -434,6 +443,7 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
     }
     if (mPlan.task != task) {
         mPages = 0;
+        mPagingBack = mPagedOut = false;
         return;
     }
     // The card of a slot shows a material (supplier) or a line of the stock (cellar).
@@ -456,6 +466,7 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
             if (!Order(owner, int(i), quantity))
                 return;
             mPages = 0;
+            mPagingBack = mPagedOut = false;
             if (task == Task::Buy) {
                 mPlan.buy.erase(mPlan.buy.begin());
                 ++mCounts.purchases;
@@ -469,11 +480,9 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
             return;
         }
         // Not among the cards shown: the strip is paged on, as far as it goes.
-        if (mPages < kMaxPages) {
-            if (!PageOn(owner, TradePanel::ID_ITEM_BAR))
-                mPages = kMaxPages;
+        if (!mPagedOut && PageOn(owner, TradePanel::ID_ITEM_BAR, *panel->mItemBar))
             return;
-        }
+        mPagedOut = true;
     }
     if (task == Task::Buy)
         Problem("stuck " + Where(phase) + ": no card offers material " + std::to_string(wanted) + " (" + mPlan.why + ")");
@@ -507,9 +516,10 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
         // the panel's edge.
         if (Press(bp, BpSelect::ID_COUNTRY + country, kPace)) {
             mPages = 0;
+            mPagingBack = mPagedOut = false;
             return;
         }
-        if (mPages < kMaxPages && PageOn(bp, BpSelect::ID_SCROLLBAR))
+        if (PageOn(bp, BpSelect::ID_SCROLLBAR, *chooser.mScrollbar))
             return;
         stuck("lists no recipe of " + CountryName(mGame, country));
         return;
@@ -526,10 +536,11 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
             if (Press(bp, row, kSettle)) {
                 ++mCounts.blueprints;
                 mPages = 0;
+                mPagingBack = mPagedOut = false;
             }
             return;
         }
-    if (mPages < kMaxPages / 2 && PageOn(bp, BpSelect::ID_SCROLLBAR))
+    if (PageOn(bp, BpSelect::ID_SCROLLBAR, *chooser.mScrollbar))
         return;
     stuck("offers no " + mGame.blueprintTable.at(mPlan.product).Name + " among the recipes of " + CountryName(mGame, country));
 }

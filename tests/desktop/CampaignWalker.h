@@ -21,6 +21,7 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class MgGlaze;
+class ScrollbarWidget;
 class Mission;
 class Widget;
 struct QuestEntry;
@@ -103,7 +104,7 @@ private:
     bool Order(const std::string& owner, int slot, int quantity);
     // The thumb of a scrollbar paged on by a click on its track's far end (its near end once
     // half the pages allowed are turned).
-    bool PageOn(const std::string& owner, int id);
+    bool PageOn(const std::string& owner, int id, const Quor::ScrollbarWidget& thumb);
     // In the factory's blueprint chooser: the next click towards the plan's product.
     void ChooseInChooser(Quor::GamePhase& phase);
     // Production from the head-up display's factory tab: the tab, then the country's button.
@@ -151,6 +152,8 @@ private:
     int mTravelFrom = -1;    // the day a journey began, until the country screen is back
     int mProducedOn = -1;    // the day a production was clicked, until the country screen is back
     int mPages = 0;          // scrollbar pages turned looking for one thing
+    bool mPagingBack = false;  // the thumb reached the track's end: paging back
+    bool mPagedOut = false;    // both ends reached: what was looked for is not there
     std::map<std::pair<int, int>, int> mBowls;  // glaze seen in the bowl at a place of the board
     Plan mPlan;
     int mWait = 0;           // updates to let pass before the next look
