@@ -163,7 +163,7 @@ bool CampaignWalker::Order(const std::string& owner, int slot, int quantity)
     return true;
 }
 
-bool CampaignWalker::PageOn(const std::string& owner, int id, const ScrollbarWidget& thumb)
+bool CampaignWalker::PageOn(const std::string& owner, int id, ScrollbarWidget& thumb)
 {
     // Forward until the thumb stands at the track's end, then back to its start: what is looked
     // for may lie before the first card shown. False once both ends were reached.
@@ -173,22 +173,32 @@ bool CampaignWalker::PageOn(const std::string& owner, int id, const ScrollbarWid
         mPagingBack = true;
     if (mPagingBack && thumb.mValue <= 0)
         return false;
-    const double end = mPagingBack ? 0.02 : 0.98;
     const std::optional<PlayerHands::Seen> bar = mHands.Find(owner, id);
     if (!bar) {
         mRefused = "the scrollbar of " + owner + " is not shown";
         return false;
     }
     Look();
+    // A click on the track between the thumb and the end it goes to (the track's ends hold the
+    // arrows' places): from the end inwards, the first point where the pointer lands on the
+    // track itself.
     const bool horizontal = bar->mRect.mWidth >= bar->mRect.mHeight;
-    if (!mHands.ClickPart(*bar, horizontal ? end : 0.5, horizontal ? 0.5 : end)) {
-        mRefused = mHands.mRefused;
-        return false;
+    const int length = horizontal ? bar->mRect.mWidth : bar->mRect.mHeight;
+    const int from = thumb.GetThumbPosition(), to = from + thumb.GetThumbSize();
+    for (int step = 1; step < 40; ++step) {
+        const int at = mPagingBack ? length * step / 40 : length - length * step / 40;
+        if (mPagingBack ? at >= from : at <= to)
+            break;
+        const double f = double(at) / length;
+        if (mHands.ClickPart(*bar, horizontal ? f : 0.5, horizontal ? 0.5 : f)) {
+            ++mCounts.clicks;
+            ++mPages;
+            mWait = kPace;
+            return true;
+        }
     }
-    ++mCounts.clicks;
-    ++mPages;
-    mWait = kPace;
-    return true;
+    mRefused = "no place of the track of " + owner + "'s scrollbar beyond its thumb can be clicked";
+    return false;
 }
 
 void CampaignWalker::Problem(const std::string& text)

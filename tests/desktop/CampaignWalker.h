@@ -104,7 +104,7 @@ private:
     bool Order(const std::string& owner, int slot, int quantity);
     // The thumb of a scrollbar paged on by a click on its track's far end (its near end once
     // half the pages allowed are turned).
-    bool PageOn(const std::string& owner, int id, const Quor::ScrollbarWidget& thumb);
+    bool PageOn(const std::string& owner, int id, Quor::ScrollbarWidget& thumb);
     // In the factory's blueprint chooser: the next click towards the plan's product.
     void ChooseInChooser(Quor::GamePhase& phase);
     // Production from the head-up display's factory tab: the tab, then the country's button.
