@@ -447,7 +447,9 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
     const PlayerProfile& p = *phase.mProfile;
     const Task task = which == PANEL_SUPPLIER ? Task::Buy : Task::Sell;
     const std::string owner = which == PANEL_SUPPLIER ? PlayerHands::NameOf<Supplier>() : PlayerHands::NameOf<Cellar>();
-    if (mPanelSince > kSettle) {
+    // Left once the order is in (the cards paged through and the fields filled take acts of
+    // their own), after a last look.
+    if (mPlan.task != task && mPanelSince > kSettle) {
         Press(owner, TradePanel::ID_EXIT, kSettle);
         return;
     }
