@@ -1,12 +1,14 @@
 // A player who follows the quests of the campaign on the real screens of a running game, from a
 // new profile (the tutorial skipped through its "Skip All", or played first) to the last quest:
-// at every update it looks at the quest it is on and does what its next step needs, through the
-// buttons and fields of the screen in front: it talks to the characters and accepts and hands in through the dialog,
-// confirms the rewards and awards, reads the tutorial pages a reward opens, travels through the
-// world map, buys at the supplier, sells at the cellar, buys factories, chooses blueprints,
-// plays the production mini-games with the mouse (the games judge the play and set the result)
-// and produces from the head-up display. It never grinds for money: when a step cannot be paid,
-// that is a problem of the campaign.
+// at every update it looks at the quest it is on and does what its next step needs, only through
+// the input a player has (PlayerHands: clicks on the controls the screen lists and the pointer
+// reaches, keys, typed quantities): it talks to the characters and accepts and hands in through
+// the dialog, confirms the rewards and awards, reads the tutorial pages a reward opens, travels
+// through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
+// factories, chooses blueprints in the chooser, plays the production mini-games from what their
+// screens show (the games judge the play and set the result) and produces from the head-up
+// display's factory tab. It never grinds for money: when a step cannot be paid, that is a problem
+// of the campaign; when a step cannot be taken, the problem says where the player is stuck.
 #pragma once
 
 #include "tests/desktop/PlayerHands.h"
