@@ -45,6 +45,8 @@ struct Fault {
     const char* lineOf;  // the message's line is where this text stands after the edit; "" line 0
     const char* shown = nullptr;  // the file the message names, when not the edited one
     const char* says = "";        // a text the message holds
+    const char* from2 = "";       // a second edit of the same file, made after the first
+    const char* to2 = "";
 };
 
 TEST(GameDataLint, EveryRuleFiresOnItsFault) {
@@ -164,6 +166,22 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "target", "<Prop>78</Prop><Prop>30</Prop>", nullptr, "a rate of 30"},
         {"properties/DataQuest_1.xml", "<Reward Type=\"6\" Des=\"Award: Master Potter\">", "<Reward Type=\"1\" Des=\"Award: Master Potter\">",
          "reach", "", "properties/DataQuest_0.xml", "award 16 is never earned"},
+        // goods given by rewards count with their quantities: five vases are not the ten a later
+        // quest waits for when their recipe is not owned
+        {"properties/DataQuest_0.xml", "Des=\"10 Sunrise Vases\"><Prop>2</Prop><Prop>5</Prop><Prop>1</Prop><Prop>1</Prop><Prop>10</Prop>",
+         "Des=\"5 Sunrise Vases\"><Prop>2</Prop><Prop>5</Prop><Prop>1</Prop><Prop>1</Prop><Prop>5</Prop>", "unlock",
+         "Des=\"10 Sunrise Vases in your stock\"", nullptr,
+         "quest 11 is never unlocked: its PreQuest 1 (Type 5) never holds, recipe 5 is not owned by then (the pieces given by rewards are too few",
+         "  <Reward Type=\"4\" Des=\"Recipe: Sunrise Vase\"><Prop>2</Prop><Prop>5</Prop></Reward>\n", ""},
+        // money: a payment beyond what the start and the rewards bring by then; one that only
+        // the played tutorial's rewards would cover fails after "Skip All"
+        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Your money\"><Prop>2500</Prop>",
+         "Des=\"Pay $250000\" SubDes=\"Your money\"><Prop>250000</Prop>", "target", "Des=\"Pay $250000\"", nullptr,
+         "quest 15 target 2 can never be met: it asks for $250000, and the quests have brought the player $"},
+        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Your money\"><Prop>2500</Prop>",
+         "Des=\"Pay $50000\" SubDes=\"Your money\"><Prop>50000</Prop>", "target", "Des=\"Pay $50000\"", nullptr,
+         "after Skip All, quest 15 target 2 can never be met: it asks for $50000",
+         "<Reward Type=\"1\" Des=\"$1000\"><Prop>1</Prop><Prop>1000</Prop>", "<Reward Type=\"1\" Des=\"$100000\"><Prop>1</Prop><Prop>100000</Prop>"},
         // a quest's text names the goods its Props ask for or give
         {"properties/DataQuest_0.xml", "Des=\"Deliver 15 Sunrise Cups\"", "Des=\"Deliver 15 Sunrise Teapots\"", "goods",
          "Deliver 15 Sunrise Teapots", nullptr, "does not name Sunrise Cup"},
@@ -192,6 +210,11 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
             size_t at = text.find(fault.from);
             ASSERT_NE(at, std::string::npos);
             text.replace(at, std::string(fault.from).size(), fault.to);
+            if (*fault.from2) {
+                at = text.find(fault.from2);
+                ASSERT_NE(at, std::string::npos);
+                text.replace(at, std::string(fault.from2).size(), fault.to2);
+            }
             WriteText(path, text);
         } else {
             fs::remove(path);

@@ -1,8 +1,9 @@
 // The campaign of the sample content played to its end, headless, by a player who follows the
-// quests (CampaignWalker) on the real screens: from a new profile, after the tutorial's "Skip
-// All" or after the tutorial played through (TutorialWalker), every quest must finish, money must
-// never stop the next step, the game-over rescue must never open, and the campaign must last
-// 100-300 game days. Every kind of production mini-game is played with the mouse, and the
+// quests (CampaignWalker) on the real screens and acts only through the mouse and keys: from a new
+// profile, after the tutorial's "Skip All" or after the tutorial played through (TutorialWalker),
+// every quest must finish, money must never stop the next step, the game-over rescue must never
+// open, and the campaign must last 100-300 game days. The same walk over content whose quest no
+// longer hands over a recipe the campaign needs must stop, saying where the player is stuck. Every kind of production mini-game is played with the mouse, and the
 // tutorial pages a reward opens after the tutorial are read through back to the game. The walk prints the day and money at
 // the end of each quest and what the player did; docs/campaign.md keeps that table.
 // While the desktop tests record the texts the game draws, the screens the player looks at before
@@ -19,10 +20,13 @@
 #include "tests/desktop/HeadlessGame.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/support/TestSupport.h"
+#include "tools/pak/PakFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,12 +52,13 @@ std::vector<std::string> Lines(const std::string& path, const std::string& word)
     return out;
 }
 
-// A new player who plays the tutorial (TutorialWalker) or skips it, then follows the campaign
-// to its end: every quest finishes, nothing stops the walk, 100-300 game days.
-void WalkTheCampaign(bool playTutorial)
+const std::string kProperties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
+
+// A new player who plays the tutorial (TutorialWalker) or skips it, then follows the campaign as
+// far as it goes; the report (one line per finished quest, the counts, the problems) is written to
+// `report`. An `overlay` archive is opened over the game's own, its files winning.
+void Walk(bool playTutorial, const std::string& report, const std::string& overlay = "")
 {
-    quortest::TempDir dir;
-    const std::string report = dir.File("report.txt");
     ASSERT_EQ(RunInChild([&] {
         quortest::TempDir home;
         fs::create_directories(home.Path() / "config");
@@ -62,6 +67,8 @@ void WalkTheCampaign(bool playTutorial)
         WriteProfiles(home.Path().string(), player);
         std::ofstream out(report, std::ios::trunc);
         auto* game = new HeadlessGame(home.Path().string(), "campaign");
+        if (!overlay.empty() && !Quor::GetPakInterface()->AddPakFile(overlay))
+            out << "problem the archive " << overlay << " cannot be opened\n";
         // The screens the walk meets are drawn as it looks at them, and their texts recorded for
         // the contrast check.
         if (const std::string watch = TextWatchFile(); !watch.empty() && !game->WatchTexts(watch))
@@ -99,15 +106,26 @@ void WalkTheCampaign(bool playTutorial)
         out << "count talks " << c.talks << " clicks " << c.clicks << " trips " << c.trips << " travel-days " << c.travelDays
             << " purchases " << c.purchases << " sales " << c.sales << " production-days " << c.productionDays << " mini-games "
             << c.miniGames << " machine " << c.machineGames << " shaping " << c.shapingGames << " glazing " << c.glazeGames
-            << " moves " << c.moves << " tutor-pages " << c.tutorPages << " blueprints " << c.blueprints << " factories " << c.factoriesBought << " lowest-money " << walker.mLowestMoney << " updates "
+            << " moves " << c.moves << " tutor-pages " << c.tutorPages << " blueprints " << c.blueprints << " factories " << c.factoriesBought
+            << " keys " << walker.Keys() << " lowest-money " << walker.mLowestMoney << " updates "
             << game->mUpdateCount << " screens-drawn " << game->mDrawings << '\n';
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
         delete game;
         return 0;
-    }, 900s), 0);
+    }, 1500s), 0);
+}
 
+// A new player who plays the tutorial (TutorialWalker) or skips it, then follows the campaign
+// to its end: every quest finishes, nothing stops the walk, 100-300 game days.
+void WalkTheCampaign(bool playTutorial)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    const auto start = std::chrono::steady_clock::now();
+    Walk(playTutorial, report);
+    std::printf("the walk took %.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     const std::vector<std::string> quests = Lines(report, "quest");
     for (const std::string& line : Lines(report, "tutorial-end"))
         std::printf("after the tutorial: day and money %s\n", line.c_str());
@@ -130,8 +148,7 @@ void WalkTheCampaign(bool playTutorial)
     EXPECT_EQ(pages, 2);
     ASSERT_FALSE(quests.empty());
     // Every quest but the tutorial's four, the last one closing the story.
-    const std::string properties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
-    const std::string text = ReadText(properties + "DataQuest_0.xml") + ReadText(properties + "DataQuest_1.xml");
+    const std::string text = ReadText(kProperties + "DataQuest_0.xml") + ReadText(kProperties + "DataQuest_1.xml");
     size_t count = 0;
     for (size_t at = text.find("<Data Id=\""); at != std::string::npos; at = text.find("<Data Id=\"", at + 1))
         count += std::stoi(text.substr(at + 10)) > 4;
@@ -151,6 +168,54 @@ TEST(CampaignRun, AfterSkipAllEveryQuestIsFollowedToTheFinale)
 TEST(CampaignRun, AfterThePlayedTutorialEveryQuestIsFollowedToTheFinale)
 {
     WalkTheCampaign(true);
+}
+
+// The Rhine fair (quest 14) no longer hands over the recipe of the Rhine Plate (product 6) that it
+// and a later quest ask to be made: the chooser of a factory lists only the recipes owned, so the
+// walk must stop there, at the factory, and say so, with no quest after it finished.
+TEST(CampaignRun, AWalkOverContentWithoutANeededRecipeStopsWhereThePlayerIsStuck)
+{
+    quortest::TempDir dir;
+    const std::string quests = ReadText(kProperties + "DataQuest_0.xml");
+    std::string broken = quests;
+    const size_t fair = quests.find("<Data Id=\"14\"");
+    const size_t end = quests.find("</Quest>", fair);
+    ASSERT_NE(end, std::string::npos);
+    for (size_t at = quests.find("<Reward Type=\"4\"", fair); at < end; at = quests.find("<Reward Type=\"4\"", at + 1)) {
+        const size_t close = quests.find("</Reward>", at);
+        if (quests.compare(close - 14, 14, "<Prop>6</Prop>") == 0) {
+            broken.erase(at, close + 9 - at);
+            break;
+        }
+    }
+    ASSERT_NE(broken, quests) << "quest 14 no longer hands over recipe 6: the case needs another recipe";
+    std::vector<uint8_t> pak;
+    std::string error;
+    ASSERT_TRUE(paktool::BuildPak({{"properties\\DataQuest_0.xml", std::vector<uint8_t>(broken.begin(), broken.end())}},
+                                  Quor::GameApp::kArchivePassword, pak, error))
+        << error;
+    const std::string overlay = dir.File("overlay.pak");
+    {
+        std::ofstream out(overlay, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
+        ASSERT_TRUE(out.good());
+    }
+    const std::string report = dir.File("report.txt");
+    const auto start = std::chrono::steady_clock::now();
+    Walk(false, report, overlay);
+    std::printf("the walk took %.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const std::vector<std::string> problems = Lines(report, "problem");
+    for (const std::string& line : problems)
+        std::printf("problem %s\n", line.c_str());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("stuck at the factory in "), std::string::npos);
+    EXPECT_NE(problems[0].find("blueprint chooser"), std::string::npos);
+    EXPECT_NE(problems[0].find("quest 14:"), std::string::npos);
+    std::vector<int> finished;
+    for (const std::string& line : Lines(report, "quest"))
+        finished.push_back(std::stoi(line));
+    EXPECT_EQ(std::count(finished.begin(), finished.end(), 14), 0);
+    EXPECT_EQ(std::count(finished.begin(), finished.end(), 13), 1);
 }
 
 #endif

@@ -1,6 +1,8 @@
 #include "tests/desktop/CampaignWalker.h"
 
 #include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgGlazeProd.h"
+#include "game/minigames/MgGlazeSrc.h"
 #include "game/minigames/MgPuzzle.h"
 #include "game/minigames/MgUi.h"
 #include "game/minigames/MgWine.h"
@@ -13,6 +15,7 @@
 #include "game/world/Cellar.h"
 #include "game/world/CountryMap.h"
 #include "game/world/Factory.h"
+#include "game/world/FactoryStatus.h"
 #include "game/world/GamePhase.h"
 #include "game/world/GetReward.h"
 #include "game/world/InfoPanel.h"
@@ -22,6 +25,8 @@
 #include "game/world/WorldMap.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
+#include "widgets/ScrollbarWidget.h"
+#include "platform/Window.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -36,6 +41,10 @@ namespace {
 
 // Updates let pass after a press, and a place panel is given to come in before it is used.
 constexpr int kPace = 25;
+// Updates before a control that could not be clicked is looked for again.
+constexpr int kRetry = 5;
+// Scrollbar pages turned looking for one card, country or blueprint before it counts as missing.
+constexpr int kMaxPages = 200;
 constexpr int kSettle = 60;
 // Updates between two clicks in a mini-game.
 constexpr int kMovePace = 6;
@@ -49,6 +58,18 @@ constexpr int kLooksAtPlace = 3;
 // Materials bought beyond the need, so that a second journey is rarely needed.
 constexpr int kSpare = 10;
 
+std::string CountryName(const GameApp& game, int country)
+{
+    auto record = game.countryMapTable.find(country);
+    return record != game.countryMapTable.end() ? record->second.Name : "country " + std::to_string(country);
+}
+
+std::string ProductName(const GameApp& game, int product)
+{
+    auto record = game.blueprintTable.find(product);
+    return record != game.blueprintTable.end() ? "the " + record->second.Name : "product " + std::to_string(product);
+}
+
 int TicketBetween(int from, int to)
 {
     return WorldMap::TicketPrice(WorldMap::TravelModeBetween(from, to));
@@ -56,7 +77,7 @@ int TicketBetween(int from, int to)
 
 } // namespace
 
-CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(std::move(send)) {}
+CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send) {}
 
 GamePhase* CampaignWalker::Phase() const
 {
@@ -101,20 +122,83 @@ void CampaignWalker::Look()
     mLook();
 }
 
-void CampaignWalker::Press(void* listener, int id)
+bool CampaignWalker::Press(const std::string& owner, int id, int pace)
 {
+    if (!mHands.CanClick(owner, id)) {
+        mRefused = mHands.Find(owner, id) ? owner + " " + std::to_string(id) + " is covered" : owner + " " + std::to_string(id) + " is not shown";
+        mWait = kRetry;
+        return false;
+    }
     Look();
-    static_cast<ButtonListener*>(listener)->ButtonDepress(id);
-    ++mCounts.clicks;
-    mWait = kPace;
-}
-
-void CampaignWalker::Click(const Widget* widget, int pace)
-{
-    Look();
-    ClickOn(mSend, widget);
+    mHands.Click(owner, id);
     ++mCounts.clicks;
     mWait = pace;
+    return true;
+}
+
+bool CampaignWalker::Click(const Widget* widget, int pace)
+{
+    const std::optional<PlayerHands::Seen> seen = mHands.Listed(widget);
+    if (!seen || !mHands.Reach(*seen)) {
+        mRefused = "a " + PlayerHands::ClassName(typeid(*widget)) + " that is not shown or covered";
+        return false;
+    }
+    Look();
+    mHands.Click(*seen);
+    ++mCounts.clicks;
+    mWait = pace;
+    return true;
+}
+
+bool CampaignWalker::Order(const std::string& owner, int slot, int quantity)
+{
+    if (!Press(owner, TradePanel::ID_FIELD + slot, 1))
+        return false;
+    // The field may hold what was typed or added before: emptied first.
+    for (int i = 0; i < 8; ++i)
+        mHands.Key(plat::VK_BACK);
+    mHands.Type(std::to_string(quantity));
+    mHands.Key(plat::VK_RETURN);
+    mWait = kPace;
+    return true;
+}
+
+bool CampaignWalker::PageOn(const std::string& owner, int id, ScrollbarWidget& thumb)
+{
+    // Forward until the thumb stands at the track's end, then back to its start: what is looked
+    // for may lie before the first card shown. False once both ends were reached.
+    if (mPages >= kMaxPages)
+        return false;
+    if (!mPagingBack && thumb.mValue >= thumb.mMaxValue)
+        mPagingBack = true;
+    if (mPagingBack && thumb.mValue <= 0)
+        return false;
+    const std::optional<PlayerHands::Seen> bar = mHands.Find(owner, id);
+    if (!bar) {
+        mRefused = "the scrollbar of " + owner + " is not shown";
+        return false;
+    }
+    Look();
+    // A click on the track between the thumb and the end it goes to (the track's ends hold the
+    // arrows' places): from the end inwards, the first point where the pointer lands on the
+    // track itself.
+    const bool horizontal = bar->mRect.mWidth >= bar->mRect.mHeight;
+    const int length = horizontal ? bar->mRect.mWidth : bar->mRect.mHeight;
+    const int from = thumb.GetThumbPosition(), to = from + thumb.GetThumbSize();
+    for (int step = 1; step < 40; ++step) {
+        const int at = mPagingBack ? length * step / 40 : length - length * step / 40;
+        if (mPagingBack ? at >= from : at <= to)
+            break;
+        const double f = double(at) / length;
+        if (mHands.ClickPart(*bar, horizontal ? f : 0.5, horizontal ? 0.5 : f)) {
+            ++mCounts.clicks;
+            ++mPages;
+            mWait = kPace;
+            return true;
+        }
+    }
+    mRefused = "no place of the track of " + owner + "'s scrollbar beyond its thumb can be clicked";
+    return false;
 }
 
 void CampaignWalker::Problem(const std::string& text)
@@ -127,26 +211,29 @@ bool CampaignWalker::Act()
 {
     if (mDone)
         return false;
+    GamePhase* phase = Phase();
+    // The bowls of Glaze Selection are looked at while they show their glazes, whatever the
+    // hands are doing.
+    if (auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr)
+        if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
+            WatchBowls(*glaze);
     if (mWait > 0) {
         --mWait;
         return true;
     }
-    GamePhase* phase = Phase();
     if (phase == nullptr) {
         if (mStarted) {
             Problem("the game screen closed");
             return false;
         }
         auto* menu = dynamic_cast<MainMenu*>(mGame.screens[SCREEN_MAIN_MENU]);
-        if (menu != nullptr && !menu->mFadingIn && !menu->mFadingOut && mGame.mUpdateCount > 200) {
-            Press(static_cast<ButtonListener*>(menu), 0);  // Play
+        if (menu != nullptr && !menu->mFadingIn && !menu->mFadingOut && mGame.mUpdateCount > 200 && Press<MainMenu>(0))  // Play
             mWait = 200;
-        }
         return true;
     }
     mStarted = true;
     if (++mSince > mPatience) {
-        Problem("no progress while: " + mPlan.why);
+        Problem("stuck " + Where(*phase) + " while: " + mPlan.why + (mRefused.empty() ? "" : " (" + mRefused + ")"));
         return false;
     }
     if (Modal(*phase) || AtPlace(*phase))
@@ -154,6 +241,17 @@ bool CampaignWalker::Act()
     if (!CountryIdle(*phase))
         return true;
     mTutorialOver = true;
+    if (mTravelFrom >= 0) {
+        mCounts.travelDays += phase->mProfile->day - mTravelFrom;
+        mTravelFrom = -1;
+    }
+    if (mProducedOn >= 0) {
+        if (phase->mProfile->day == mProducedOn) {
+            Problem("production in the factory of " + CountryName(mGame, mPlan.country) + " made nothing: " + mPlan.why);
+            return false;
+        }
+        mProducedOn = -1;
+    }
     NoteFinished();
     if (mDone)
         return false;
@@ -166,7 +264,7 @@ bool CampaignWalker::Act()
     }
     mRepeats = plan.why == mPlan.why ? mRepeats + 1 : 0;
     if (mRepeats > kRepeats) {
-        Problem("the same step again and again: " + plan.why);
+        Problem("the same step again and again " + Where(*phase) + ": " + plan.why + (mRefused.empty() ? "" : " (" + mRefused + ")"));
         return false;
     }
     if (plan.why != mPlan.why)
@@ -174,41 +272,31 @@ bool CampaignWalker::Act()
     mPlan = plan;
     mSince = 0;
     auto* country = dynamic_cast<CountryMap*>(phase->mPanels[PANEL_COUNTRY_MAP]);
+    (void)country;
     switch (plan.task) {
     case Task::Travel:
-        Press(static_cast<ButtonListener*>(country), CountryMap::PLACE_TRAVEL);
+        Press<CountryMap>(CountryMap::PLACE_TRAVEL);
         break;
     case Task::None:
         break;
+    case Task::Produce:
+        Produce(*phase);
+        break;
     default:
-        if (plan.task == Task::Produce) {
-            // Production from the head-up display's factory list: one day's work.
-            const int day = p.day;
-            Look();
-            phase->ProduceInFactory(plan.country);
-            if (mGame.GetCurrentProfile().day == day) {
-                Problem("production in the factory of country " + std::to_string(plan.country) + " made nothing: " + plan.why);
-                return false;
-            }
-            ++mCounts.productionDays;
-            ++mCounts.clicks;
-            mWait = kPace;
-        } else {
-            if (plan.task == Task::Talk)
-                ++mCounts.talks;
-            Press(static_cast<ButtonListener*>(country), plan.place);
-        }
+        if (Press<CountryMap>(plan.place) && plan.task == Task::Talk)
+            ++mCounts.talks;
         break;
     }
-    return true;
+    return !mDone;
 }
 
 bool CampaignWalker::Modal(GamePhase& phase)
 {
-    WidgetManager* manager = mGame.mWidgetManager;
     if (auto* award = dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD])) {
-        if (OnScreen(award->mCloseButton, manager) && !award->mFadeIn && !award->mFadeOut)
-            Press(static_cast<ButtonListener*>(award), Award::ID_CLOSE);
+        // The picture of the award just won covers the gallery until it is clicked away; then
+        // the gallery closes.
+        if (!award->mFadeIn && !award->mFadeOut && !Press<Award>(Award::ID_PICTURE))
+            Press<Award>(Award::ID_CLOSE);
         return true;
     }
     if (auto* frame = dynamic_cast<TutorFrame*>(phase.mPanels[PANEL_TUTOR]); frame && !frame->IsClosed()) {
@@ -216,9 +304,10 @@ bool CampaignWalker::Modal(GamePhase& phase)
             ReadTutorPage(phase);
             return true;
         }
-        // The new player's tutorial: "Skip All", once the first step has come in.
-        if (++mFrameSince > kSettle)
-            Press(static_cast<ButtonListener*>(frame), TutorFrame::EVENT_SKIP);
+        // The new player's tutorial: "Skip All", once a step that shows it has come in; the
+        // other steps are paged on.
+        if (++mFrameSince > kSettle && !Press<TutorFrame>(TutorFrame::EVENT_SKIP) && !Press<TutorFrame>(TutorFrame::EVENT_NEXT))
+            Press<TutorFrame>(TutorFrame::EVENT_CATCHER);
         return true;
     }
     if (mTutorStep != 0) {
@@ -243,23 +332,19 @@ bool CampaignWalker::Modal(GamePhase& phase)
     }
     if (auto* question = dynamic_cast<UIPopupYesNo*>(phase.mPanels[PANEL_YES_NO])) {
         // Yes, clicked, to playing a mini-game again while the line is short; no to anything else.
-        if (mPlan.task != Task::Play)
-            Press(static_cast<ButtonListener*>(question), UIPopupYesNo::ID_SECOND);
-        else if (OnScreen(question->mFirst, manager))
-            Click(question->mFirst, kPace);
+        (void)question;
+        Press<UIPopupYesNo>(mPlan.task == Task::Play ? UIPopupYesNo::ID_FIRST : UIPopupYesNo::ID_SECOND);
         return true;
     }
     if (Mission* dialog = Dialog()) {
-        if (MissionReward* reward = dialog->mRewardScreen) {
-            if (OnScreen(reward->mOkButton, manager))
-                Press(static_cast<ButtonListener*>(reward), MissionReward::ID_OK);
+        if (dialog->mRewardScreen != nullptr) {
+            Press<MissionReward>(MissionReward::ID_OK);
             return true;
         }
         // Pages on, then accepts or hands in what is offered, and closes what only talks.
-        for (auto [button, id] : {std::pair{dialog->mNextButton, int(Mission::ID_NEXT)}, {dialog->mOkButton, int(Mission::ID_OK)},
-                                  {dialog->mCloseButton, int(Mission::ID_CLOSE)}})
-            if (OnScreen(button, manager)) {
-                Press(static_cast<ButtonListener*>(dialog), id);
+        for (int id : {int(Mission::ID_NEXT), int(Mission::ID_OK), int(Mission::ID_CLOSE)})
+            if (mHands.CanClick<Mission>(id)) {
+                Press<Mission>(id);
                 return true;
             }
     }
@@ -295,14 +380,14 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     const bool fresh = mPanelSince == kSettle;  // the first look after it came in
     switch (which) {
     case PANEL_WORLD_MAP:
-        if (fresh && mPlan.task == Task::Travel) {
-            const int day = p.day;
-            Press(static_cast<ButtonListener*>(static_cast<WorldMap*>(open)), mPlan.country);
-            ++mCounts.trips;
-            mCounts.travelDays += p.day - day;
-            mPlan.task = Task::None;
+        if (mPlan.task == Task::Travel) {
+            if (Press<WorldMap>(mPlan.country)) {
+                ++mCounts.trips;
+                mTravelFrom = p.day;
+                mPlan.task = Task::None;
+            }
         } else if (fresh) {
-            Press(static_cast<ButtonListener*>(static_cast<WorldMap*>(open)), p.country);
+            Press<WorldMap>(p.country);
         }
         break;
     case PANEL_SUPPLIER:
@@ -311,33 +396,30 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         break;
     case PANEL_FACTORY: {
         auto* factory = static_cast<Factory*>(open);
-        auto* listener = static_cast<ButtonListener*>(factory);
         if (mPlan.task == Task::BuyFactory && factory->mMode == Factory::MODE_FOR_SALE) {
-            if (!factory->mCanBuy) {
-                Problem("the factory in country " + std::to_string(mPlan.country) + " cannot be bought with $" + std::to_string(p.money));
+            if (!mHands.CanClick<Factory>(Factory::ID_CHOOSE)) {
+                Problem("the factory in " + CountryName(mGame, mPlan.country) + " cannot be bought with $" + std::to_string(p.money) +
+                        ": its button is not there to be clicked");
                 return true;
             }
-            Press(listener, Factory::ID_CHOOSE);
+            Press<Factory>(Factory::ID_CHOOSE, kSettle);
             ++mCounts.factoriesBought;
             mPlan.task = Task::None;
-            mWait = kSettle;
             break;
         }
         if (mPlan.task == Task::Blueprint && factory->mMode == Factory::MODE_OWNED) {
             if (factory->mBpSelect == nullptr && factory->ProductId() != mPlan.product) {
-                if (fresh)
-                    Press(listener, Factory::ID_CHOOSE);
-                else if (mPanelSince > 4 * kSettle)
-                    Problem("the blueprint chooser did not open");
+                mPages = 0;
+                mPagingBack = mPagedOut = false;
+                if (fresh || mPanelSince % kSettle == 0)
+                    Press<Factory>(Factory::ID_CHOOSE);
+                if (mPanelSince > 4 * kSettle)
+                    Problem("stuck " + Where(phase) + ": the blueprint chooser did not open (" + mRefused + ")");
                 return true;
             }
             if (factory->mBpSelect != nullptr) {
-                if (factory->mBpSelect->mFadingIn || factory->mBpSelect->mFadingOut || factory->ProductId() == mPlan.product)
-                    return true;
-                factory->mBpSelect->ChooseBlueprint(mPlan.product);
-                ++mCounts.clicks;
-                ++mCounts.blueprints;
-                mWait = kSettle;
+                if (!factory->mBpSelect->mFadingIn && !factory->mBpSelect->mFadingOut && factory->ProductId() != mPlan.product)
+                    ChooseInChooser(phase);
                 return true;
             }
             mPlan.task = Task::Play;
@@ -349,10 +431,8 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
                 return true;
             mPlan.task = Task::None;
         }
-        if (factory->mBpSelect == nullptr && !factory->mFadingOut) {
-            Press(listener, Factory::ID_EXIT);
-            mWait = kSettle;
-        }
+        if (factory->mBpSelect == nullptr && !factory->mFadingOut)
+            Press<Factory>(Factory::ID_EXIT, kSettle);
         break;
     }
     default:
@@ -364,43 +444,172 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
 void CampaignWalker::Trade(GamePhase& phase, int which)
 {
     auto* panel = static_cast<TradePanel*>(phase.mPanels[which]);
-    PlayerProfile& p = *phase.mProfile;
+    const PlayerProfile& p = *phase.mProfile;
     const Task task = which == PANEL_SUPPLIER ? Task::Buy : Task::Sell;
-    if (mPanelSince > kSettle) {
-        Press(static_cast<ButtonListener*>(panel), TradePanel::ID_EXIT);
-        mWait = kSettle;
+    const std::string owner = which == PANEL_SUPPLIER ? PlayerHands::NameOf<Supplier>() : PlayerHands::NameOf<Cellar>();
+    // Left once the order is in (the cards paged through and the fields filled take acts of
+    // their own), after a last look.
+    if (mPlan.task != task && mPanelSince > kSettle) {
+        Press(owner, TradePanel::ID_EXIT, kSettle);
         return;
     }
-    if (mPlan.task != task)
+    if (mPlan.task != task) {
+        mPages = 0;
+        mPagingBack = mPagedOut = false;
         return;
-    if (task == Task::Buy) {
-        for (auto [material, count] : mPlan.buy)
-            for (size_t i = 0; i < panel->mSlots.size(); ++i)
-                if (panel->mSlots[i].active && panel->mSlots[i].item == material) {
-                    panel->mSlots[i].field->SetText(std::to_string(count), true);
-                    Press(static_cast<ButtonListener*>(panel), int(i));
-                    ++mCounts.purchases;
-                }
-    } else {
-        auto* cellar = static_cast<Cellar*>(panel);
-        for (size_t k = 0; k < p.stock.size(); ++k) {
-            const StockItem& item = p.stock[k];
-            if (item.productId != mPlan.product || item.rating1 != mPlan.rating1 || item.rating2 != mPlan.rating2)
+    }
+    // The card of a slot shows a material (supplier) or a line of the stock (cellar).
+    auto shows = [&](const TradePanel::TradeSlot& slot, int material) {
+        if (!slot.active || slot.item < 0)
+            return false;
+        if (task == Task::Buy)
+            return slot.item == material;
+        if (size_t(slot.item) >= p.stock.size())
+            return false;
+        const StockItem& item = p.stock[size_t(slot.item)];
+        return item.productId == mPlan.product && item.rating1 == mPlan.rating1 && item.rating2 == mPlan.rating2;
+    };
+    const int wanted = task == Task::Buy ? (mPlan.buy.empty() ? -1 : mPlan.buy.begin()->first) : mPlan.product;
+    if (wanted >= 0) {
+        for (size_t i = 0; i < panel->mSlots.size(); ++i) {
+            if (!shows(panel->mSlots[i], wanted))
                 continue;
-            cellar->Scroll(TradePanel::ID_ITEM_BAR, double(k) * Cellar::kColumn);
-            const int slot = int(k) - cellar->mFirstIndex;
-            if (slot < 0 || slot >= Cellar::kSlots) {
-                Problem("the cellar does not show stock line " + std::to_string(k));
+            const int quantity = task == Task::Buy ? mPlan.buy.begin()->second : mPlan.quantity;
+            if (!Order(owner, int(i), quantity))
                 return;
+            mPages = 0;
+            mPagingBack = mPagedOut = false;
+            if (task == Task::Buy) {
+                mPlan.buy.erase(mPlan.buy.begin());
+                ++mCounts.purchases;
+                if (!mPlan.buy.empty())
+                    return;
+            } else {
+                ++mCounts.sales;
             }
-            cellar->mSlots[size_t(slot)].field->SetText(std::to_string(mPlan.quantity), true);
-            Press(static_cast<ButtonListener*>(cellar), slot);
-            ++mCounts.sales;
-            break;
+            mPlan.task = Task::None;
+            mPanelSince = kSettle;  // look again before leaving
+            return;
+        }
+        // Not among the cards shown: the strip is paged on, as far as it goes.
+        if (!mPagedOut && PageOn(owner, TradePanel::ID_ITEM_BAR, *panel->mItemBar))
+            return;
+        mPagedOut = true;
+    }
+    if (task == Task::Buy)
+        Problem("stuck " + Where(phase) + ": no card offers material " + std::to_string(wanted) + " (" + mPlan.why + ")");
+    else
+        Problem("stuck " + Where(phase) + ": no card shows the stock to sell (" + mPlan.why + ")");
+}
+
+std::string CampaignWalker::Where(GamePhase& phase) const
+{
+    const std::string country = CountryName(mGame, phase.mProfile->country);
+    for (auto [id, place] : {std::pair{int(PANEL_MINI_GAME), "in a mini-game of the factory"}, {int(PANEL_FACTORY), "at the factory"},
+                             {int(PANEL_SUPPLIER), "at the supplier"}, {int(PANEL_CELLAR), "at the cellar"},
+                             {int(PANEL_WORLD_MAP), "on the world map"}, {int(PANEL_MISSION), "in a dialog"}})
+        if (phase.mPanels[id] != nullptr)
+            return std::string(place) + " in " + country + " on day " + std::to_string(phase.mProfile->day);
+    return "in " + country + " on day " + std::to_string(phase.mProfile->day);
+}
+
+void CampaignWalker::ChooseInChooser(GamePhase& phase)
+{
+    auto* factory = static_cast<Factory*>(phase.mPanels[PANEL_FACTORY]);
+    BpSelect& chooser = *factory->mBpSelect;
+    const std::string bp = PlayerHands::NameOf<BpSelect>();
+    const int country = mGame.blueprintTable.count(mPlan.product) ? mGame.blueprintTable.at(mPlan.product).CountryId : -1;
+    auto stuck = [&](const std::string& what) {
+        Problem("stuck " + Where(phase) + ": the blueprint chooser " + what + ", so " + ProductName(mGame, mPlan.product) +
+                " cannot be made (" + mPlan.why + ")");
+    };
+    if (chooser.mView == BpSelect::VIEW_COUNTRIES) {
+        // The countries of the recipes owned: the product's country, paged to when it lies past
+        // the panel's edge.
+        if (Press(bp, BpSelect::ID_COUNTRY + country, kPace)) {
+            mPages = 0;
+            mPagingBack = mPagedOut = false;
+            return;
+        }
+        if (PageOn(bp, BpSelect::ID_SCROLLBAR, *chooser.mScrollbar))
+            return;
+        stuck("lists no recipe of " + CountryName(mGame, country));
+        return;
+    }
+    if (chooser.mView != BpSelect::VIEW_BLUEPRINTS)
+        return;
+    if (chooser.mCountry != country) {
+        Press(bp, BpSelect::ID_CLOSE, kPace);  // back to the countries
+        return;
+    }
+    // The recipes of the country five at a time: the card under each row shows which it is.
+    for (int row = 0; row < BpSelect::kRows; ++row)
+        if (chooser.BlueprintAtRow(row) == mPlan.product) {
+            if (Press(bp, row, kSettle)) {
+                ++mCounts.blueprints;
+                mPages = 0;
+                mPagingBack = mPagedOut = false;
+            }
+            return;
+        }
+    if (PageOn(bp, BpSelect::ID_SCROLLBAR, *chooser.mScrollbar))
+        return;
+    stuck("offers no " + mGame.blueprintTable.at(mPlan.product).Name + " among the recipes of " + CountryName(mGame, country));
+}
+
+void CampaignWalker::Produce(GamePhase& phase)
+{
+    int column = -1;
+    for (int c = 0; c < FactoryStatus::kColumns; ++c)
+        if (FactoryStatus::kColumnCountries[c] == mPlan.country)
+            column = c;
+    if (column < 0) {
+        Problem("the factory tab has no column for " + CountryName(mGame, mPlan.country));
+        return;
+    }
+    // The button of the factory's column on the head-up display's factory tab, the tab opened
+    // first when another shows.
+    if (!mHands.CanClick<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
+        Press<InfoPanel>(InfoPanel::TAB_FACTORIES);
+        return;
+    }
+    // The click is handled with the next update: the day is looked at when the country screen
+    // is back (a production that cannot run opens a warning first).
+    if (Press<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
+        mProducedOn = phase.mProfile->day;
+        ++mCounts.productionDays;
+    }
+}
+
+void CampaignWalker::WatchBowls(MgGlaze& game)
+{
+    // A bowl shows its glaze until its cover has come down: before the board is ready, and
+    // while the cover is up.
+    for (const auto& [slot, box] : game.mBoxes)
+        if (box != nullptr && (!box->mReady || box->mOpen) && mHands.Listed(box)) {
+            const Rect r = ScreenRect(box);
+            mBowls[{r.mX, r.mY}] = box->mGlaze;
+        }
+}
+
+Widget* CampaignWalker::NextBowl(MgGlaze& game)
+{
+    if (!game.mStarted || game.mFinished || game.mProduct == nullptr)
+        return nullptr;
+    // A glaze the list asks for and the product does not show yet, in a bowl seen to hold it.
+    for (int glaze : game.mRequired) {
+        if (game.mProduct->mApplied[glaze])
+            continue;
+        for (const auto& [slot, box] : game.mBoxes) {
+            if (box == nullptr || !box->mReady || box->mUsed)
+                continue;
+            const Rect r = ScreenRect(box);
+            auto seen = mBowls.find({r.mX, r.mY});
+            if (seen != mBowls.end() && seen->second == glaze)
+                return box;
         }
     }
-    mPlan.task = Task::None;
-    mPanelSince = kSettle;  // look again before leaving
+    return nullptr;
 }
 
 bool CampaignWalker::StartMiniGame(GamePhase& phase)
@@ -419,8 +628,7 @@ bool CampaignWalker::StartMiniGame(GamePhase& phase)
         button = Factory::ID_GLAZING;
     if (button < 0)
         return false;
-    ButtonWidget* start = static_cast<Factory*>(phase.mPanels[PANEL_FACTORY])->mGameButtons[button];
-    if (!OnScreen(start, mGame.mWidgetManager))
+    if (!mHands.CanClick<Factory>(button))
         return true;  // the factory's buttons come in with it
     if (++mGamesInPlan > kGamesPerSetUp) {
         Problem("after " + std::to_string(kGamesPerSetUp) + " mini-games product " + std::to_string(mPlan.product) + " has rate " +
@@ -428,13 +636,12 @@ bool CampaignWalker::StartMiniGame(GamePhase& phase)
                 std::to_string(record->rating2) + ": " + mPlan.why);
         return true;
     }
-    Click(start, 3 * kSettle);
+    Press<Factory>(button, 3 * kSettle);
     return true;
 }
 
 void CampaignWalker::PlayMiniGame(GamePhase& phase)
 {
-    WidgetManager* manager = mGame.mWidgetManager;
     auto* host = static_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host->mGame;
     if (!mInMiniGame && game != nullptr) {
@@ -450,26 +657,29 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     }
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
-    if (GetReward* bonus = BonusPopup(phase); bonus != nullptr && OnScreen(bonus->mOkButton, manager)) {
-        Click(bonus->mOkButton, kPace);
+    auto* glaze = dynamic_cast<MgGlaze*>(game);
+    Widget* move = glaze != nullptr ? NextBowl(*glaze) : NextMove(phase);
+    if (BonusPopup(phase) != nullptr) {
+        Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
-        if (OnScreen(host->mEndButton, manager))
-            Click(host->mEndButton, kPace);
-    } else if (Widget* move = NextMove(phase); move != nullptr && OnScreen(move, manager)) {
-        if (!mMovedInGame)
-            Look();
-        mMovedInGame = true;
-        ClickOn(mSend, move);
-        ++mCounts.clicks;
-        mWait = kMovePace;
-        ++mCounts.moves;
+        Press<MgUi>(MgUi::ID_END);
+    } else if (move != nullptr) {
+        // The game is looked at before its first move only: its pictures are the same after.
+        auto look = std::move(mLook);
+        if (mMovedInGame)
+            mLook = nullptr;
+        const bool clicked = Click(move, kMovePace);
+        mLook = std::move(look);
+        if (clicked) {
+            mMovedInGame = true;
+            ++mCounts.moves;
+        }
     }
 }
 
 void CampaignWalker::ReadTutorPage(GamePhase& phase)
 {
     auto* frame = static_cast<TutorFrame*>(phase.mPanels[PANEL_TUTOR]);
-    WidgetManager* manager = mGame.mWidgetManager;
     const PlayerProfile& p = *phase.mProfile;
     if (frame->mStepId != mTutorStep) {
         if (mTutorStep == 0)
@@ -481,13 +691,13 @@ void CampaignWalker::ReadTutorPage(GamePhase& phase)
     }
     if (++mFrameSince < kSettle)
         return;
-    if (OnScreen(frame->mSkip, manager)) {
+    if (mHands.CanClick<TutorFrame>(TutorFrame::EVENT_SKIP)) {
         Problem("tutorial page " + std::to_string(mTutorStep) + " offers Skip All, which would give the tutorial's gifts again");
         return;
     }
-    for (ButtonWidget* page : {frame->mNext, frame->mCatcher})
-        if (OnScreen(page, manager)) {
-            Click(page, kPace);
+    for (int page : {int(TutorFrame::EVENT_NEXT), int(TutorFrame::EVENT_CATCHER)})
+        if (mHands.CanClick<TutorFrame>(page)) {
+            Press<TutorFrame>(page);
             ++mCounts.tutorPages;
             mFrameSince = 0;
             return;

@@ -1,14 +1,17 @@
 // A player who follows the quests of the campaign on the real screens of a running game, from a
 // new profile (the tutorial skipped through its "Skip All", or played first) to the last quest:
-// at every update it looks at the quest it is on and does what its next step needs, through the
-// buttons and fields of the screen in front: it talks to the characters and accepts and hands in through the dialog,
-// confirms the rewards and awards, reads the tutorial pages a reward opens, travels through the
-// world map, buys at the supplier, sells at the cellar, buys factories, chooses blueprints,
-// plays the production mini-games with the mouse (the games judge the play and set the result)
-// and produces from the head-up display. It never grinds for money: when a step cannot be paid,
-// that is a problem of the campaign.
+// at every update it looks at the quest it is on and does what its next step needs, only through
+// the input a player has (PlayerHands: clicks on the controls the screen lists and the pointer
+// reaches, keys, typed quantities): it talks to the characters and accepts and hands in through
+// the dialog, confirms the rewards and awards, reads the tutorial pages a reward opens, travels
+// through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
+// factories, chooses blueprints in the chooser, plays the production mini-games from what their
+// screens show (the games judge the play and set the result) and produces from the head-up
+// display's factory tab. It never grinds for money: when a step cannot be paid, that is a problem
+// of the campaign; when a step cannot be taken, the problem says where the player is stuck.
 #pragma once
 
+#include "tests/desktop/PlayerHands.h"
 #include "tests/desktop/ScreenMoves.h"
 
 #include <functional>
@@ -19,7 +22,10 @@
 namespace Quor {
 class GameApp;
 class GamePhase;
+class MgGlaze;
+class ScrollbarWidget;
 class Mission;
+class Widget;
 struct QuestEntry;
 } // namespace Quor
 
@@ -56,6 +62,8 @@ public:
     // Looks at the game after an update and acts. False once the walk is over: the last quest
     // is finished, or a problem stops it.
     bool Act();
+    // Keys pressed and characters typed.
+    int Keys() const { return mHands.mKeys; }
 
     // Called before each act on the screen (a press, a click, a production) but the pieces of a
     // mini-game after its first: the player looks at what the screen shows. A place's screen is
@@ -83,10 +91,30 @@ private:
 
     Quor::GamePhase* Phase() const;
     Quor::Mission* Dialog() const;
-    // Presses a button of a screen, as a click on it does.
-    void Press(void* listener, int id);
-    // A click sent to a widget, as the mouse sends it, after a look.
-    void Click(const Quor::Widget* widget, int pace);
+    // A click on the control of this owner's class and id, found in what the screen lists and
+    // reached by the pointer, after a look; false, with nothing done, when it is not there to be
+    // clicked (the reason is kept for the message of a walk that stops).
+    bool Press(const std::string& owner, int id, int pace);
+    template <typename T>
+    bool Press(int id, int pace = kPressPace)
+    {
+        return Press(PlayerHands::NameOf<T>(), id, pace);
+    }
+    // A click on a widget the screen shows (a piece of a mini-game), after a look.
+    bool Click(const Quor::Widget* widget, int pace);
+    // A quantity typed into a trade slot's field, then Enter.
+    bool Order(const std::string& owner, int slot, int quantity);
+    // The thumb of a scrollbar paged on by a click on its track's far end (its near end once
+    // half the pages allowed are turned).
+    bool PageOn(const std::string& owner, int id, Quor::ScrollbarWidget& thumb);
+    // In the factory's blueprint chooser: the next click towards the plan's product.
+    void ChooseInChooser(Quor::GamePhase& phase);
+    // Production from the head-up display's factory tab: the tab, then the country's button.
+    void Produce(Quor::GamePhase& phase);
+    // Glaze Selection: the bowls are looked at while their covers are up.
+    void WatchBowls(Quor::MgGlaze& game);
+    Quor::Widget* NextBowl(Quor::MgGlaze& game);
+    std::string Where(Quor::GamePhase& phase) const;
     void Look();
     bool Modal(Quor::GamePhase& phase);
     // A tutorial step a reward opened after the tutorial: read and paged on.
@@ -117,8 +145,18 @@ private:
     void Problem(const std::string& text);
     void NoteFinished();
 
+    static constexpr int kPressPace = 25;
+
     Quor::GameApp& mGame;
     Send mSend;
+    PlayerHands mHands;
+    std::string mRefused;    // what the last click that could not be made wanted
+    int mTravelFrom = -1;    // the day a journey began, until the country screen is back
+    int mProducedOn = -1;    // the day a production was clicked, until the country screen is back
+    int mPages = 0;          // scrollbar pages turned looking for one thing
+    bool mPagingBack = false;  // the thumb reached the track's end: paging back
+    bool mPagedOut = false;    // both ends reached: what was looked for is not there
+    std::map<std::pair<int, int>, int> mBowls;  // glaze seen in the bowl at a place of the board
     Plan mPlan;
     int mWait = 0;           // updates to let pass before the next look
     int mSince = 0;          // updates since the plan began

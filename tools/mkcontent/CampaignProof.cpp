@@ -65,14 +65,23 @@ std::vector<CampaignProof::Message> CampaignProof::Run()
     References();
     HandIns();
     Cycles();
-    Walk();
+    Walk(NewPlayer());
+    const State played = mEnd;
+    for (const Message& m : mMessages)
+        mReported.insert(m.text);
+    Walk(AfterSkipAll());
+    mPath.clear();
+    mEnd = played;
     Reached();
     return mMessages;
 }
 
 void CampaignProof::Report(const Quest& quest, int line, const std::string& rule, const std::string& text)
 {
-    mMessages.push_back({quest.file, line, rule, text});
+    // A fault of both paths is told once, as the played path meets it.
+    if (!mPath.empty() && mReported.count(text))
+        return;
+    mMessages.push_back({quest.file, line, rule, mPath + text});
 }
 
 void CampaignProof::References()
@@ -192,17 +201,27 @@ void CampaignProof::Cycles()
             visit(id);
 }
 
-std::string CampaignProof::ProductFails(int product, int rating1, int rating2, const State& state) const
+int CampaignProof::GivenPieces(int product, int rating1, int rating2, const State& state)
 {
-    if (auto given = state.given.find(product);
-        given != state.given.end() && given->second.first >= rating1 && given->second.second >= rating2)
+    int count = 0;
+    if (auto given = state.given.find(product); given != state.given.end())
+        for (const auto& [ratings, pieces] : given->second)
+            if (ratings.first >= rating1 && ratings.second >= rating2)
+                count += pieces;
+    return count;
+}
+
+std::string CampaignProof::ProductFails(int product, int rating1, int rating2, int quantity, const State& state) const
+{
+    if (GivenPieces(product, rating1, rating2, state) >= std::max(1, quantity))
         return "";
     const std::string p = "recipe " + std::to_string(product);
     if (!state.recipes.count(product))
-        return p + " is not owned by then";
+        return p + " is not owned by then" + (state.given.count(product) ? " (the pieces given by rewards are too few or too poor)" : "");
     if (auto recipe = mData.recipes.find(product); recipe != mData.recipes.end())
         for (int m : recipe->second) {
-            bool sold = state.materials.count(m) != 0;
+            auto held = state.materials.find(m);
+            bool sold = held != state.materials.end() && held->second > 0;
             for (int c : state.countries)
                 if (auto list = mData.sold.find(c); list != mData.sold.end())
                     sold = sold || std::count(list->second.begin(), list->second.end(), m) != 0;
@@ -228,13 +247,15 @@ std::string CampaignProof::PreQuestFails(const Entry& e, const State& state) con
     case 4:
         return state.recipes.count(e.props[0]) ? "" : "recipe " + std::to_string(e.props[0]) + " is never won";
     case 5:
-        return ProductFails(e.props[0], e.props[1], e.props[2], state);
+        return ProductFails(e.props[0], e.props[1], e.props[2], e.props[3], state);
     case 6: {
-        bool sold = state.materials.count(e.props[0]) != 0;
+        auto held = state.materials.find(e.props[0]);
+        bool sold = held != state.materials.end() && held->second >= std::max(1, e.props[1]);
         for (int c : state.countries)
             if (auto list = mData.sold.find(c); list != mData.sold.end())
                 sold = sold || std::count(list->second.begin(), list->second.end(), e.props[0]) != 0;
-        return sold ? "" : "material " + std::to_string(e.props[0]) + " is neither given nor sold in a released country";
+        return sold ? "" : "material " + std::to_string(e.props[0]) + " is sold in no released country, and rewards gave " +
+                               std::to_string(held == state.materials.end() ? 0 : held->second) + " of it";
     }
     case 7:
         return state.countries.count(e.props[0]) ? "" : CountryName(e.props[0]) + " is never released";
@@ -249,24 +270,34 @@ std::string CampaignProof::TargetFails(const Entry& e, const State& state) const
         return "it lacks Props";
     switch (e.type) {
     case 1:
-        return ProductFails(e.props[0], e.props[1], e.props[2], state);
+        return ProductFails(e.props[0], e.props[1], e.props[2], e.props[3], state);
     case 2:
         return PreQuestFails(Entry{e.line, 6, {e.props[0], e.props[1]}, e.des}, state);
     case 3:
+        if (state.money < e.props[0])
+            return "it asks for $" + std::to_string(e.props[0]) + ", and the quests have brought the player $" + std::to_string(state.money) +
+                   " by then (the start and money rewards, less payments and factories)";
         return "";
     case 4: {
         if (!state.factories.count(e.props[0]))
             return "the factory in " + CountryName(e.props[0]) + " is neither owned nor for sale by then";
+        if (!state.owned.count(e.props[0])) {
+            auto price = mData.factoryPrices.find(e.props[0]);
+            const long long cost = price != mData.factoryPrices.end() ? price->second : 0;
+            if (state.money < cost)
+                return "the factory in " + CountryName(e.props[0]) + " costs $" + std::to_string(cost) + ", and the quests have brought the player $" +
+                       std::to_string(state.money) + " by then";
+        }
         if (e.props[2] < 1 || e.props[2] > kMaxRate)
             return "a rate of " + std::to_string(e.props[2]) + " is none the Production Machine sets (1-" + std::to_string(kMaxRate) + ")";
         State produced = state;
         produced.given.erase(e.props[1]);  // a production target asks for the factory's own work
-        return ProductFails(e.props[1], e.props[3], e.props[4], produced);
+        return ProductFails(e.props[1], e.props[3], e.props[4], 1, produced);
     }
     case 7:
         if (e.props[1] >= 3 || e.props[2] >= 3)
             return "a sale counts only with Props 1 and 2 below 3";
-        return ProductFails(e.props[0], 1, 1, state);
+        return ProductFails(e.props[0], 1, 1, e.props[3], state);
     default:
         return "Type " + std::to_string(e.type) + " is no target kind: it is never met";
     }
@@ -278,12 +309,9 @@ void CampaignProof::Apply(const Entry& r, State& state) const
         return;
     const int value = r.props[1];
     switch (r.type) {
-    case 2: {
-        auto& best = state.given[value];
-        best = {std::max(best.first, r.props[2]), std::max(best.second, r.props[3])};
-        break;
-    }
-    case 3: state.materials.insert(value); break;
+    case 1: state.money += value; break;
+    case 2: state.given[value][{r.props[2], r.props[3]}] += r.props[4]; break;
+    case 3: state.materials[value] += r.props[2]; break;
     case 4: state.recipes.insert(value); break;
     case 5: state.countries.insert(value); break;
     case 6: state.awards.insert(value); break;
@@ -293,17 +321,72 @@ void CampaignProof::Apply(const Entry& r, State& state) const
     }
 }
 
-void CampaignProof::Walk()
+CampaignProof::State CampaignProof::NewPlayer()
 {
-    // A new player: recipe 1, England and its factory.
+    // Recipe 1, England and its factory, no money; the tutorial's quests come first.
     State state;
     state.recipes = {1};
     state.countries = {0};
+    state.owned = {0};
+    return state;
+}
+
+CampaignProof::State CampaignProof::AfterSkipAll()
+{
+    // What "Skip All" leaves: the tutorial's quests finished without their rewards, recipes 1-4,
+    // Germany, both mini-games, 30 of materials 1 and 7, 10 of material 25, and $10000.
+    State state = NewPlayer();
+    state.finished = {1, 2, 3, 4};
+    state.recipes = {1, 2, 3, 4};
+    state.countries = {0, 1};
+    state.miniGames = {1, 2};
+    state.materials = {{1, 30}, {7, 30}, {25, 10}};
+    state.money = 10000;
+    state.path = "after Skip All, ";
+    return state;
+}
+
+void CampaignProof::HandIn(const Entry& t, State& state) const
+{
+    auto takePieces = [&](int product, int rating1, int rating2, int quantity) {
+        auto given = state.given.find(product);
+        if (given == state.given.end())
+            return;
+        for (auto& [ratings, pieces] : given->second)
+            if (ratings.first >= rating1 && ratings.second >= rating2) {
+                const int taken = std::min(pieces, quantity);
+                pieces -= taken;
+                quantity -= taken;
+            }
+    };
+    switch (t.type) {
+    case 1: takePieces(t.props[0], t.props[1], t.props[2], t.props[3]); break;
+    case 7: takePieces(t.props[0], 1, 1, t.props[3]); break;
+    case 2:
+        if (auto held = state.materials.find(t.props[0]); held != state.materials.end())
+            held->second = std::max(0, held->second - t.props[1]);
+        break;
+    case 3: state.money -= t.props[0]; break;
+    case 4:
+        if (!state.owned.count(t.props[0])) {
+            auto price = mData.factoryPrices.find(t.props[0]);
+            state.money -= price != mData.factoryPrices.end() ? price->second : 0;
+            state.owned.insert(t.props[0]);
+        }
+        break;
+    default: break;
+    }
+}
+
+void CampaignProof::Walk(State state)
+{
     if (mData.factories.count(0))
-        state.factories = {0};
+        state.factories.insert(0);
+    mPath = state.path;
     std::set<int> left;
     for (const auto& [id, quest] : mData.quests)
-        left.insert(id);
+        if (!state.finished.count(id))
+            left.insert(id);
     for (;;) {
         // The quest a player meets next: the lowest id of those that unlock now.
         auto next = std::find_if(left.begin(), left.end(), [&](int id) {
@@ -329,6 +412,8 @@ void CampaignProof::Walk()
                                                         ", which is not released by then");
             } else if (std::string why = TargetFails(t, state); !why.empty()) {
                 Report(quest, t.line, "target", what + " can never be met: " + why);
+            } else {
+                HandIn(t, state);
             }
             if (t.type == 4 && t.props.size() >= 5) {
                 if (t.props[2] > 0) mAskedMiniGames.insert(1);

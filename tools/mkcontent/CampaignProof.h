@@ -1,8 +1,10 @@
 // The proof, from the game data alone, that the quests make a campaign a new player can finish:
 // every reference of a quest entry resolves, every step can be handed in, no quests wait on each
-// other, and a player who follows the quests in order can unlock each one and meet each target
-// with the countries, recipes, factories and mini-games the quests before gave; at the end every
-// country, recipe, factory for sale, award and mini-game has been reached.
+// other, and a player who follows the quests in order, whether the tutorial was played through or
+// skipped with "Skip All", can unlock each one and meet each target with the countries, recipes,
+// factories, mini-games, goods and money the quests before gave (goods counted with their
+// quantities and used up when handed in); at the end every country, recipe, factory for sale,
+// award and mini-game has been reached.
 #pragma once
 
 #include <map>
@@ -39,6 +41,7 @@ public:
         std::set<int> factories;                             // countries with a factory place
         std::map<int, std::vector<Speech>> speeches;         // character -> speeches by Id
         std::set<int> materials, awards;
+        std::map<int, int> factoryPrices;                    // country -> what its factory costs
         int countries = 8;
     };
     struct Message {
@@ -55,28 +58,43 @@ public:
 private:
     // What a player following the quests has at some point of the campaign.
     struct State {
-        std::set<int> finished, recipes, countries, factories, awards, miniGames, materials;
-        std::map<int, std::pair<int, int>> given;  // product -> best ratings of pieces given by rewards
+        std::set<int> finished, recipes, countries, factories, owned, awards, miniGames;
+        std::map<int, int> materials;  // material -> count given by rewards and not yet handed in
+        // Pieces given by rewards and not yet handed in or sold: product -> (ratings -> count).
+        std::map<int, std::map<std::pair<int, int>, int>> given;
+        // The money the quests themselves bring: the start, money rewards, less the payments and
+        // the factories bought. Sales and materials are left out: the walk in play shows them.
+        long long money = 0;
+        std::string path;  // how the player began, for the messages of the skipped tutorial
     };
 
     void Report(const Quest& quest, int line, const std::string& rule, const std::string& text);
     void References();
     void HandIns();
     void Cycles();
-    void Walk();
+    // Follows the quests from a start: a new player before the tutorial, or one who skipped it.
+    void Walk(State state);
+    static State NewPlayer();
+    static State AfterSkipAll();
     void Reached();
 
     // Why the entry does not hold or cannot be met in the state; empty when it can.
     std::string PreQuestFails(const Entry& entry, const State& state) const;
     std::string TargetFails(const Entry& entry, const State& state) const;
-    std::string ProductFails(int product, int rating1, int rating2, const State& state) const;
+    std::string ProductFails(int product, int rating1, int rating2, int quantity, const State& state) const;
     void Apply(const Entry& reward, State& state) const;
+    // A target met is handed in: the goods and money it asks for leave the player.
+    void HandIn(const Entry& target, State& state) const;
+    // Pieces of a product at these ratings or better given by rewards.
+    static int GivenPieces(int product, int rating1, int rating2, const State& state);
 
     const Data& mData;
     std::vector<Message> mMessages;
     std::set<int> mAskedMiniGames;  // 1 Production Machine, 2 Refine Shaping, 3 Glaze Selection
     std::set<int> mOfferingPlaces;  // NpcIds where a quest starts
     State mEnd;
+    std::set<std::string> mReported;  // texts of the played path, not repeated for the skipped one
+    std::string mPath;                // what the messages of the walk under way begin with
 };
 
 } // namespace mkcontent

@@ -462,9 +462,13 @@ private:
     void Tuning() {
         auto records = Tags("DataMG.xml", "DataMG", "MG");
         if (records.size() != 1) Report("DataMG.xml", 0, "tuning", "needs exactly one <MG>, has " + std::to_string(records.size()));
-        for (const XmlItem* e : records)
+        for (const XmlItem* e : records) {
             for (const char* name : kTuning)
                 if (!e->Find(name)) Report("DataMG.xml", e->line, "tuning", std::string("attribute ") + name + " is missing (it would read 0)");
+            // What the factories abroad cost, as the factory screen asks it.
+            for (auto [country, name] : {std::pair{2, "gp_fac_jap"}, {5, "gp_fac_chi"}, {7, "gp_fac_usa"}})
+                if (e->Find(name)) mFactoryPrices[country] = e->Int(name);
+        }
     }
 
     void Tutorial() {
@@ -753,6 +757,7 @@ private:
         for (const auto& [id, c] : mCharacters) data.speeches[id] = c.speeches;
         for (const auto& [id, e] : mMaterials) data.materials.insert(id);
         data.awards = mAwards;
+        data.factoryPrices = mFactoryPrices;
         data.countries = int(mCountries.size());
         for (const CampaignProof::Message& m : CampaignProof(data).Run()) Report(m.file, m.line, m.rule, m.text);
     }
@@ -798,6 +803,7 @@ private:
     std::map<int, Step> mSteps;
     std::map<int, mkcontent::Recipe> mRecipes;
     std::set<int> mAwards;
+    std::map<int, int> mFactoryPrices;  // country -> what its factory costs
 };
 
 } // namespace
