@@ -97,6 +97,40 @@ Mask KeptPart(const std::vector<Mask>& masks, int width, int height)
     return x1 < 0 ? Mask{0, 0, 0, 0} : Mask{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The picture of the part under libpng's error jump (nothing here lives across it; `row` holds
+// four bytes a pixel of the part); false when libpng gave up.
+bool WriteParts(png_structp png, png_infop info, FILE* file, const std::vector<uint32_t>& screen, int width,
+                const Mask& part, bool holes, png_byte* row)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    const size_t bytes = holes ? 4 : 3;
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, png_uint_32(part.w), png_uint_32(part.h), 8,
+                 holes ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (part.x != 0 || part.y != 0)
+        png_set_oFFs(png, info, part.x, part.y, PNG_OFFSET_PIXEL);
+    png_write_info(png, info);
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const uint32_t* from = screen.data() + size_t(y) * size_t(width) + size_t(part.x);
+        for (int x = 0; x < part.w; ++x) {
+            // A pixel not stored is written as clear black, whatever lay under it.
+            const uint32_t p = from[x] >> 24 == 0 ? kNotStored : from[x];
+            png_byte* to = row + size_t(x) * bytes;
+            to[0] = png_byte(p >> 16);
+            to[1] = png_byte(p >> 8);
+            to[2] = png_byte(p);
+            if (holes)
+                to[3] = from[x] >> 24 == 0 ? 0 : 255;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
 bool WriteStoredScreen(const std::string& path, const std::vector<uint32_t>& screen, int width, const Mask& part)
 {
     const int height = int(screen.size() / size_t(width));
@@ -116,38 +150,10 @@ bool WriteStoredScreen(const std::string& path, const std::vector<uint32_t>& scr
     for (int y = part.y; y < part.y + part.h && !holes; ++y)
         for (int x = part.x; x < part.x + part.w && !holes; ++x)
             holes = screen[size_t(y) * size_t(width) + size_t(x)] >> 24 == 0;
-    const size_t bytes = holes ? 4 : 3;
-    std::vector<png_byte> row(size_t(part.w) * bytes);
-    bool written = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_compression_level(png, 9);
-        png_set_IHDR(png, info, png_uint_32(part.w), png_uint_32(part.h), 8,
-                     holes ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (part.x != 0 || part.y != 0)
-            png_set_oFFs(png, info, part.x, part.y, PNG_OFFSET_PIXEL);
-        png_write_info(png, info);
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            const uint32_t* from = screen.data() + size_t(y) * size_t(width) + size_t(part.x);
-            for (int x = 0; x < part.w; ++x) {
-                // A pixel not stored is written as clear black, whatever lay under it.
-                const uint32_t p = from[x] >> 24 == 0 ? kNotStored : from[x];
-                png_byte* to = row.data() + size_t(x) * bytes;
-                to[0] = png_byte(p >> 16);
-                to[1] = png_byte(p >> 8);
-                to[2] = png_byte(p);
-                if (holes)
-                    to[3] = from[x] >> 24 == 0 ? 0 : 255;
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        written = true;
-    }
+    std::vector<png_byte> row(size_t(part.w) * 4);
+    const bool written = info != nullptr && WriteParts(png, info, file, screen, width, part, holes, row.data());
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    written = std::fclose(file) == 0 && written;
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+    if (std::fclose(file) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
     std::remove(temporary.c_str());
     return false;
