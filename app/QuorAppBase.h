@@ -115,7 +115,6 @@ public:
     virtual MusicInterface* CreateMusicInterface(WindowHandle window);
 
     virtual void PostInitHook() {}
-    virtual void UnnamedHook() {}
     virtual void PreTerminate() {}
     virtual void LoadingThreadProc() {}
 
@@ -155,8 +154,6 @@ public:
     virtual void Start();
     virtual void Init();
 
-    virtual void EmptyHook1() {}
-    virtual void EmptyHook2() {}
     virtual bool ChangeDirHook(const std::string& path);
 
     // ---- Sound (app/QuorAppServices.cpp) ----
@@ -198,17 +195,12 @@ public:
 
     virtual void ModalOpen() {}
     virtual void ModalClose() {}
-    virtual void EmptyHook3() {}
-    virtual void EmptyHook4() {}
 
     virtual bool IsAltKeyUsed(int character);
     virtual bool DebugKeyDown(int virtualKey);
     virtual bool DebugKeyDownAsync(int virtualKey, bool ctrlDown, bool altDown);
 
-    virtual void EmptyHook5() {}
-    virtual std::string TextHook() { return std::string(); }
     virtual std::string GetCrashAttachmentFile() { return std::string(); }
-    virtual bool BoolHook(int, int) { return false; }
 
     virtual bool Redraw();
     // Presents the frame within the clip rectangle, or the whole of it without one (the display

@@ -1,7 +1,10 @@
 // Drawing into display surfaces beside pixman on the same pixels: 1024 x 768 RGB565 and
 // XRGB8888 destinations; alpha blits (full screen and a 64 x 64 sprite), opaque copy, additive
 // blit, solid fill, 2x nearest stretch and a 30-degree bilinear rotation. Each pair reports
-// pixels per second over the same pixel count; compare "quor" with "pixman".
+// pixels per second over the same pixel count; compare "quor" with "pixman". On RGB565 our alpha
+// blit weighs by the alpha's top five bits, pixman by all eight: there the like of ours is
+// "plain5", a plain loop that blends the same pixels by the same five bits (pixman beside it
+// does more work per pixel).
 #include "app/QuorAppBase.h"
 #include "bench/BenchDisplay.h"
 #include "bench/PixmanPixels.h"
@@ -95,6 +98,60 @@ void BM_AlphaBlitFull(benchmark::State& state, bool is16, bool pixman)
             s.dest->Blt(s.src.get(), 0, 0, Rect(0, 0, kW, kH), Color::White, 0);
     }
     Done(state, int64_t(kW) * kH);
+}
+
+// ---- the RGB565 alpha blits' like: the source's colours spread once (green in the top half,
+// red and blue in the low one) with their alpha's top five bits, blended in a plain loop by the
+// textbook 16-bit blend; a clear pixel is skipped
+struct Plain5 {
+    std::vector<uint32_t> spread;
+    std::vector<uint8_t> alpha;
+    explicit Plain5(const std::vector<uint32_t>& argb)
+    {
+        for (uint32_t p : argb) {
+            const uint32_t c = ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x1F);
+            spread.push_back((c | c << 16) & 0x07E0F81F);
+            alpha.push_back(static_cast<uint8_t>(p >> 27));
+        }
+    }
+    void Blend(uint16_t* dest, int destW, int x, int y, int w, int h) const
+    {
+        for (int r = 0; r < h; ++r) {
+            uint16_t* d = dest + static_cast<size_t>(y + r) * destW + x;
+            const size_t row = static_cast<size_t>(r) * w;
+            for (int i = 0; i < w; ++i) {
+                const uint32_t a = alpha[row + i];
+                if (a == 0)
+                    continue;
+                const uint32_t D = (d[i] | uint32_t(d[i]) << 16) & 0x07E0F81F;
+                const uint32_t m = ((spread[row + i] * a + D * (32 - a)) >> 5) & 0x07E0F81F;
+                d[i] = static_cast<uint16_t>(m | m >> 16);
+            }
+        }
+    }
+};
+
+void BM_AlphaBlitFullPlain5(benchmark::State& state)
+{
+    Scene s(true, kW, kH, true);
+    const Plain5 plain(Pixels(kW, kH, true));
+    for (auto _ : state) {
+        plain.Blend(s.p16.data(), kW, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    Done(state, int64_t(kW) * kH);
+}
+
+void BM_AlphaBlitSpritePlain5(benchmark::State& state)
+{
+    Scene s(true, 64, 64, true);
+    const Plain5 plain(Pixels(64, 64, true));
+    for (auto _ : state) {
+        for (int i = 0; i < 100; i++)
+            plain.Blend(s.p16.data(), kW, (i * 97) % (kW - 64), (i * 61) % (kH - 64), 64, 64);
+        benchmark::ClobberMemory();
+    }
+    Done(state, 100 * 64 * 64);
 }
 
 // ---- alpha blit, 64 x 64 sprite at 100 places
@@ -222,7 +279,9 @@ void BM_Rotate30(benchmark::State& state, bool is16, bool pixman)
     BENCHMARK_CAPTURE(fn, label##_8888_pixman, false, true)->Unit(benchmark::kMillisecond)
 
 PAIR(BM_AlphaBlitFull, alpha_full);
+BENCHMARK(BM_AlphaBlitFullPlain5)->Name("BM_AlphaBlitFull/alpha_full_565_plain5")->Unit(benchmark::kMillisecond);
 PAIR(BM_AlphaBlitSprite, alpha_sprite64);
+BENCHMARK(BM_AlphaBlitSpritePlain5)->Name("BM_AlphaBlitSprite/alpha_sprite64_565_plain5")->Unit(benchmark::kMillisecond);
 PAIR(BM_OpaqueCopy, opaque_copy);
 BENCHMARK_CAPTURE(BM_OpaqueCopyFrom32, opaque_copy_565_pixman_from_x8r8g8b8, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpaqueCopyFrom32, opaque_copy_8888_pixman_from_x8r8g8b8, false)->Unit(benchmark::kMillisecond);

@@ -45,10 +45,10 @@ std::string Trim(const std::string& s)
 }
 
 // Whether a line of the card list (read whole, however long) occurs in the description; false
-// when the file cannot be opened, which opened then tells.
+// when the file cannot be opened (or is no regular file), which opened then tells.
 bool CardListMatches(const char* theFileName, const std::string& theDescription, bool& opened)
 {
-    std::FILE* aFile = std::fopen(theFileName, "rb");
+    std::FILE* aFile = plat::OpenFileForReading(theFileName);
     opened = aFile != nullptr;
     if (aFile == nullptr)
         return false;

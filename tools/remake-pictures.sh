@@ -27,8 +27,13 @@ while IFS= read -r path; do
   changed=$((changed + 1))
   name=$(echo "$path" | tr '/' '_')
   git show "HEAD:$path" > "$review/old.png" 2>/dev/null || convert -size 8x8 xc:black "$review/old.png"
-  compare -metric AE -highlight-color red "$review/old.png" "$path" "$review/diff.png" 2>/dev/null || true
-  convert "$review/old.png" "$path" "$review/diff.png" +append "$review/$name"
+  # A stored screen may keep only a part of the screen, at its offset: both laid on the screen.
+  size=1024x768
+  case "$path" in tests/data/desktop/*) ;; *) size=$(identify -format '%wx%h' "$path") ;; esac
+  convert -size "$size" xc:black "$review/old.png" -flatten "$review/old.png"
+  convert -size "$size" xc:black "$path" -flatten "$review/new.png"
+  compare -metric AE -highlight-color red "$review/old.png" "$review/new.png" "$review/diff.png" 2>/dev/null || true
+  convert "$review/old.png" "$review/new.png" "$review/diff.png" +append "$review/$name"
 done < <(git status --porcelain --untracked-files=all -- tests/data docs | cut -c4-)
-rm -f "$review/old.png" "$review/diff.png"
+rm -f "$review/old.png" "$review/new.png" "$review/diff.png"
 echo "$changed pictures changed; committed | remade | difference in $review"

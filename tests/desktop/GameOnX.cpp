@@ -34,14 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ApplyMasks(std::vector<uint32_t>& px, const std::vector<Mask>& masks)
-{
-    for (const Mask& m : masks)
-        for (int y = std::max(0, m.y); y < std::min(768, m.y + m.h); ++y)
-            for (int x = std::max(0, m.x); x < std::min(1024, m.x + m.w); ++x)
-                px[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)] = 0xFF000000u;
-}
-
 // A screen faded to (nearly) black while the next one loads.
 bool Faded(const std::vector<uint32_t>& px)
 {
@@ -451,8 +443,9 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
             }
             return "no still screen for " + golden + " (screen kept in " + got + ", what moved in " + moved + ")";
         }
-        // Stored whole, as the player saw it: the still screen, and what lay under its masks a
-        // moment later.
+        // The still screen, and what lay under the pointer a moment later (another run may find
+        // the pointer elsewhere). The README's screenshots are stored whole, as the player saw
+        // them, moving parts and all; any other screen only in the part its masks leave.
         std::vector<uint32_t> whole = Desktop();
         if (whole.size() != mLast.size())
             return "no whole screenshot for " + golden;
@@ -462,9 +455,11 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
             if (kept[i] == 0xFFFFFFFFu)
                 whole[i] = mLast[i];
         for (const ReadmeShot& shot : kReadmeShots)
-            if (golden == shot.golden)
+            if (golden == shot.golden) {
                 quortest::WritePng(std::string(QUOR_TEST_DATA_DIR) + "/../../docs/" + shot.docs, whole, 1024, 768);
-        return quortest::CompareWithGolden(path, whole, 1024, 768);
+                return quortest::CompareWithGolden(path, whole, 1024, 768);
+            }
+        return CompareWithStored(path, whole, 1024, mTolerance, masks);
     }
     return WaitFor(golden, masks, limit);
 }
@@ -472,14 +467,18 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
 std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>& given, std::chrono::milliseconds limit,
                              std::chrono::milliseconds settled)
 {
-    const std::vector<Mask> masks = WithPointer(given);
+    std::vector<Mask> masks = WithPointer(given);
     const std::string path = std::string(QUOR_TEST_DATA_DIR) + "/" + golden;
     std::vector<uint32_t> want;
-    int w = 0, h = 0;
-    if (!quortest::ReadPng(path, want, w, h) || w != 1024 || h != 768)
+    Mask part;
+    if (!ReadStoredScreen(path, want, 1024, 768, part))
         return "no stored picture " + path;
     if (mSixteenBits)
         ToSixteenBits(want);
+    // What the stored picture does not hold (its test left it out) is not compared.
+    const std::vector<Mask> notStored =
+        RowRuns({0, 0, 1024, 768}, [&](int x, int y) { return want[size_t(y) * 1024 + size_t(x)] >> 24 == 0; });
+    masks.insert(masks.end(), notStored.begin(), notStored.end());
     ApplyMasks(want, masks);
     // The screen the last wait ended on, as these masks see it: a screen that still shows it has
     // not yet taken the last action in, and is waited for up to the limit.

@@ -27,11 +27,6 @@ constexpr std::chrono::milliseconds kSettledAfterATrip = 60s;
 // How long a screen stands unchanged before it is stored as a run's picture.
 constexpr std::chrono::milliseconds kStored = 3s;
 
-// A rectangle of the screen left out of a comparison.
-struct Mask {
-    int x, y, w, h;
-};
-
 // The head-up display's calendar: its animation shows the frame of its last redraw, and the
 // week's number the edges of its last drawing.
 constexpr Mask kCalendarMask{0, 740, 62, 28};

@@ -40,6 +40,17 @@ long LastUpdateCount(const std::string& log)
 }
 
 // Every file below the folder with its bytes.
+// A box over the main menu is compared alone (the menu under it is the menu run's main
+// picture), and the main menu come back by its title board.
+constexpr Mask kOptionsBox{260, 96, 504, 464};
+constexpr Mask kQuitBox{300, 166, 420, 264};
+constexpr Mask kTitleBoard{214, 40, 592, 166};
+
+std::vector<Mask> Only(const Mask& kept)
+{
+    return MaskAllBut({0, 0, 1024, 768}, {kept});
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Files(const fs::path& folder)
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -72,7 +83,7 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
         ASSERT_TRUE(game.Press("MainMenu", kMainMenuOptions)) << game.ErrorOutput();
         ASSERT_TRUE(game.Find("PopupOption", Quor::PopupOption::ID_OK, c)) << "no options";
         EXPECT_TRUE(game.Holds("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "checked", "Checkbox"));
-        EXPECT_EQ(game.Still("desktop/menus/options.png"), "");
+        EXPECT_EQ(game.Still("desktop/menus/options.png", Only(kOptionsBox)), "");
         // The music slider's thumb dragged 157 px to the left: it lies over the point of the track
         // its value marks, whatever the thumb's width.
         Quor::WidgetWatch::Seen music;
@@ -88,7 +99,7 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
         })) << "the music stayed at " << music.mText;
         ASSERT_TRUE(game.Press("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "Checkbox"));
         EXPECT_TRUE(game.Holds("PopupOption", Quor::PopupOption::ID_FULLSCREEN, "", "Checkbox"));
-        EXPECT_EQ(game.Still("desktop/menus/options-changed.png"), "");
+        EXPECT_EQ(game.Still("desktop/menus/options-changed.png", Only(kOptionsBox)), "");
         ASSERT_TRUE(game.Press("PopupOption", Quor::PopupOption::ID_CREDITS));
         ASSERT_TRUE(game.Find("Credit", Quor::Credit::ID_OK, c)) << "no credits";
         EXPECT_TRUE(game.Gone("PopupOption"));
@@ -101,8 +112,7 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
             EXPECT_TRUE(game.Gone(screen)) << screen;
             ASSERT_TRUE(game.Find("MainMenu", kMainMenuPlay, c)) << "no main menu after " << screen;
             game.Move(600, 400);
-            // The pointer may still be the hand of the button it clicked or the arrow again.
-            EXPECT_EQ(game.Still("desktop/menus/main-again.png", {{590, 390, 32, 36}}), "") << screen;
+            EXPECT_EQ(game.Still("desktop/menus/main-again.png", Only(kTitleBoard)), "") << screen;
         };
         back("Credit", Quor::Credit::ID_OK);
 
@@ -118,7 +128,7 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
 
         ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
         ASSERT_TRUE(game.Find("PopupQuit", Quor::PopupQuit::ID_OK, c)) << "no quit question";
-        EXPECT_EQ(game.Still("desktop/menus/quit.png"), "");
+        EXPECT_EQ(game.Still("desktop/menus/quit.png", Only(kQuitBox)), "");
         ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
         recordedUpdates = LastUpdateCount(home + "/game-log.txt");

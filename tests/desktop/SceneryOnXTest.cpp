@@ -3,9 +3,9 @@
 // own and draws at random, so the screens are compared with their moving parts left out: the box
 // each scenery object can reach, the sky strip, the calendar and the mouse pointer.
 // A trip recorded once is kept with its demo (tests/data/desktop/scenery): played back without a
-// display it shows, at the stored updates, the stored screens pixel for pixel, scenery and all;
-// those same pictures are what the run under X is compared with, by the 16-bit colours the
-// program draws with there (and without the cash, see kCash). QUOR_UPDATE_GOLDEN=1 records the
+// display it shows, at the stored updates, the stored screens, compared as every stored screen is
+// (the moving parts and the cash left out, within the tolerance); those same pictures are what
+// the run under X is compared with, by the 16-bit colours the program draws with there. QUOR_UPDATE_GOLDEN=1 records the
 // trip anew and stores the demo, then the playback stores the updates, the boxes and the screens
 // (a first recording without stored boxes cannot wait in the countries: record twice).
 #include "game/shell/PlayerProfile.h"
@@ -257,8 +257,12 @@ TEST(SceneryOnX, TheStoredTripPlaysBackToTheStoredScreens)
                 continue;
             if (g.SceneryCountry() != shot.country)
                 out << "problem: at update " << now << " the screen is not " << kCountryNames[shot.country] << "'s\n";
-            const std::string differs = quortest::CompareWithGolden(quortest::DataFile(kFolder + shot.picture),
-                                                                    g.Screen(), 1024, 768);
+            // Compared, and stored, as the run under X compares them: the moving parts and the
+            // cash left out, within the tolerance of every stored screen.
+            std::vector<Mask> masks = made.masks[shot.country];
+            masks.push_back(kCash);
+            const std::string differs = CompareWithStored(quortest::DataFile(kFolder + shot.picture), g.Screen(), 1024,
+                                                          Tolerance{}, masks);
             if (!differs.empty())
                 out << "problem: " << shot.picture << ": " << differs << '\n';
             made.shots.push_back(shot);

@@ -3,12 +3,16 @@
 #include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace xdesk {
 
@@ -33,7 +37,143 @@ std::string FileName(std::string name)
     return name;
 }
 
+// The offset of a PNG file's picture in pixels (its oFFs chunk), 0, 0 when it has none; false
+// when the file is no PNG or its chunks are cut short.
+bool PngOffset(const std::string& path, int& x, int& y)
+{
+    x = y = 0;
+    std::ifstream in(path, std::ios::binary);
+    char signature[8];
+    if (!in.read(signature, 8) || std::string(signature, 8) != "\x89PNG\r\n\x1a\n")
+        return false;
+    auto big = [](const unsigned char* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; };
+    for (;;) {
+        unsigned char head[8];
+        if (!in.read(reinterpret_cast<char*>(head), 8))
+            return false;
+        const uint32_t length = big(head);
+        const std::string type(reinterpret_cast<char*>(head) + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return true;  // the offset comes before the pixels
+        if (type == "oFFs" && length == 9) {
+            unsigned char body[9];
+            if (!in.read(reinterpret_cast<char*>(body), 9))
+                return false;
+            if (body[8] == PNG_OFFSET_PIXEL) {
+                x = int(int32_t(big(body)));
+                y = int(int32_t(big(body + 4)));
+            }
+            return true;
+        }
+        if (!in.seekg(std::streamoff(length) + 4, std::ios::cur))
+            return false;
+    }
+}
+
 } // namespace
+
+void ApplyMasks(std::vector<uint32_t>& px, const std::vector<Mask>& masks, int width, uint32_t value)
+{
+    const int height = int(px.size() / size_t(width));
+    for (const Mask& m : masks)
+        for (int y = std::max(0, m.y); y < std::min(height, m.y + m.h); ++y)
+            for (int x = std::max(0, m.x); x < std::min(width, m.x + m.w); ++x)
+                px[size_t(y) * size_t(width) + size_t(x)] = value;
+}
+
+Mask KeptPart(const std::vector<Mask>& masks, int width, int height)
+{
+    std::vector<uint32_t> kept(size_t(width) * size_t(height), 0xFFFFFFFFu);
+    ApplyMasks(kept, masks, width);
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (kept[size_t(y) * size_t(width) + size_t(x)] != 0xFF000000u) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? Mask{0, 0, 0, 0} : Mask{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The picture of the part under libpng's error jump (nothing here lives across it; `row` holds
+// four bytes a pixel of the part); false when libpng gave up.
+bool WriteParts(png_structp png, png_infop info, FILE* file, const std::vector<uint32_t>& screen, int width,
+                const Mask& part, bool holes, png_byte* row)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    const size_t bytes = holes ? 4 : 3;
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, png_uint_32(part.w), png_uint_32(part.h), 8,
+                 holes ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (part.x != 0 || part.y != 0)
+        png_set_oFFs(png, info, part.x, part.y, PNG_OFFSET_PIXEL);
+    png_write_info(png, info);
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const uint32_t* from = screen.data() + size_t(y) * size_t(width) + size_t(part.x);
+        for (int x = 0; x < part.w; ++x) {
+            // A pixel not stored is written as clear black, whatever lay under it.
+            const uint32_t p = from[x] >> 24 == 0 ? kNotStored : from[x];
+            png_byte* to = row + size_t(x) * bytes;
+            to[0] = png_byte(p >> 16);
+            to[1] = png_byte(p >> 8);
+            to[2] = png_byte(p);
+            if (holes)
+                to[3] = from[x] >> 24 == 0 ? 0 : 255;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool WriteStoredScreen(const std::string& path, const std::vector<uint32_t>& screen, int width, const Mask& part)
+{
+    const int height = int(screen.size() / size_t(width));
+    if (part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 || part.x + part.w > width || part.y + part.h > height)
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Written beside and renamed over.
+    const std::string temporary = path + ".part" + std::to_string(::getpid());
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    // Without pixels left out the picture needs no alpha.
+    bool holes = false;
+    for (int y = part.y; y < part.y + part.h && !holes; ++y)
+        for (int x = part.x; x < part.x + part.w && !holes; ++x)
+            holes = screen[size_t(y) * size_t(width) + size_t(x)] >> 24 == 0;
+    std::vector<png_byte> row(size_t(part.w) * 4);
+    const bool written = info != nullptr && WriteParts(png, info, file, screen, width, part, holes, row.data());
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    if (std::fclose(file) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+bool ReadStoredScreen(const std::string& path, std::vector<uint32_t>& screen, int width, int height, Mask& part)
+{
+    std::vector<uint32_t> px;
+    int w = 0, h = 0, x = 0, y = 0;
+    if (!quortest::ReadPng(path, px, w, h) || !PngOffset(path, x, y))
+        return false;
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+        return false;
+    part = {x, y, w, h};
+    screen.assign(size_t(width) * size_t(height), kNotStored);
+    for (int r = 0; r < h; ++r)
+        std::copy_n(px.begin() + std::ptrdiff_t(size_t(r) * size_t(w)), w,
+                    screen.begin() + std::ptrdiff_t(size_t(y + r) * size_t(width) + size_t(x)));
+    return true;
+}
 
 ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
                                 const Tolerance& tolerance)
@@ -102,20 +242,31 @@ std::string ReportDifference(const std::string& name, const std::vector<uint32_t
 }
 
 std::string CompareWithStored(const std::string& path, const std::vector<uint32_t>& got, int width,
-                              const Tolerance& tolerance)
+                              const Tolerance& tolerance, const std::vector<Mask>& masks)
 {
     const int height = int(got.size() / size_t(width));
-    if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr)
-        return quortest::CompareWithGolden(path, got, width, height);
+    std::vector<uint32_t> seen = got;
+    for (uint32_t& p : seen)
+        p |= 0xFF000000u;
+    if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
+        ApplyMasks(seen, masks, width, kNotStored);
+        const Mask part = KeptPart(masks, width, height);
+        return WriteStoredScreen(path, seen, width, part) ? "" : "cannot write " + path;
+    }
     std::vector<uint32_t> want;
-    int w = 0, h = 0;
-    if (!quortest::ReadPng(path, want, w, h))
-        return "cannot read " + path;
-    if (w != width || h != height)
-        return path + " is " + std::to_string(w) + " x " + std::to_string(h);
-    if (CompareScreens(got, want, tolerance).Within(tolerance))
+    Mask part;
+    if (!ReadStoredScreen(path, want, width, height, part))
+        return "cannot read " + path + " as a part of a " + std::to_string(width) + " x " + std::to_string(height) +
+               " screen";
+    // Left out: what the masks cover and what was not stored.
+    ApplyMasks(seen, masks, width);
+    ApplyMasks(want, masks, width);
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] >> 24 == 0)
+            seen[i] = want[i] = 0xFF000000u;
+    if (CompareScreens(seen, want, tolerance).Within(tolerance))
         return "";
-    return ReportDifference(path, got, want, tolerance, width);
+    return ReportDifference(path, seen, want, tolerance, width);
 }
 
 } // namespace xdesk

@@ -1,6 +1,7 @@
 // How a screenshot is held against its stored picture: each channel may stray by a few steps
 // (the X server's colour depth, a library's rounding), and a bounded number of pixels may stray
-// further; what differs is drawn into a picture of its own beside the run's output.
+// further; what differs is drawn into a picture of its own beside the run's output. A stored
+// picture keeps only the part of the screen its test compares, with its place on the screen.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace xdesk {
+
+// A rectangle of the screen left out of a comparison.
+struct Mask {
+    int x, y, w, h;
+};
 
 struct Tolerance {
     int channel = 16;     // the largest difference of red, green or blue that counts as equal
@@ -42,9 +48,31 @@ std::string DifferenceFolder();
 std::string ReportDifference(const std::string& name, const std::vector<uint32_t>& got,
                              const std::vector<uint32_t>& want, const Tolerance& tolerance, int width = 1024);
 
-// Compares a picture with the stored one at `path` as ReportDifference does, or stores it there
-// when QUOR_UPDATE_GOLDEN is set: empty when it matches, else what differs.
+// Sets the masked pixels of a picture `width` pixels wide to `value` (black unless given).
+void ApplyMasks(std::vector<uint32_t>& px, const std::vector<Mask>& masks, int width = 1024,
+                uint32_t value = 0xFF000000u);
+
+// A pixel of a stored screen that was not stored (its test left it out) is clear: alpha 0.
+constexpr uint32_t kNotStored = 0;
+
+// The smallest rectangle of a `width` x `height` screen that holds every pixel the masks leave;
+// empty (w and h 0) when they leave none.
+Mask KeptPart(const std::vector<Mask>& masks, int width = 1024, int height = 768);
+
+// A stored screen: the part of the screen (within `width` x `height`) at `part`, written as a
+// picture of that size with its place as the picture's offset, its pixels opaque but those not
+// stored (kNotStored). False when it cannot be written; a reader never meets half a picture.
+bool WriteStoredScreen(const std::string& path, const std::vector<uint32_t>& screen, int width, const Mask& part);
+// Reads a stored screen back into a whole screen of `width` x `height`: the stored part at its
+// place, kNotStored around it; `part` tells where it lies. A picture without an offset is a part
+// at 0, 0. False when the file cannot be read or the part does not lie within the screen.
+bool ReadStoredScreen(const std::string& path, std::vector<uint32_t>& screen, int width, int height, Mask& part);
+
+// Compares a picture with the stored one at `path` as ReportDifference does, masked, and only
+// where the stored one holds pixels; or, when QUOR_UPDATE_GOLDEN is set, stores it there, its
+// masked pixels not stored and cut to the part the masks leave (KeptPart): empty when it
+// matches, else what differs.
 std::string CompareWithStored(const std::string& path, const std::vector<uint32_t>& got, int width,
-                              const Tolerance& tolerance = {});
+                              const Tolerance& tolerance = {}, const std::vector<Mask>& masks = {});
 
 } // namespace xdesk

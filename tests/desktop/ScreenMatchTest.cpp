@@ -1,9 +1,12 @@
 // The comparison of screenshots with stored pictures: channel tolerance, the bounded count of
-// pixels beyond it, and the picture of the difference.
+// pixels beyond it, the picture of the difference, and stored pictures that keep only the part
+// of the screen their masks leave, at its place.
 #include "tests/desktop/ScreenMatch.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -48,6 +51,74 @@ TEST(ScreenMatch, TheDifferencePictureMarksWhatStraysBeyondAndWithinTheTolerance
     const std::vector<uint32_t> got{0xFF606060u, 0xFF686060u, 0xFFFF6060u};
     const std::vector<uint32_t> picture = DifferencePicture(got, want, Tolerance{16, 0});
     EXPECT_EQ(picture, (std::vector<uint32_t>{0xFF181818u, 0xFFFFFF00u, 0xFFFF0000u}));
+}
+
+// A screen of 40 x 30 whose every pixel differs from the next.
+std::vector<uint32_t> Numbered()
+{
+    std::vector<uint32_t> px(40 * 30);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    return px;
+}
+
+TEST(ScreenMatch, AStoredScreenKeepsThePartItsMasksLeaveAtItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::vector<Mask> masks;
+        Mask part;
+    };
+    const Case cases[] = {
+        {"no masks: the whole screen", {}, {0, 0, 40, 30}},
+        {"a band at the top left out", {{0, 0, 40, 10}}, {0, 10, 40, 20}},
+        {"all but a box", {{0, 0, 40, 12}, {0, 12, 5, 18}, {25, 12, 15, 18}, {5, 20, 20, 10}}, {5, 12, 20, 8}},
+        {"a hole inside stays inside the part", {{0, 0, 3, 30}, {10, 10, 4, 4}}, {3, 0, 37, 30}},
+    };
+    quortest::TempDir dir;
+    const std::vector<uint32_t> screen = Numbered();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Mask part = KeptPart(c.masks, 40, 30);
+        EXPECT_EQ((std::vector<int>{part.x, part.y, part.w, part.h}),
+                  (std::vector<int>{c.part.x, c.part.y, c.part.w, c.part.h}));
+        std::vector<uint32_t> cut = screen;
+        ApplyMasks(cut, c.masks, 40, kNotStored);
+        const std::string path = dir.File("stored.png");
+        ASSERT_TRUE(WriteStoredScreen(path, cut, 40, part));
+        std::vector<uint32_t> back;
+        Mask read{};
+        ASSERT_TRUE(ReadStoredScreen(path, back, 40, 30, read));
+        EXPECT_EQ((std::vector<int>{read.x, read.y, read.w, read.h}),
+                  (std::vector<int>{part.x, part.y, part.w, part.h}));
+        // The part comes back at its place, pixel for pixel, with what was left out (inside it
+        // and around it) not stored.
+        EXPECT_EQ(back, cut);
+    }
+    EXPECT_FALSE(WriteStoredScreen(dir.File("beyond.png"), screen, 40, Mask{30, 0, 20, 10}));
+    std::vector<uint32_t> whole;
+    Mask read{};
+    EXPECT_FALSE(ReadStoredScreen(dir.File("missing.png"), whole, 40, 30, read));
+}
+
+TEST(ScreenMatch, AStoredPartComparesWithTheScreenOnlyWhereBothAreKept)
+{
+    quortest::TempDir dir;
+    const std::string path = dir.File("stored.png");
+    const std::vector<Mask> masks = {{0, 0, 40, 10}, {20, 10, 20, 20}};
+    std::vector<uint32_t> screen = Numbered();
+    setenv("QUOR_UPDATE_GOLDEN", "1", 1);
+    const std::string stored = CompareWithStored(path, screen, 40, Tolerance{}, masks);
+    unsetenv("QUOR_UPDATE_GOLDEN");
+    ASSERT_EQ(stored, "");
+    // Anything may change where the masks were, also when a later run masks less; a change in
+    // the kept part is found.
+    std::vector<uint32_t> later = screen;
+    later[5 * 40 + 5] = later[15 * 40 + 30] = 0xFFFFFFFFu;
+    EXPECT_EQ(CompareWithStored(path, later, 40, Tolerance{16, 0}, masks), "");
+    EXPECT_EQ(CompareWithStored(path, later, 40, Tolerance{16, 0}), "");
+    later[15 * 40 + 5] ^= 0x808080u;
+    EXPECT_NE(CompareWithStored(path, later, 40, Tolerance{16, 0}, masks), "");
 }
 
 } // namespace

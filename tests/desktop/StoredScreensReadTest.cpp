@@ -121,6 +121,10 @@ TEST(StoredScreensRead, NoWordIsAResourceId)
             std::vector<std::string> words;
             if (!quortest::ReadPng(pictures[i], px, w, h))
                 error = "cannot read " + pictures[i];
+            // What a stored screen left out (clear) reads as neither light nor dark writing.
+            for (uint32_t& p : px)
+                if (p >> 24 == 0)
+                    p = 0xFF808080u;
             for (int light = 0; light < 2 && error.empty(); ++light) {
                 const std::string png = dir.File(std::to_string(i) + "-" + std::to_string(light) + ".png");
                 if (!quortest::WritePng(png, Binarized(px, light ? 192 : 0, 64), w, h)) {

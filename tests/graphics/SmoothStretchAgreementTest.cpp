@@ -1,10 +1,19 @@
-// The smooth stretch's several-pixel loops against the plain loops they replaced, kept here as
-// the reference: random pictures (translucent and opaque destinations, clear and opaque source
-// areas), enlargements, reductions, fractional source windows and clipped destinations.
+// The smooth stretch against a slow reference that works out each destination pixel on its own
+// from the filter's definition: random pictures (translucent and opaque destinations, clear and
+// opaque source areas), enlargements, reductions, fractional source windows and clipped
+// destinations.
+//
+// The definition, per axis, in weights of 1/257: a destination that is larger than the source
+// window samples it at evenly spaced points from its first pixel to its last (a point between
+// two pixels weighs each by its nearness, cut to whole 257ths); a smaller one gives each
+// destination cell every source pixel that the stretch lays over it, weighed by the share of the
+// cell it covers. A pixel's colour and alpha are the sums of its weighed source pixels (straight
+// colour, the two axes multiplied), at most 255; it goes over the destination by its alpha.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -14,173 +23,80 @@ using namespace Quor;
 
 namespace {
 
-struct AlphaOverTable {
-    uint8_t newAlpha[256][256]; // [a][dA]
-    uint16_t factor[256][256];  // [a][dA]; f, 0..255
-    AlphaOverTable()
-    {
-        for (int a = 0; a < 256; ++a)
-            for (int d = 0; d < 256; ++d) {
-                int na = d + (255 - d) * a / 255;
-                newAlpha[a][d] = static_cast<uint8_t>(na);
-                factor[a][d] = static_cast<uint16_t>(na > 0 ? a * 255 / na : 0);
-            }
-    }
-};
-
-const AlphaOverTable& AlphaOver()
+// The source pixels a span of the source touches, cut to the picture: [first, end).
+void SourceWindow(double start, double size, int limit, int& first, int& end)
 {
-    static const AlphaOverTable table;
-    return table;
+    first = std::max(0, int(std::floor(start)));
+    end = std::min(limit, int(std::ceil(start + size)));
 }
 
-struct Tap {
-    int src;
-    int dst;
-    uint32_t weight;
-};
-
-std::vector<Tap> AxisTaps(int first, int count, double start, double size, int dstSize)
+// The weight, in 257ths, of source pixel `src` in destination pixel `dst` along one axis.
+uint32_t Weight(int src, int dst, double start, double size, int dstSize, int first, int end)
 {
-    std::vector<Tap> taps;
-    const int last = first + count - 1;
-    if (static_cast<double>(dstSize) > size) {
-        double step = dstSize > 1 ? (size - 1.0) / (dstSize - 1) : size;
-        taps.reserve(static_cast<size_t>(dstSize) * 2);
-        for (int j = 0; j < dstSize; ++j) {
-            double p = start + j * step;
-            int i = static_cast<int>(p);
-            uint32_t w = static_cast<uint32_t>(std::clamp((1.0 - (p - i)) * 257.0, 0.0, 257.0));
-            taps.push_back({std::clamp(i, first, last), j, w});
-            if (w < 257)
-                taps.push_back({std::clamp(i + 1, first, last), j, 257 - w});
-        }
-    } else {
-        double k = dstSize / size;
-        taps.reserve(static_cast<size_t>(count) * 2);
-        for (int i = first; i <= last; ++i) {
-            double a = (i - start) * k;
-            double b = a + k;
-            double cell = std::floor(a);
-            int c = static_cast<int>(cell);
-            if (b <= cell + 1.0) {
-                if (c >= 0 && c < dstSize)
-                    taps.push_back({i, c, static_cast<uint32_t>(257.0 * k)});
-            } else {
-                if (c >= 0 && c < dstSize)
-                    taps.push_back({i, c, static_cast<uint32_t>(257.0 * (cell + 1.0 - a))});
-                if (c + 1 >= 0 && c + 1 < dstSize)
-                    taps.push_back({i, c + 1, static_cast<uint32_t>(257.0 * (b - cell - 1.0))});
-            }
-        }
+    if (src < first || src >= end)
+        return 0;
+    if (dstSize > size) {
+        const double step = dstSize > 1 ? (size - 1.0) / (dstSize - 1) : size;
+        const double at = start + dst * step;
+        const int left = int(at);
+        const auto near = uint32_t(std::clamp((1.0 - (at - left)) * 257.0, 0.0, 257.0));
+        uint32_t w = 0;
+        if (std::clamp(left, first, end - 1) == src)
+            w += near;
+        if (std::clamp(left + 1, first, end - 1) == src)
+            w += 257 - near;
+        return w;
     }
-    return taps;
+    // The source pixel lies over [from, to) of the destination axis; the cell is [dst, dst + 1).
+    const double scale = dstSize / size;
+    const double from = (src - start) * scale, to = from + scale;
+    const double covered = std::min(to, dst + 1.0) - std::max(from, double(dst));
+    return covered > 0 ? uint32_t(257.0 * covered) : 0;
 }
 
-void ReferenceSmoothStretch(MemoryImage* theDest, MemoryImage* srcImage, const Rect& theDestRect,
-                            const RectD& theSrcRect)
+// One destination pixel over `d` by the definition; `d` unchanged where nothing covers it.
+uint32_t StretchedPixel(const std::vector<uint32_t>& src, int srcW, int srcH, const RectD& window, int dw, int dh,
+                        int i, int j, uint32_t d)
 {
-    uint32_t* dst = theDest->GetBits();
-    const uint32_t* src = srcImage->GetBits();
-    const int srcW = srcImage->GetWidth();
-    const int srcH = srcImage->GetHeight();
-    const int dw = theDestRect.mWidth;
-    const int dh = theDestRect.mHeight;
-    if (dst == nullptr || src == nullptr || dw <= 0 || dh <= 0 || !(theSrcRect.mWidth > 0) ||
-        !(theSrcRect.mHeight > 0) || !std::isfinite(theSrcRect.mX) || !std::isfinite(theSrcRect.mY))
-        return;
-
-    // The source window, cut to the source image.
-    auto window = [](double start, double size, int limit, int& first, int& count) {
-        double f = std::floor(start);
-        double end = f + std::ceil(start - f + size);
-        double lo = std::max(f, 0.0);
-        double hi = std::min(end, static_cast<double>(limit));
-        if (!(hi > lo))
-            return false;
-        first = static_cast<int>(lo);
-        count = static_cast<int>(hi) - first;
-        return count > 0;
-    };
-    int wx, ww, wy, wh;
-    if (!window(theSrcRect.mX, theSrcRect.mWidth, srcW, wx, ww) ||
-        !window(theSrcRect.mY, theSrcRect.mHeight, srcH, wy, wh))
-        return;
-
-    std::vector<Tap> tx = AxisTaps(wx, ww, theSrcRect.mX, theSrcRect.mWidth, dw);
-    std::vector<Tap> ty = AxisTaps(wy, wh, theSrcRect.mY, theSrcRect.mHeight, dh);
-
-    // Destination rows one by one, each the weighted sum of horizontally filtered source rows.
-    // Rows are asked for in non-decreasing order, so a few cached rows suffice.
-    std::stable_sort(ty.begin(), ty.end(), [](const Tap& a, const Tap& b) { return a.dst < b.dst; });
-    constexpr int kSlots = 4;
-    const size_t rowWords = static_cast<size_t>(dw) * 4;
-    // A horizontally filtered channel is at most 257 * 255, so it fits 16 bits.
-    std::vector<uint16_t> slots(rowWords * kSlots);
-    int tags[kSlots] = {-1, -1, -1, -1};
-    auto filteredRow = [&](int srcRow) -> const uint16_t* {
-        int slot = srcRow % kSlots;
-        uint16_t* acc = slots.data() + rowWords * slot;
-        if (tags[slot] != srcRow) {
-            std::fill_n(acc, rowWords, uint16_t(0));
-            const uint32_t* s = src + static_cast<size_t>(srcRow) * srcW;
-            for (const Tap& t : tx) {
-                uint32_t p = s[t.src];
-                uint16_t* cell = acc + static_cast<size_t>(t.dst) * 4;
-                cell[0] = static_cast<uint16_t>(cell[0] + t.weight * (p >> 24));
-                cell[1] = static_cast<uint16_t>(cell[1] + t.weight * ((p >> 16) & 0xFF));
-                cell[2] = static_cast<uint16_t>(cell[2] + t.weight * ((p >> 8) & 0xFF));
-                cell[3] = static_cast<uint16_t>(cell[3] + t.weight * (p & 0xFF));
-            }
-            tags[slot] = srcRow;
-        }
-        return acc;
-    };
-
-    const AlphaOverTable& table = AlphaOver();
-    const int destW = theDest->GetWidth();
-    const int destH = theDest->GetHeight();
-    std::vector<uint32_t> cells(rowWords);
-    size_t next = 0;
-    for (int j = 0; j < dh; ++j) {
-        size_t first = next;
-        while (next < ty.size() && ty[next].dst == j)
-            ++next;
-        int y = theDestRect.mY + j;
-        if (y < 0 || y >= destH)
-            continue;
-        std::fill(cells.begin(), cells.end(), 0u);
-        for (size_t k = first; k < next; ++k) {
-            const uint16_t* from = filteredRow(ty[k].src);
-            const uint32_t w = ty[k].weight;
-            for (size_t i = 0; i < rowWords; ++i)
-                cells[i] += w * from[i];
-        }
-        const uint32_t* cell = cells.data();
-        uint32_t* row = dst + static_cast<size_t>(y) * destW;
-        for (int i = 0; i < dw; ++i, cell += 4) {
-            int x = theDestRect.mX + i;
-            if (x < 0 || x >= destW)
-                continue;
-            // A full-weight pixel gathers 257 * 257 times its value; 255 would come out as 256.
-            uint32_t a = std::min<uint32_t>(cell[0] >> 16, 255);
-            if (a == 0)
-                continue;
-            uint32_t& d = row[x];
-            auto ch = [&](uint32_t s, int shift) {
-                return std::min<uint32_t>(((s * a) >> 8) + ((((d >> shift) & 0xFF) * (256 - a)) >> 8),
-                                          255);
-            };
-            uint32_t r = ch(std::min<uint32_t>(cell[1] >> 16, 255), 16);
-            uint32_t g = ch(std::min<uint32_t>(cell[2] >> 16, 255), 8);
-            uint32_t b = ch(std::min<uint32_t>(cell[3] >> 16, 255), 0);
-            uint32_t na = table.newAlpha[a][d >> 24];
-            d = (na << 24) | (r << 16) | (g << 8) | b;
+    int x0, x1, y0, y1;
+    SourceWindow(window.mX, window.mWidth, srcW, x0, x1);
+    SourceWindow(window.mY, window.mHeight, srcH, y0, y1);
+    uint64_t sum[4] = {};
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t wy = Weight(y, j, window.mY, window.mHeight, dh, y0, y1);
+        for (int x = x0; x < x1 && wy > 0; ++x) {
+            const uint64_t w = uint64_t(Weight(x, i, window.mX, window.mWidth, dw, x0, x1)) * wy;
+            const uint32_t p = src[size_t(y) * size_t(srcW) + size_t(x)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += w * ((p >> (24 - 8 * c)) & 0xFF);
         }
     }
+    uint32_t s[4];
+    for (int c = 0; c < 4; ++c)
+        s[c] = uint32_t(std::min<uint64_t>(sum[c] >> 16, 255));
+    const uint32_t a = s[0];
+    if (a == 0)
+        return d;
+    const uint32_t dA = d >> 24;
+    uint32_t out = (dA + (255 - dA) * a / 255) << 24;
+    for (int c = 1; c < 4; ++c) {
+        const int shift = 24 - 8 * c;
+        const uint32_t under = (d >> shift) & 0xFF;
+        out |= std::min<uint32_t>(((s[c] * a) >> 8) + ((under * (256 - a)) >> 8), 255) << shift;
+    }
+    return out;
 }
 
-TEST(SmoothStretchAgreement, RandomPicturesAndWindows)
+// The largest difference of a channel (alpha too) between two pixels.
+int Largest(uint32_t x, uint32_t y)
+{
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((x >> shift) & 0xFF) - int((y >> shift) & 0xFF)));
+    return most;
+}
+
+TEST(SmoothStretchAgreement, RandomPicturesAndWindowsAgainstTheDefinition)
 {
     std::mt19937 rng(21);
     auto pictureOf = [&](int w, int h, bool opaque) {
@@ -195,21 +111,39 @@ TEST(SmoothStretchAgreement, RandomPicturesAndWindows)
     };
     for (int trial = 0; trial < 300; ++trial) {
         SCOPED_TRACE(trial);
-        int sw = 1 + int(rng() % 30), sh = 1 + int(rng() % 20);
-        int dw = 1 + int(rng() % 70), dh = 1 + int(rng() % 40);
+        const int sw = 1 + int(rng() % 30), sh = 1 + int(rng() % 20);
+        const int dw = 1 + int(rng() % 70), dh = 1 + int(rng() % 40);
         std::vector<uint32_t> spx = pictureOf(sw, sh, false);
-        std::vector<uint32_t> dpx = pictureOf(dw, dh, trial % 2 == 0);
-        Rect destRect(int(rng() % 20) - 8, int(rng() % 10) - 4, 1 + int(rng() % 80), 1 + int(rng() % 50));
-        RectD srcRect((rng() % 40) / 8.0, (rng() % 24) / 8.0, 0.5 + (rng() % 200) / 8.0, 0.5 + (rng() % 120) / 8.0);
-        MemoryImage source(nullptr), fast(nullptr), plain(nullptr);
+        const std::vector<uint32_t> dpx = pictureOf(dw, dh, trial % 2 == 0);
+        const Rect destRect(int(rng() % 20) - 8, int(rng() % 10) - 4, 1 + int(rng() % 80), 1 + int(rng() % 50));
+        const RectD srcRect((rng() % 40) / 8.0, (rng() % 24) / 8.0, 0.5 + (rng() % 200) / 8.0,
+                            0.5 + (rng() % 120) / 8.0);
+        std::vector<uint32_t> got = dpx;
+        MemoryImage source(nullptr), dest(nullptr);
         source.SetBits(spx.data(), sw, sh, true);
-        fast.SetBits(dpx.data(), dw, dh, true);
-        plain.SetBits(dpx.data(), dw, dh, true);
-        MemoryImage::SmoothStretchBlt(&fast, &source, destRect, srcRect);
-        ReferenceSmoothStretch(&plain, &source, destRect, srcRect);
-        const uint32_t* a = fast.GetBits();
-        const uint32_t* b = plain.GetBits();
-        ASSERT_EQ(std::vector<uint32_t>(a, a + dw * dh), std::vector<uint32_t>(b, b + dw * dh));
+        dest.SetBits(got.data(), dw, dh, true);
+        MemoryImage::SmoothStretchBlt(&dest, &source, destRect, srcRect);
+        const uint32_t* bits = dest.GetBits();
+        // A weight worked out by another sum of the same reals may fall a 257th lower: a step of
+        // one in a channel.
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                const int i = x - destRect.mX, j = y - destRect.mY;
+                const size_t at = size_t(y) * size_t(dw) + size_t(x);
+                const uint32_t want = i < 0 || j < 0 || i >= destRect.mWidth || j >= destRect.mHeight
+                                          ? dpx[at]
+                                          : StretchedPixel(spx, sw, sh, srcRect, destRect.mWidth,
+                                                           destRect.mHeight, i, j, dpx[at]);
+                const int off = Largest(bits[at], want);
+                if (off > worst) {
+                    worst = off;
+                    worstX = x;
+                    worstY = y;
+                }
+            }
+        ASSERT_LE(worst, 1) << "at " << worstX << "," << worstY << " of a " << dw << " x " << dh
+                            << " destination";
     }
 }
 

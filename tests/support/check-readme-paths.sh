@@ -33,4 +33,19 @@ for page in README.md docs/*.md; do
     grep -o 'src="[^"]*"' "$page" | sed 's#^src="##; s#"$##; s#^#REL #'
   )
 done
+# Both lists of the tools (the README's table of folders and the layers of docs/architecture.md)
+# name every program under tools/, and nothing else that looks like one.
+readme_tools=$(grep '^| `tools/` |' README.md || true)
+layer_tools=$(grep '^ *tools/ (' docs/architecture.md || true)
+[ -n "$readme_tools" ] || { echo "README: no row for tools/"; fail=1; }
+[ -n "$layer_tools" ] || { echo "docs/architecture.md: no list of the tools"; fail=1; }
+for dir in tools/*/; do
+  tool=$(basename "$dir")
+  compgen -G "$dir*.cpp" >/dev/null || continue
+  grep -q "\`$tool\`" <<<"$readme_tools" || { echo "README: the tools row leaves out $tool"; fail=1; }
+  grep -Eq "[(, ]$tool[,)]" <<<"$layer_tools" || { echo "docs/architecture.md: the tools list leaves out $tool"; fail=1; }
+done
+for tool in $(sed 's/.*(//; s/).*//; s/,/ /g' <<<"$layer_tools"); do
+  [ -d "tools/$tool" ] || { echo "docs/architecture.md: the tools list names $tool, which is no folder of tools/"; fail=1; }
+done
 exit $fail

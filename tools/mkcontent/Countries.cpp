@@ -81,8 +81,11 @@ void Grass(Painter& p, double w, double h, double top, Colour c0, Colour c1, uin
     p.Fill();
     Scatter s(seed);
     for (int i = 0; i < 260; ++i) {
+        // Each draw of the scatter in a statement of its own: the arguments of one call are
+        // evaluated in an order the compiler chooses, and so would the blades' lean and shade be.
         const double x = s.Range(0, w), y = s.Range(top + 10, h), len = 3 + (y - top) / 60;
-        Line(p, x, y, x + s.Range(-1.5, 1.5), y - len, 1, Mix(c1, Hex(0x000000), 0.25 * s.Next()));
+        const double lean = s.Range(-1.5, 1.5), shade = 0.25 * s.Next();
+        Line(p, x, y, x + lean, y - len, 1, Mix(c1, Hex(0x000000), shade));
     }
 }
 
@@ -390,7 +393,10 @@ void Russia(Painter& p, double w, double h) {
     Tree(p, 980, 640, 200, TreeKind::SnowFir);
     Tree(p, 40, 720, 220, TreeKind::SnowFir);
     Tree(p, 380, 700, 140, TreeKind::SnowFir);
-    for (int i = 0; i < 60; ++i) FillEllipse(p, s.Range(0, w), s.Range(0, 300), 1.5, 1.5, Hex(0xffffff, 0.8));
+    for (int i = 0; i < 60; ++i) {
+        const double x = s.Range(0, w), y = s.Range(0, 300);
+        FillEllipse(p, x, y, 1.5, 1.5, Hex(0xffffff, 0.8));
+    }
 }
 
 // A brick front at night, 'w' wide from x and from 'top' down to 'base', under a stone cornice,
@@ -415,7 +421,10 @@ void Usa(Painter& p, double w, double h) {
     FillEllipse(p, 140, 110, 34, 34, Hex(0xf5efd6));
     FillEllipse(p, 154, 102, 30, 30, Hex(0x1a1f44));
     Scatter s(43);
-    for (int i = 0; i < 80; ++i) FillEllipse(p, s.Range(0, w), s.Range(0, 220), 1, 1, Hex(0xffffff, s.Range(0.4, 0.9)));
+    for (int i = 0; i < 80; ++i) {
+        const double x = s.Range(0, w), y = s.Range(0, 220), alpha = s.Range(0.4, 0.9);
+        FillEllipse(p, x, y, 1, 1, Hex(0xffffff, alpha));
+    }
     // The skyline: far towers, then near ones with lit windows.
     for (int layer = 0; layer < 2; ++layer) {
         for (double x = -10; x < w;) {
