@@ -138,6 +138,8 @@ struct CrashWindow::Impl {
     TextFont* mFonts[3] = {};
     std::vector<Control> mControls;
     int mPressed = -1;
+    int mDefaultButton = -1; // the button Enter answers with
+    bool mEscapeCloses = false;
     int mDragged = -1;     // the report box whose thumb is dragged
     int mDragOffset = 0;   // where in the thumb it was taken
     bool mDirty = true;
@@ -478,6 +480,11 @@ int CrashWindow::Impl::Handle(XEvent& event)
             SelectAll(event.xkey.time);
         else if ((control && (sym == XK_v || sym == XK_V)) || ((event.xkey.state & ShiftMask) && sym == XK_Insert))
             RequestPaste(mUtf8);
+        else if ((sym == XK_Return || sym == XK_KP_Enter) && FocusBox() < 0 && mDefaultButton >= 0 &&
+                 mControls[static_cast<size_t>(mDefaultButton)].enabled)
+            return mDefaultButton;
+        else if (sym == XK_Escape && mEscapeCloses)
+            return kClosed;
         else if (sym == XK_Return || sym == XK_KP_Enter)
             Insert("\r\n");
         else if (sym == XK_BackSpace)
@@ -927,6 +934,15 @@ void CrashWindow::SetEnabled(int control, bool enabled)
     mImpl->mControls[static_cast<size_t>(control)].enabled = enabled;
     mImpl->mDirty = true;
 }
+
+void CrashWindow::SetDefaultButton(int control)
+{
+    const bool button = control >= 0 && static_cast<size_t>(control) < mImpl->mControls.size() &&
+                        mImpl->mControls[static_cast<size_t>(control)].kind == Kind::Button;
+    mImpl->mDefaultButton = button ? control : -1;
+}
+
+void CrashWindow::SetEscapeCloses(bool closes) { mImpl->mEscapeCloses = closes; }
 
 void CrashWindow::SetText(int control, const std::string& text)
 {

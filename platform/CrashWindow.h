@@ -47,6 +47,11 @@ public:
     int AddReportBox(int x, int y, int width, int height, const std::string& text, Font font);
     // A disabled button is drawn greyed and takes no clicks.
     void SetEnabled(int control, bool enabled);
+    // Enter (in a window without a text box) answers as a click on that button would; -1, as
+    // made, leaves Enter to no button.
+    void SetDefaultButton(int control);
+    // Escape answers as the close box does; as made it does nothing.
+    void SetEscapeCloses(bool closes);
 
     // What typing or a paste (Windows-1252) adds to a text box's text: line breaks of any kind
     // become "\r\n", control characters other than the tab are dropped, and nothing goes past

@@ -79,7 +79,7 @@ int CountLines(TextFont* font, const std::string& text, int width)
 // the end of the session (SIGTERM, SIGINT, SIGHUP) closes it within a tenth of a second, with
 // the answer of closing it. False when no such window can be shown.
 bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
-                         const std::vector<BoxButton>& buttons, int escape, int* answer)
+                         const std::vector<BoxButton>& buttons, int def, int escape, int* answer)
 {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
@@ -108,15 +108,22 @@ bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
     window.AddLabel(kMargin, kMargin, kWidth - 2 * kMargin, textHeight, text, CrashWindow::kFontMessage);
     const int count = int(buttons.size());
     int buttonX = kWidth - kMargin - count * kButtonWidth - (count - 1) * kGap;
+    // The window numbers its controls from the text on: a button's number is not its place.
+    std::vector<int> controls;
     for (const BoxButton& button : buttons) {
-        window.AddButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, button.text);
+        controls.push_back(
+            window.AddButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, button.text));
+        if (button.id == def)
+            window.SetDefaultButton(controls.back());
         buttonX += kButtonWidth + kGap;
     }
+    window.SetEscapeCloses(true);
     window.Show();
     for (;;) {
         const int event = window.Wait(100);
-        if (event >= 0 && event < count) {
-            *answer = buttons[size_t(event)].id;
+        const auto clicked = std::find(controls.begin(), controls.end(), event);
+        if (event >= 0 && clicked != controls.end()) {
+            *answer = buttons[size_t(clicked - controls.begin())].id;
             break;
         }
         // Closed, or the program is asked to end: it must not wait on the player.
@@ -253,7 +260,7 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
     for (const SDL_MessageBoxButtonData& button : buttons)
         drawn.push_back({button.buttonid, button.text});
     int answer = escape;
-    if (ShowDrawnMessageBox(text, caption, drawn, escape, &answer))
+    if (ShowDrawnMessageBox(text, caption, drawn, def, escape, &answer))
         return answer;
     for (SDL_MessageBoxButtonData& button : buttons) {
         if (button.buttonid == def)

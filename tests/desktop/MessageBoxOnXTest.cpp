@@ -1,16 +1,19 @@
 // The program's message box on a bare X server of the test's own (Xvfb: no window manager, no
 // desktop or core fonts, nothing beyond what the game installs), shown over a game window in a
-// child process: it stands with its caption, its text and its buttons, and gives way at once to
-// SIGTERM and SIGINT with the answer of closing it, so that the program ends. Skipped where
-// Xvfb or xdotool is missing; the text is read by OCR where tesseract is installed.
+// child process: it stands with its caption, its text and its buttons, takes the player's clicks
+// and keys, and gives way at once to SIGTERM and SIGINT with the answer of closing it, so that the
+// program ends. Skipped where Xvfb or xdotool is missing; the text is read by OCR where
+// tesseract is installed.
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
 #include "tests/desktop/CrashWindowShots.h"
 #include "tests/desktop/OnX.h"
+#include "tests/desktop/XInput.h"
 #include "tests/desktop/XSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -100,6 +103,52 @@ TEST_F(MessageBoxOnX, ShowsItsTextAndButtons)
     ASSERT_EQ(kill(child, SIGTERM), 0);
     EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(plat::IDNO))) << ReadText(log);
     EXPECT_TRUE(Eventually([&] { return Ended(child) == 0; }));
+}
+
+// The player answers the box over the game's window: a click on a button gives that button's
+// answer, Enter the default button's, Escape the answer of closing the box.
+TEST_F(MessageBoxOnX, AnswersClicksAndKeys)
+{
+    const std::string& display = Display();
+    struct Case {
+        uint32_t flags;
+        size_t buttons;
+        int click; // the button clicked, counted from the left; -1: keys instead
+        const char* keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {plat::MB_YESNO | plat::MB_ICONQUESTION, 2, 0, "", plat::IDYES},
+        {plat::MB_YESNOCANCEL, 3, 1, "", plat::IDNO},
+        {plat::MB_OKCANCEL, 2, 1, "", plat::IDCANCEL},
+        {plat::MB_YESNOCANCEL | plat::MB_DEFBUTTON2, 3, -1, "Return", plat::IDNO},
+        {plat::MB_OKCANCEL, 2, -1, "KP_Enter", plat::IDOK},
+        {plat::MB_YESNOCANCEL, 3, -1, "Escape", plat::IDCANCEL},
+        {plat::MB_OK | plat::MB_ICONERROR, 1, -1, "Escape", plat::IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.click) + " " + c.keys);
+        const pid_t child = StartBox(display, log, c.flags);
+        ASSERT_GT(child, 0);
+        Reaper reaper{child};
+        ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+        const Rect window{FindWindow(display, std::string("^") + kCaption + "$")};
+        std::vector<uint8_t> shot;
+        std::vector<Rect> frames = WaitForFrames(display, dir, "answer", window, {{0xADADAD, c.buttons}}, shot)[0];
+        ASSERT_EQ(frames.size(), c.buttons) << "see " << dir.File("answer.png");
+        std::sort(frames.begin(), frames.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+        if (c.click >= 0) {
+            const Rect& button = frames[static_cast<size_t>(c.click)];
+            Click(display, button.CentreX(), button.CentreY());
+        } else {
+            ASSERT_TRUE(XInput::On(display).Keys(c.keys));
+        }
+        EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(c.answer))) << ReadText(log);
+        int status = -1;
+        EXPECT_TRUE(Eventually([&] { return (status = Ended(child)) != -1; }));
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
+    }
 }
 
 // SIGTERM or SIGINT while the box is up: the box answers as if closed and the program goes on
