@@ -106,8 +106,8 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "tutor", "<Tutor Id=\"4\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"46\" Next=\"47\"", "<Tutor Id=\"46\" Next=\"147\"", "tutor", "<Tutor Id=\"46\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"610\"", "<Tutor Id=\"613\"", "tutor", "Action=\"608\""},
-        {"properties/DataTutor.xml", "<Tutor Id=\"39\" Next=\"40\" Type=\"1\" Pass=\"999\"",
-         "<Tutor Id=\"39\" Next=\"40\" Type=\"1\" Pass=\"10001\"", "tutor", "<Tutor Id=\"39\""},
+        {"properties/DataTutor.xml", "<Tutor Id=\"39\" Next=\"36\" Type=\"1\" Pass=\"999\"",
+         "<Tutor Id=\"39\" Next=\"36\" Type=\"1\" Pass=\"10001\"", "tutor", "<Tutor Id=\"39\""},
         // a place the text asks for outside the open rectangle, a rectangle beyond the screen
         {"properties/DataTutor.xml", "X=\"60\" Y=\"330\" W=\"160\" H=\"140\"", "X=\"60\" Y=\"330\" W=\"150\" H=\"140\"",
          "tutor-place", "W=\"150\""},

@@ -56,7 +56,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Files(const fs::path& 
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     if (fs::exists(folder))
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file())
+            // The single-instance lock stays behind as an empty file, as any run leaves it.
+            if (entry.is_regular_file() && entry.path().extension() != ".lock")
                 files.emplace_back(entry.path().lexically_relative(folder).string(), quortest::ReadFile(entry.path().string()));
     std::sort(files.begin(), files.end());
     return files;
