@@ -295,6 +295,22 @@ void TutorFrame::BuildBlockers(const TutorStep& step)
         mOwner->AddWidget(blocker);
         mBlockers.push_back(blocker);
     }
+    RemoveGuard();
+    if (const Rect open = OpenRect(step); open.mWidth > 0 && open.mHeight > 0) {
+        mGuard = new Widget();
+        mGuard->mZOrder = kTutorLayer;
+        mGuard->Resize(open.mX, open.mY, open.mWidth, open.mHeight);
+        mOwner->AddWidget(mGuard);
+    }
+}
+
+void TutorFrame::RemoveGuard()
+{
+    if (mGuard == nullptr)
+        return;
+    mOwner->RemoveWidget(mGuard);
+    delete mGuard;
+    mGuard = nullptr;
 }
 
 void TutorFrame::PlaceOnScreen(ButtonWidget* button, int64_t x, int64_t y)
@@ -351,6 +367,7 @@ void TutorFrame::CloseStep()
         delete blocker;
     }
     mBlockers.clear();
+    RemoveGuard();
     for (ButtonWidget* button : {mCatcher, mNext, mMenu, mSkip})
         RemoveControl(button);
     mMenuShown = mSkipShown = false;
@@ -391,6 +408,8 @@ void TutorFrame::Tick(double dt)
         return;
     }
     mShownFor += dt;
+    if (mShownFor >= kOpenGuard)
+        RemoveGuard();
     if (mTimer > 0.0) {
         mTimer -= dt;
         if (mTimer <= 0.0) {

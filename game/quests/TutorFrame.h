@@ -131,6 +131,12 @@ public:
     static constexpr double kClickGuard = 0.5;
     bool mFadingOut = false;
     std::vector<Widget*> mBlockers;  // owned; in the tree while their step shows
+    // Owned; covers the step's open rectangle until the step has shown for kOpenGuard seconds,
+    // so that the second click of a double click cannot pass the step the first one brought up.
+    // Shorter than the page's guard: a quick player's first deliberate click on the rectangle
+    // comes soon after the step shows, and a refused one would have to be made again.
+    Widget* mGuard = nullptr;
+    static constexpr double kOpenGuard = 0.25;
     ButtonWidget* mCatcher;  // owned through the panel's controls
     ButtonWidget* mNext;
     ButtonWidget* mMenu;
@@ -141,6 +147,7 @@ public:
 private:
     void LoadTutorScript();
     void BuildBlockers(const TutorStep& step);
+    void RemoveGuard();
     void AddButton(ButtonWidget* button);
     // Moves a step button to the anchor, held wholly on the screen.
     void PlaceOnScreen(ButtonWidget* button, int64_t x, int64_t y);

@@ -265,6 +265,13 @@ void InfoPanel::ButtonDepress(int id)
         CloseHint();
         break;
     case ID_RECIPES:
+        // The book covers the whole screen, and its close shares the id 999 with the OK and Exit
+        // buttons the tutorial's steps ask for. During a step it opens only when the step opens
+        // the whole of its button: where the button merely reaches into the step's rectangle
+        // (the factory's Exit), a click there would open the book, and the next click in the
+        // rectangle would close it and pass the step in place of the Exit.
+        if (GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR]; tutor != nullptr && !tutor->TutorOpens(mRecipes->GetRect()))
+            return;
         if (GamePanel* supplier = mOwner->mPanels[PANEL_SUPPLIER]) {
             supplier->RefreshOffers();
             supplier->FocusLost();

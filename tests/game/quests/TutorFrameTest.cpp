@@ -101,7 +101,7 @@ TEST_F(TutorFrameTest, AnUnopenableScriptAsksForShutdown)
     EXPECT_EQ(phase->mPanels[PANEL_TUTOR], nullptr);
 }
 
-TEST_F(TutorFrameTest, OnlyTheRectangleIsClickable)
+TEST_F(TutorFrameTest, OnlyTheRectangleIsClickableOnceTheStepHasShownAWhile)
 {
     WriteScript(Script({StepXml(3, 4, 1, 77, "X=\"100\" Y=\"200\" W=\"50\" H=\"40\""), StepXml(4, -999, 1, 78)}));
     TutorFrame* frame = Enter(3);
@@ -116,6 +116,11 @@ TEST_F(TutorFrameTest, OnlyTheRectangleIsClickable)
     phase->AddWidget(&outside);
     frame->ShowStep();
     EXPECT_EQ(frame->mBlockers.size(), 4u);
+    // Until the step has shown for the guard time the rectangle is closed too: the second click
+    // of a double click that brought the step up does not pass it unseen.
+    ClickAt(120, 220);
+    EXPECT_EQ(recorder.ids, std::vector<int>{});
+    frame->Tick(TutorFrame::kOpenGuard);
     ClickAt(120, 220);
     ClickAt(310, 510);
     EXPECT_EQ(recorder.ids, std::vector<int>{1});

@@ -259,6 +259,34 @@ TEST_F(HudTest, EachPressDoesItsActionThenClicksThenTellsTheTutorial)
     app->ProcessSafeDeletes();
 }
 
+// During a tutorial step the recipe book opens only when the step opens its whole button: the
+// factory's Exit steps open a rectangle the button reaches into, and the book's close, which
+// shares its id with that Exit, would pass the step with the player still in the factory.
+TEST_F(HudTest, DuringATutorialStepTheBookOpensOnlyWhenTheStepOpensItsWholeButton)
+{
+    EnterGame();
+    hud->SetShown(true);
+    const Rect button = hud->mRecipes->GetRect();
+    const struct {
+        const char* what;
+        Rect open;
+        bool opens;
+    } cases[] = {
+        {"the factory's Exit", {20, 502, 108, 68}, false},
+        {"the button itself", button, true},
+        {"the whole screen", {0, 0, 1024, 768}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.tutorOpen = c.open;
+        Press(hud->mRecipes);
+        EXPECT_EQ(phase->mPanels[PANEL_POTTERY] != nullptr, c.opens);
+        EXPECT_EQ(Events(), c.opens ? std::vector<int>{InfoPanel::ID_RECIPES} : std::vector<int>{});
+        phase->ClosePanel(PANEL_POTTERY);
+        Forget();
+    }
+}
+
 TEST_F(HudTest, HoversSoundAndArmTheirTooltipsAndLeavingHidesIt)
 {
     EnterGame();
