@@ -175,11 +175,11 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "  <Reward Type=\"4\" Des=\"Recipe: Sunrise Vase\"><Prop>2</Prop><Prop>5</Prop></Reward>\n", ""},
         // money: a payment beyond what the start and the rewards bring by then; one that only
         // the played tutorial's rewards would cover fails after "Skip All"
-        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Your money\"><Prop>2500</Prop>",
-         "Des=\"Pay $250000\" SubDes=\"Your money\"><Prop>250000</Prop>", "target", "Des=\"Pay $250000\"", nullptr,
+        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Pay $2500\"><Prop>2500</Prop>",
+         "Des=\"Pay $250000\" SubDes=\"Pay $250000\"><Prop>250000</Prop>", "target", "Des=\"Pay $250000\"", nullptr,
          "quest 15 target 2 can never be met: it asks for $250000, and the quests have brought the player $"},
-        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Your money\"><Prop>2500</Prop>",
-         "Des=\"Pay $50000\" SubDes=\"Your money\"><Prop>50000</Prop>", "target", "Des=\"Pay $50000\"", nullptr,
+        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Pay $2500\"><Prop>2500</Prop>",
+         "Des=\"Pay $50000\" SubDes=\"Pay $50000\"><Prop>50000</Prop>", "target", "Des=\"Pay $50000\"", nullptr,
          "after Skip All, quest 15 target 2 can never be met: it asks for $50000",
          "<Reward Type=\"1\" Des=\"$1000\"><Prop>1</Prop><Prop>1000</Prop>", "<Reward Type=\"1\" Des=\"$100000\"><Prop>1</Prop><Prop>100000</Prop>"},
         // a quest's text names the goods its Props ask for or give

@@ -337,6 +337,12 @@ TEST_F(WindowOnX, ThreeDPathDrawsTheWindowAndItsScreenshot)
         ADD_FAILURE() << what;
 
     XInput::On(display).Keys("alt+F4");
+    // 3-D drawing was switched on during this run, so on the way out the program asks whether to
+    // keep it: the question stands on the screen until it is answered (Enter: its Yes).
+    ASSERT_TRUE(Eventually([&] {
+        return !XRun(display, "xdotool search --onlyvisible --name 'Hardware Acceleration Confirmation$'").empty();
+    })) << ReadText(log);
+    ASSERT_TRUE(XInput::On(display).Keys("Return"));
     int status = -1;
     ASSERT_TRUE(Eventually([&] { return waitpid(app, &status, WNOHANG) != 0; })) << ReadText(log);
     reaper.pid = -1;
