@@ -107,7 +107,9 @@ TEST(StoredScreensRead, NoWordIsAResourceId)
     ASSERT_GT(pictures.size(), 50u);
 
     // Upper-case letters and digits joined by '_', such as "GM_BG_IP0" or "TN_DOW".
-    const std::regex id("[A-Z][A-Z0-9]*(_[A-Z0-9]+)+");
+    // A whole word of capitals and underscores: a label half covered by a moving figure's mask can
+    // read as "L_Cilag", which is no id.
+    const std::regex id("(^|[^A-Za-z0-9])[A-Z][A-Z0-9]*(_[A-Z0-9]+)+(?![a-z])");
     // Each screen is read twice, for its light writing and for its dark writing.
     quortest::TempDir dir;
     std::mutex lock;
