@@ -42,8 +42,9 @@ const Mask kScene{0, 0, 1024, 616};
 // The arrow that points at the recipe book for a while after a recipe is won: it comes and goes
 // by the clock.
 const Mask kRecipeHint{0, 500, 100, 115};
-// The scene around the quest detail panel, which shows through its dimmed surroundings.
-const std::vector<Mask> kAroundDetails = {{0, 0, 203, 616}, {821, 0, 203, 616}, {203, 0, 618, 41}, {203, 599, 618, 17},
+// The scene around the quest detail panel, which shows through its dimmed surroundings and
+// through the soft outer pixels of the panel's rim.
+const std::vector<Mask> kAroundDetails = {{0, 0, 206, 616}, {818, 0, 206, 616}, {203, 0, 618, 44}, {203, 596, 618, 20},
                                           kCalendar};
 
 Quor::PlayerProfile Player()

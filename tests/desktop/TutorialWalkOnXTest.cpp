@@ -109,7 +109,7 @@ bool Shows(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& drawn
     return compared > 0;
 }
 
-// The step's text box and its open rectangle are compared; the pointer is not.
+// The step's text box and its open rectangle are compared; the pointer and the arrow are not.
 std::vector<Mask> MomentMasks(const Quor::TutorFrame& frame, const Quor::TutorStep& step, const Mask& pointer)
 {
     // The box's soft rim blends over what moves behind it (a kiln's flame, fireworks): inside the
@@ -129,6 +129,10 @@ std::vector<Mask> MomentMasks(const Quor::TutorFrame& frame, const Quor::TutorSt
         kept.push_back({open.mX, open.mY, open.mWidth, open.mHeight});
     std::vector<Mask> masks = MaskAllBut({0, 0, 1024, 768}, kept);
     masks.push_back(pointer);
+    // The step's arrow bobs by the clock: the screenshot catches it in any of its cels.
+    const Quor::TutorFrame::Pointer arrow = frame.PointerOf(step);
+    if (arrow.arrow != nullptr)
+        masks.push_back({arrow.x, arrow.y, arrow.arrow->GetCelWidth(), arrow.arrow->GetCelHeight()});
     return masks;
 }
 
