@@ -47,19 +47,26 @@ bool Updating()
     return std::getenv("QUOR_UPDATE_GOLDEN") != nullptr;
 }
 
-// What the game holds when a step shows: one line, "step <id> money <$> stock <product:r1:r2:n ...>
-// materials <id:n ...> quests <id:finished:targets ...>".
-std::string Facts(Quor::GameApp& game, int step)
+// " stock <product:r1:r2:n ...> materials <id:n ...>": the goods a profile holds.
+void StockAndMaterials(std::ostringstream& s, const Quor::PlayerProfile& p)
 {
-    const Quor::PlayerProfile& p = game.GetCurrentProfile();
-    std::ostringstream s;
-    s << "step " << step << " money " << p.money << " stock";
+    s << " stock";
     for (const Quor::StockItem& item : p.stock)
         s << ' ' << item.productId << ':' << item.rating1 << ':' << item.rating2 << ':' << item.quantity;
     s << " materials";
     for (const auto& [id, count] : p.materials)
         if (count != 0)
             s << ' ' << id << ':' << count;
+}
+
+// What the game holds when a step shows: one line, "step <id> money <$> stock <product:r1:r2:n ...>
+// materials <id:n ...> quests <id:finished:targets ...>".
+std::string Facts(Quor::GameApp& game, int step)
+{
+    const Quor::PlayerProfile& p = game.GetCurrentProfile();
+    std::ostringstream s;
+    s << "step " << step << " money " << p.money;
+    StockAndMaterials(s, p);
     s << " quests";
     for (const auto& [id, quest] : p.quests) {
         s << ' ' << id << ':' << int(quest.finished) << ':';
@@ -74,13 +81,8 @@ std::string Facts(Quor::GameApp& game, int step)
 std::string SaveFacts(const Quor::PlayerProfile& p)
 {
     std::ostringstream s;
-    s << "day " << p.day << " money " << p.money << " stock";
-    for (const Quor::StockItem& item : p.stock)
-        s << ' ' << item.productId << ':' << item.rating1 << ':' << item.rating2 << ':' << item.quantity;
-    s << " materials";
-    for (const auto& [id, count] : p.materials)
-        if (count != 0)
-            s << ' ' << id << ':' << count;
+    s << "day " << p.day << " money " << p.money;
+    StockAndMaterials(s, p);
     s << " awards";
     for (const auto& [id, earned] : p.awards)
         if (earned)

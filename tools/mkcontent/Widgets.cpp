@@ -338,20 +338,25 @@ void DrawTickBox(Painter& p, const Cel& cel) {
     p.Fill();
 }
 
-void DrawSliderFill(Painter& p, const Cel& cel) {
+namespace {
+
+// A pill the height of the cel, shaded from top to bottom, outlined in dark wood.
+void DrawPill(Painter& p, const Cel& cel, Colour top, Colour bottom) {
     p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, cel.h / 2);
-    p.Gradient(0, 0, kGoldLight, 0, cel.h, kGoldDark);
+    p.Gradient(0, 0, top, 0, cel.h, bottom);
     p.Fill(true);
     p.Source(kWoodDark);
     p.Stroke(1);
 }
 
+} // namespace
+
+void DrawSliderFill(Painter& p, const Cel& cel) {
+    DrawPill(p, cel, kGoldLight, kGoldDark);
+}
+
 void DrawScrollGroove(Painter& p, const Cel& cel) {
-    p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, cel.h / 2);
-    p.Gradient(0, 0, Hex(0x3a2210), 0, cel.h, Hex(0x7a4a24));
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1);
+    DrawPill(p, cel, Hex(0x3a2210), Hex(0x7a4a24));
     // The arrows fill the squares at the two ends.
     cairo_t* cr = p.Cr();
     const double side = cel.h, mid = cel.h / 2, reach = side * 0.22;
@@ -369,11 +374,7 @@ void DrawScrollGroove(Painter& p, const Cel& cel) {
 }
 
 void DrawSliderTrough(Painter& p, const Cel& cel) {
-    p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, cel.h / 2);
-    p.Gradient(0, 0, Hex(0x2a170a), 0, cel.h, Hex(0x5e3214));
-    p.Fill(true);
-    p.Source(kWoodDark);
-    p.Stroke(1);
+    DrawPill(p, cel, Hex(0x2a170a), Hex(0x5e3214));
 }
 
 void DrawSliderKnob(Painter& p, const Cel& cel) {
