@@ -2,11 +2,13 @@
 // a flat tile or a faint outline standing in for art, pictures that stand for different levels,
 // steps or things are not the same picture, a locked country's button shows the country's name
 // from the map beneath it, and every cursor's figure lies whole inside its picture with the hot
-// spot at the centre, and every figure of the scenery (people, animals, the cyclist) stays inside
-// its cel in every step of its loop.
+// spot at the centre, every figure of the scenery (people, animals, the cyclist) stays inside
+// its cel in every step of its loop, and pictures the program lays over or beside each other
+// leave each other clear.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -181,6 +183,45 @@ TEST_F(ContentPicturesTest, ALockedCountrysButtonShowsTheNamePlateOfTheMapBeneat
         EXPECT_EQ(plate, window) << "country " << i;
         EXPECT_GT(light, 20) << "country " << i << ": no name on its plate";
     }
+}
+
+TEST_F(ContentPicturesTest, PicturesLaidOverOrBesideEachOtherLeaveEachOtherClear)
+{
+    // The award's light turns about the middle of the screen over the award's picture, centred
+    // there: nothing of it may lie within the picture's corners, which it would wash out.
+    const Pixels light = Read("images/menu_award/ma_light.png");
+    ASSERT_GT(light.width, 0);
+    for (int award = 0; award <= 16; ++award) {
+        const Pixels picture = Read("images/menu_award/ma_p" + std::to_string(award) + ".png");
+        ASSERT_GT(picture.width, 0) << award;
+        const double reach = std::hypot(picture.width / 2.0, picture.height / 2.0) + 1;
+        int over = 0, rays = 0;
+        for (int y = 0; y < light.height; ++y)
+            for (int x = 0; x < light.width; ++x) {
+                const bool lit = Alpha(light.At(x, y)) != 0;
+                rays += lit;
+                over += lit && std::hypot(x + 0.5 - light.width / 2.0, y + 0.5 - light.height / 2.0) < reach;
+            }
+        EXPECT_EQ(over, 0) << "award " << award;
+        EXPECT_GT(rays, light.width * light.height / 20) << "award " << award;
+    }
+    // The recipe book's medallion (the bar's button at 7, 553) and the factory's Exit (24, 506),
+    // in each of their looks.
+    for (const char* book : {"gm_btn_ip2", "gm_btn_ip2_o", "gm_btn_ip2_d"})
+        for (const char* exit : {"gm_btn_exit", "gm_btn_exit_o", "gm_btn_exit_c"}) {
+            const Pixels a = Read(std::string("images/game_main/") + book + ".png");
+            const Pixels b = Read(std::string("images/game_main/") + exit + ".png");
+            ASSERT_GT(a.width, 0);
+            ASSERT_GT(b.width, 0);
+            int both = 0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    const int bx = 7 + x - 24, by = 553 + y - 506;
+                    both += Alpha(a.At(x, y)) != 0 && bx >= 0 && by >= 0 && bx < b.width && by < b.height &&
+                            Alpha(b.At(bx, by)) != 0;
+                }
+            EXPECT_EQ(both, 0) << book << " over " << exit;
+        }
 }
 
 TEST_F(ContentPicturesTest, EveryCursorIsWholeWithItsHotSpotAtTheCentre)

@@ -129,10 +129,11 @@ void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look) 
     p.Stroke(look == Look::Hover ? 2.5 : 1.5);
 }
 
-void DrawEmblem(Painter& p, const Cel& cel, const std::string& path) {
-    const int index = NumberIn(path);
+namespace {
+
+// A porcelain piece on a gold-rimmed roundel in the accent the number picks.
+void Roundel(Painter& p, double cx, double cy, double r, int index) {
     const Colour accent = kCountryAccent[index % 8];
-    const double r = std::min(cel.w, cel.h) / 2 - 2, cx = cel.w / 2, cy = cel.h / 2;
     p.Circle(cx + 1.5, cy + 1.5, r);
     p.Source(kShadow);
     p.Fill();
@@ -145,15 +146,43 @@ void DrawEmblem(Painter& p, const Cel& cel, const std::string& path) {
     p.Source(kPorcelain);
     p.Fill();
     DrawWare(p, cx, cy + r * 0.42, r * 1.05, index, accent);
+}
+
+} // namespace
+
+void DrawEmblem(Painter& p, const Cel& cel, const std::string& path) {
+    const int index = NumberIn(path);
+    const double r = std::min(cel.w, cel.h) / 2 - 2, cx = cel.w / 2, cy = cel.h / 2;
+    Roundel(p, cx, cy, r, index);
     if (cel.w > cel.h * 1.2) {
-        // A company card: a near-black ribbon across it where the program writes the company's
-        // name in the colour the player picks (its baseline 72 px down, 165 px wide).
-        p.RoundRect(1, 57, 168, 28, 6);
+        // A company card: a near-black sash across the roundel where the program writes the
+        // company's name in the colour the player picks (its baseline 72 px down). The sash
+        // ends at the roundel's rim: the screen's board carries the ribbon on under the name's
+        // full 165 px, so that the emblem shown alone, smaller, is a roundel and nothing more.
+        cairo_t* cr = p.Cr();
+        cairo_save(cr);
+        p.Circle(cx, cy, r - 1);
+        cairo_clip(cr);
+        cairo_rectangle(cr, 0, 57, cel.w, 28);
         p.Source(kNight);
-        p.Fill(true);
-        p.Source(kGold);
-        p.Stroke(1.5);
+        p.Fill();
+        for (double y : {57.75, 84.25}) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, 0, y);
+            cairo_line_to(cr, cel.w, y);
+            p.Source(kGold);
+            p.Stroke(1.5);
+        }
+        cairo_restore(cr);
     }
+}
+
+void DrawSeal(Painter& p, const Cel& cel, const std::string& path) {
+    // The company's seal hangs from the card's ribbon, below the name written on it: the
+    // roundel sits in the lower middle of its picture, clear above, where the program lays
+    // the picture's top over the name's left end.
+    const double r = std::min(cel.w, cel.h) * 0.25;
+    Roundel(p, cel.w / 2, cel.h - r - 2, r, NumberIn(path));
 }
 
 void DrawNameplate(Painter& p, const Cel& cel) {

@@ -19,6 +19,9 @@ void DrawSwatch(Painter& p, const Cel& cel, const std::string& path, Look look);
 // A company emblem the player can choose, by the number in the picture's name: a porcelain
 // piece on a roundel in one of the accents.
 void DrawEmblem(Painter& p, const Cel& cel, const std::string& path);
+// The small company seal laid on the card below the name's left end, by the number in the
+// picture's name: the emblem's roundel, small, in the lower middle of the picture.
+void DrawSeal(Painter& p, const Cel& cel, const std::string& path);
 // The light plate the program lays under the company's name and lettering sample when the
 // player's colour is one that reads on porcelain rather than on the near-black ribbon.
 void DrawNameplate(Painter& p, const Cel& cel);

@@ -56,7 +56,8 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
     {"quit", {Arg::None, false}},      {"scores", {Arg::None, false}},     {"swatch", {Arg::None, false}},
     {"emblem", {Arg::None, false}},    {"highlight", {Arg::None, false}},  {"nameplate", {Arg::None, false}},
-    {"letter", {Arg::None, true}},
+    {"letter", {Arg::None, true}},     {"seal", {Arg::None, false}},       {"halo", {Arg::None, false}},
+    {"desk", {Arg::None, false}},
 };
 
 // The arguments that are one word of a few: the words, what the argument is, and the words
@@ -268,6 +269,9 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "scores") DrawScores(p, cel);
     else if (name == "swatch") DrawSwatch(p, cel, pic.path, look);
     else if (name == "emblem") DrawEmblem(p, cel, pic.path);
+    else if (name == "seal") DrawSeal(p, cel, pic.path);
+    else if (name == "halo") DrawHalo(p, cel);
+    else if (name == "desk") DrawDesk(p, cel, seed);
     else if (name == "nameplate") DrawNameplate(p, cel);
     else if (IsWorldRecipe(name)) DrawWorldCel(p, cel, pic, name, arg);
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "tools/mkcontent/Style.h"
@@ -378,6 +380,13 @@ void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t 
     p.Fill(true);
     p.Source(kGoldDark);
     p.Stroke(1.5);
+    // The card's ribbon under the name (the card is drawn at 405, 406; its emblem carries the
+    // ribbon across its roundel, this board the two ends beyond it, 165 px in all).
+    p.RoundRect(406, 463, 168, 28, 6);
+    p.Source(kNight);
+    p.Fill(true);
+    p.Source(kGold);
+    p.Stroke(1.5);
 }
 
 void DrawSplash(Painter& p, const Cel& cel, const std::string& lines, uint32_t seed) {
@@ -620,6 +629,242 @@ void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
     for (int i = 0; i < wares; ++i)
         DrawWare(p, margin + 60 + i * (cel.w - 2 * margin - 120) / std::max(1, wares - 1), shelfY, 70, i + 1,
                  kCountryAccent[(i * 3) % 8]);
+}
+
+void DrawHalo(Painter& p, const Cel& cel) {
+    // Rays of soft light around a clear middle: the program turns it about the middle of the
+    // screen over a picture up to 400 x 400 px, which stays as it is drawn (no ray or glow
+    // nearer the middle than the picture's corners, 283 px).
+    cairo_t* cr = p.Cr();
+    const double cx = cel.w / 2, cy = cel.h / 2, inner = 290, outer = std::min(cel.w, cel.h) / 2;
+    const auto ring = [&](double from, double to, std::initializer_list<std::pair<double, double>> stops) {
+        cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, from, cx, cy, to);
+        cairo_pattern_set_extend(glow, CAIRO_EXTEND_NONE);
+        for (const auto& [at, alpha] : stops) cairo_pattern_add_color_stop_rgba(glow, at, 1, 1, 1, alpha);
+        cairo_set_source(cr, glow);
+        cairo_pattern_destroy(glow);
+    };
+    // A glow hugging the picture's rim.
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, outer, 0, 2 * M_PI);
+    ring(inner, outer, {{0, 0}, {0.08, 0.30}, {0.45, 0.08}, {1, 0}});
+    cairo_fill(cr);
+    // Sixteen rays, wide and narrow by turns.
+    const int rays = 16;
+    for (int i = 0; i < rays; ++i) {
+        const double a = i * 2 * M_PI / rays, half = (i % 2 == 0 ? 0.075 : 0.04);
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + inner * std::cos(a - half * 0.4), cy + inner * std::sin(a - half * 0.4));
+        cairo_line_to(cr, cx + outer * 1.3 * std::cos(a - half), cy + outer * 1.3 * std::sin(a - half));
+        cairo_line_to(cr, cx + outer * 1.3 * std::cos(a + half), cy + outer * 1.3 * std::sin(a + half));
+        cairo_line_to(cr, cx + inner * std::cos(a + half * 0.4), cy + inner * std::sin(a + half * 0.4));
+        cairo_close_path(cr);
+        ring(inner, outer * 1.3, {{0, 0}, {0.1, i % 2 == 0 ? 0.34 : 0.22}, {1, 0}});
+        cairo_fill(cr);
+    }
+}
+
+void DrawDesk(Painter& p, const Cel& cel, uint32_t seed) {
+    // The writing desk the letter is laid on (it covers the left 640 px): the opened envelope
+    // with its broken seal, the inkwell and quill, and the key of the cellar on its tag.
+    cairo_t* cr = p.Cr();
+    Wood(p, Box{0, 0, cel.w, cel.h}, seed, false);
+    // The letter's shadow on the desk along its right edge.
+    cairo_rectangle(cr, 640, 0, 14, cel.h);
+    p.Gradient(640, 0, Hex(0x000000, 0.45), 654, 0, Hex(0x000000, 0));
+    p.Fill();
+
+    // The envelope, turned a little, its flap open upwards.
+    cairo_save(cr);
+    cairo_translate(cr, 840, 190);
+    cairo_rotate(cr, -0.09);
+    const double ew = 300, eh = 190;
+    p.RoundRect(-ew / 2 + 4, -eh / 2 + 6, ew, eh, 3);
+    p.Source(kShadow);
+    p.Fill();
+    cairo_new_path(cr);  // the open flap, behind the pocket
+    cairo_move_to(cr, -ew / 2, -eh / 2);
+    cairo_line_to(cr, 0, -eh / 2 - 80);
+    cairo_line_to(cr, ew / 2, -eh / 2);
+    cairo_close_path(cr);
+    p.Gradient(0, -eh / 2 - 80, kParchmentShade, 0, -eh / 2, Mix(kParchmentShade, kParchmentEdge, 0.4));
+    p.Fill(true);
+    p.Source(kParchmentEdge);
+    p.Stroke(1.5);
+    p.RoundRect(-ew / 2, -eh / 2, ew, eh, 3);
+    p.Gradient(-ew / 2, -eh / 2, kParchment, ew / 2, eh / 2, kParchmentShade);
+    p.Fill(true);
+    p.Source(kParchmentEdge);
+    p.Stroke(1.5);
+    cairo_new_path(cr);  // the pocket's folds
+    cairo_move_to(cr, -ew / 2, eh / 2);
+    cairo_line_to(cr, -10, 10);
+    cairo_line_to(cr, ew / 2, eh / 2);
+    cairo_move_to(cr, -ew / 2, -eh / 2);
+    cairo_line_to(cr, -10, 10);
+    cairo_move_to(cr, ew / 2, -eh / 2);
+    cairo_line_to(cr, -10, 10);
+    p.Source(Hex(0xb99457, 0.55));
+    p.Stroke(1.2);
+    // The address, written in a hurried hand: a few lines of ink.
+    for (int i = 0; i < 3; ++i) {
+        cairo_new_path(cr);
+        const double y = 30 + i * 18, x0 = -40 + i * 8, len = 130 - i * 30;
+        cairo_move_to(cr, x0, y);
+        for (double t = 0; t <= len; t += 6) cairo_line_to(cr, x0 + t, y + 2.2 * std::sin(t / 4.3 + i));
+        p.Source(Hex(0x3a2412, 0.75));
+        p.Stroke(1.6);
+    }
+    // The stamp: a cobalt cup on porcelain in a perforated frame.
+    p.RoundRect(ew / 2 - 62, -eh / 2 + 14, 46, 54, 2);
+    p.Source(kPorcelain);
+    p.Fill(true);
+    p.Source(Hex(0xb99457));
+    const double perforation[] = {2, 2};
+    cairo_set_dash(cr, perforation, 2, 0);
+    p.Stroke(1.5);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    p.RoundRect(ew / 2 - 57, -eh / 2 + 19, 36, 44, 1);
+    p.Source(Hex(0x2c5a8c, 0.18));
+    p.Fill();
+    DrawWare(p, ew / 2 - 39, -eh / 2 + 58, 26, 2, kCobalt);
+    // The broken wax seal on the flap's point: two halves and a crumb.
+    for (int side : {-1, 1}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, -10 + side * 3, -eh / 2 + side * 2, 20, side < 0 ? M_PI * 0.55 : -M_PI * 0.45,
+                  side < 0 ? M_PI * 1.55 : M_PI * 0.55);
+        cairo_close_path(cr);
+        p.Gradient(-30, -eh / 2 - 20, Hex(0xc23a2a), 10, -eh / 2 + 20, Hex(0x7a1a12));
+        p.Fill(true);
+        p.Source(Hex(0x4a0e08));
+        p.Stroke(1);
+    }
+    p.Circle(-10, -eh / 2, 9);
+    p.Source(Hex(0x4a0e08, 0.6));
+    p.Stroke(1.5);
+    cairo_restore(cr);
+
+    // The inkwell: dark glass with a brass collar, the quill leaning out of it.
+    const double ix = 760, iy = 470;
+    cairo_save(cr);  // its shadow on the desk, cast to the lower left
+    cairo_translate(cr, ix - 8, iy + 44);
+    cairo_scale(cr, 1, 0.22);
+    cairo_new_path(cr);
+    cairo_arc(cr, 0, 0, 54, 0, 2 * M_PI);
+    cairo_restore(cr);
+    p.Source(kShadow);
+    p.Fill();
+    cairo_new_path(cr);
+    cairo_move_to(cr, ix - 46, iy + 46);
+    cairo_curve_to(cr, ix - 56, iy + 10, ix - 40, iy - 14, ix - 20, iy - 18);
+    cairo_line_to(cr, ix + 20, iy - 18);
+    cairo_curve_to(cr, ix + 40, iy - 14, ix + 56, iy + 10, ix + 46, iy + 46);
+    cairo_close_path(cr);
+    p.Gradient(ix - 40, iy - 20, Hex(0x3c4a66), ix + 40, iy + 46, Hex(0x0e1220));
+    p.Fill(true);
+    p.Source(Hex(0x05070c));
+    p.Stroke(1.5);
+    cairo_new_path(cr);  // the glass's highlight
+    cairo_move_to(cr, ix - 34, iy + 30);
+    cairo_curve_to(cr, ix - 40, iy + 10, ix - 30, iy - 4, ix - 18, iy - 8);
+    p.Source(Hex(0xffffff, 0.35));
+    p.Stroke(4);
+    p.RoundRect(ix - 24, iy - 34, 48, 18, 4);
+    p.Gradient(ix - 24, 0, kGoldLight, ix + 24, 0, kGoldDark);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1);
+    // The quill: a long feather from the well up and to the right.
+    cairo_save(cr);
+    cairo_translate(cr, ix + 4, iy - 30);
+    cairo_rotate(cr, -0.75);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    cairo_curve_to(cr, 40, -22, 150, -30, 230, -4);
+    cairo_curve_to(cr, 150, 8, 60, 10, 0, 0);
+    p.Gradient(0, -20, Hex(0xfbf6ea), 230, 10, Hex(0xd8cdb6));
+    p.Fill(true);
+    p.Source(Hex(0x8a7a60));
+    p.Stroke(1);
+    cairo_new_path(cr);  // the shaft and a few barbs
+    cairo_move_to(cr, -20, 2);
+    cairo_curve_to(cr, 60, -6, 150, -12, 228, -4);
+    p.Source(Hex(0x8a7a60));
+    p.Stroke(1.5);
+    for (int i = 1; i < 9; ++i) {
+        const double x = 22 * i;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, -0.06 * x);
+        cairo_line_to(cr, x + 14, -0.06 * x - 14 + i * 0.6);
+        p.Source(Hex(0xb8ab92, 0.8));
+        p.Stroke(1);
+    }
+    cairo_restore(cr);
+
+    // The key of the cellar on a red cord with a paper tag.
+    cairo_save(cr);
+    cairo_translate(cr, 890, 650);
+    cairo_rotate(cr, 0.12);
+    cairo_new_path(cr);  // the cord from the bow to the tag
+    cairo_move_to(cr, -70, 0);
+    cairo_curve_to(cr, -100, -40, -120, 20, -150, -6);
+    p.Source(kRed);
+    p.Stroke(3);
+    p.RoundRect(-214, -28, 70, 40, 4);
+    p.Source(kShadow);
+    p.Fill();
+    p.RoundRect(-218, -32, 70, 40, 4);
+    p.Source(kParchment);
+    p.Fill(true);
+    p.Source(kParchmentEdge);
+    p.Stroke(1.2);
+    p.Circle(-156, -12, 4);
+    p.Source(kParchmentEdge);
+    p.Stroke(1.2);
+    cairo_new_path(cr);  // a word on the tag, written small
+    cairo_move_to(cr, -208, -12);
+    for (double t = 0; t <= 40; t += 4) cairo_line_to(cr, -208 + t, -12 + 2 * std::sin(t / 3));
+    p.Source(Hex(0x3a2412, 0.7));
+    p.Stroke(1.4);
+    const Colour brass = Hex(0xc8962e);
+    cairo_new_path(cr);  // the bow
+    cairo_arc(cr, -50, 0, 22, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, -50, 0, 11, 2 * M_PI, 0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    p.Gradient(-72, -22, kGoldLight, -28, 22, Hex(0x7a5214));
+    p.Fill(true);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    p.Source(kWoodDark);
+    p.Stroke(1.2);
+    cairo_rectangle(cr, -30, -5, 120, 10);  // the shank
+    p.Gradient(0, -5, kGoldLight, 0, 5, brass);
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.2);
+    cairo_new_path(cr);  // the bit
+    cairo_move_to(cr, 60, 5);
+    cairo_line_to(cr, 60, 26);
+    cairo_line_to(cr, 70, 26);
+    cairo_line_to(cr, 70, 18);
+    cairo_line_to(cr, 78, 18);
+    cairo_line_to(cr, 78, 26);
+    cairo_line_to(cr, 88, 26);
+    cairo_line_to(cr, 88, 5);
+    cairo_close_path(cr);
+    p.Gradient(60, 5, brass, 88, 26, Hex(0x7a5214));
+    p.Fill(true);
+    p.Source(kWoodDark);
+    p.Stroke(1.2);
+    cairo_restore(cr);
+
+    // A lamp out of the picture, to the top right: warm light falling over the desk.
+    cairo_pattern_t* lamp = cairo_pattern_create_radial(cel.w * 0.85, -60, 0, cel.w * 0.85, -60, cel.h * 1.1);
+    cairo_pattern_add_color_stop_rgba(lamp, 0, 1, 0.85, 0.55, 0.22);
+    cairo_pattern_add_color_stop_rgba(lamp, 1, 1, 0.85, 0.55, 0);
+    cairo_set_source(cr, lamp);
+    cairo_paint(cr);
+    cairo_pattern_destroy(lamp);
 }
 
 void DrawSoft(Painter& p, const Cel& cel) {

@@ -39,6 +39,10 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed);
 // the title, "## " starts a heading, an empty line ends a paragraph, "|" splits two columns.
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file);
 void DrawSoft(Painter& p, const Cel& cel);
+// Soft rays turning around a clear middle that a picture of up to 400 x 400 px fills.
+void DrawHalo(Painter& p, const Cel& cel);
+// The writing desk under the story's letter, the letter's own things on its right.
+void DrawDesk(Painter& p, const Cel& cel, uint32_t seed);
 void DrawWare(Painter& p, double cx, double baseY, double size, int kind, Colour glaze);
 
 } // namespace mkcontent

@@ -226,7 +226,9 @@ void DrawButton(Painter& p, const Cel& cel, const std::string& caption, Look loo
 void DrawIconButton(Painter& p, const Cel& cel, const std::string& icon, const std::string& caption, Look look, bool round) {
     const double side = std::min(cel.w, cel.h);
     Box face{0, 0, cel.w, cel.h};
-    if (round) face = Box{(cel.w - side) / 2, (cel.h - side) / 2, side, side};
+    // A round face in a picture taller than wide stands at its bottom, clear above, where the
+    // program places the picture higher than the face may go.
+    if (round) face = Box{(cel.w - side) / 2, cel.h > cel.w ? cel.h - side : (cel.h - side) / 2, side, side};
     Box inside = ButtonFace(p, face, look, round);
     if (caption.empty()) {
         DrawIcon(p, icon, inside, CaptionInk(look));
