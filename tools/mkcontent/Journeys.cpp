@@ -406,7 +406,7 @@ void ArchRing(Painter& p, double cx, double bottom, double half, double spring, 
 // The dark hot inside of a fire mouth, glowing from its floor, with embers on the floor.
 void FireInside(Painter& p, double cx, double bottom, double half, double spring, uint32_t seed) {
     ArchPath(p, cx, bottom, half, spring);
-    p.Gradient(0, spring - half, Hex(0x1a0c08), 0, bottom, Hex(0x7a2410));
+    p.Gradient(0, spring - half, Hex(0x240a04), 0, bottom, Hex(0x7a2410));
     p.Fill();
     Glow(p, cx, bottom - 4, half * 1.1, Hex(0xff7a20, 0.45));
     Scatter s(seed);
@@ -500,11 +500,11 @@ void Kiln(Painter& p, double base) {
     ArchRing(p, 990, 326, 30, 286, 10, Hex(0x9a4a2e));
     FireInside(p, 990, 326, 30, 286, 5);
     Rect(p, 950, 326, 80, 8, Hex(0x8a8478));
-    ArchRing(p, 1008, 440, 17, 420, 8, Hex(0x9a4a2e));
-    FireInside(p, 1008, 440, 17, 420, 7);
+    ArchRing(p, 1008, 440, 17, 414, 8, Hex(0x9a4a2e));
+    FireInside(p, 1008, 440, 17, 414, 7);
     Rect(p, 982, 440, 50, 7, Hex(0x8a8478));
-    FillPoly(p, {{983, 402}, {972, 398}, {972, 444}, {983, 440}}, Hex(0x2e2a28));
-    Line(p, 974, 406, 974, 436, 1.5, Hex(0x5a5450));
+    FillPoly(p, {{983, 396}, {972, 392}, {972, 444}, {983, 440}}, Hex(0x2e2a28));
+    Line(p, 974, 400, 974, 436, 1.5, Hex(0x5a5450));
     Glow(p, 995, 300, 70, Hex(0xff8030, 0.18));
 }
 
