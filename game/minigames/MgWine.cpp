@@ -109,8 +109,8 @@ void MgWine::Build()
     cue->mCountdown = 3.0;
     mHost->mSoundCues->Add(cue);
 
-    StartParticles(mBackParticles, "particle/FX_mini3_fire.psi", 1010, 420);
-    StartParticles(mBackParticles, "particle/FX_fire.psi", 990, 300);
+    StartParticles(mBackParticles, "particle/FX_mini3_fire.psi", kFlames[0].x, kFlames[0].y);
+    StartParticles(mBackParticles, "particle/FX_fire.psi", kFlames[1].x, kFlames[1].y);
 }
 
 MgWine::~MgWine()
@@ -500,13 +500,13 @@ void MgWine::DrawPanel(Graphics* g)
     mGameEffects->DrawAll(g);
     mBackParticles->Draw(g);
     g->DrawImage(mImages[UI_BG], 0, 0);
-    g->DrawImage(mImages[CLOCK], 0, 100);
+    g->DrawImage(mImages[CLOCK], kClock.x, kClock.y);
     g->DrawImage(mImages[LOGO], 147, 25);
     WriteText(g, FONT_T14, Color(0, 0, 0), name, 338, 150, 200);
     if (FONT_B18 != nullptr) {
         g->SetFont(FONT_B18);
         g->SetColor(Color(160, 92, 45));
-        g->DrawString(Format("%lld", mHost->mLevel), 87, 190);
+        g->DrawString(Format("%lld", mHost->mLevel), kLevel.x, kLevel.y);
     }
     g->DrawImage(product, 190, 127);
     DrawScaled(g, product, 850, 185, 0.4f);

@@ -35,6 +35,15 @@ public:
     static constexpr int kFallPerTick = 18;
     static constexpr double kCountdown = 500.0;
     static constexpr int kPictureCount = 10;
+    struct Place {
+        int x, y;
+    };
+    // Where the furnace's two fires burn (the stoke hole, then the fire hole above it), where the
+    // clock stands and where the level is written in its middle; the room and the clock are
+    // drawn to suit them.
+    static constexpr Place kFlames[2] = {{1010, 420}, {990, 300}};
+    static constexpr Place kClock{0, 100};
+    static constexpr Place kLevel{87, 190};
 
     explicit MgWine(MgUi* host);
     ~MgWine() override;

@@ -25,7 +25,7 @@ constexpr int kStoryteller = 17;
 // Recipes that need the number in the picture's name.
 const std::set<std::string> kNumbered = {"ware", "glazing", "set", "material", "glaze", "portrait", "cover", "emblem-country"};
 const std::set<std::string> kPlain = {"star", "chance", "belt", "rollers", "steel", "coins", "spark", "burst", "rise",
-                                         "clock", "hand", "gear", "lack", "flame", "bonus", "figure", "shards"};
+                                         "clock", "dial", "hand", "gear", "lack", "flame", "bonus", "figure", "shards"};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -110,6 +110,8 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         DrawRise(p, cel);
     } else if (name == "clock") {
         DrawClock(p, cel);
+    } else if (name == "dial") {
+        DrawDial(p, cel);
     } else if (name == "hand") {
         DrawHand(p, cel);
     } else if (name == "gear") {

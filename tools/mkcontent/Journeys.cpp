@@ -3,11 +3,13 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "tools/mkcontent/Ornaments.h"
 #include "tools/mkcontent/Recipes.h"
+#include "tools/mkcontent/Shading.h"
 #include "tools/mkcontent/Style.h"
 #include "tools/mkcontent/WorldKit.h"
 
@@ -367,6 +369,145 @@ void Parlour(Painter& p, double w, double h) {
     FillEllipse(p, w / 2 + 5, h * 0.835, 14, 6, kPorcelain);
 }
 
+// Courses of bricks over the current clip, from 'top' to 'bottom' across x0-x1, each brick a
+// little different, with sooty mortar between them.
+void Brickwork(Painter& p, double x0, double x1, double top, double bottom, Colour base, uint32_t seed) {
+    Scatter s(seed);
+    const double course = 14, brick = 34;
+    Rect(p, x0, top, x1 - x0, bottom - top, Darker(base, 0.35));
+    int row = 0;
+    for (double y = bottom - course; y > top - course; y -= course, ++row)
+        for (double x = x0 - (row % 2 ? brick / 2 : 0); x < x1; x += brick)
+            Rect(p, x + 1, y + 1, brick - 2, course - 2, Mix(base, Darker(base, 0.25), s.Next()));
+}
+
+// An arched mouth standing on 'bottom' with a ring of wedge bricks round its top and sides.
+void ArchRing(Painter& p, double cx, double bottom, double half, double spring, double ring, Colour brick) {
+    ArchPath(p, cx, bottom, half + ring, spring);
+    p.Source(Darker(brick, 0.4));
+    p.Fill();
+    const int wedges = std::max(5, static_cast<int>(half / 9));
+    for (int k = 0; k < wedges; ++k) {
+        const double a0 = M_PI + k * M_PI / wedges + 0.02, a1 = M_PI + (k + 1) * M_PI / wedges - 0.02;
+        cairo_t* cr = p.Cr();
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, spring, half + ring - 1, a0, a1);
+        cairo_arc_negative(cr, cx, spring, half + 1, a1, a0);
+        cairo_close_path(cr);
+        p.Source(k % 2 ? brick : Lighter(brick, 0.12));
+        p.Fill();
+    }
+    for (double side : {-1.0, 1.0})
+        for (double y = spring; y < bottom - 2; y += 14)
+            Rect(p, cx + side * (half + ring / 2) - ring / 2 + 1, y + 1, ring - 2, std::min(12.0, bottom - y - 2),
+                 y / 14 - std::floor(y / 28) * 2 > 0.5 ? brick : Lighter(brick, 0.12));
+}
+
+// The dark hot inside of a fire mouth, glowing from its floor, with embers on the floor.
+void FireInside(Painter& p, double cx, double bottom, double half, double spring, uint32_t seed) {
+    ArchPath(p, cx, bottom, half, spring);
+    p.Gradient(0, spring - half, Hex(0x240a04), 0, bottom, Hex(0x7a2410));
+    p.Fill();
+    Glow(p, cx, bottom - 4, half * 1.1, Hex(0xff7a20, 0.45));
+    Scatter s(seed);
+    for (int k = 0; k < static_cast<int>(half / 3); ++k)
+        FillEllipse(p, cx + s.Range(-half * 0.85, half * 0.85), bottom - s.Range(1, 5), s.Range(2, 4), s.Range(1.2, 2.2),
+                    Mix(Hex(0xffb040), Hex(0xc03a10), s.Next()));
+}
+
+// The kiln, standing on the floor at 'base': a brick dome with its chimney, its wide mouth open on
+// the setting of ware glowing inside, and on its right the firebox with the two fire holes the
+// Production Machine's flames burn in (their middles at 990, 300 and 1010, 420).
+void Kiln(Painter& p, double base) {
+    cairo_t* cr = p.Cr();
+    const double kx = 760;
+    const Colour brick = Hex(0x6e3624);
+    // The firebox, built against the dome, to the picture's right edge.
+    const double fx = 900, ftop = 236;
+    Rect(p, fx, ftop - 10, 1024 - fx + 4, 12, Hex(0x8a8478));
+    Rect(p, fx, ftop - 12, 1024 - fx + 4, 3, Hex(0xb0aa9c));
+    cairo_save(cr);
+    cairo_rectangle(cr, fx, ftop + 2, 1024 - fx + 4, base - ftop - 2);
+    cairo_clip(cr);
+    Brickwork(p, fx, 1030, ftop + 2, base, brick, 31);
+    cairo_restore(cr);
+    Rect(p, fx, ftop + 2, 6, base - ftop - 2, Hex(0x3a1a10, 0.5));
+    // The dome and its chimney.
+    ArchPath(p, kx, base, 150, 300);
+    cairo_save(cr);
+    cairo_clip(cr);
+    Brickwork(p, kx - 150, kx + 150, 150, base, brick, 17);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(kx - 150, 0, kx + 150, 0);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.25);
+    cairo_pattern_add_color_stop_rgba(shade, 0.45, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.3);
+    cairo_set_source(cr, shade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shade);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_rectangle(cr, kx - 30, 0, 60, 160);
+    cairo_clip(cr);
+    Brickwork(p, kx - 30, kx + 30, 0, 160, Darker(brick, 0.15), 23);
+    cairo_restore(cr);
+    Rect(p, kx - 34, 150, 68, 8, Hex(0x8a8478));
+    // Its mouth: the setting of ware on shelves in the fire's glow, then the hearth stone.
+    const double half = 70, spring = 430;
+    ArchRing(p, kx, base, half, spring, 14, Hex(0x9a4a2e));
+    ArchPath(p, kx, base, half, spring);
+    p.Gradient(0, spring - half, Hex(0xe8601c), 0, base, Hex(0xffd060));
+    p.Fill();
+    cairo_save(cr);
+    ArchPath(p, kx, base, half, spring);
+    cairo_clip(cr);
+    // The setting: shelves of pots, jars and bowls being fired, dark against the glow.
+    Scatter s(41);
+    const Colour ware = Hex(0x6a2a12), rim = Hex(0xe08a40);
+    for (double shelf : {base - 8.0, base - 62.0, base - 116.0, base - 170.0}) {
+        Rect(p, kx - half, shelf, 2 * half, 5, Hex(0x4a1c0c));
+        for (double x = kx - half + 16; x < kx + half - 8; x += 30) {
+            const double ph = s.Range(30, 42), pw = s.Range(9, 12);
+            switch (static_cast<int>(s.Next() * 3)) {
+            case 0:  // a vase with a narrow neck
+                FillPoly(p, {{x - pw * 0.6, shelf}, {x - pw, shelf - ph * 0.45}, {x - pw * 0.35, shelf - ph * 0.85},
+                             {x - pw * 0.45, shelf - ph}, {x + pw * 0.45, shelf - ph}, {x + pw * 0.35, shelf - ph * 0.85},
+                             {x + pw, shelf - ph * 0.45}, {x + pw * 0.6, shelf}},
+                         ware);
+                Rect(p, x - pw * 0.45, shelf - ph, pw * 0.9, 2, rim);
+                break;
+            case 1:  // a lidded jar
+                Rect(p, x - pw, shelf - ph * 0.7, 2 * pw, ph * 0.7, ware);
+                FillEllipse(p, x, shelf - ph * 0.7, pw, 4, ware);
+                FillEllipse(p, x, shelf - ph * 0.7 - 5, 3, 3, ware);
+                Rect(p, x - pw, shelf - ph * 0.7 + 2, 2 * pw, 2, rim);
+                break;
+            default:  // a stack of bowls
+                for (int k = 0; k < 3; ++k) {
+                    const double by = shelf - k * 8;
+                    FillPoly(p, {{x - pw * 0.6, by}, {x - pw * 1.2, by - 8}, {x + pw * 1.2, by - 8}, {x + pw * 0.6, by}},
+                             ware);
+                    Rect(p, x - pw * 1.2, by - 8, pw * 2.4, 1.5, rim);
+                }
+            }
+        }
+    }
+    Glow(p, kx, base - 30, half * 1.2, Hex(0xffe080, 0.35));
+    cairo_restore(cr);
+    Rect(p, kx - half - 18, base - 8, 2 * half + 36, 9, Hex(0x8a8478));
+    Rect(p, kx - half - 18, base - 8, 2 * half + 36, 2, Hex(0xb0aa9c));
+    Glow(p, kx, 500, 220, Hex(0xff9040, 0.25));
+    // The fire holes: a high one, and the stoke hole by the floor with its iron door swung open.
+    ArchRing(p, 990, 326, 30, 286, 10, Hex(0x9a4a2e));
+    FireInside(p, 990, 326, 30, 286, 5);
+    Rect(p, 950, 326, 80, 8, Hex(0x8a8478));
+    ArchRing(p, 1008, 440, 17, 414, 8, Hex(0x9a4a2e));
+    FireInside(p, 1008, 440, 17, 414, 7);
+    Rect(p, 982, 440, 50, 7, Hex(0x8a8478));
+    FillPoly(p, {{983, 396}, {972, 392}, {972, 444}, {983, 440}}, Hex(0x2e2a28));
+    Line(p, 974, 400, 974, 436, 1.5, Hex(0x5a5450));
+    Glow(p, 995, 300, 70, Hex(0xff8030, 0.18));
+}
+
 void Workshop(Painter& p, double w, double h) {
     // The factory: lime-washed walls on stone footings, a glowing kiln, a rack of drying ware;
     // the floor starts where the work bench's legs stand (the bench and the stations on it are
@@ -383,16 +524,7 @@ void Workshop(Painter& p, double w, double h) {
     p.Fill();
     for (double y = floor + 30; y < h; y += 44) Rect(p, 0, y, w, 2, Hex(0x3a362e, 0.35));
     Rect(p, 0, floor - 6, w, 6, Hex(0x4a2a1e));
-    // The kiln.
-    const double kx = 760;
-    ArchPath(p, kx, h * 0.78, 150, 300);
-    p.Source(Hex(0x5a3022));
-    p.Fill();
-    Rect(p, kx - 30, 0, 60, 160, Hex(0x4a2a1e));
-    ArchPath(p, kx, h * 0.78, 70, 430);
-    p.Gradient(0, 360, Hex(0xffd060), 0, h * 0.78, Hex(0xe05020));
-    p.Fill();
-    Glow(p, kx, 500, 220, Hex(0xff9040, 0.35));
+    Kiln(p, h * 0.78);
     // A rack of drying ware high on the wall.
     const double y = 150;
     Shelf(p, 40, y + 70, 520);

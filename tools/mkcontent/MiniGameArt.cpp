@@ -307,6 +307,42 @@ void DrawClock(Painter& p, const Cel& cel) {
     // The centre stays clear: the program writes the level there.
 }
 
+void DrawDial(Painter& p, const Cel& cel) {
+    cairo_t* cr = p.Cr();
+    const double cx = cel.w / 2, cy = cel.h / 2, r = std::min(cel.w, cel.h) / 2 - 3;
+    DrawClock(p, cel);
+    // The minutes between the hour marks.
+    for (int k = 0; k < 60; ++k) {
+        if (k % 5 == 0) continue;
+        const double a = k * kPi / 30;
+        cairo_move_to(cr, cx + std::sin(a) * r * 0.74, cy - std::cos(a) * r * 0.74);
+        cairo_line_to(cr, cx + std::sin(a) * r * 0.78, cy - std::cos(a) * r * 0.78);
+    }
+    p.Source(Hex(0x6a6058));
+    p.Stroke(1);
+    // The hands at ten past ten, pivoting under a porcelain boss whose middle the program writes
+    // the level in (its number stands right of the middle, up to 24 px wide and 14 high).
+    const double boss = r * 0.36;
+    const auto hand = [&](double angle, double from, double to, double width) {
+        const double sx = std::sin(angle), sy = -std::cos(angle), nx = -sy, ny = sx;
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + sx * from + nx * width, cy + sy * from + ny * width);
+        cairo_line_to(cr, cx + sx * (to - width * 2.5) + nx * width, cy + sy * (to - width * 2.5) + ny * width);
+        cairo_line_to(cr, cx + sx * to, cy + sy * to);
+        cairo_line_to(cr, cx + sx * (to - width * 2.5) - nx * width, cy + sy * (to - width * 2.5) - ny * width);
+        cairo_line_to(cr, cx + sx * from - nx * width, cy + sy * from - ny * width);
+        cairo_close_path(cr);
+        FillAndStroke(p, kInk, kInk, 1);
+    };
+    hand(-kPi / 3 - kPi / 36, boss - 4, r * 0.52, 3.2);  // the hour hand, just past ten
+    hand(kPi / 3, boss - 4, r * 0.72, 2.4);              // the minute hand, at two
+    p.Circle(cx, cy, boss);
+    p.Gradient(cx - boss, cy - boss, kPorcelain, cx + boss, cy + boss, kPorcelainShade);
+    p.Fill(true);
+    p.Source(kGoldDark);
+    p.Stroke(2.5);
+}
+
 void DrawHand(Painter& p, const Cel& cel) {
     cairo_t* cr = p.Cr();
     const double w = cel.w, h = cel.h;

@@ -33,6 +33,8 @@ void DrawRise(Painter& p, const Cel& cel);
 
 // A clock face without its hand; the hand itself, tip up; a brass gear wheel.
 void DrawClock(Painter& p, const Cel& cel);
+// A clock whose hands are painted on, for a machine that turns no hand of its own.
+void DrawDial(Painter& p, const Cel& cel);
 void DrawHand(Painter& p, const Cel& cel);
 void DrawGear(Painter& p, const Cel& cel, int variant);
 // A red ring with a bar across: something missing or not possible.
