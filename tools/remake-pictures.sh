@@ -12,11 +12,14 @@ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_FUZZ
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/check -j "$(nproc)"
 # A test that stores a picture passes; what fails here fails for another reason and is reported.
-# The runs that store what others compare with go first: the trip through the eight countries
-# (its demo, played back by another run) and the countries' screens (their moving parts).
+# The runs that store what others compare with go first: the first start's main menu (other runs
+# come back to it), then the trip through the eight countries (its demo, played back by another
+# run; its main menu, met again by the travel run) and the countries' screens (their moving parts).
+menu='MenuRunOnX'
 makers='SceneryOnX.EightCountries|CountryOnX'
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$menu" || true
 QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$makers" || true
-QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -E "$makers" "$@" || true
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -E "$menu|$makers" "$@" || true
 
 review="${TMPDIR:-/tmp}/quortest-review"
 rm -rf "$review"

@@ -6,6 +6,7 @@
 #include "game/shell/PlayerProfile.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StoredPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_P(CountryOnX, ArrivesAfterTheFadeInAndMarksTheMissionHouseUnderThePointer)
             ASSERT_TRUE(game.Settle({{0, 0, 1024, 616}}));
             const std::vector<uint32_t> moved = game.Watch(60s);
             ASSERT_FALSE(moved.empty());
-            ASSERT_TRUE(quortest::WritePng(quortest::DataFile("desktop/country/" + name + "_moving.png"), moved, 1024, 768));
+            ASSERT_TRUE(quortest::WriteStoredPng(quortest::DataFile("desktop/country/" + name + "_moving.png"), moved, 1024, 768));
         }
         // The evening's city lights (Russia, the USA) differ from start to start: left out too.
         std::vector<Mask> masks = CountryViewMasks("desktop/country/" + name + "_moving.png", {}, country);

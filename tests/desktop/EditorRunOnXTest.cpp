@@ -144,8 +144,9 @@ protected:
         ASSERT_TRUE(game.Gone("DataEditor"));
         Quor::WidgetWatch::Seen control;
         ASSERT_TRUE(game.Find("MainMenu", kMainMenuQuit, control));
-        // The pointer left on BACK's place: the hand of the click or the arrow of the menu.
-        EXPECT_EQ(game.Still("desktop/editor/menu-back.png", {{980, 744, 44, 24}}), "");
+        // The menu as the editor's button found it; the pointer left on BACK's place: the hand of
+        // the click or the arrow of the menu.
+        EXPECT_EQ(game.WaitFor("desktop/editor/menu.png", {{980, 744, 44, 24}, kStartPointer}), "");
         ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
         ASSERT_TRUE(game.Find("PopupQuit", Quor::PopupQuit::ID_OK, control));
         EXPECT_EQ(game.Still("desktop/editor/quit.png"), "");

@@ -13,6 +13,7 @@
 #include "resources/PakInterface.h"
 #include "resources/XMLParser.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StoredPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -456,7 +457,7 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
                 whole[i] = mLast[i];
         for (const ReadmeShot& shot : kReadmeShots)
             if (golden == shot.golden) {
-                quortest::WritePng(std::string(QUOR_TEST_DATA_DIR) + "/../../docs/" + shot.docs, whole, 1024, 768);
+                quortest::WriteStoredPng(std::string(QUOR_TEST_DATA_DIR) + "/../../docs/" + shot.docs, whole, 1024, 768);
                 return quortest::CompareWithGolden(path, whole, 1024, 768);
             }
         return CompareWithStored(path, whole, 1024, mTolerance, masks);

@@ -107,8 +107,12 @@ constexpr int kMainMenuQuit = 6;
 constexpr int kMainMenuEditor = 8;
 constexpr int kMainMenuCompany = 9;
 // Where the stored main menu (desktop/menus/main.png) shows the pointer: on the profile page's
-// OK, where the first start pressed it last.
+// OK, where the first start pressed it last. The runs that come back to the same menu wait for
+// that picture with this place left out.
 constexpr Mask kMenuRunPointer{714, 409, 68, 68};
+// Where a screen stored before the pointer first moved shows it: in the middle, where the program
+// puts it as its window comes up.
+constexpr Mask kStartPointer{478, 350, 68, 68};
 // The tutorial's box at the top right, its frame and all; the sky beside it moves.
 constexpr Mask kTutorBox{610, 10, 402, 268};
 // The head-up display's menu button, shown once a game screen is up.

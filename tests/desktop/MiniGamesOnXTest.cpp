@@ -205,7 +205,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     PRESS(game, "PopupQuit", PopupQuit::ID_CANCEL);
     game.Move(700, 150);
     ASSERT_TRUE(game.Gone("PopupQuit"));
-    EXPECT_EQ(game.Still("desktop/minigames/machine-play-on.png", kMachine), "");
+    EXPECT_EQ(game.WaitFor("desktop/minigames/machine-play.png", kMachine), "");
     PRESS(game, "MgUi", MgUi::ID_BACK);
     SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/minigames/machine-quit.png", machineQuestion), "");
@@ -251,7 +251,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     game.Move(600, 400);
     SHOWN(game, "MainMenu", kMainMenuQuit);
-    EXPECT_EQ(game.Still("desktop/tutorial/menu.png"), "");
+    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "");
     PRESS(game, "MainMenu", kMainMenuQuit);
     SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/tutorial/menu_quit.png"), "");

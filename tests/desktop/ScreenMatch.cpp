@@ -1,14 +1,13 @@
 #include "tests/desktop/ScreenMatch.h"
 
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StoredPng.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,66 +96,22 @@ Mask KeptPart(const std::vector<Mask>& masks, int width, int height)
     return x1 < 0 ? Mask{0, 0, 0, 0} : Mask{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// The picture of the part under libpng's error jump (nothing here lives across it; `row` holds
-// four bytes a pixel of the part); false when libpng gave up.
-bool WriteParts(png_structp png, png_infop info, FILE* file, const std::vector<uint32_t>& screen, int width,
-                const Mask& part, bool holes, png_byte* row)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    const size_t bytes = holes ? 4 : 3;
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(part.w), png_uint_32(part.h), 8,
-                 holes ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (part.x != 0 || part.y != 0)
-        png_set_oFFs(png, info, part.x, part.y, PNG_OFFSET_PIXEL);
-    png_write_info(png, info);
-    for (int y = part.y; y < part.y + part.h; ++y) {
-        const uint32_t* from = screen.data() + size_t(y) * size_t(width) + size_t(part.x);
-        for (int x = 0; x < part.w; ++x) {
-            // A pixel not stored is written as clear black, whatever lay under it.
-            const uint32_t p = from[x] >> 24 == 0 ? kNotStored : from[x];
-            png_byte* to = row + size_t(x) * bytes;
-            to[0] = png_byte(p >> 16);
-            to[1] = png_byte(p >> 8);
-            to[2] = png_byte(p);
-            if (holes)
-                to[3] = from[x] >> 24 == 0 ? 0 : 255;
-        }
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    return true;
-}
-
 bool WriteStoredScreen(const std::string& path, const std::vector<uint32_t>& screen, int width, const Mask& part)
 {
     const int height = int(screen.size() / size_t(width));
     if (part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 || part.x + part.w > width || part.y + part.h > height)
         return false;
+    std::vector<uint32_t> kept;
+    kept.reserve(size_t(part.w) * size_t(part.h));
+    for (int y = part.y; y < part.y + part.h; ++y)
+        for (int x = part.x; x < part.x + part.w; ++x) {
+            // A pixel not stored is written as clear black, whatever lay under it.
+            const uint32_t p = screen[size_t(y) * size_t(width) + size_t(x)];
+            kept.push_back(p >> 24 == 0 ? kNotStored : p | 0xFF000000u);
+        }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    // Written beside and renamed over.
-    const std::string temporary = path + ".part" + std::to_string(::getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    // Without pixels left out the picture needs no alpha.
-    bool holes = false;
-    for (int y = part.y; y < part.y + part.h && !holes; ++y)
-        for (int x = part.x; x < part.x + part.w && !holes; ++x)
-            holes = screen[size_t(y) * size_t(width) + size_t(x)] >> 24 == 0;
-    std::vector<png_byte> row(size_t(part.w) * 4);
-    const bool written = info != nullptr && WriteParts(png, info, file, screen, width, part, holes, row.data());
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    if (std::fclose(file) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    return quortest::WriteStoredPng(path, kept, part.w, part.h, part.x, part.y);
 }
 
 bool ReadStoredScreen(const std::string& path, std::vector<uint32_t>& screen, int width, int height, Mask& part)

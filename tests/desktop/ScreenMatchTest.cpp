@@ -1,12 +1,16 @@
 // The comparison of screenshots with stored pictures: channel tolerance, the bounded count of
 // pixels beyond it, the picture of the difference, and stored pictures that keep only the part
-// of the screen their masks leave, at its place.
+// of the screen their masks leave, at its place, written as light as the picture allows.
 #include "tests/desktop/ScreenMatch.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/StoredPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -119,6 +123,60 @@ TEST(ScreenMatch, AStoredPartComparesWithTheScreenOnlyWhereBothAreKept)
     EXPECT_EQ(CompareWithStored(path, later, 40, Tolerance{16, 0}), "");
     later[15 * 40 + 5] ^= 0x808080u;
     EXPECT_NE(CompareWithStored(path, later, 40, Tolerance{16, 0}, masks), "");
+}
+
+// A picture of `colours` different pixels (at most 40 x 30), some of them not opaque when `clear`.
+std::vector<uint32_t> Coloured(size_t colours, bool clear)
+{
+    const std::vector<uint32_t> numbered = Numbered();
+    std::vector<uint32_t> px(numbered.size());
+    for (size_t i = 0; i < px.size(); ++i) {
+        px[i] = numbered[i % colours];
+        if (clear && i % colours % 3 == 0)
+            px[i] = (px[i] & 0xFFFFFFu) | uint32_t(i % colours % 2 == 0 ? 0 : 0x80) << 24;
+    }
+    return px;
+}
+
+TEST(ScreenMatch, AStoredPictureComesBackPixelForPixelAndColourMappedWhenItHasFewColours)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> px;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"three colours", Coloured(3, false), true},
+        {"few colours, some clear or half clear", Coloured(7, true), true},
+        {"as many colours as a palette holds", Coloured(256, true), true},
+        {"one colour more", Coloured(257, false), false},
+        {"every pixel its own colour", Numbered(), false},
+        {"every pixel its own, some clear", Coloured(40 * 30, true), false},
+    };
+    quortest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("light.png");
+        ASSERT_TRUE(quortest::WriteStoredPng(path, c.px, 40, 30, 3, 4));
+        std::vector<uint32_t> back;
+        int w = 0, h = 0;
+        ASSERT_TRUE(quortest::ReadPng(path, back, w, h));
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 30);
+        EXPECT_EQ(back, c.px);
+        Mask part{};
+        std::vector<uint32_t> screen;
+        ASSERT_TRUE(ReadStoredScreen(path, screen, 50, 40, part));
+        EXPECT_EQ((std::vector<int>{part.x, part.y, part.w, part.h}), (std::vector<int>{3, 4, 40, 30}));
+        // The colour type in the header: 3 for a palette.
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 25u);
+        EXPECT_EQ(bytes[25] == 3, c.mapped);
+        EXPECT_EQ(quortest::EncodeStoredPng(c.px, 40, 30, 3, 4), std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    }
+    EXPECT_TRUE(quortest::EncodeStoredPng(Numbered(), 40, 29).empty());
+    EXPECT_FALSE(quortest::WriteStoredPng(dir.File("no-folder/light.png"), Numbered(), 40, 30));
 }
 
 } // namespace

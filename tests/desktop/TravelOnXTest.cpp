@@ -79,7 +79,7 @@ TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
     game.CompareAtSixteenBits();
 
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
-    ASSERT_EQ(game.Still(kFolder + "main-menu.png"), "") << game.ErrorOutput();
+    ASSERT_EQ(game.WaitFor(kSceneryFolder + "main-menu.png"), "") << game.ErrorOutput();
     ASSERT_TRUE(game.IntoTheGame());
     ASSERT_TRUE(CountryShows(game, 0, "england.png"));
 
@@ -117,7 +117,8 @@ TEST(TravelOnX, ToChinaByShipBackForFreeTheMoneyBoxAndTheSaveFile)
     EXPECT_EQ(game.Still(kFolder + "money-box.png"), "");
     ASSERT_TRUE(game.Press("WorldMap", WorldMap::ID_OK));
     EXPECT_TRUE(game.Gone("WorldMap", WorldMap::ID_OK));
-    EXPECT_EQ(game.Still(kFolder + "after-the-box.png"), "");
+    // The map as India's refusal left it, the pointer then on India's button.
+    EXPECT_EQ(game.WaitFor(kFolder + "india-refused.png", {{682, 362, 68, 68}}), "");
 
     // The menu question, yes: the game is saved on the way to the main menu.
     ASSERT_TRUE(game.Press("WorldMap", WorldMap::ID_MENU));
@@ -173,7 +174,7 @@ TEST(TravelOnX, TheCompanyIdentityIsChosenAndSaved)
     EXPECT_EQ(game.Still(kFolder + "company-after.png", {{630, 212, 12, 36}}), "");
     ASSERT_TRUE(game.Press("LogoSelect", LogoSelect::ID_OK));
     EXPECT_TRUE(game.Gone("LogoSelect"));
-    EXPECT_EQ(game.Still(kFolder + "main-menu-after.png"), "") << game.ErrorOutput();
+    EXPECT_EQ(game.WaitFor(kFolder + "main-menu-developer.png", {kStartPointer}), "") << game.ErrorOutput();
 
     Quor::PlayerProfile saved;
     ASSERT_TRUE(Eventually([&] { return ReadSlot0(home, saved) && saved.logo.logoIndex == 2; }, kLimit)) << game.ErrorOutput();

@@ -13,6 +13,7 @@
 #include "platform/Video.h"
 #include "platform/Window.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StoredPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1216,7 +1217,7 @@ TEST_F(Surfaces, GoldenScenesPerLayout)
         std::vector<uint32_t> got(bits, bits + kW * kH);
         const std::string path = quortest::DataFile(std::string("surface_scene_") + l.name + ".png");
         if (update) {
-            ASSERT_TRUE(quortest::WritePng(path, got, kW, kH));
+            ASSERT_TRUE(quortest::WriteStoredPng(path, got, kW, kH));
         }
         std::vector<uint32_t> want;
         int w = 0, h = 0;

@@ -1,5 +1,7 @@
 #include "tests/support/GoldenImage.h"
 
+#include "tests/support/StoredPng.h"
+
 #include "graphics/MemoryImage.h"
 #include "widgets/WidgetManager.h"
 
@@ -49,7 +51,7 @@ std::string CompareWithGolden(const std::string& path, const std::vector<uint32_
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         // Another run may store the same screen at the same time: what is written is the answer.
-        return WritePng(path, px, w, h) ? "" : "cannot write " + path;
+        return WriteStoredPng(path, px, w, h) ? "" : "cannot write " + path;
     }
     std::vector<uint32_t> want;
     int ww = 0, wh = 0;

@@ -19,6 +19,7 @@
 #include "platform/Sys.h"
 #include "sound/MusicInterface.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/StoredPng.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/WidgetManager.h"
@@ -291,7 +292,7 @@ TEST_F(GamePhaseTest, LayersOnAMemoryScreenMatchTheGolden)
     const std::string golden = quortest::DataFile("world/game_layers.png");
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        ASSERT_TRUE(quortest::WritePng(golden, pixels, 256, 192));
+        ASSERT_TRUE(quortest::WriteStoredPng(golden, pixels, 256, 192));
     }
     std::vector<uint32_t> expected;
     int w = 0;
