@@ -2,6 +2,7 @@
 // and the refusal of an illustration that does not parse or is not the table's size, without
 // touching the archive already beside the program.
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <filesystem>
 #include <string>
@@ -75,6 +76,20 @@ TEST(ContentArt, ButtonCaptionsReadOnEveryLookAndPressedMovesDown) {
     }
     const mkcontent::Canvas pressed = mkcontent::DrawPicture(Button("images/init/btn_ok2_c.png"), art);
     EXPECT_EQ(TopEdge(pressed), TopEdge(normal) + 1);
+}
+
+// Letting go of the fonts while another holder keeps Pango's font map (as its font matching
+// does on a thread of its own) leaves the process running; the fonts go with the last holder.
+TEST(ContentArt, FontsStillHeldElsewhereAreLetGoWithoutEndingTheProcess) {
+    {
+        mkcontent::Painter p(80, 20);
+        ASSERT_TRUE(p.Text(0, 0, 80, 20, "Tea", mkcontent::TextStyle{}));
+    }
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    g_object_ref(map);
+    mkcontent::Painter::ReleaseFonts();
+    EXPECT_NE(pango_cairo_font_map_get_default(), map); // the thread's own map was given up
+    g_object_unref(map);
 }
 
 TEST(ContentArt, IllustrationsThatDoNotParseOrFitAreRefused) {

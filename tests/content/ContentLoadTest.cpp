@@ -205,8 +205,9 @@ TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
         EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.0);
         EXPECT_LE(mkcontent::TailPeakDb(pcm.samples, 0.02), -40.0) << "cut while it sounds";
         // The ambient sounds of the country screens lie well under the music (-18 LUFS).
-        if (row.id.compare(0, 7, "SE_ENV_") == 0)
+        if (row.id.compare(0, 7, "SE_ENV_") == 0) {
             EXPECT_LE(row.lufs, -26.0);
+        }
         SoundInstance* instance = mSound->GetSoundInstance(id);
         ASSERT_NE(instance, nullptr);
         instance->Release();

@@ -256,6 +256,11 @@ TEST(TradeOnX, APurchaseOutlivesTheCloseButtonAndTheEndOfTheSession)
                  run.supplier, kSupplier);
         game.Type("5");
         ASSERT_TRUE(game.Holds("Supplier", TradePanel::ID_FIELD + 0, "5"));
+        // The typed quantity on the screen first: the change awaited before the end is then the
+        // purchase's, not the 5 in the field.
+        if (!run.closeButton) {
+            ASSERT_TRUE(game.Settle(kSupplier));
+        }
         game.Key("Return");
         if (run.closeButton) {
             EXPECT_EQ(game.Still("desktop/trade/supplier_bought_5.png", kSupplier), "");

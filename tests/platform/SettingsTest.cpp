@@ -191,8 +191,9 @@ TEST(SettingsStore, ADamagedFileIsKeptBeforeItIsReplaced)
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
         ASSERT_TRUE(plat::SettingsWrite(key, "InProgress", plat::SETTING_DWORD, one.data(), one.size(), &error)) << error;
         EXPECT_EQ(std::filesystem::status(path + ".bak").type(), kind);
-        if (kind == std::filesystem::file_type::regular)
+        if (kind == std::filesystem::file_type::regular) {
             EXPECT_EQ(quortest::ReadFile(path + ".bak"), bytes);
+        }
         std::vector<uint8_t> data;
         ASSERT_TRUE(plat::SettingsRead(key, "InProgress", nullptr, &data));
         EXPECT_EQ(data, one);

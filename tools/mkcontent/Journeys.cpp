@@ -234,8 +234,11 @@ void PlasterWall(Painter& p, double w, double top, double bottom, uint32_t seed)
     p.Fill();
     // The wash's faint clouding.
     Scatter s(seed);
-    for (int i = 0; i < 60; ++i)
-        FillEllipse(p, s.Range(0, w), s.Range(top, bottom), s.Range(20, 60), s.Range(10, 30), Hex(0xbfae8c, 0.12));
+    for (int i = 0; i < 60; ++i) {
+        // The draws in statements of their own: a call's arguments are taken in no fixed order.
+        const double x = s.Range(0, w), y = s.Range(top, bottom), rx = s.Range(20, 60), ry = s.Range(10, 30);
+        FillEllipse(p, x, y, rx, ry, Hex(0xbfae8c, 0.12));
+    }
 }
 
 void Timbers(Painter& p, double w, double beam, double bottom, double every) {

@@ -206,7 +206,18 @@ void Painter::Svg(const std::string& file) {
 }
 
 void Painter::ReleaseFonts() {
+    // Pango's font matching may still hold the font map on a thread of its own (its fonts, and
+    // so cairo's scaled fonts, with it); cairo's reset gives up the process on a font still in
+    // use. The static data is then left as it is: it is reachable and goes with the process.
+    GWeakRef map;
+    g_weak_ref_init(&map, pango_cairo_font_map_get_default());
     pango_cairo_font_map_set_default(nullptr);
+    GObject* held = static_cast<GObject*>(g_weak_ref_get(&map));
+    g_weak_ref_clear(&map);
+    if (held != nullptr) {
+        g_object_unref(held);
+        return;
+    }
     cairo_debug_reset_static_data();
     FcFini();
 }

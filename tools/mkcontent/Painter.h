@@ -70,7 +70,8 @@ public:
     Canvas ToCanvas() const;
 
     // Lets go of the fonts and caches Pango and cairo keep for the calling thread, so that the
-    // font library can be shut down at exit; called once the drawing is over.
+    // font library can be shut down at exit; called once the drawing is over. While another
+    // thread still holds the font map, the libraries' static data is left in place.
     static void ReleaseFonts();
 
 private:

@@ -146,15 +146,17 @@ TEST_F(ProfileDamageTest, EachKindOfDamageTouchesItsSlotAloneAndIsKept)
         const std::string kept = path + ".damaged";
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
         EXPECT_EQ(fs::symlink_status(kept).type(), kind);
-        if (c.regular)
+        if (c.regular) {
             EXPECT_EQ(Bytes(kept), damaged);
+        }
 
         // Closing the Profiles popup saves all five: slot 3 as a free slot, the kept file and
         // slot 3's backup of the last good save untouched.
         ASSERT_TRUE(app->SaveFivePlayerProfiles());
         EXPECT_EQ(fs::symlink_status(kept).type(), kind);
-        if (c.regular)
+        if (c.regular) {
             EXPECT_EQ(Bytes(kept), damaged);
+        }
         EXPECT_EQ(quortest::ReadFile(path + ".bak"), good);
         std::unique_ptr<ProfileApp> next = Start();
         EXPECT_FALSE(next->AnyProfileDamaged());
