@@ -243,7 +243,9 @@ TEST(GoodsArt, GlazeSelectionsProductStandsOnItsPlinthClearOfTheWellAndTheSet) {
     EXPECT_GE(wares, 80);
     EXPECT_EQ(met, (std::map<std::string, int>{})) << "pixels of the product over what is named";
     EXPECT_EQ(underneath.size(), 1u) << "the product crosses lines of the panel";
-    if (!underneath.empty()) EXPECT_EQ(underneath.begin()->at(3), 255);
+    if (!underneath.empty()) {
+        EXPECT_EQ(underneath.begin()->at(3), 255);
+    }
 }
 
 } // namespace
