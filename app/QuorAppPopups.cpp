@@ -3,11 +3,14 @@
 #include "app/QuorAppBase.h"
 
 #include "app/Common.h"
+#include "app/Debug.h"
+#include "display/DDInterface.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/Sys.h"
 #include "platform/Threads.h"
+#include "platform/Video.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "resources/ImageLib.h"
@@ -289,6 +292,10 @@ void QuorAppBase::Shutdown()
         plat::Sleep(10);
     if (mMusicInterface)
         mMusicInterface->StopAllMusic();
+    // Full screen gives the desktop its own display mode back before the window goes.
+    if (!mWindowed && mDdInterface != nullptr && mDdInterface->mDD != nullptr &&
+        mDdInterface->CheckResult(mDdInterface->mDD->RestoreDisplayMode(), "RestoreDisplayMode"))
+        DebugPrintf("%s\n", mDdInterface->mErrorString.c_str());
     if (mHWnd)
         plat::ShowWindow(plat::WindowId(reinterpret_cast<uintptr_t>(mHWnd)), plat::SW_HIDE);
     if (mReadRegistryDone)

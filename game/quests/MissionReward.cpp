@@ -337,8 +337,6 @@ void MissionReward::Draw(Graphics* g)
 {
     if (mGroupLoaded)
         DrawCard(g);
-    // The tutorial's box over the dimmed screen: the game screen leaves it to this screen.
-    mOwner->DrawTutorFrame(g);
 }
 
 void MissionReward::DrawCard(Graphics* g)

@@ -279,8 +279,7 @@ void GamePhase::Draw(Graphics* g)
     for (int id : kDrawAboveEffects)
         if (GamePanel* panel = mPanels[id])
             panel->Draw(g);
-    if (!RewardScreenOver())
-        DrawTutorFrame(g);
+    DrawTutorFrame(g);
     if (GamePanel* info = mPanels[PANEL_INFO])
         info->DrawDimLayer(g);
     for (int id : kDrawPopups)

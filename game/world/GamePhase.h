@@ -72,9 +72,8 @@ public:
     // at once; the panel itself is freed at the next update or with the screen, so a panel may
     // close itself from its own button handler or tick.
     void ClosePanel(int id);
-    // Draws the tutorial frame when a step is pending and no travel animation runs. A reward
-    // screen over the game screen dims all of it and then draws the frame itself, so that the
-    // step's box stays readable above the card; the game screen then leaves it out.
+    // Draws the tutorial frame when a step is pending and no travel animation runs: above the
+    // panels, below the head-up display's dimming, the popups and the reward screens.
     void DrawTutorFrame(Graphics* g);
     // A reward screen (of a quest step or a mini-game) lies over the game screen.
     bool RewardScreenOver() const;

@@ -134,8 +134,6 @@ void GetReward::Draw(Graphics* g)
 {
     if (mGroupLoaded)
         DrawCard(g);
-    // The tutorial's box over the dimmed screen: the game screen leaves it to this popup.
-    mOwner->DrawTutorFrame(g);
 }
 
 void GetReward::DrawCard(Graphics* g)

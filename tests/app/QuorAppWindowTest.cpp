@@ -298,6 +298,23 @@ TEST_F(AppWindow, WindowFillingTheDesktopGoesFullScreen)
     EXPECT_FALSE(mApp->mWindowed);
 }
 
+// Shutting down in full screen hands the desktop its display mode back; a window stays as it is.
+TEST_F(AppWindow, ShutdownLeavesFullScreen)
+{
+    for (bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        mApp = std::make_unique<WindowApp>();
+        mApp->mWidth = 320;
+        mApp->mHeight = 200;
+        mApp->mWindowed = windowed;
+        mApp->MakeWindow();
+        ASSERT_EQ(plat::IsWindowFullScreen(Window()), !windowed);
+        mApp->Shutdown();
+        EXPECT_FALSE(plat::IsWindowFullScreen(Window()));
+        EXPECT_EQ(mApp->mWindowed, windowed);
+    }
+}
+
 TEST_F(AppWindow, DesktopTooSmallAfterFullScreenFailedNamesTheSize)
 {
     mApp->mWidth = plat::GetSystemMetrics(plat::SM_CXSCREEN);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/minigames/MgGlazeSrc.h"
 #include "tools/mkcontent/Content.h"
@@ -189,6 +191,60 @@ TEST(GoodsArt, PicturesWithoutTheirNumberOrDataAreRefused) {
         }
         EXPECT_NE(message.find("files.tsv:12 (goods)"), std::string::npos) << message;
         EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+}
+
+// Glaze Selection stands the product's picture (any ware's) at (90, 210), over the left of its
+// panel (ui_bg at 98, 68) and the top left of the glazing well (ui_product at 178, 249), in
+// which the set being glazed lies (at 190, 260, bare and at each stage): the picture falls on the
+// panel's plinth alone, one flat colour, and on nothing of the well or the set.
+TEST(GoodsArt, GlazeSelectionsProductStandsOnItsPlinthClearOfTheWellAndTheSet) {
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    const std::string art = kContent + "/art";
+    struct Placed {
+        std::string path;
+        int x, y;
+        mkcontent::Canvas canvas;
+    };
+    std::vector<Placed> below;
+    auto place = [&](const std::string& path, int x, int y) {
+        below.push_back({path, x, y, mkcontent::DrawPicture(Find(content, path), art)});
+    };
+    place("images/mg_2/ui_product.png", 178, 249);
+    for (int series = 0; series < 16; ++series)
+        for (const char* stage : {"bg", "1", "2", "3"})
+            place("images/mg_6/pd" + std::to_string(series) + "_" + stage + ".png", 190, 260);
+    const mkcontent::Canvas panel = mkcontent::DrawPicture(Find(content, "images/mg_6/ui_bg.png"), art);
+    std::set<std::array<uint8_t, 4>> underneath;  // the panel's colours under the product
+    std::map<std::string, int> met;
+    int wares = 0;
+    for (const mkcontent::Picture& pic : content.pictures) {
+        if (pic.path.rfind("images/game_main/pd_", 0) != 0) continue;
+        ++wares;
+        const mkcontent::Canvas ware = mkcontent::DrawPicture(pic, art);
+        for (int y = 0; y < ware.Height(); ++y)
+            for (int x = 0; x < ware.Width(); ++x) {
+                if (ware.At(x, y).a == 0) continue;
+                const int sx = 90 + x, sy = 210 + y;
+                for (const Placed& b : below) {
+                    const int bx = sx - b.x, by = sy - b.y;
+                    if (bx >= 0 && by >= 0 && bx < b.canvas.Width() && by < b.canvas.Height() && b.canvas.At(bx, by).a != 0)
+                        ++met[b.path];
+                }
+                const int px = sx - 98, py = sy - 68;
+                if (px < 0 || py < 0 || px >= panel.Width() || py >= panel.Height()) {
+                    ++met["off the panel"];
+                    continue;
+                }
+                const mkcontent::Rgba& c = panel.At(px, py);
+                underneath.insert({c.r, c.g, c.b, c.a});
+            }
+    }
+    EXPECT_GE(wares, 80);
+    EXPECT_EQ(met, (std::map<std::string, int>{})) << "pixels of the product over what is named";
+    EXPECT_EQ(underneath.size(), 1u) << "the product crosses lines of the panel";
+    if (!underneath.empty()) {
+        EXPECT_EQ(underneath.begin()->at(3), 255);
     }
 }
 

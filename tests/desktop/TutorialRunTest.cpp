@@ -336,9 +336,11 @@ TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
     }
 }
 
-// At every step shown over a lesson's mini-game or a character's dialog, the text box covers
-// neither the control the step opens nor what the lesson or the dialog shows the player: the
-// clocks, the counters, the labels and the pieces. A lesson's banner (the ready sign, the glaze
+// At every step shown over a lesson's mini-game, a character's dialog or a reward's card, the
+// text box covers neither the control the step opens nor what the lesson, the dialog or the card
+// shows the player: the clocks, the counters, the labels, the pieces and the card itself (drawn
+// over the box, it would cut the text of a step that waits on its OK; a step whose text is read
+// once a lesson's bonus is taken may lie under the bonus). A lesson's banner (the ready sign, the glaze
 // game's "Remember the glazes!"), where the game really drew it, lies clear of the text box, of
 // the clocks, counters and labels, and of the pieces the game drew while it showed. What shows
 // of every step's text box lies wholly inside the window.
@@ -376,6 +378,7 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
         {"dialog", "speech", {520, 150, 320, 150}},
         {"dialog", "OK", {545, 413, 120, 48}},
         {"reward", "OK", {452, 481, 120, 48}},
+        {"reward", "card", {272, 50, 480, 500}},
     };
     quortest::TempDir dir;
     const std::string report = dir.File("report.txt");
@@ -429,7 +432,7 @@ TEST(TutorialRun, TheTextBoxCoversNothingALessonOrADialogShows)
             }
     }
     EXPECT_GT(checked, 20);
-    EXPECT_GT(boxes, 80);
+    EXPECT_GT(boxes, 70);  // the steps that wait on a reward card's OK show none
 }
 
 // The stored walk played back without a display, as fast as it goes: the same steps in the same

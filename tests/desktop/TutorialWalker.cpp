@@ -27,13 +27,16 @@
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
+#include "tests/support/GoldenImage.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/ResourceIds.h"
 #include "graphics/Image.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace xdesk {
 
@@ -469,6 +472,7 @@ bool TutorialWalker::Act()
         return true;
     if (mCovers.empty() || mCovers.back().step != step)
         RecordCover(*phase, *frame, step);
+    CheckCardAbove(*phase, step);
     // A message answered first: the supplier's "not enough money" after too large an order.
     if (auto* supplier = dynamic_cast<Supplier*>(phase->mPanels[PANEL_SUPPLIER]);
         supplier != nullptr && supplier->mMessageShown && Usable(supplier->mMessageOk)) {
@@ -734,6 +738,73 @@ void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)
     const bool lesson = (step >= 501 && step <= 508) || (step >= 601 && step <= 604) || (step >= 701 && step <= 708);
     if (lesson && mini == nullptr)
         Note("step " + std::to_string(step) + " shows without its mini-game");
+}
+
+namespace {
+
+// Whether a reward's card (a quest's reward or a mini-game's bonus) stands whole: faded in and
+// showing its reward.
+bool CardStandsWhole(GamePhase& phase)
+{
+    for (Widget* child : phase.mWidgets) {
+        if (!child->mVisible)
+            continue;
+        if (auto* quest = dynamic_cast<MissionReward*>(child); quest && quest->mShown && quest->mFade.mAlpha == 255)
+            return true;
+        if (auto* bonus = dynamic_cast<GetReward*>(child);
+            bonus && bonus->mShown && !bonus->mFadingIn && !bonus->mFadingOut)
+            return true;
+    }
+    return false;
+}
+
+// Within two steps in each channel: a card that stands at 254 of 255 lets what lies under it
+// show by a step.
+bool Alike(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TutorialWalker::CheckCardAbove(GamePhase& phase, int step)
+{
+    if (mCardsChecked.count(step) != 0 || !CardStandsWhole(phase) || GR_BG == nullptr)
+        return;
+    mCardsChecked.insert(step);
+    const int w = GR_BG->GetWidth();
+    const int h = GR_BG->GetHeight();
+    std::vector<uint32_t> card;
+    if (!GR_BG->ReadPixels(Rect(0, 0, w, h), card)) {
+        Note("step " + std::to_string(step) + ": the reward card's pixels cannot be read");
+        return;
+    }
+    // Both drawn into memory; the game's own screen is drawn whole again at its next frame.
+    WidgetManager& widgets = *mGame.mWidgetManager;
+    auto* screen = widgets.mImage;
+    widgets.SetAllDirty();
+    const std::vector<uint32_t> with = quortest::DrawWholeScreen(widgets);
+    GamePanel* frame = std::exchange(phase.mPanels[PANEL_TUTOR], nullptr);
+    widgets.SetAllDirty();
+    const std::vector<uint32_t> without = quortest::DrawWholeScreen(widgets);
+    phase.mPanels[PANEL_TUTOR] = frame;
+    widgets.mImage = screen;
+    widgets.SetAllDirty();
+    const int left = (phase.mWidth - w) / 2;
+    constexpr int kTop = 50;  // where both reward screens stand their card
+    int differ = 0;
+    for (int y = 0; y < h && kTop + y < 768; ++y)
+        for (int x = 0; x < w && left + x < 1024; ++x) {
+            const size_t at = size_t(kTop + y) * 1024 + size_t(left + x);
+            if ((card[size_t(y) * size_t(w) + size_t(x)] >> 24) == 0xFF && !Alike(with[at], without[at]))
+                ++differ;
+        }
+    if (differ > 0)
+        Note("step " + std::to_string(step) + ": the tutorial's frame shows over the reward's card (" +
+             std::to_string(differ) + " pixels)");
 }
 
 void TutorialWalker::RecordBanners(GamePhase& phase, TutorFrame& frame, int step)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ public:
         std::string screen;    // "machine", "shaping", "glaze", "result", "dialog", "reward" or "" for others
     };
     std::vector<Cover> mCovers;
+    std::set<int> mCardsChecked;  // the steps at which a card was seen standing whole
     // A mini-game's banner seen at a step (the ready sign, the glaze game's memory sign): where
     // its effect lies, the step's text box, and the pieces the game drew while it showed.
     struct Banner {
@@ -118,6 +120,9 @@ private:
     void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     // Looks for a banner of the open mini-game at every update.
     void RecordBanners(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // Once a reward's card stands whole at a step: the card lies above the tutorial's frame
+    // (its pixels are the same whether the frame is drawn or not).
+    void CheckCardAbove(Quor::GamePhase& phase, int step);
 
     Quor::GameApp& mGame;
     Send mSend;

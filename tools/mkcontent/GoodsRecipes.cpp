@@ -72,12 +72,22 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
         const int series = glazing ? numbers.front() : last;
         const int stage = !glazing ? -1 : numbers.size() == 2 ? numbers[1] : 0;
         const double x0 = (cel.w - side) / 2, y0 = (cel.h - side) / 2;
+        cairo_save(p.Cr());
+        if (glazing) {
+            // The glazing game stands the product's own picture over the top left of the well
+            // this set lies in: the set keeps to the lower right, clear of it.
+            const double k = 0.82, cx = x0 + side * 0.98, cy = y0 + side * 0.98;
+            cairo_translate(p.Cr(), cx, cy);
+            cairo_scale(p.Cr(), k, k);
+            cairo_translate(p.Cr(), -cx, -cy);
+        }
         for (const auto& place : places)
             for (int k = 1; k <= 5; ++k) {
                 const Ware ware = WareOf(contentDir, series * 5 + k);
                 if (ware.shape == place.shape)
                     DrawWare(p, x0 + side * place.x, y0 + side * place.y, side * place.size, ware, stage);
             }
+        cairo_restore(p.Cr());
     } else if (name == "material") {
         DrawMaterial(p, x, y, size, last);
     } else if (name == "glaze") {

@@ -47,7 +47,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"field", {Arg::None, false}},     {"bar", {Arg::None, false}},        {"barbg", {Arg::None, false}},
     {"pointer", {Arg::Direction, false}}, {"panel", {Arg::Boxes, false}},  {"darkpanel", {Arg::Boxes, false}},
     {"panelat", {Arg::FramedBoxes, false}}, {"darkpanelat", {Arg::FramedBoxes, false}},
-    {"panelgroove", {Arg::Boxes, false}},
+    {"panelgroove", {Arg::Boxes, false}}, {"seatedpanel", {Arg::Boxes, false}}, {"cutslot", {Arg::Boxes, false}},
     {"paper", {Arg::Boxes, false}},     {"slot", {Arg::Boxes, false}},      {"darkslot", {Arg::Boxes, false}},      {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
     {"backdrop", {Arg::None, false}},  {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
@@ -249,6 +249,8 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
             cairo_restore(p.Cr());
         }
     }
+    else if (name == "seatedpanel") DrawSeatedPanel(p, cel, InsetBoxes(arg));
+    else if (name == "cutslot") DrawCutSlot(p, cel, InsetBoxes(arg));
     else if (name == "note") DrawNote(p, cel);
     else if (name == "highlight") DrawHighlight(p, cel, look);
     else if (name == "letter") DrawLetter(p, cel, pic.caption);

@@ -237,6 +237,58 @@ void DrawSlot(Painter& p, const Cel& cel, const std::string& caption, bool dark)
     }
 }
 
+namespace {
+
+// A rounded box whose sides that reach the picture's edges run on past them: only its corners
+// inside the picture are round.
+void OpenRoundRect(Painter& p, const Cel& cel, const Box& b, double r) {
+    const double x0 = b.x <= 0 ? -2 * r : b.x, y0 = b.y <= 0 ? -2 * r : b.y;
+    const double x1 = b.x + b.w >= cel.w ? cel.w + 2 * r : b.x + b.w;
+    const double y1 = b.y + b.h >= cel.h ? cel.h + 2 * r : b.y + b.h;
+    p.RoundRect(x0, y0, x1 - x0, y1 - y0, r);
+}
+
+} // namespace
+
+void DrawSeatedPanel(Painter& p, const Cel& cel, const std::vector<Box>& seats) {
+    DrawPanel(p, cel, "", false);
+    cairo_t* cr = p.Cr();
+    for (const Box& b : seats) {
+        // The plinth replaces the parchment and the frame alike, in one flat colour, so that what
+        // stands on it crosses no line of the panel.
+        OpenRoundRect(p, cel, b, 10);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        p.Source(Hex(0x4a2812));
+        p.Fill(true);
+        cairo_restore(cr);
+        p.Source(kGold);
+        p.Stroke(1.5);
+    }
+}
+
+void DrawCutSlot(Painter& p, const Cel& cel, const std::vector<Box>& cuts) {
+    DrawSlot(p, cel, "", false);
+    cairo_t* cr = p.Cr();
+    for (const Box& b : cuts) {
+        // Clear, then the well's rim along the cut, only where it borders the well.
+        OpenRoundRect(p, cel, b, 12);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill_preserve(cr);
+        cairo_restore(cr);
+        cairo_save(cr);
+        const double r = Corner(std::min(cel.w, cel.h));
+        cairo_new_path(cr);
+        p.RoundRect(0.5, 0.5, cel.w - 1, cel.h - 1, r);
+        cairo_clip(cr);
+        OpenRoundRect(p, cel, b, 12);
+        p.Source(kParchmentEdge);
+        p.Stroke(1);
+        cairo_restore(cr);
+    }
+}
+
 void DrawLetter(Painter& p, const Cel& cel, const std::string& body) {
     // A letter on parchment: the program writes the player's name after "Dear" at 285, 131.
     DrawPaper(p, cel, "");

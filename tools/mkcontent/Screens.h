@@ -25,6 +25,13 @@ void DrawPanel(Painter& p, const Cel& cel, const std::string& title, bool dark, 
 void DrawPaper(Painter& p, const Cel& cel, const std::string& text);
 // A porcelain well sunk into the surface, or a dark wood one for light words the program writes.
 void DrawSlot(Painter& p, const Cel& cel, const std::string& caption, bool dark);
+// A parchment panel with seats: in each box the panel and its frame give way to a flat dark
+// plinth with a gold rim, where the program stands a picture that would otherwise cross the
+// frame; a box at the picture's edge opens through the frame there.
+void DrawSeatedPanel(Painter& p, const Cel& cel, const std::vector<Box>& seats);
+// A porcelain well with each box cut out of it, clear, the rim running round the cut: room for a
+// picture the program draws over the well's corner.
+void DrawCutSlot(Painter& p, const Cel& cel, const std::vector<Box>& cuts);
 void DrawLetter(Painter& p, const Cel& cel, const std::string& body);
 void DrawHighlight(Painter& p, const Cel& cel, Look look);
 void DrawNote(Painter& p, const Cel& cel);

@@ -169,9 +169,10 @@ TEST_F(MissionPicturesTest, OverThePlaceScreenOkTakesItsFirstClickOnTheWholeCard
     EXPECT_GT(frames, 20);  // the card grew first, 10 alpha a frame
 }
 
-// A tutorial step that asks for the reward's OK keeps its box above the reward screen's dimming:
-// the frame (a stand-in filling its corner with one colour) shows that colour undimmed.
-TEST_F(MissionPicturesTest, TheTutorialBoxStaysAboveTheRewardScreen)
+// A tutorial step that asks for the reward's OK lies under the reward screen: the screen's
+// dimming darkens the step's box (a stand-in filling its corner with one colour) as it darkens
+// the rest of the game screen, and the card stands whole above it.
+TEST_F(MissionPicturesTest, TheRewardScreenDimsTheTutorialBoxAndCoversIt)
 {
     StartWithPictures();
     Profile().tutorialStep = 40;
@@ -180,8 +181,12 @@ TEST_F(MissionPicturesTest, TheTutorialBoxStaysAboveTheRewardScreen)
     const uint32_t box = quortest::DrawWholeScreen(*app->mWidgetManager)[boxPixel];
     ShowReward(Entry(1, {0, 500}));
     const std::vector<uint32_t> shown = quortest::DrawWholeScreen(*app->mWidgetManager);
-    EXPECT_NE(box, 0xFF000000u);
-    EXPECT_EQ(shown[boxPixel], box);
+    ASSERT_NE(box, 0xFF000000u);
+    uint32_t dimmed = 0xFF000000u;
+    for (int shift : {0, 8, 16})
+        dimmed |= uint32_t((box >> shift & 0xFF) * (255 - 128) / 255) << shift;
+    EXPECT_TRUE(Near(shown[boxPixel], dimmed)) << std::hex << shown[boxPixel] << " " << dimmed;
+    EXPECT_EQ(Extent(shown, 0xFF304060u), Rect(232, 50, 560, 420));
 }
 
 TEST_F(MissionPicturesTest, DetailPanelWithSevenRewards)
