@@ -7,8 +7,6 @@
 #include "game/world/Inventory.h"
 #include "graphics/Graphics.h"
 
-#include <cstdlib>
-
 namespace {
 
 // Inventory pages drawn from the front, besides the last.
@@ -43,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     if (!rig->LoadSlot0(data, size))
-        std::abort();
+        return 0;  // refused and kept aside: nothing of it reaches the screen
     Quor::InfoPanel* bar = &rig->ShownBar();
     bar->RefreshFactoryStatus();
     auto* inventory = static_cast<Quor::Inventory*>(bar->mTabPanels[Quor::InfoPanel::TAB_INVENTORY]);

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Quor::GamePhase* phase = rig->phase;
 
     if (!rig->LoadSlot0(data, size))
-        std::abort();
+        return 0;  // refused and kept aside: nothing of it reaches the screen
     Quor::InfoPanel* bar = &rig->ShownBar();
     bar->SelectTab(Quor::InfoPanel::TAB_QUESTS);
     Quor::PlayerInfo* tab = bar->QuestTab();
