@@ -6,7 +6,8 @@
 // - the ambient and interface sounds stay at least 8 LU under the music;
 // - no one of them is above the music in any octave band: each sound (a run of 400 ms blocks in
 //   which the effects sound) is set against the music of the same blocks;
-// - the music has no silence of more than 0.3 s between its arrival piece and its theme.
+// - the music has no silence of more than 0.3 s between its arrival piece and its theme (judged
+//   where the game's time and the driver kept to the clock).
 // Each run lasts QUOR_MIX_SECONDS (unset, the test is skipped: two runs of minutes for each of
 // eight countries are a measurement, not a check for every build); the figures are printed as a
 // table row a country.
@@ -270,7 +271,15 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheThemeFollowsTheArrival)
                 gap.at, music.rate, effects.rate, music.gameRate, effects.gameRate, kCountryNames[country], bands.c_str());
     EXPECT_GE(musicLufs - effectsLufs, 8.0);
     EXPECT_EQ(above, 0u);
-    EXPECT_LE(gap.length, 0.3) << "at " << gap.at << " s of the country's music";
+    // The music plays by the driver's clock and its schedule by the game's time: a machine too
+    // busy to run the game's 100 updates a second stretches the schedule and opens holes that a
+    // player's machine does not. The silence is judged only where both kept to the clock.
+    const bool onTime = std::fabs(music.rate - 1) <= 0.02 && std::fabs(music.gameRate - 1) <= 0.02;
+    if (onTime)
+        EXPECT_LE(gap.length, 0.3) << "at " << gap.at << " s of the country's music";
+    else
+        std::printf("| %s | the silence not judged: the game's time or the driver ran off the clock |\n",
+                    kCountryNames[country]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, CountryMixOnX, ::testing::Range(0, 8),
