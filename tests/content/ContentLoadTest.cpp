@@ -173,7 +173,8 @@ mkcontent::Pcm Decoded(const std::vector<uint8_t>& bytes, int channels, int rate
 }
 
 // Every effect is a 44100 Hz mono 16-bit sound of its row's length, within 2 LU of its row's
-// loudness (EBU R128: the effects' -16 LUFS, the ambient sounds 8 LU or more under the music),
+// loudness as it is heard on both channels (EBU R128: the effects' -16 LUFS, the ambient sounds
+// 8 LU or more under the music),
 // with its true peak (the wave between the samples too) at or below -1 dBTP, and ends in its own
 // decay.
 TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
@@ -201,7 +202,11 @@ TEST_F(ContentLoadTest, EverySoundLoadsWithItsLengthAndLoudness)
             EXPECT_EQ(mSound->GetBufferSize(id), full);
         }
         mkcontent::Pcm pcm = Decoded(quortest::SoundBytes(*mSound, id), 1, 44100);
-        EXPECT_NEAR(mkcontent::IntegratedLoudness(pcm), row.lufs, 2.0);
+        // As the game plays it: at the centre, on both channels.
+        mkcontent::Pcm heard;
+        for (float v : pcm.samples)
+            heard.samples.insert(heard.samples.end(), {v, v});
+        EXPECT_NEAR(mkcontent::IntegratedLoudness(heard), row.lufs, 2.0);
         EXPECT_LE(mkcontent::TruePeakDb(pcm), -1.0);
         EXPECT_LE(mkcontent::TailPeakDb(pcm.samples, 0.02), -40.0) << "cut while it sounds";
         // The ambient sounds of the country screens lie well under the music (-18 LUFS).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -212,6 +213,39 @@ TEST_P(ContentMusicMixTest, TheThemeHasNoNearSilentStretch)
     const auto last = std::find_if(levels.rbegin(), levels.rend(), sounding).base();
     for (auto it = first; it < last; ++it)
         EXPECT_TRUE(sounding(*it)) << theme->file << " at " << double(it - levels.begin()) * 0.25 << " s: " << *it << " dB";
+}
+
+// The theme follows the arrival piece without a hole: from the arrival's first sound until the
+// theme has played two seconds, no stretch of more than 0.3 s of the mix is silent (every sample
+// under -60 dBFS at the game's first music volume, 0.85, in 10 ms windows).
+TEST_P(ContentMusicMixTest, TheThemeFollowsTheArrivalWithoutASilence)
+{
+    const std::vector<Play> plays = PlaysOfCountry(GetParam(), 40);
+    auto theme = std::find_if(plays.begin(), plays.end(), [](const Play& p) { return p.id == 1; });
+    ASSERT_NE(theme, plays.end());
+    mkcontent::Pcm mix;
+    mix.samples.assign(size_t(theme->start + 200) * kUpdateFrames * 2, 0.0f);
+    for (const Play& play : plays)
+        AddPlay(play, 0, mix);
+    const float silent = 0.001f / 0.85f;
+    std::vector<bool> quiet;
+    for (size_t w = 0; w < mix.Frames() / kUpdateFrames; ++w) {
+        const auto from = mix.samples.begin() + long(w * kUpdateFrames * 2);
+        const auto most = std::max_element(from, from + kUpdateFrames * 2, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        quiet.push_back(std::fabs(*most) < silent);
+    }
+    const auto first = std::find(quiet.begin(), quiet.end(), false);
+    ASSERT_NE(first, quiet.end());
+    double longest = 0, at = 0;
+    for (auto i = first; i != quiet.end();) {
+        const auto sound = std::find(i, quiet.end(), false);
+        if (sound != quiet.end() && sound - i > longest * 100)
+            longest = double(sound - i) / 100.0, at = double(i - quiet.begin()) / 100.0;
+        i = std::find(sound, quiet.end(), true);
+    }
+    std::printf("%s: the theme starts at %.2f s; the longest silence before it %.2f s at %.2f s\n", theme->file.c_str(),
+                theme->start / 100.0, longest, at);
+    EXPECT_LE(longest, 0.3) << theme->file << ": silent from " << at << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCountry, ContentMusicMixTest, ::testing::Range(0, 8));

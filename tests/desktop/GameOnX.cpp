@@ -295,6 +295,13 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
     all.push_back("QUOR_WIDGET_WATCH=" + mWidgets);
     if (const std::string watch = TextWatchFile(); !watch.empty())
         all.push_back("QUOR_TEXT_WATCH=" + watch);
+    // An entry asked for takes the place of a default of the same name: a program reads the
+    // first of two, so a second SDL_AUDIODRIVER would go unheard.
+    for (const std::string& entry : env) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        all.erase(std::remove_if(all.begin(), all.end(), [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; }),
+                  all.end());
+    }
     all.insert(all.end(), env.begin(), env.end());
     mEnvironment = all;
     if (program.empty())

@@ -135,7 +135,8 @@ Quor::Point OpenPoint(const std::vector<Quor::WidgetWatch::Seen>& controls, size
 class GameOnX {
 public:
     // Starts Xvfb and the game (`program`, run in `folder`) with the data and settings folders
-    // below `home`, the extra environment entries and the command-line arguments. With no
+    // below `home`, the extra environment entries (each in the place of a default of its name,
+    // as SDL_AUDIODRIVER=disk for the dummy driver) and the command-line arguments. With no
     // program, only the server is started and the folders made: the test runs a game of its own
     // on the display, with the environment that `Environment` gives.
     GameOnX(const std::string& program, const std::string& folder, const std::string& home,

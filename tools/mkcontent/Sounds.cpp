@@ -465,7 +465,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.rate = kSampleRate;
     if (s.recipe != "notation") {
         pcm.samples = SynthesiseSound(s);
-        LevelTo(pcm, s.lufs, kEffectCeilingDb);
+        LevelTo(pcm, s.lufs - kBothChannelsLu, kEffectCeilingDb);
         CheckEnding(s, pcm.samples);
         return EncodeWav(pcm.samples);
     }
@@ -473,7 +473,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     std::vector<uint8_t> text;
     if (!plat::ReadWholeFile(path, &text)) throw ContentError(s.where + ": " + path + " cannot be read");
     std::error_code ec;
-    const std::string key = RenderCache::Key({"sound 6", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb),
+    const std::string key = RenderCache::Key({"sound 7", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (settings.cache && settings.cache->Get(s.file, key, bytes)) return bytes;
@@ -482,7 +482,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i)
         pcm.samples[i] = 0.5f * (stereo.samples[2 * i] + stereo.samples[2 * i + 1]) * static_cast<float>(Edges(i, frames, 0.001, 0.005));
-    LevelTo(pcm, s.lufs, kEffectCeilingDb);
+    LevelTo(pcm, s.lufs - kBothChannelsLu, kEffectCeilingDb);
     CheckEnding(s, pcm.samples);
     bytes = EncodeWav(pcm.samples);
     if (settings.cache) settings.cache->Put(s.file, key, bytes);

@@ -40,6 +40,9 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples);
 std::vector<float> SynthesiseSound(const SoundSpec& sound);
 
 constexpr double kEffectCeilingDb = -1.5;
+// An effect is one channel, and the game plays it at the centre on both: it sounds 3 LU louder
+// than its channel measured alone, so it is levelled that much under its row's loudness.
+constexpr double kBothChannelsLu = 3.0103;
 
 // Every effect ends in its own decay: its last 20 ms peak at or below -40 dBFS, so that the
 // player never hears it cut off.
