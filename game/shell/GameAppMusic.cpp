@@ -17,18 +17,15 @@ struct CountryMusic {
     double themeDelay;       // when ids 1 and 2 first start
 };
 
-// The theme comes in (fading up from silence) a little before the arrival piece's last ring has
-// died away, so that the one follows the other without a pause: each delay belongs to its
-// arrival piece's length (the content tests mix the two as the game plays them).
 constexpr CountryMusic kCountryMusic[8] = {
-    {"music/England.ogg", 16, "music/main_eng.ogg", "music/England_1.ogg", 30, 14.7},
-    {"music/Germany.ogg", 19, "music/main_ger.ogg", "music/England_1.ogg", 30, 17.8},
-    {"music/Jp.ogg", 19, "music/main_jap.ogg", "music/England_1.ogg", 30, 17.8},
-    {"music/India.ogg", 21, "music/main_ind.ogg", "music/India_1.ogg", 24, 16.3},
-    {"music/Fr.ogg", 15, "music/main_fra.ogg", "music/Fr_1.ogg", 23, 14.1},
-    {"music/China.ogg", 18, "music/main_chn.ogg", "music/England_1.ogg", 30, 17.0},
-    {"music/RS.ogg", 9, "music/main_rus.ogg", "music/RS_1.ogg", 20, 8.2},
-    {"music/USA.ogg", 17, "music/main_usa.ogg", "music/RS_1.ogg", 20, 14.9},
+    {"music/England.ogg", 16, "music/main_eng.ogg", "music/England_1.ogg", 30, 20},
+    {"music/Germany.ogg", 19, "music/main_ger.ogg", "music/England_1.ogg", 30, 23},
+    {"music/Jp.ogg", 19, "music/main_jap.ogg", "music/England_1.ogg", 30, 23},
+    {"music/India.ogg", 21, "music/main_ind.ogg", "music/India_1.ogg", 24, 25},
+    {"music/Fr.ogg", 15, "music/main_fra.ogg", "music/Fr_1.ogg", 23, 19},
+    {"music/China.ogg", 18, "music/main_chn.ogg", "music/England_1.ogg", 30, 22},
+    {"music/RS.ogg", 9, "music/main_rus.ogg", "music/RS_1.ogg", 20, 13},
+    {"music/USA.ogg", 17, "music/main_usa.ogg", "music/RS_1.ogg", 20, 21},
 };
 
 constexpr double kArrivalDelay = 0.05;

@@ -6,8 +6,9 @@
 // - the ambient and interface sounds stay at least 8 LU under the music;
 // - no one of them is above the music in any octave band: each sound (a run of 400 ms blocks in
 //   which the effects sound) is set against the music of the same blocks;
-// - the music has no silence of more than 0.3 s between its arrival piece and its theme (judged
-//   where the game's time and the driver kept to the clock).
+// - the music has no silence of more than 0.3 s from its arrival piece's first sound until its
+//   theme has played two seconds, besides the programme's own pause between the arrival piece's
+//   stop and the theme's start (judged where the game's time and the driver kept to the clock).
 // Each run lasts QUOR_MIX_SECONDS (unset, the test is skipped: two runs of minutes for each of
 // eight countries are a measurement, not a check for every build); the figures are printed as a
 // table row a country.
@@ -43,8 +44,14 @@ constexpr double kPi = 3.14159265358979;
 constexpr std::array<double, 8> kBands = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
 // A 10 ms stretch whose samples all stay under -60 dBFS is silent.
 constexpr float kSilent = 0.001f;
-// The arrival piece and the theme follow each other within the first minute of the country.
-constexpr double kArrivalToThemeWithin = 60.0;
+// Each country's programme: the arrival piece plays for its time from 0.05 s on, and the theme
+// starts later, after a pause of the programme's own (seconds from the programme's start).
+struct Programme {
+    double arrivalStops, themeStarts;
+};
+constexpr Programme kProgrammes[8] = {{16.05, 20}, {19.05, 23}, {19.05, 23}, {21.05, 25},
+                                      {15.05, 19}, {18.05, 22}, {9.05, 13}, {17.05, 21}};
+constexpr double kArrivalStarts = 0.05;
 
 // The output of one run from the moment the country screen shows on (the country's programme
 // has started: the menu's music is gone), how fast the driver wrote it against the clock, and
@@ -155,12 +162,16 @@ struct Silence {
     double at = 0, length = 0; // seconds from the first sound of the country's music
 };
 
-// The longest silence between the first sound of the country's music (its arrival piece) and
-// `within` seconds after it, bounded by sound on both sides.
-Silence LongestSilence(const std::vector<bool>& quiet, double within)
+// The longest silence, bounded by sound on both sides, from the first sound of the country's
+// music (its arrival piece) until its theme has played two seconds. The stretch that holds the
+// programme's pause counts only what it lasts beyond that pause. The programme runs by the game's
+// time, `stretch` seconds of output to one of it.
+Silence LongestSilence(const std::vector<bool>& quiet, const Programme& programme, double stretch)
 {
+    const double pauseFrom = (programme.arrivalStops - kArrivalStarts) * stretch;
+    const double pauseTo = (programme.themeStarts - kArrivalStarts) * stretch;
     const auto first = std::find(quiet.begin(), quiet.end(), false);
-    const auto end = first + std::min<long>(long(within * 100), quiet.end() - first);
+    const auto end = first + std::min<long>(long((pauseTo + 2) * 100), quiet.end() - first);
     Silence longest;
     for (auto i = first; i < end;) {
         if (!*i) {
@@ -170,9 +181,11 @@ Silence LongestSilence(const std::vector<bool>& quiet, double within)
         const auto stop = std::find(i, end, false);
         if (stop == end)
             break; // not bounded by sound
-        const double length = double(stop - i) / 100.0;
+        const double at = double(i - first) / 100.0, until = double(stop - first) / 100.0;
+        const bool holdsThePause = at < pauseTo && until > pauseFrom;
+        const double length = until - at - (holdsThePause ? pauseTo - pauseFrom : 0.0);
         if (length > longest.length)
-            longest = {double(i - first) / 100.0, length};
+            longest = {at, length};
         i = stop;
     }
     return longest;
@@ -237,7 +250,7 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheThemeFollowsTheArrival)
 
     const double musicLufs = mkcontent::IntegratedLoudness(music.pcm);
     const double effectsLufs = mkcontent::IntegratedLoudness(effects.pcm);
-    const Silence gap = LongestSilence(SilentStretches(music.pcm), kArrivalToThemeWithin);
+    const Silence gap = LongestSilence(SilentStretches(music.pcm), kProgrammes[country], music.gameRate > 0 ? music.rate / music.gameRate : 1.0);
     const std::vector<Sound> sounds = SoundsAgainstTheMusic(music.pcm, effects.pcm);
 
     std::string bands;
@@ -264,7 +277,7 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheThemeFollowsTheArrival)
             std::printf("\n");
         }
     std::printf("| %s | music %.1f LUFS | ambience and interface %.1f LUFS | %.1f LU under | %zu sounds, %zu above the music"
-                " in a band | arrival to theme: %.2f s of silence at %.1f s | sound written at %.3f and %.3f, game time at %.3f and %.3f"
+                " in a band | arrival to theme, besides the pause: %.2f s of silence at %.1f s | sound written at %.3f and %.3f, game time at %.3f and %.3f"
                 " x the clock |\n"
                 "| %s | least margin of a sound under the music, and the sounds over it, per band:%s\n",
                 kCountryNames[country], musicLufs, effectsLufs, musicLufs - effectsLufs, sounds.size(), above, gap.length,

@@ -188,7 +188,7 @@ std::vector<uint8_t> MakeSong(const RenderSettings& settings, const MusicSpec& s
     const double seconds = OggSeconds(bytes);
     if (seconds < song.minSeconds || seconds > song.maxSeconds) {
         char text2[160];
-        std::snprintf(text2, sizeof text2, ": %s lasts %.2f s, not %.0f-%.0f s", song.source.c_str(), seconds,
+        std::snprintf(text2, sizeof text2, ": %s lasts %.2f s, not %g-%g s", song.source.c_str(), seconds,
                       song.minSeconds, song.maxSeconds);
         throw ContentError(song.where + text2);
     }

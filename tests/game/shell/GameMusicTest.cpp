@@ -101,12 +101,11 @@ TEST(GameMusic, EnglandTimeline)
     EXPECT_EQ(game.app.musicTracks->Tracks().count(0), 0u);
     EXPECT_EQ(game.music->loaded.count(0), 0u);
 
-    // The theme and the second piece start at 14.7 s, as the arrival piece rings out, and come
-    // back 89 s and 31 s after each start.
+    // The theme and the second piece start at 20 s and come back 89 s and 31 s after each start.
     ASSERT_GE(starts[1].size(), 3u);
     ASSERT_GE(starts[2].size(), 6u);
-    EXPECT_NEAR(starts[1][0], StepOf(14.7), 1);
-    EXPECT_NEAR(starts[2][0], StepOf(14.7), 1);
+    EXPECT_NEAR(starts[1][0], StepOf(20), 1);
+    EXPECT_NEAR(starts[2][0], StepOf(20), 1);
     for (size_t i = 1; i < starts[1].size(); ++i)
         EXPECT_NEAR(starts[1][i] - starts[1][i - 1], StepOf(89), 1);
     for (size_t i = 1; i < starts[2].size(); ++i)
@@ -144,11 +143,11 @@ TEST(GameMusic, CountryTableAndOutOfRangeCountries)
         EXPECT_EQ(game.music->calls.front(), "unload all");
         EXPECT_EQ(game.app.musicTracks->Tracks().size(), c.files.size());
     }
-    // India's pieces start at 16.3 s; Russia's arrival piece plays 9 s.
+    // India's pieces start at 25 s; Russia's arrival piece plays 9 s.
     GameWithMusic india;
     india.app.PlayCountryMusic(3);
     india.Run(StepOf(26));
-    EXPECT_NEAR(india.music->starts[1].at(0), StepOf(16.3), 1);
+    EXPECT_NEAR(india.music->starts[1].at(0), StepOf(25), 1);
     GameWithMusic russia;
     russia.app.PlayCountryMusic(6);
     russia.Run(StepOf(12));
@@ -168,7 +167,7 @@ TEST(GameMusic, SecondCountryReplacesTheFirstProgramme)
     ASSERT_EQ(game.app.musicTracks->Tracks().size(), 3u);
     EXPECT_EQ(game.app.musicTracks->Tracks().at(0)->fileName, "music/Fr.ogg");
     game.Run(StepOf(20));
-    EXPECT_NEAR(game.music->starts[1].at(0), 10 + StepOf(14.1), 1);
+    EXPECT_NEAR(game.music->starts[1].at(0), 10 + StepOf(19), 1);
 }
 
 TEST(GameMusic, StopAllDuringAPlayLeavesAnEmptyUsableScheduler)
