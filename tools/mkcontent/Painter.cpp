@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -16,6 +17,10 @@
 namespace mkcontent {
 
 namespace {
+
+// Whether any drawing reached Pango's fonts (text, or an illustration that may hold text): a
+// process that never did has nothing to let go, and asking for the font map would start one.
+std::atomic<bool> gFontsUsed{false};
 
 double Linear(double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -115,6 +120,7 @@ void Painter::Stroke(double width, bool keepPath) {
 
 bool Painter::Text(double x, double y, double w, double h, const std::string& text, TextStyle style) {
     if (text.empty()) return true;
+    gFontsUsed = true;
     PangoLayout* layout = pango_cairo_create_layout(mCr);
     SetFontOptions(pango_layout_get_context(layout));
     pango_layout_context_changed(layout);
@@ -181,6 +187,7 @@ bool Painter::EngravedText(double x, double y, double w, double h, const std::st
 }
 
 void Painter::Svg(const std::string& file) {
+    gFontsUsed = true;
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &error);
     if (handle == nullptr) {
@@ -206,13 +213,21 @@ void Painter::Svg(const std::string& file) {
 }
 
 void Painter::ReleaseFonts() {
+    if (!gFontsUsed)
+        return;
     // Pango's font matching may still hold the font map on a thread of its own (its fonts, and
     // so cairo's scaled fonts, with it); cairo's reset gives up the process on a font still in
-    // use. The static data is then left as it is: it is reachable and goes with the process.
+    // use. The map is given a moment to go; held longer, the static data is left as it is, for
+    // a later call to let go of.
     GWeakRef map;
     g_weak_ref_init(&map, pango_cairo_font_map_get_default());
     pango_cairo_font_map_set_default(nullptr);
     GObject* held = static_cast<GObject*>(g_weak_ref_get(&map));
+    for (int waited = 0; held != nullptr && waited < kFontMapWaitMs; ++waited) {
+        g_object_unref(held);
+        g_usleep(1000);
+        held = static_cast<GObject*>(g_weak_ref_get(&map));
+    }
     g_weak_ref_clear(&map);
     if (held != nullptr) {
         g_object_unref(held);
@@ -220,6 +235,7 @@ void Painter::ReleaseFonts() {
     }
     cairo_debug_reset_static_data();
     FcFini();
+    gFontsUsed = false;
 }
 
 Canvas Painter::ToCanvas() const {

@@ -71,8 +71,10 @@ public:
 
     // Lets go of the fonts and caches Pango and cairo keep for the calling thread, so that the
     // font library can be shut down at exit; called once the drawing is over. While another
-    // thread still holds the font map, the libraries' static data is left in place.
+    // thread still holds the font map after kFontMapWaitMs, the libraries' static data is left
+    // in place.
     static void ReleaseFonts();
+    static constexpr int kFontMapWaitMs = 2000;
 
 private:
     int mWidth;
