@@ -389,9 +389,10 @@ bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds l
     const bool settled = Eventually([&] {
         const std::vector<uint32_t> before = px;
         std::this_thread::sleep_for(500ms);
-        px = Desktop();
-        if (px.empty())
+        const std::vector<uint32_t> whole = Desktop();
+        if (whole.empty())
             return false;
+        px = whole;
         ApplyMasks(px, masks);
         // Still as a comparison sees it: the few pixels of a figure walking by, outside the
         // masks of what moves, are within the tolerance.
@@ -401,8 +402,8 @@ bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds l
             return false;
         }
         // Still, no longer the picture before the last action, and not a screen faded to
-        // (nearly) black while the next one loads.
-        return now - stillSince >= still - 50ms && px != mLast && !Faded(px);
+        // (nearly) black while the next one loads (the whole screen: masks may leave little).
+        return now - stillSince >= still - 50ms && px != mLast && !Faded(whole);
     }, limit);
     if (settled) {
         mLast = px;
@@ -519,7 +520,7 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         // out while the next loads ends the wait at once, once a wait has seen the program settle
         // (before that, at its start or after a change waited for, it may load a long while). Still means for the time given and in
         // enough screenshots that a blinking caret, taken by chance in one phase, shows itself.
-        return !before.empty() && now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(px);
+        return !before.empty() && now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(whole);
     }, limit);
     if (px.empty())
         return "no screenshot";
