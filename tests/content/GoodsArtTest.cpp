@@ -22,12 +22,6 @@ namespace {
 
 const std::string kContent = CONTENT_SOURCE_DIR;
 
-const mkcontent::Picture& Find(const mkcontent::Content& content, const std::string& path) {
-    for (const mkcontent::Picture& p : content.pictures)
-        if (p.path == path) return p;
-    throw std::runtime_error("no picture " + path);
-}
-
 TEST(GoodsArt, ACoverHidesItsGlazeAndNumberEntirely) {
     using Quor::MgGlazeSrc;
     const mkcontent::Content content = mkcontent::LoadContent(kContent);
@@ -37,7 +31,7 @@ TEST(GoodsArt, ACoverHidesItsGlazeAndNumberEntirely) {
     for (const auto& row : fonts.Rows())
         if (fonts.Cell(row, "id") == "FONT_C_MGSOURCE") numberSize = fonts.Int(row, "size", 0);
     ASSERT_GT(numberSize, 0);
-    const mkcontent::Picture& glaze = Find(content, "images/mg_1/s_22.png");
+    const mkcontent::Picture& glaze = mkcontent::PictureAt(content, "images/mg_1/s_22.png");
     struct Box {
         int x0, y0, x1, y1;
     };
@@ -47,7 +41,7 @@ TEST(GoodsArt, ACoverHidesItsGlazeAndNumberEntirely) {
          MgGlazeSrc::kNumberBaseline + (numberSize + 2) / 3},
     };
     for (const char* path : {"images/mg_6/bowl1.png", "images/mg_6/bowl2.png", "images/mg_6/bowl3.png"}) {
-        const mkcontent::Canvas cover = mkcontent::DrawPicture(Find(content, path), kContent + "/art");
+        const mkcontent::Canvas cover = mkcontent::DrawPicture(mkcontent::PictureAt(content, path), kContent + "/art");
         int shown = 0;
         for (const Box& b : hidden)
             for (int y = b.y0; y < b.y1; ++y)
@@ -80,7 +74,7 @@ TEST(GoodsArt, AGlazesJarStandsBetweenTheTitleAboveAndItsNumberBelow) {
     ASSERT_EQ(525 - 470, MgGlazeSrc::kNumberBaseline - MgGlazeSrc::kGlazeY);
     for (int id = 22; id <= 36; ++id) {
         const std::string path = "images/mg_1/s_" + std::to_string(id) + ".png";
-        const mkcontent::Canvas jar = mkcontent::DrawPicture(Find(content, path), kContent + "/art");
+        const mkcontent::Canvas jar = mkcontent::DrawPicture(mkcontent::PictureAt(content, path), kContent + "/art");
         int top = jar.Height(), bottom = -1;
         for (int y = 0; y < jar.Height(); ++y)
             for (int x = 0; x < jar.Width(); ++x)
@@ -140,7 +134,7 @@ TEST(GoodsArt, MaterialIconsTellApartByShapeAndColour) {
         const mkcontent::Colour c = mkcontent::MaterialColour(id);
         Icon icon{Lab(c.r, c.g, c.b), {}};
         const mkcontent::Canvas picture =
-            mkcontent::DrawPicture(Find(content, "images/game_main/s_" + std::to_string(id) + ".png"), kContent + "/art");
+            mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/game_main/s_" + std::to_string(id) + ".png"), kContent + "/art");
         int opaque = 0, ofColour = 0;
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
@@ -208,13 +202,13 @@ TEST(GoodsArt, GlazeSelectionsProductStandsOnItsPlinthClearOfTheWellAndTheSet) {
     };
     std::vector<Placed> below;
     auto place = [&](const std::string& path, int x, int y) {
-        below.push_back({path, x, y, mkcontent::DrawPicture(Find(content, path), art)});
+        below.push_back({path, x, y, mkcontent::DrawPicture(mkcontent::PictureAt(content, path), art)});
     };
     place("images/mg_2/ui_product.png", 178, 249);
     for (int series = 0; series < 16; ++series)
         for (const char* stage : {"bg", "1", "2", "3"})
             place("images/mg_6/pd" + std::to_string(series) + "_" + stage + ".png", 190, 260);
-    const mkcontent::Canvas panel = mkcontent::DrawPicture(Find(content, "images/mg_6/ui_bg.png"), art);
+    const mkcontent::Canvas panel = mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/mg_6/ui_bg.png"), art);
     std::set<std::array<uint8_t, 4>> underneath;  // the panel's colours under the product
     std::map<std::string, int> met;
     int wares = 0;

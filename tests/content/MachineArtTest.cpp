@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 #include "game/minigames/MgWine.h"
@@ -17,16 +16,10 @@ using Quor::MgWine;
 
 const std::string kContent = CONTENT_SOURCE_DIR;
 
-const mkcontent::Picture& Find(const mkcontent::Content& content, const std::string& path) {
-    for (const mkcontent::Picture& p : content.pictures)
-        if (p.path == path) return p;
-    throw std::runtime_error("no picture " + path);
-}
-
 TEST(MachineArt, TheFlamesBurnInsideTheKilnsFireHoles) {
     const mkcontent::Content content = mkcontent::LoadContent(kContent);
-    const mkcontent::Canvas room = mkcontent::DrawPicture(Find(content, "images/game_main/gm_bg_factory.png"), kContent + "/art");
-    const mkcontent::Canvas frame = mkcontent::DrawPicture(Find(content, "images/mg_4/ui_bg.png"), kContent + "/art");
+    const mkcontent::Canvas room = mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/game_main/gm_bg_factory.png"), kContent + "/art");
+    const mkcontent::Canvas frame = mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/mg_4/ui_bg.png"), kContent + "/art");
     // Each flame's foot and where it licks: up and to either side. There the room shows the
     // hole's hot inside, a red far stronger than its blue (not the lime-washed wall, its stone
     // footing or the kiln's bricks), and the frame, drawn over the flames, leaves it open.
@@ -46,7 +39,7 @@ TEST(MachineArt, TheFlamesBurnInsideTheKilnsFireHoles) {
 
 TEST(MachineArt, TheClockShowsHandsThatLeaveTheLevelClear) {
     const mkcontent::Content content = mkcontent::LoadContent(kContent);
-    const mkcontent::Canvas clock = mkcontent::DrawPicture(Find(content, "images/mg_4/clock.png"), kContent + "/art");
+    const mkcontent::Canvas clock = mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/mg_4/clock.png"), kContent + "/art");
     const auto dark = [&](int x, int y) {
         const mkcontent::Rgba& p = clock.At(x, y);
         return p.a > 128 && p.r + p.g + p.b < 3 * 110;

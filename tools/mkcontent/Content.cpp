@@ -420,4 +420,10 @@ Content LoadContent(const std::string& folder) {
     return content;
 }
 
+const Picture& PictureAt(const Content& content, const std::string& path) {
+    for (const Picture& p : content.pictures)
+        if (p.path == path) return p;
+    throw ContentError("no picture " + path);
+}
+
 } // namespace mkcontent

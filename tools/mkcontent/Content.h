@@ -101,4 +101,7 @@ struct Content {
 // fault.
 Content LoadContent(const std::string& folder);
 
+// The picture stored at the archive path; throws ContentError when there is none.
+const Picture& PictureAt(const Content& content, const std::string& path);
+
 } // namespace mkcontent
