@@ -18,6 +18,7 @@ if [ "${1:-}" = "-j" ]; then
 fi
 build=$1; seconds=$2; shift 2
 cd "$(dirname "$0")/.."
+build=$(realpath "$build")
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for src in fuzz/*.cpp; do names+=("$(basename "$src" .cpp)"); done
@@ -30,17 +31,20 @@ export LSAN_OPTIONS="suppressions=$results/suppressions${LSAN_OPTIONS:+:$LSAN_OP
 
 # One target: its report lands in $results/<name>.ok or $results/<name>.failed.
 fuzz_one() {
-  local name=$1 scratch artifacts seeds
+  local name=$1 scratch artifacts seeds work
   scratch=$(mktemp -d)
   artifacts=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$name-XXXXXX")
-  seeds=fuzz/corpus/$name
+  # The target runs in a folder of its own: what the program writes beside itself (its error
+  # log) stays out of the work tree.
+  work=$(mktemp -d)
+  seeds=$PWD/fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
   local limit=60
   case $name in music_*) limit=10 ;; esac
-  if timeout -k 10 $((seconds + 3 * limit + 300)) \
+  if (cd "$work" && exec timeout -k 10 $((seconds + 3 * limit + 300)) \
       "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=4096 \
       -print_final_stats=1 -seed="${QUOR_FUZZ_SEED:-0}" \
-      -artifact_prefix="$artifacts/" "$scratch" $seeds >"$scratch.log" 2>&1; then
+      -artifact_prefix="$artifacts/" "$scratch" $seeds) >"$scratch.log" 2>&1; then
     local runs seconds slowest
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch.log" | tail -n 1)
     seconds=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$scratch.log" | tail -n 1)
@@ -50,7 +54,7 @@ fuzz_one() {
   else
     { echo "fuzz $name: FAILED (inputs kept in $artifacts)"; tail -n 60 "$scratch.log"; } > "$results/$name.failed"
   fi
-  rm -rf "$scratch" "$scratch.log"
+  rm -rf "$scratch" "$scratch.log" "$work"
 }
 
 running=0
