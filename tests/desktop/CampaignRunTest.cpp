@@ -74,10 +74,7 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
         if (const std::string watch = TextWatchFile(); !watch.empty() && !game->WatchTexts(watch))
             out << "problem the text record " << watch << " cannot be written\n";
         game->Init();
-        const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
-        auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
-            Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
-        };
+        const Send send = WindowSend(*game);
         TutorialWalker tutorial(*game, send);
         bool tutorialOver = !playTutorial;
         CampaignWalker walker(*game, send);

@@ -2,6 +2,9 @@
 
 #include "tests/support/MiniGameMoves.h"
 
+#include "app/QuorAppBase.h"
+#include "platform/Window.h"
+
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
@@ -19,6 +22,14 @@
 #include <map>
 
 namespace xdesk {
+
+Send WindowSend(const Quor::QuorAppBase& app)
+{
+    const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(app.mHWnd));
+    return [window](uint32_t message, uint32_t wParam, int x, int y) {
+        Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
+    };
+}
 
 using namespace Quor;
 using quortest::GlazeBowl;

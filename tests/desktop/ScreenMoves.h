@@ -11,6 +11,7 @@
 #include <functional>
 
 namespace Quor {
+class QuorAppBase;
 class GamePhase;
 class GetReward;
 class Widget;
@@ -22,6 +23,9 @@ namespace xdesk {
 // Sends one window message: the message, its word parameter and the mouse position. Keys come as
 // WM_KEYDOWN and WM_KEYUP with a Windows key number, typed characters as WM_CHAR.
 using Send = std::function<void(uint32_t message, uint32_t wParam, int x, int y)>;
+
+// Sends straight to the application's window procedure, as the window system would.
+Send WindowSend(const Quor::QuorAppBase& app);
 
 // The widget's rectangle in screen coordinates.
 Quor::Rect ScreenRect(const Quor::Widget* widget);

@@ -139,10 +139,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
             // gives up for the day, and starts the game again.
             auto* game = new HeadlessGame(home.Path().string(), "walk", demo + ".first");
             game->Init();
-            const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
-            auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
-                Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
-            };
+            const Send send = WindowSend(*game);
             TutorialWalker walker(*game, send);
             walker.Explore(seed * 7 + 1);
             const int stopAt = 3 + int(seed % 60);
@@ -169,10 +166,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
         {
             auto* game = new HeadlessGame(home.Path().string(), "walk", demo);
             game->Init();
-            const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(game->mHWnd));
-            auto send = [window](uint32_t message, uint32_t wParam, int x, int y) {
-                Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
-            };
+            const Send send = WindowSend(*game);
             TutorialWalker walker(*game, send);
             if (seed != 0)
                 walker.Explore(seed);
