@@ -94,8 +94,11 @@ void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>&
     ASSERT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "") << game.ErrorOutput();
     // A click while the main menu still fades in goes unheard: pressed until the country shows.
     Quor::WidgetWatch::Seen place;
+    // Once a press has been heard the menu fades out and the country loads, which can take
+    // longer than one wait on a loaded machine: the menu is then gone, and the country awaited.
     ASSERT_TRUE(Eventually([&] {
-        Use(game, "MainMenu", kMainMenuPlay);
+        if (game.Press("MainMenu", kMainMenuPlay, "ButtonWidget", 5s))
+            game.Move(1000, 100);
         return game.Find("CountryMap", Quor::CountryMap::PLACE_CELLAR, place, 10s);
     })) << game.ErrorOutput();
     ASSERT_EQ(game.Still(first, masks), "") << game.ErrorOutput();

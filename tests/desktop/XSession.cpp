@@ -167,8 +167,11 @@ XServer::XServer(const std::string& screen)
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
     // Without auto-repeat: on a loaded machine the key-up of a typed letter may come later than
-    // the repeat delay, and the letter would be typed twice.
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-r", nullptr};
+    // the repeat delay, and the letter would be typed twice. Without the reset an X server makes
+    // when its last client leaves: a program connecting in that moment (the next window of a run,
+    // a screenshot) is refused now and then ("Can't open display").
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
+                          "-nolisten", "tcp", "-r", "-noreset", nullptr};
     if (posix_spawnp(&mPid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
         mPid = -1;
     posix_spawn_file_actions_destroy(&actions);
