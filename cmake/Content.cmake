@@ -19,11 +19,20 @@ file(GLOB_RECURSE QUOR_CONTENT_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/con
 # The same content in the developer layout, in a folder of its own for the runs of the data editor
 # on X: made by the same run, so that the pictures and songs are made once for both.
 set(QUOR_DEVELOPER_CONTENT_DIR ${PROJECT_BINARY_DIR}/developer-content)
+# The content can be made by the content tool of another build folder of the same checkout: a
+# sanitizer build's own tool takes several times as long over the whole content as an optimised
+# one, for the same bytes (the content tests still run this build's tool over it and compare).
+set(QUOR_CONTENT_TOOL "" CACHE FILEPATH "The mkcontent program that makes the content (empty: this build's)")
+if(QUOR_CONTENT_TOOL)
+  set(QUOR_CONTENT_MAKER ${QUOR_CONTENT_TOOL})
+else()
+  set(QUOR_CONTENT_MAKER mkcontent)
+endif()
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/main.pak ${QUOR_DEVELOPER_CONTENT_DIR}/main.pak
-  COMMAND mkcontent build ${PROJECT_SOURCE_DIR}/content ${PROJECT_SOURCE_DIR}/game/shell/ResourceNames.txt
+  COMMAND ${QUOR_CONTENT_MAKER} build ${PROJECT_SOURCE_DIR}/content ${PROJECT_SOURCE_DIR}/game/shell/ResourceNames.txt
           ${PROJECT_BINARY_DIR} ${QUOR_CONTENT_ARGS} --developer-copy ${QUOR_DEVELOPER_CONTENT_DIR}
-  DEPENDS mkcontent ${QUOR_CONTENT_FILES} ${PROJECT_SOURCE_DIR}/game/shell/ResourceNames.txt
+  DEPENDS ${QUOR_CONTENT_MAKER} ${QUOR_CONTENT_FILES} ${PROJECT_SOURCE_DIR}/game/shell/ResourceNames.txt
   COMMENT "Making the sample content"
   VERBATIM)
 add_custom_target(content ALL DEPENDS ${PROJECT_BINARY_DIR}/main.pak)

@@ -6,7 +6,10 @@ if(QUOR_FUZZ)
     message(FATAL_ERROR "QUOR_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
   endif()
   set(QUOR_SANITIZE ON)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # The coverage the fuzzer steers by is compiled into the code the fuzz targets reach, not into
+  # the test programs under tests/, which no fuzz target links: it would double their compile time
+  # for nothing (they keep both sanitizers).
+  add_compile_options("$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:SOURCE_DIR>,${PROJECT_SOURCE_DIR}/tests>>:-fsanitize=fuzzer-no-link>")
 endif()
 if(QUOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -22,4 +25,17 @@ if(QUOR_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # Its reports, too, need only files and lines.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-gline-tables-only)
+  endif()
+endif()
+# Clang's builds link with lld where it is installed (tools/install-deps.sh installs it): the
+# sanitizer builds link some eighty programs, several times faster than with the system linker.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QUOR_HAVE_LLD)
+  if(QUOR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()

@@ -35,3 +35,13 @@ endfunction()
 string(CONCAT QUOR_COMPILED_ALONE
   "CountryMap|MgPuzzle|MgTransferPiece|MgWine|MissionFull|MissionReward|Supplier|WorldMap"
 )
+
+# quor_test_headers(TARGET): the test program's files start from one precompiled header of the
+# test framework and the standard headers most of them include: a test file's compile is mostly
+# these headers. Files given their own compile options (the optimised helpers) read the headers
+# themselves, as a precompiled header serves only the options it was made with.
+function(quor_test_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
+    <map> <memory> <set> <sstream> <string> <thread> <vector>)
+endfunction()

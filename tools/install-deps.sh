@@ -14,6 +14,8 @@ esac
 PACKAGES=(
   # build tools
   cmake ninja-build g++ pkg-config ccache
+  # the linker of the clang builds (they fall back on the system linker without it)
+  lld
   # libraries
   libsdl2-dev libx11-dev libpng-dev libjpeg-dev zlib1g-dev
   libvorbisidec-dev libogg-dev libxmp-dev

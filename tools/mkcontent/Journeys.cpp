@@ -413,9 +413,16 @@ void FireInside(Painter& p, double cx, double bottom, double half, double spring
     p.Fill();
     Glow(p, cx, bottom - 4, half * 1.1, Hex(0xff7a20, 0.45));
     Scatter s(seed);
-    for (int k = 0; k < static_cast<int>(half / 3); ++k)
-        FillEllipse(p, cx + s.Range(-half * 0.85, half * 0.85), bottom - s.Range(1, 5), s.Range(2, 4), s.Range(1.2, 2.2),
-                    Mix(Hex(0xffb040), Hex(0xc03a10), s.Next()));
+    // The draws are taken one statement each: the order a call's arguments are worked out in is
+    // the compiler's choice, and the embers must lie where they lie whichever compiler built the tool.
+    for (int k = 0; k < static_cast<int>(half / 3); ++k) {
+        const double x = cx + s.Range(-half * 0.85, half * 0.85);
+        const double y = bottom - s.Range(1, 5);
+        const double rx = s.Range(2, 4);
+        const double ry = s.Range(1.2, 2.2);
+        const double heat = s.Next();
+        FillEllipse(p, x, y, rx, ry, Mix(Hex(0xffb040), Hex(0xc03a10), heat));
+    }
 }
 
 // The kiln, standing on the floor at 'base': a brick dome with its chimney, its wide mouth open on
