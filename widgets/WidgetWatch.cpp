@@ -17,8 +17,11 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace Quor {
 
@@ -41,31 +44,22 @@ Watch& TheWatch()
     return aWatch;
 }
 
-// The class name of a type without its namespace.
-std::string ClassName(const std::type_info& theType)
-{
-    int aStatus = 0;
-    std::unique_ptr<char, void (*)(void*)> aName(abi::__cxa_demangle(theType.name(), nullptr, nullptr, &aStatus),
-                                                std::free);
-    std::string aText = aStatus == 0 && aName ? aName.get() : theType.name();
-    if (const size_t aColon = aText.rfind("::"); aColon != std::string::npos)
-        aText.erase(0, aColon + 2);
-    return aText;
-}
-
 template <typename T>
-std::string OwnerName(T* theListener)
+const std::string& OwnerName(T* theListener)
 {
-    return theListener != nullptr ? ClassName(typeid(*theListener)) : std::string("-");
+    static const std::string aNone = "-";
+    return theListener != nullptr ? WidgetWatch::ClassName(typeid(*theListener)) : aNone;
 }
 
-void ListChildren(WidgetContainer& theParent, const std::string& theParentName, Point theOrigin, std::string& theOut)
+void ListChildren(WidgetContainer& theParent, const std::string& theParentName, Point theOrigin,
+                  std::vector<WidgetWatch::Seen>& theOut)
 {
     for (Widget* w : theParent.mWidgets) {
         if (w == nullptr || !w->mVisible)
             continue;
-        WidgetWatch::Seen s;
-        s.mKind = ClassName(typeid(*w));
+        theOut.emplace_back();
+        WidgetWatch::Seen& s = theOut.back();
+        s.mKind = WidgetWatch::ClassName(typeid(*w));
         s.mOwner = theParentName;
         s.mRect = Rect(theOrigin.mX + w->mX, theOrigin.mY + w->mY, w->mWidth, w->mHeight);
         s.mDisabled = w->mDisabled;
@@ -96,9 +90,10 @@ void ListChildren(WidgetContainer& theParent, const std::string& theParentName, 
             std::snprintf(value, sizeof(value), "%.3f", sl->mVal);
             s.mText = value;
         }
-        theOut += WidgetWatch::Format(s);
-        theOut += '\n';
-        ListChildren(*w, s.mKind, Point{s.mRect.mX, s.mRect.mY}, theOut);
+        // The entry may move as the children are added: its kind and place are taken first.
+        const std::string aKind = s.mKind;
+        const Point anOrigin{s.mRect.mX, s.mRect.mY};
+        ListChildren(*w, aKind, anOrigin, theOut);
     }
 }
 
@@ -122,10 +117,39 @@ bool WidgetWatch::Active()
     return !TheWatch().mPath.empty();
 }
 
+const std::string& WidgetWatch::ClassName(const std::type_info& theType)
+{
+    // Demangled once a type: the listing is made after every update while it is watched.
+    static std::mutex aLock;
+    static std::unordered_map<std::type_index, std::string> aNames;
+    std::lock_guard<std::mutex> aGuard(aLock);
+    auto anAt = aNames.find(std::type_index(theType));
+    if (anAt == aNames.end()) {
+        int aStatus = 0;
+        std::unique_ptr<char, void (*)(void*)> aName(abi::__cxa_demangle(theType.name(), nullptr, nullptr, &aStatus),
+                                                    std::free);
+        std::string aText = aStatus == 0 && aName ? aName.get() : theType.name();
+        if (const size_t aColon = aText.rfind("::"); aColon != std::string::npos)
+            aText.erase(0, aColon + 2);
+        anAt = aNames.emplace(std::type_index(theType), std::move(aText)).first;
+    }
+    return anAt->second;
+}
+
+std::vector<WidgetWatch::Seen> WidgetWatch::Entries(WidgetContainer& theRoot)
+{
+    std::vector<Seen> anOut;
+    ListChildren(theRoot, "-", Point{theRoot.mX, theRoot.mY}, anOut);
+    return anOut;
+}
+
 std::string WidgetWatch::List(WidgetContainer& theRoot)
 {
     std::string anOut;
-    ListChildren(theRoot, "-", Point{theRoot.mX, theRoot.mY}, anOut);
+    for (const Seen& aSeen : Entries(theRoot)) {
+        anOut += Format(aSeen);
+        anOut += '\n';
+    }
     return anOut;
 }
 
@@ -148,20 +172,33 @@ void WidgetWatch::Note(WidgetContainer& theRoot)
 
 std::string WidgetWatch::Format(const Seen& theSeen)
 {
-    std::ostringstream s;
-    s << theSeen.mKind << ' ' << theSeen.mId << ' ' << theSeen.mOwner << ' ' << theSeen.mRect.mX << ' '
-      << theSeen.mRect.mY << ' ' << theSeen.mRect.mWidth << ' ' << theSeen.mRect.mHeight << ' '
-      << (theSeen.mDisabled ? 'd' : '-') << (theSeen.mFocus ? 'f' : '-') << " \"";
-    for (char c : theSeen.mText) {
-        if (c == '"' || c == '\\')
-            s << '\\' << c;
-        else if (c == '\n')
-            s << "\\n";
-        else
-            s << c;
+    std::string s;
+    s.reserve(theSeen.mKind.size() + theSeen.mOwner.size() + theSeen.mText.size() + 48);
+    s += theSeen.mKind;
+    s += ' ';
+    s += std::to_string(theSeen.mId);
+    s += ' ';
+    s += theSeen.mOwner;
+    s += ' ';
+    for (int aNumber : {theSeen.mRect.mX, theSeen.mRect.mY, theSeen.mRect.mWidth, theSeen.mRect.mHeight}) {
+        s += std::to_string(aNumber);
+        s += ' ';
     }
-    s << '"';
-    return s.str();
+    s += theSeen.mDisabled ? 'd' : '-';
+    s += theSeen.mFocus ? 'f' : '-';
+    s += " \"";
+    for (char c : theSeen.mText) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (c == '\n') {
+            s += "\\n";
+        } else {
+            s += c;
+        }
+    }
+    s += '"';
+    return s;
 }
 
 bool WidgetWatch::Parse(const std::string& theLine, Seen& theSeen)

@@ -85,6 +85,11 @@ TEST(WidgetWatch, ListsTheVisibleControlsWithOwnerIdTextAndScreenPlace)
     EXPECT_EQ(seen[3].mKind, "Slider");
     EXPECT_EQ(seen[3].mOwner, "Shop");
     EXPECT_EQ(seen[3].mText, "0.250");
+    // A driver inside the program takes the entries as the lines read back.
+    const std::vector<WidgetWatch::Seen> entries = WidgetWatch::Entries(manager);
+    ASSERT_EQ(entries.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(WidgetWatch::Format(entries[i]), WidgetWatch::Format(seen[i]));
 
     WidgetWatch::Seen s;
     for (const char* bad : {"", "ButtonWidget 7 Shop 1 2 3", "ButtonWidget 7 Shop 1 2 3 4 -- \"open", "x y z"})
