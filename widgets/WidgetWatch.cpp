@@ -51,49 +51,56 @@ const std::string& OwnerName(T* theListener)
     return theListener != nullptr ? WidgetWatch::ClassName(typeid(*theListener)) : aNone;
 }
 
+// Lists the children into theOut from its entry theCount on, reusing the entries (and their
+// strings' room) that a listing before left there.
 void ListChildren(WidgetContainer& theParent, const std::string& theParentName, Point theOrigin,
-                  std::vector<WidgetWatch::Seen>& theOut)
+                  std::vector<WidgetWatch::Seen>& theOut, size_t& theCount)
 {
     for (Widget* w : theParent.mWidgets) {
         if (w == nullptr || !w->mVisible)
             continue;
-        theOut.emplace_back();
-        WidgetWatch::Seen& s = theOut.back();
-        s.mKind = WidgetWatch::ClassName(typeid(*w));
-        s.mOwner = theParentName;
+        if (theCount == theOut.size())
+            theOut.emplace_back();
+        WidgetWatch::Seen& s = theOut[theCount++];
+        const std::string& aKind = WidgetWatch::ClassName(typeid(*w));
+        const std::string* anOwner = &theParentName;
+        s.mKind = aKind;
+        s.mId = -1;
         s.mRect = Rect(theOrigin.mX + w->mX, theOrigin.mY + w->mY, w->mWidth, w->mHeight);
         s.mDisabled = w->mDisabled;
         s.mFocus = w->mHasFocus;
         if (auto* b = dynamic_cast<ButtonWidget*>(w)) {
             s.mId = b->mId;
-            s.mOwner = OwnerName(b->mButtonListener);
+            anOwner = &OwnerName(b->mButtonListener);
             s.mText = b->mLabel;
         } else if (auto* e = dynamic_cast<EditWidget*>(w)) {
             s.mId = e->mId;
-            s.mOwner = OwnerName(e->mEditListener);
+            anOwner = &OwnerName(e->mEditListener);
             s.mText = e->mString;
         } else if (auto* c = dynamic_cast<Checkbox*>(w)) {
             s.mId = c->mId;
-            s.mOwner = OwnerName(c->mListener);
+            anOwner = &OwnerName(c->mListener);
             s.mText = c->mChecked ? "checked" : "";
         } else if (auto* sb = dynamic_cast<ScrollbarWidget*>(w)) {
             s.mId = sb->mId;
-            s.mOwner = OwnerName(sb->mScrollListener);
+            anOwner = &OwnerName(sb->mScrollListener);
             // Value, maximum and page: where the thumb stands on the track and how far it goes.
             char value[96];
             std::snprintf(value, sizeof(value), "%.0f/%.0f/%.0f", sb->mValue, sb->mMaxValue, sb->mPageSize);
             s.mText = value;
         } else if (auto* sl = dynamic_cast<Slider*>(w)) {
             s.mId = sl->mId;
-            s.mOwner = OwnerName(sl->mListener);
+            anOwner = &OwnerName(sl->mListener);
             char value[32];
             std::snprintf(value, sizeof(value), "%.3f", sl->mVal);
             s.mText = value;
+        } else {
+            s.mText.clear();
         }
-        // The entry may move as the children are added: its kind and place are taken first.
-        const std::string aKind = s.mKind;
+        s.mOwner = *anOwner;
+        // The entry may move as the children are added: its place is taken first.
         const Point anOrigin{s.mRect.mX, s.mRect.mY};
-        ListChildren(*w, aKind, anOrigin, theOut);
+        ListChildren(*w, aKind, anOrigin, theOut, theCount);
     }
 }
 
@@ -139,8 +146,16 @@ const std::string& WidgetWatch::ClassName(const std::type_info& theType)
 std::vector<WidgetWatch::Seen> WidgetWatch::Entries(WidgetContainer& theRoot)
 {
     std::vector<Seen> anOut;
-    ListChildren(theRoot, "-", Point{theRoot.mX, theRoot.mY}, anOut);
+    Entries(theRoot, anOut);
     return anOut;
+}
+
+void WidgetWatch::Entries(WidgetContainer& theRoot, std::vector<Seen>& theOut)
+{
+    static const std::string aNone = "-";
+    size_t aCount = 0;
+    ListChildren(theRoot, aNone, Point{theRoot.mX, theRoot.mY}, theOut, aCount);
+    theOut.resize(aCount);
 }
 
 std::string WidgetWatch::List(WidgetContainer& theRoot)

@@ -42,6 +42,9 @@ public:
     static std::string List(WidgetContainer& theRoot);
     // The same listing, one entry per line, as Parse reads the lines back.
     static std::vector<Seen> Entries(WidgetContainer& theRoot);
+    // The same into theOut, whose entries are reused: a driver that reads the listing after every
+    // update makes it without allocating anew.
+    static void Entries(WidgetContainer& theRoot, std::vector<Seen>& theOut);
     // One line of the listing back into its parts; false on a line that is not one.
     static bool Parse(const std::string& theLine, Seen& theSeen);
     static std::string Format(const Seen& theSeen);

@@ -50,9 +50,10 @@ const std::vector<PlayerHands::Seen>& PlayerHands::Listing() const
     if (mListedAt == mApp.mUpdateCount)
         return mListed;
     mListedAt = mApp.mUpdateCount;
-    mListed.clear();
     if (mApp.mWidgetManager != nullptr)
-        mListed = WidgetWatch::Entries(*mApp.mWidgetManager);
+        WidgetWatch::Entries(*mApp.mWidgetManager, mListed);
+    else
+        mListed.clear();
     return mListed;
 }
 
