@@ -22,6 +22,8 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Quor {
 
@@ -31,6 +33,8 @@ struct Watch {
     bool mChecked = false;
     std::string mPath;
     std::string mLast;
+    std::string mNext;
+    std::vector<WidgetWatch::Seen> mEntries;
 };
 
 Watch& TheWatch()
@@ -49,6 +53,35 @@ const std::string& OwnerName(T* theListener)
 {
     static const std::string aNone = "-";
     return theListener != nullptr ? WidgetWatch::ClassName(typeid(*theListener)) : aNone;
+}
+
+// Appends the line of the entry, with its end.
+void AppendLine(const WidgetWatch::Seen& theSeen, std::string& s)
+{
+    s += theSeen.mKind;
+    s += ' ';
+    s += std::to_string(theSeen.mId);
+    s += ' ';
+    s += theSeen.mOwner;
+    s += ' ';
+    for (int aNumber : {theSeen.mRect.mX, theSeen.mRect.mY, theSeen.mRect.mWidth, theSeen.mRect.mHeight}) {
+        s += std::to_string(aNumber);
+        s += ' ';
+    }
+    s += theSeen.mDisabled ? 'd' : '-';
+    s += theSeen.mFocus ? 'f' : '-';
+    s += " \"";
+    for (char c : theSeen.mText) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (c == '\n') {
+            s += "\\n";
+        } else {
+            s += c;
+        }
+    }
+    s += "\"\n";
 }
 
 // Lists the children into theOut from its entry theCount on, reusing the entries (and their
@@ -161,10 +194,8 @@ void WidgetWatch::Entries(WidgetContainer& theRoot, std::vector<Seen>& theOut)
 std::string WidgetWatch::List(WidgetContainer& theRoot)
 {
     std::string anOut;
-    for (const Seen& aSeen : Entries(theRoot)) {
-        anOut += Format(aSeen);
-        anOut += '\n';
-    }
+    for (const Seen& aSeen : Entries(theRoot))
+        AppendLine(aSeen, anOut);
     return anOut;
 }
 
@@ -173,7 +204,12 @@ void WidgetWatch::Note(WidgetContainer& theRoot)
     Watch& w = TheWatch();
     if (w.mPath.empty())
         return;
-    std::string aList = List(theRoot);
+    // Made after every update: into the entries and the room of the last listing.
+    Entries(theRoot, w.mEntries);
+    std::string& aList = w.mNext;
+    aList.clear();
+    for (const Seen& aSeen : w.mEntries)
+        AppendLine(aSeen, aList);
     if (aList == w.mLast)
         return;
     const std::string aTemp = w.mPath + ".new";
@@ -182,37 +218,14 @@ void WidgetWatch::Note(WidgetContainer& theRoot)
         return;
     const bool aWritten = std::fwrite(aList.data(), 1, aList.size(), f) == aList.size();
     if (std::fclose(f) == 0 && aWritten && std::rename(aTemp.c_str(), w.mPath.c_str()) == 0)
-        w.mLast = std::move(aList);
+        std::swap(w.mLast, w.mNext);
 }
 
 std::string WidgetWatch::Format(const Seen& theSeen)
 {
     std::string s;
-    s.reserve(theSeen.mKind.size() + theSeen.mOwner.size() + theSeen.mText.size() + 48);
-    s += theSeen.mKind;
-    s += ' ';
-    s += std::to_string(theSeen.mId);
-    s += ' ';
-    s += theSeen.mOwner;
-    s += ' ';
-    for (int aNumber : {theSeen.mRect.mX, theSeen.mRect.mY, theSeen.mRect.mWidth, theSeen.mRect.mHeight}) {
-        s += std::to_string(aNumber);
-        s += ' ';
-    }
-    s += theSeen.mDisabled ? 'd' : '-';
-    s += theSeen.mFocus ? 'f' : '-';
-    s += " \"";
-    for (char c : theSeen.mText) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += c;
-        } else if (c == '\n') {
-            s += "\\n";
-        } else {
-            s += c;
-        }
-    }
-    s += '"';
+    AppendLine(theSeen, s);
+    s.pop_back();
     return s;
 }
 
