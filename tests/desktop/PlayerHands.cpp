@@ -10,7 +10,6 @@
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
-
 namespace xdesk {
 
 using namespace Quor;
