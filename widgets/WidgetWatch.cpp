@@ -17,8 +17,13 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Quor {
 
@@ -28,6 +33,8 @@ struct Watch {
     bool mChecked = false;
     std::string mPath;
     std::string mLast;
+    std::string mNext;
+    std::vector<WidgetWatch::Seen> mEntries;
 };
 
 Watch& TheWatch()
@@ -41,64 +48,92 @@ Watch& TheWatch()
     return aWatch;
 }
 
-// The class name of a type without its namespace.
-std::string ClassName(const std::type_info& theType)
-{
-    int aStatus = 0;
-    std::unique_ptr<char, void (*)(void*)> aName(abi::__cxa_demangle(theType.name(), nullptr, nullptr, &aStatus),
-                                                std::free);
-    std::string aText = aStatus == 0 && aName ? aName.get() : theType.name();
-    if (const size_t aColon = aText.rfind("::"); aColon != std::string::npos)
-        aText.erase(0, aColon + 2);
-    return aText;
-}
-
 template <typename T>
-std::string OwnerName(T* theListener)
+const std::string& OwnerName(T* theListener)
 {
-    return theListener != nullptr ? ClassName(typeid(*theListener)) : std::string("-");
+    static const std::string aNone = "-";
+    return theListener != nullptr ? WidgetWatch::ClassName(typeid(*theListener)) : aNone;
 }
 
-void ListChildren(WidgetContainer& theParent, const std::string& theParentName, Point theOrigin, std::string& theOut)
+// Appends the line of the entry, with its end.
+void AppendLine(const WidgetWatch::Seen& theSeen, std::string& s)
+{
+    s += theSeen.mKind;
+    s += ' ';
+    s += std::to_string(theSeen.mId);
+    s += ' ';
+    s += theSeen.mOwner;
+    s += ' ';
+    for (int aNumber : {theSeen.mRect.mX, theSeen.mRect.mY, theSeen.mRect.mWidth, theSeen.mRect.mHeight}) {
+        s += std::to_string(aNumber);
+        s += ' ';
+    }
+    s += theSeen.mDisabled ? 'd' : '-';
+    s += theSeen.mFocus ? 'f' : '-';
+    s += " \"";
+    for (char c : theSeen.mText) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (c == '\n') {
+            s += "\\n";
+        } else {
+            s += c;
+        }
+    }
+    s += "\"\n";
+}
+
+// Lists the children into theOut from its entry theCount on, reusing the entries (and their
+// strings' room) that a listing before left there.
+void ListChildren(WidgetContainer& theParent, const std::string& theParentName, Point theOrigin,
+                  std::vector<WidgetWatch::Seen>& theOut, size_t& theCount)
 {
     for (Widget* w : theParent.mWidgets) {
         if (w == nullptr || !w->mVisible)
             continue;
-        WidgetWatch::Seen s;
-        s.mKind = ClassName(typeid(*w));
-        s.mOwner = theParentName;
+        if (theCount == theOut.size())
+            theOut.emplace_back();
+        WidgetWatch::Seen& s = theOut[theCount++];
+        const std::string& aKind = WidgetWatch::ClassName(typeid(*w));
+        const std::string* anOwner = &theParentName;
+        s.mKind = aKind;
+        s.mId = -1;
         s.mRect = Rect(theOrigin.mX + w->mX, theOrigin.mY + w->mY, w->mWidth, w->mHeight);
         s.mDisabled = w->mDisabled;
         s.mFocus = w->mHasFocus;
         if (auto* b = dynamic_cast<ButtonWidget*>(w)) {
             s.mId = b->mId;
-            s.mOwner = OwnerName(b->mButtonListener);
+            anOwner = &OwnerName(b->mButtonListener);
             s.mText = b->mLabel;
         } else if (auto* e = dynamic_cast<EditWidget*>(w)) {
             s.mId = e->mId;
-            s.mOwner = OwnerName(e->mEditListener);
+            anOwner = &OwnerName(e->mEditListener);
             s.mText = e->mString;
         } else if (auto* c = dynamic_cast<Checkbox*>(w)) {
             s.mId = c->mId;
-            s.mOwner = OwnerName(c->mListener);
+            anOwner = &OwnerName(c->mListener);
             s.mText = c->mChecked ? "checked" : "";
         } else if (auto* sb = dynamic_cast<ScrollbarWidget*>(w)) {
             s.mId = sb->mId;
-            s.mOwner = OwnerName(sb->mScrollListener);
+            anOwner = &OwnerName(sb->mScrollListener);
             // Value, maximum and page: where the thumb stands on the track and how far it goes.
             char value[96];
             std::snprintf(value, sizeof(value), "%.0f/%.0f/%.0f", sb->mValue, sb->mMaxValue, sb->mPageSize);
             s.mText = value;
         } else if (auto* sl = dynamic_cast<Slider*>(w)) {
             s.mId = sl->mId;
-            s.mOwner = OwnerName(sl->mListener);
+            anOwner = &OwnerName(sl->mListener);
             char value[32];
             std::snprintf(value, sizeof(value), "%.3f", sl->mVal);
             s.mText = value;
+        } else {
+            s.mText.clear();
         }
-        theOut += WidgetWatch::Format(s);
-        theOut += '\n';
-        ListChildren(*w, s.mKind, Point{s.mRect.mX, s.mRect.mY}, theOut);
+        s.mOwner = *anOwner;
+        // The entry may move as the children are added: its place is taken first.
+        const Point anOrigin{s.mRect.mX, s.mRect.mY};
+        ListChildren(*w, aKind, anOrigin, theOut, theCount);
     }
 }
 
@@ -122,10 +157,45 @@ bool WidgetWatch::Active()
     return !TheWatch().mPath.empty();
 }
 
+const std::string& WidgetWatch::ClassName(const std::type_info& theType)
+{
+    // Demangled once a type: the listing is made after every update while it is watched.
+    static std::mutex aLock;
+    static std::unordered_map<std::type_index, std::string> aNames;
+    std::lock_guard<std::mutex> aGuard(aLock);
+    auto anAt = aNames.find(std::type_index(theType));
+    if (anAt == aNames.end()) {
+        int aStatus = 0;
+        std::unique_ptr<char, void (*)(void*)> aName(abi::__cxa_demangle(theType.name(), nullptr, nullptr, &aStatus),
+                                                    std::free);
+        std::string aText = aStatus == 0 && aName ? aName.get() : theType.name();
+        if (const size_t aColon = aText.rfind("::"); aColon != std::string::npos)
+            aText.erase(0, aColon + 2);
+        anAt = aNames.emplace(std::type_index(theType), std::move(aText)).first;
+    }
+    return anAt->second;
+}
+
+std::vector<WidgetWatch::Seen> WidgetWatch::Entries(WidgetContainer& theRoot)
+{
+    std::vector<Seen> anOut;
+    Entries(theRoot, anOut);
+    return anOut;
+}
+
+void WidgetWatch::Entries(WidgetContainer& theRoot, std::vector<Seen>& theOut)
+{
+    static const std::string aNone = "-";
+    size_t aCount = 0;
+    ListChildren(theRoot, aNone, Point{theRoot.mX, theRoot.mY}, theOut, aCount);
+    theOut.resize(aCount);
+}
+
 std::string WidgetWatch::List(WidgetContainer& theRoot)
 {
     std::string anOut;
-    ListChildren(theRoot, "-", Point{theRoot.mX, theRoot.mY}, anOut);
+    for (const Seen& aSeen : Entries(theRoot))
+        AppendLine(aSeen, anOut);
     return anOut;
 }
 
@@ -134,7 +204,12 @@ void WidgetWatch::Note(WidgetContainer& theRoot)
     Watch& w = TheWatch();
     if (w.mPath.empty())
         return;
-    std::string aList = List(theRoot);
+    // Made after every update: into the entries and the room of the last listing.
+    Entries(theRoot, w.mEntries);
+    std::string& aList = w.mNext;
+    aList.clear();
+    for (const Seen& aSeen : w.mEntries)
+        AppendLine(aSeen, aList);
     if (aList == w.mLast)
         return;
     const std::string aTemp = w.mPath + ".new";
@@ -143,25 +218,15 @@ void WidgetWatch::Note(WidgetContainer& theRoot)
         return;
     const bool aWritten = std::fwrite(aList.data(), 1, aList.size(), f) == aList.size();
     if (std::fclose(f) == 0 && aWritten && std::rename(aTemp.c_str(), w.mPath.c_str()) == 0)
-        w.mLast = std::move(aList);
+        std::swap(w.mLast, w.mNext);
 }
 
 std::string WidgetWatch::Format(const Seen& theSeen)
 {
-    std::ostringstream s;
-    s << theSeen.mKind << ' ' << theSeen.mId << ' ' << theSeen.mOwner << ' ' << theSeen.mRect.mX << ' '
-      << theSeen.mRect.mY << ' ' << theSeen.mRect.mWidth << ' ' << theSeen.mRect.mHeight << ' '
-      << (theSeen.mDisabled ? 'd' : '-') << (theSeen.mFocus ? 'f' : '-') << " \"";
-    for (char c : theSeen.mText) {
-        if (c == '"' || c == '\\')
-            s << '\\' << c;
-        else if (c == '\n')
-            s << "\\n";
-        else
-            s << c;
-    }
-    s << '"';
-    return s.str();
+    std::string s;
+    AppendLine(theSeen, s);
+    s.pop_back();
+    return s;
 }
 
 bool WidgetWatch::Parse(const std::string& theLine, Seen& theSeen)

@@ -8,6 +8,7 @@
 #include "graphics/Rect.h"
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Quor {
@@ -39,9 +40,17 @@ public:
 
     // The listing of the tree (one line per widget), as it is written.
     static std::string List(WidgetContainer& theRoot);
+    // The same listing, one entry per line, as Parse reads the lines back.
+    static std::vector<Seen> Entries(WidgetContainer& theRoot);
+    // The same into theOut, whose entries are reused: a driver that reads the listing after every
+    // update makes it without allocating anew.
+    static void Entries(WidgetContainer& theRoot, std::vector<Seen>& theOut);
     // One line of the listing back into its parts; false on a line that is not one.
     static bool Parse(const std::string& theLine, Seen& theSeen);
     static std::string Format(const Seen& theSeen);
+
+    // The class name of a type as the listing gives it, without its namespace.
+    static const std::string& ClassName(const std::type_info& theType);
 };
 
 } // namespace Quor

@@ -10,11 +10,6 @@
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
-#include <memory>
-#include <sstream>
-
 namespace xdesk {
 
 using namespace Quor;
@@ -44,14 +39,9 @@ int IdOf(const Widget* w)
 
 PlayerHands::PlayerHands(QuorAppBase& app, Send send) : mApp(app), mSend(std::move(send)) {}
 
-std::string PlayerHands::ClassName(const std::type_info& type)
+const std::string& PlayerHands::ClassName(const std::type_info& type)
 {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string text = status == 0 && name ? name.get() : type.name();
-    if (const size_t colon = text.rfind("::"); colon != std::string::npos)
-        text.erase(0, colon + 2);
-    return text;
+    return WidgetWatch::ClassName(type);
 }
 
 const std::vector<PlayerHands::Seen>& PlayerHands::Listing() const
@@ -59,15 +49,10 @@ const std::vector<PlayerHands::Seen>& PlayerHands::Listing() const
     if (mListedAt == mApp.mUpdateCount)
         return mListed;
     mListedAt = mApp.mUpdateCount;
-    mListed.clear();
-    if (mApp.mWidgetManager == nullptr)
-        return mListed;
-    std::istringstream lines(WidgetWatch::List(*mApp.mWidgetManager));
-    for (std::string line; std::getline(lines, line);) {
-        Seen seen;
-        if (WidgetWatch::Parse(line, seen))
-            mListed.push_back(std::move(seen));
-    }
+    if (mApp.mWidgetManager != nullptr)
+        WidgetWatch::Entries(*mApp.mWidgetManager, mListed);
+    else
+        mListed.clear();
     return mListed;
 }
 

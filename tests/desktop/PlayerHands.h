@@ -31,7 +31,7 @@ public:
     PlayerHands(Quor::QuorAppBase& app, Send send);
 
     // The class name the listing gives an object of this type (without its namespace).
-    static std::string ClassName(const std::type_info& type);
+    static const std::string& ClassName(const std::type_info& type);
     template <typename T>
     static std::string NameOf()
     {

@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -28,10 +29,11 @@ bool HaveTesseract()
     return std::system("tesseract --version >/dev/null 2>&1") == 0;
 }
 
-// The words tesseract reads on a PNG, or the error it gave.
-std::vector<std::string> Read(const std::string& png, const std::string& mode, std::string* error)
+// What tesseract prints for the pictures whose paths the file `list` holds, one per line, or the
+// error it gave.
+std::string Run(const std::string& list, const std::string& mode, std::string* error)
 {
-    const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + png + "' stdout --psm " + mode + " 2>/dev/null";
+    const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + list + "' stdout --psm " + mode + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         *error = "cannot run tesseract";
@@ -42,12 +44,46 @@ std::vector<std::string> Read(const std::string& png, const std::string& mode, s
     for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
         text.append(buffer, n);
     if (pclose(pipe) != 0)
-        *error = "tesseract failed on " + png;
+        *error = "tesseract failed on " + list;
+    return text;
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
     std::vector<std::string> words;
     std::istringstream in(text);
     for (std::string word; in >> word;)
         words.push_back(word);
     return words;
+}
+
+// The words tesseract reads on each of the PNGs, in their order, through one run of it (its start,
+// loading the language, costs as much as reading a screen); the error it gave, if any.
+std::vector<std::vector<std::string>> Read(const std::vector<std::string>& pngs, const std::string& list,
+                                           const std::string& mode, std::string* error)
+{
+    {
+        std::ofstream out(list, std::ios::trunc);
+        for (const std::string& png : pngs)
+            out << png << '\n';
+        if (!out.good()) {
+            *error = "cannot write " + list;
+            return {};
+        }
+    }
+    // The text of each picture is set apart from the next one's by a form feed.
+    const std::string text = Run(list, mode, error);
+    std::vector<std::vector<std::string>> out;
+    for (size_t from = 0;;) {
+        const size_t feed = text.find('\f', from);
+        out.push_back(Words(text.substr(from, feed == std::string::npos ? std::string::npos : feed - from)));
+        if (feed == std::string::npos)
+            break;
+        from = feed + 1;
+    }
+    if (error->empty() && out.size() != pngs.size())
+        *error = "tesseract read " + std::to_string(out.size()) + " pictures of the " + std::to_string(pngs.size()) + " in " + list;
+    return out;
 }
 
 // A part of a picture made ready for reading: grey, dark writing on a light ground, three
@@ -110,47 +146,58 @@ TEST(StoredScreensRead, NoWordIsAResourceId)
     // A whole word of capitals and underscores: a label half covered by a moving figure's mask can
     // read as "L_Cilag", which is no id.
     const std::regex id("(^|[^A-Za-z0-9])[A-Z][A-Z0-9]*(_[A-Z0-9]+)+(?![a-z])");
-    // Each screen is read twice, for its light writing and for its dark writing.
+    // Each screen is read twice, for its light writing and for its dark writing, by readers that
+    // each take every fourth screen.
+    constexpr size_t kReaders = 4;
     quortest::TempDir dir;
     std::mutex lock;
     std::vector<std::string> found, errors;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < pictures.size(); i = next++) {
+    auto work = [&](size_t reader) {
+        std::vector<size_t> read;
+        std::vector<std::string> pngs;
+        std::string error;
+        for (size_t i = reader; i < pictures.size() && error.empty(); i += kReaders) {
             std::vector<uint32_t> px;
             int w = 0, h = 0;
-            std::string error;
-            std::vector<std::string> words;
-            if (!quortest::ReadPng(pictures[i], px, w, h))
+            if (!quortest::ReadPng(pictures[i], px, w, h)) {
                 error = "cannot read " + pictures[i];
+                break;
+            }
             // What a stored screen left out (clear) reads as neither light nor dark writing.
             for (uint32_t& p : px)
                 if (p >> 24 == 0)
                     p = 0xFF808080u;
-            for (int light = 0; light < 2 && error.empty(); ++light) {
+            for (int light = 0; light < 2; ++light) {
                 const std::string png = dir.File(std::to_string(i) + "-" + std::to_string(light) + ".png");
                 if (!quortest::WritePng(png, Binarized(px, light ? 192 : 0, 64), w, h)) {
                     error = "cannot write " + png;
                     break;
                 }
-                for (const std::string& word : Read(png, "11", &error))
-                    words.push_back(word);
-            }
-            std::lock_guard<std::mutex> guard(lock);
-            if (!error.empty())
-                errors.push_back(error);
-            for (const std::string& word : words) {
-                std::smatch match;
-                if (std::regex_search(word, match, id))
-                    found.push_back(fs::relative(pictures[i], data.parent_path().parent_path()).string() + ": " + word);
+                read.push_back(i);
+                pngs.push_back(png);
             }
         }
+        std::vector<std::vector<std::string>> words;
+        if (error.empty() && !pngs.empty())
+            words = Read(pngs, dir.File("list-" + std::to_string(reader) + ".txt"), "11", &error);
+        std::lock_guard<std::mutex> guard(lock);
+        if (!error.empty()) {
+            errors.push_back(error);
+            return;
+        }
+        for (size_t k = 0; k < words.size(); ++k)
+            for (const std::string& word : words[k]) {
+                std::smatch match;
+                if (std::regex_search(word, match, id))
+                    found.push_back(fs::relative(pictures[read[k]], data.parent_path().parent_path()).string() + ": " + word);
+            }
     };
     std::vector<std::thread> readers;
-    for (int t = 0; t < 4; ++t)
-        readers.emplace_back(work);
+    for (size_t t = 0; t < kReaders; ++t)
+        readers.emplace_back(work, t);
     for (std::thread& t : readers)
         t.join();
+    std::sort(found.begin(), found.end());
     EXPECT_TRUE(errors.empty()) << errors.front();
     std::string list;
     for (const std::string& f : found)
@@ -173,15 +220,19 @@ TEST(StoredScreensRead, MainMenuButtonsSayWhatTheyDo)
     } buttons[] = {{15, 646, "Play"},      {187, 646, "Options"},      {353, 646, "Awards"},
                    {537, 646, "Profiles"}, {695, 646, "High Scores"}, {882, 646, "Quit"}};
     quortest::TempDir dir;
+    std::vector<std::string> pngs;
     for (const auto& b : buttons) {
-        const std::string png = dir.File(std::string(b.words) + ".png");
-        ASSERT_TRUE(quortest::WritePng(png, ForReading(px, w, b.x, b.y, 140, 100), 140 * 3, 100 * 3));
-        std::string error;
+        pngs.push_back(dir.File(std::string(b.words) + ".png"));
+        ASSERT_TRUE(quortest::WritePng(pngs.back(), ForReading(px, w, b.x, b.y, 140, 100), 140 * 3, 100 * 3));
+    }
+    std::string error;
+    const std::vector<std::vector<std::string>> words = Read(pngs, dir.File("list.txt"), "6", &error);
+    ASSERT_EQ(error, "");
+    for (size_t i = 0; i < std::size(buttons); ++i) {
         std::string read;
-        for (const std::string& word : Read(png, "6", &error))
+        for (const std::string& word : words[i])
             read += (read.empty() ? "" : " ") + word;
-        EXPECT_EQ(error, "");
-        EXPECT_EQ(read, b.words) << "the button at " << b.x << ", " << b.y;
+        EXPECT_EQ(read, buttons[i].words) << "the button at " << buttons[i].x << ", " << buttons[i].y;
     }
 }
 

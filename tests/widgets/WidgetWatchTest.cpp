@@ -85,6 +85,20 @@ TEST(WidgetWatch, ListsTheVisibleControlsWithOwnerIdTextAndScreenPlace)
     EXPECT_EQ(seen[3].mKind, "Slider");
     EXPECT_EQ(seen[3].mOwner, "Shop");
     EXPECT_EQ(seen[3].mText, "0.250");
+    // A driver inside the program takes the entries as the lines read back, also into entries
+    // that an earlier listing of other widgets left.
+    std::vector<WidgetWatch::Seen> fresh = WidgetWatch::Entries(manager);
+    WidgetWatch::Seen leftOver;
+    leftOver.mId = 99;
+    leftOver.mOwner = "Other";
+    leftOver.mText = "left over";
+    std::vector<WidgetWatch::Seen> reused(9, leftOver);
+    WidgetWatch::Entries(manager, reused);
+    for (const std::vector<WidgetWatch::Seen>* entries : {&fresh, &reused}) {
+        ASSERT_EQ(entries->size(), seen.size());
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(WidgetWatch::Format((*entries)[i]), WidgetWatch::Format(seen[i]));
+    }
 
     WidgetWatch::Seen s;
     for (const char* bad : {"", "ButtonWidget 7 Shop 1 2 3", "ButtonWidget 7 Shop 1 2 3 4 -- \"open", "x y z"})
