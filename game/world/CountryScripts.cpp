@@ -43,9 +43,13 @@ constexpr int kFlyingBird = 101;  // the effect definition of a bird crossing th
     Row{.image = &FX_C_LIGHT, .x = 1024, .y = 0, .colour = tint, .tracks = "x 0:0 4:-100 8:0"},           \
         Row{.image = &FX_C_LIGHT2, .x = 1024, .y = -50, .colour = tint, .tracks = "x 0:100 5:200 9:100"}
 
-// The ambient sounds come now and then, under the music: each one every 10 s or more on average
-// (a random wait adds half its spread), so that none becomes a refrain.
-const Cue kBirdCues[] = {{&SE_ENV_BIRD, 10.0, true, 4.0}};
+// The ambient sounds come now and then, under the music: each one every 10 s or more, so that
+// none becomes a refrain. Each plays as the scene is built and then on a steady wait, chosen so
+// that it sounds before the arrival piece stops or after the theme has faded in: never into the
+// programme's quiet pause between the two, where there is no music to lie under, nor into the
+// bed's own short pause while the theme rests in the first minutes.
+const Cue kEnglandCues[] = {{&SE_ENV_BIRD, 12.5, false, 0.0}};
+const Cue kGermanyCues[] = {{&SE_ENV_BIRD, 13.0, false, 0.0}};
 
 const Row kEngland[] = {
     LIGHT_BEAMS(kDayLight),
@@ -117,7 +121,7 @@ const Row kJapan[] = {
     FLOWER_PAIR(BACK, GC2_FLOWER, 832, 539, 644),
 };
 
-const Cue kIndiaCues[] = {{&SE_ENV_WIND, 10.0, true, 4.0}};
+const Cue kIndiaCues[] = {{&SE_ENV_WIND, 13.5, false, 0.0}};
 
 const Row kIndia[] = {
     {.image = &GC3_SNAKE, .x = 575, .y = 480, .cels = OFFSET},
@@ -158,7 +162,7 @@ const Row kFrance[] = {
     FLOWER_PAIR(BACK, GC4_FLOWER, 232, 296, 555),
 };
 
-const Cue kChinaCues[] = {{&SE_ENV_COW, 11.0, true, 6.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};
+const Cue kChinaCues[] = {{&SE_ENV_COW, 13.0, false, 0.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};
 
 const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 500, .y = 360, .cels = CYCLE, .value = 0.6, .rotation = 2.7,
@@ -258,8 +262,8 @@ constexpr int Count(const T (&)[N])
 }
 
 const Script kScripts[] = {
-    {kBirdCues, 1, kEngland, Count(kEngland), nullptr, 0, nullptr, 0},
-    {kBirdCues, 1, kGermany, Count(kGermany), nullptr, 0, nullptr, 0},
+    {kEnglandCues, 1, kEngland, Count(kEngland), nullptr, 0, nullptr, 0},
+    {kGermanyCues, 1, kGermany, Count(kGermany), nullptr, 0, nullptr, 0},
     {nullptr, 0, kJapan, Count(kJapan), nullptr, 0, nullptr, 0},
     {kIndiaCues, Count(kIndiaCues), kIndia, Count(kIndia), nullptr, 0, nullptr, 0},
     {kFranceCues, Count(kFranceCues), kFrance, Count(kFrance), nullptr, 0, nullptr, 0},

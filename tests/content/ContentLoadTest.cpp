@@ -173,7 +173,7 @@ mkcontent::Pcm Decoded(const std::vector<uint8_t>& bytes, int channels, int rate
 }
 
 // Every effect is a 44100 Hz mono 16-bit sound of its row's length, within 2 LU of its row's
-// loudness as it is heard on both channels (EBU R128: the effects' -16 LUFS, the ambient sounds
+// loudness as it is heard on both channels (EBU R128: the effects' -20 LUFS, the ambient sounds
 // 8 LU or more under the music),
 // with its true peak (the wave between the samples too) at or below -1 dBTP, and ends in its own
 // decay.

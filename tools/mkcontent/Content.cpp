@@ -276,7 +276,7 @@ void LoadSounds(const std::string& folder, Content& content) {
         s.pitch = table.Number(row, "pitch", 0);
         s.seed = static_cast<uint32_t>(table.Int(row, "seed", 1));
         s.source = table.Cell(row, "source");
-        s.lufs = table.Number(row, "lufs", -16);
+        s.lufs = table.Number(row, "lufs", -20);
         s.where = table.Where(row);
         if (kRecipes.count(s.recipe) == 0) table.Fail(row, "unknown recipe " + s.recipe);
         if ((s.recipe == "notation") != (s.source != "-")) table.Fail(row, "a source is given exactly with the recipe notation");

@@ -55,7 +55,7 @@ struct SoundSpec {
     double pitch = 0;
     std::vector<int> notes;
     uint32_t seed = 0;
-    double lufs = -16;      // the loudness it is levelled to (an ambient sound's lower one)
+    double lufs = -20;      // the loudness it is levelled to (an ambient sound's lower one)
     std::string file;       // archive path with ".wav"
     std::string where;      // sounds.tsv:line
 };

@@ -57,6 +57,25 @@ private:
     double mY = 0;
 };
 
+// The ambient sounds play under the music, whose energy falls off above a few kilohertz: their
+// top is rolled off above a corner (two one-pole sections, 12 dB an octave) so that no octave of
+// theirs stands over a quiet stretch of the music, while what makes them what they are (a
+// bird's whistle, an engine's note, a brook's bubbles) lies below it.
+void RollOffTop(std::vector<float>& out, double cornerHz) {
+    LowPass first(cornerHz), second(cornerHz);
+    for (float& v : out) v = static_cast<float>(second(first(v)));
+}
+
+// The same below a corner, for an ambient sound whose low notes would stand over the music's
+// (an engine's firing rate under a light bed).
+void RollOffBottom(std::vector<float>& out, double cornerHz) {
+    LowPass first(cornerHz), second(cornerHz);
+    for (float& v : out) {
+        const double once = v - first(v);
+        v = static_cast<float>(once - second(once));
+    }
+}
+
 // A band-pass filter with a peak gain of one at its centre (a two-pole, two-zero section).
 class BandPass {
 public:
@@ -172,6 +191,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
     const double f = s.pitch;
     const double length = static_cast<double>(n) / kSampleRate;
     auto at = [](size_t i) { return static_cast<double>(i) / kSampleRate; };
+    double top = 0, bottom = 0; // the corners of an ambient recipe's rolled-off top and bottom (0: none)
 
     if (s.recipe == "blip") {
         for (size_t i = 0; i < n; ++i)
@@ -257,6 +277,8 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
                          return env * odd / std::sqrt(double(k)) * (0.35 + Formant(hz, 1200, 1400) + 0.5 * Formant(hz, 2600, 1200));
                      });
     } else if (s.recipe == "vehicle") {
+        top = 2500;
+        bottom = 250;
         // A car passing by at 25 m/s, 4 m away: its engine (harmonics of the firing rate f) and
         // the roar of its tyres swell as it nears and fall away after, the engine's pitch drops
         // as it passes (the Doppler shift, about two semitones), and the air takes off the highs
@@ -280,6 +302,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             out[i] += static_cast<float>(0.35 * near(t) * air(roar(noise.Signed())));
         }
     } else if (s.recipe == "plane") {
+        top = 2500;
         // A propeller plane flying over: two propellers whose blades beat the air about f times
         // a second (a pulse rich in harmonics), a little out of step so that their sound throbs
         // five times a second, the engines' exhaust, a slow swell as it passes and the pitch
@@ -324,6 +347,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             out[i] = static_cast<float>((hum * (0.8 + 0.2 * std::sin(kTwoPi * 2 * t)) + clatter) * Recede(t, length, std::min(0.35, length / 3)));
         }
     } else if (s.recipe == "bird") {
+        top = f * 1.4;
         // A songbird: phrases of whistled notes, each a quick swoop of pitch with a fast warble
         // (the syrinx's two sides beating), its voice a fundamental with weaker second and third
         // harmonics, and a breath of air on every note; a trill of short notes ends a phrase.
@@ -361,11 +385,12 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
                 const double hz = note.base * (1.0 + note.sweep * (u - 0.5)) * (1.0 + 0.03 * std::sin(kTwoPi * note.warble * (at(i) - note.start)));
                 phase += kTwoPi * hz / kSampleRate;
                 const double env = std::pow(std::max(0.0, std::sin(3.14159265 * std::min(u, 1.0))), 1.5);
-                const double voice = std::sin(phase) + 0.22 * std::sin(2 * phase + 0.4) + 0.07 * std::sin(3 * phase + 1.1);
-                out[i] += static_cast<float>(env * (voice + 0.5 * breath[i]));
+                const double voice = std::sin(phase) + 0.12 * std::sin(2 * phase + 0.4) + 0.03 * std::sin(3 * phase + 1.1);
+                out[i] += static_cast<float>(env * (voice + 0.3 * breath[i]));
             }
         }
     } else if (s.recipe == "cow") {
+        top = 2000;
         // A moo: a low voice rich in harmonics through the formants of the mouth, closed ("mm",
         // a nasal resonance near 250 Hz) opening to "oo" and "aw" (formants near 600, 1100 and
         // 2500 Hz) and closing again; its pitch rises a little, then sinks, with a slow waver,
@@ -391,6 +416,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
         BandPass breath(1100, 1.5);
         for (size_t i = 0; i < n; ++i) out[i] += static_cast<float>(0.15 * envelope(at(i)) * open(at(i)) * breath(noise.Signed()));
     } else if (s.recipe == "water") {
+        top = 2500;
         // A brook: bubbles, each a short ringing partial whose pitch rises as it bursts, some
         // sixty a second at pitches scattered around f (from half to twice it), over a soft wash
         // of water kept out of the highs where the interface's ticks and clicks sit; it fades in
@@ -422,6 +448,7 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
             out[i] *= static_cast<float>(std::min(1.0, at(i) / 0.4) * Recede(at(i), length, 1.0));
         }
     } else if (s.recipe == "wind") {
+        top = 1500;
         // A gust: noise through a band that slowly moves, swelling and dying away.
         LowPass lp(f), hp(f / 3);
         for (size_t i = 0; i < n; ++i) {
@@ -434,6 +461,8 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
     } else {
         throw ContentError(s.id + ": unknown recipe " + s.recipe);
     }
+    if (top > 0) RollOffTop(out, top);
+    if (bottom > 0) RollOffBottom(out, bottom);
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * Edges(i, n, 0.002, 0.01));
     // A recipe that strays outside its functions' domains makes no sound to level.
     if (std::any_of(out.begin(), out.end(), [](float v) { return !std::isfinite(v); }))
@@ -441,6 +470,24 @@ std::vector<float> SynthesiseSound(const SoundSpec& s) {
     Normalise(out, 0.7);
     return out;
 }
+
+namespace {
+
+// An effect is one channel, and the game plays it at the centre on both: it is levelled as it is
+// heard there, the same samples on two channels. (Levelling the one channel 3 LU under the row's
+// loudness comes to the same only while no 400 ms block of the sound lies near the meter's -70
+// LUFS gate: a knock's quiet ring is counted on two channels and left out on one.)
+void LevelAsHeard(Pcm& mono, double lufs) {
+    Pcm both;
+    both.channels = 2;
+    both.rate = mono.rate;
+    both.samples.reserve(mono.samples.size() * 2);
+    for (float v : mono.samples) both.samples.insert(both.samples.end(), {v, v});
+    LevelTo(both, lufs, kEffectCeilingDb);
+    for (size_t i = 0; i < mono.samples.size(); ++i) mono.samples[i] = both.samples[2 * i];
+}
+
+} // namespace
 
 double TailPeakDb(const std::vector<float>& samples, double seconds) {
     const size_t tail = std::min(samples.size(), static_cast<size_t>(seconds * kSampleRate));
@@ -465,7 +512,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.rate = kSampleRate;
     if (s.recipe != "notation") {
         pcm.samples = SynthesiseSound(s);
-        LevelTo(pcm, s.lufs - kBothChannelsLu, kEffectCeilingDb);
+        LevelAsHeard(pcm, s.lufs);
         CheckEnding(s, pcm.samples);
         return EncodeWav(pcm.samples);
     }
@@ -473,7 +520,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     std::vector<uint8_t> text;
     if (!plat::ReadWholeFile(path, &text)) throw ContentError(s.where + ": " + path + " cannot be read");
     std::error_code ec;
-    const std::string key = RenderCache::Key({"sound 7", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb),
+    const std::string key = RenderCache::Key({"sound 8", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (settings.cache && settings.cache->Get(s.file, key, bytes)) return bytes;
@@ -482,7 +529,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i)
         pcm.samples[i] = 0.5f * (stereo.samples[2 * i] + stereo.samples[2 * i + 1]) * static_cast<float>(Edges(i, frames, 0.001, 0.005));
-    LevelTo(pcm, s.lufs - kBothChannelsLu, kEffectCeilingDb);
+    LevelAsHeard(pcm, s.lufs);
     CheckEnding(s, pcm.samples);
     bytes = EncodeWav(pcm.samples);
     if (settings.cache) settings.cache->Put(s.file, key, bytes);

@@ -40,9 +40,6 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples);
 std::vector<float> SynthesiseSound(const SoundSpec& sound);
 
 constexpr double kEffectCeilingDb = -1.5;
-// An effect is one channel, and the game plays it at the centre on both: it sounds 3 LU louder
-// than its channel measured alone, so it is levelled that much under its row's loudness.
-constexpr double kBothChannelsLu = 3.0103;
 
 // Every effect ends in its own decay: its last 20 ms peak at or below -40 dBFS, so that the
 // player never hears it cut off.
@@ -57,7 +54,7 @@ void CheckEnding(const SoundSpec& sound, const std::vector<float>& samples);
 
 // The effect's WAV bytes: synthesised from its recipe, or played from its notation (through the
 // render cache) and mixed to mono; cut to the row's length, levelled to the row's loudness (the
-// effects' -16 LUFS, the ambient sounds' lower one) and checked for its ending.
+// effects' -20 LUFS, the ambient sounds' lower one) and checked for its ending.
 std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& sound);
 
 } // namespace mkcontent
