@@ -48,8 +48,7 @@ constexpr int kFlyingBird = 101;  // the effect definition of a bird crossing th
 // that it sounds before the arrival piece stops or after the theme has faded in: never into the
 // programme's quiet pause between the two, where there is no music to lie under, nor into the
 // bed's own short pause while the theme rests in the first minutes.
-const Cue kEnglandCues[] = {{&SE_ENV_BIRD, 12.5, false, 0.0}};
-const Cue kGermanyCues[] = {{&SE_ENV_BIRD, 13.0, false, 0.0}};
+const Cue kBirdCues[] = {{&SE_ENV_BIRD, 13.0, false, 0.0}};
 
 const Row kEngland[] = {
     LIGHT_BEAMS(kDayLight),
@@ -262,8 +261,8 @@ constexpr int Count(const T (&)[N])
 }
 
 const Script kScripts[] = {
-    {kEnglandCues, 1, kEngland, Count(kEngland), nullptr, 0, nullptr, 0},
-    {kGermanyCues, 1, kGermany, Count(kGermany), nullptr, 0, nullptr, 0},
+    {kBirdCues, 1, kEngland, Count(kEngland), nullptr, 0, nullptr, 0},
+    {kBirdCues, 1, kGermany, Count(kGermany), nullptr, 0, nullptr, 0},
     {nullptr, 0, kJapan, Count(kJapan), nullptr, 0, nullptr, 0},
     {kIndiaCues, Count(kIndiaCues), kIndia, Count(kIndia), nullptr, 0, nullptr, 0},
     {kFranceCues, Count(kFranceCues), kFrance, Count(kFrance), nullptr, 0, nullptr, 0},
