@@ -43,12 +43,9 @@ constexpr int kFlyingBird = 101;  // the effect definition of a bird crossing th
     Row{.image = &FX_C_LIGHT, .x = 1024, .y = 0, .colour = tint, .tracks = "x 0:0 4:-100 8:0"},           \
         Row{.image = &FX_C_LIGHT2, .x = 1024, .y = -50, .colour = tint, .tracks = "x 0:100 5:200 9:100"}
 
-// The ambient sounds come now and then, under the music: each one every 10 s or more, so that
-// none becomes a refrain. Each plays as the scene is built and then on a steady wait, chosen so
-// that it sounds before the arrival piece stops or after the theme has faded in: never into the
-// programme's quiet pause between the two, where there is no music to lie under, nor into the
-// bed's own short pause while the theme rests in the first minutes.
-const Cue kBirdCues[] = {{&SE_ENV_BIRD, 13.0, false, 0.0}};
+// The ambient sounds come now and then, under the music: each one every 10 s or more on average
+// (a random wait adds half its spread), so that none becomes a refrain.
+const Cue kBirdCues[] = {{&SE_ENV_BIRD, 10.0, true, 4.0}};
 
 const Row kEngland[] = {
     LIGHT_BEAMS(kDayLight),
@@ -120,7 +117,7 @@ const Row kJapan[] = {
     FLOWER_PAIR(BACK, GC2_FLOWER, 832, 539, 644),
 };
 
-const Cue kIndiaCues[] = {{&SE_ENV_WIND, 13.5, false, 0.0}};
+const Cue kIndiaCues[] = {{&SE_ENV_WIND, 10.0, true, 4.0}};
 
 const Row kIndia[] = {
     {.image = &GC3_SNAKE, .x = 575, .y = 480, .cels = OFFSET},
@@ -161,7 +158,7 @@ const Row kFrance[] = {
     FLOWER_PAIR(BACK, GC4_FLOWER, 232, 296, 555),
 };
 
-const Cue kChinaCues[] = {{&SE_ENV_COW, 13.0, false, 0.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};
+const Cue kChinaCues[] = {{&SE_ENV_COW, 11.0, true, 6.0}, {&SE_ENV_WATER, 12.0, false, 0.0}};
 
 const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 500, .y = 360, .cels = CYCLE, .value = 0.6, .rotation = 2.7,

@@ -197,9 +197,17 @@ TEST_F(SceneryTest, BackgroundSoundsPlayAtTheBuildAndThenOnTheirIntervals)
     {
         sounds->mPlays.clear();
         app->mUpdateCount = 0;
+        std::srand(77);
+        std::vector<double> cow = {0};
+        double next = 11 + (std::rand() % 600) / 100.0;
+        while (next < 40) {
+            cow.push_back(next);
+            next += 11 + (std::rand() % 600) / 100.0;
+        }
+        std::srand(77);
         CountryScene china(app.get(), 5);
         Run(china, 2000);
-        ExpectTimes(PlayTimes(*sounds, SE_ENV_COW), {0, 13, 26, 39}, "cow");
+        ExpectTimes(PlayTimes(*sounds, SE_ENV_COW), cow, "cow");
         ExpectTimes(PlayTimes(*sounds, SE_ENV_WATER), {0, 12, 24, 36}, "water");
         ASSERT_GE(sounds->mPlays.size(), 2u);
         EXPECT_EQ(sounds->mPlays[0].second, SE_ENV_COW);
