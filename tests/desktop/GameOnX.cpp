@@ -709,6 +709,18 @@ bool GameOnX::Press(const std::string& owner, int id, const std::string& kind, s
     return Reach(owner, id, kind, false, limit, nullptr, true);
 }
 
+bool GameOnX::PressUntil(const std::string& owner, int id, const std::function<bool()>& next)
+{
+    if (!Press(owner, id))
+        return false;
+    return Eventually([&] {
+        if (next())
+            return true;
+        Press(owner, id, "ButtonWidget", 1s);
+        return false;
+    });
+}
+
 bool GameOnX::PressLabelled(const std::string& owner, int id, const std::string& label)
 {
     return Reach(owner, id, "ButtonWidget", false, kLimit, &label, true);
@@ -853,11 +865,15 @@ std::string ThroughTheStoryPages(GameOnX& game)
         const std::string differs = game.Still(page);
         if (!differs.empty())
             return differs;
-        if (!game.Press("TutorFrame", Quor::TutorFrame::EVENT_CATCHER))
+        const bool last = std::string(page) == "desktop/tutorial/step2.png";
+        if (!last && !game.Press("TutorFrame", Quor::TutorFrame::EVENT_CATCHER))
             return std::string("the story page ") + page + " went before it was clicked";
+        // The last page's click is seen by the first step's skip button.
+        if (last && !game.PressUntil("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, [&] {
+                return game.Find("TutorFrame", Quor::TutorFrame::EVENT_SKIP, control, 10s);
+            }))
+            return "no first step with its skip button\n" + game.ErrorOutput();
     }
-    if (!game.Find("TutorFrame", Quor::TutorFrame::EVENT_SKIP, control))
-        return "no first step with its skip button\n" + game.ErrorOutput();
     return game.Still("desktop/tutorial/step3.png", CountryUnder({kTutorBox}));
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +225,10 @@ public:
     // would, see OpenPoint; false, with nothing clicked, when it was not found within the limit.
     bool Press(const std::string& owner, int id, const std::string& kind = "ButtonWidget",
                std::chrono::milliseconds limit = kLimit);
+    // Presses the control, and again while `next` does not come (each look at it may wait some
+    // seconds): a page clicked before it has shown long enough stays up, and the player clicks it
+    // again. False when nothing was pressed or `next` never came.
+    bool PressUntil(const std::string& owner, int id, const std::function<bool()>& next);
     // The same for the button found by FindLabelled.
     bool PressLabelled(const std::string& owner, int id, const std::string& label);
     // The same for a control shown greyed (disabled), as a player tries one that is not open to

@@ -123,9 +123,9 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_NEXT));
     game.Move(85, 696);  // out of the box, where the country's stored screen has the pointer
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page2.png", underPage), "") << game.ErrorOutput();
-    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_NEXT));
+    ASSERT_TRUE(game.PressUntil("TutorFrame", TutorFrame::EVENT_NEXT, [&] { return game.Gone("TutorFrame", {}, 10s); }))
+        << game.ErrorOutput();
     game.Move(85, 696);
-    ASSERT_TRUE(game.Gone("TutorFrame")) << game.ErrorOutput();
     std::vector<Mask> masks = CountryViewMasks("desktop/country/china_moving.png", {}, 5);
     const std::vector<Mask> lights = CountryLightMasks(5);
     masks.insert(masks.end(), lights.begin(), lights.end());
