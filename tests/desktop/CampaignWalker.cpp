@@ -140,7 +140,7 @@ bool CampaignWalker::Click(const Widget* widget, int pace)
 {
     const std::optional<PlayerHands::Seen> seen = mHands.Listed(widget);
     if (!seen || !mHands.Reach(*seen)) {
-        mRefused = "a " + PlayerHands::ClassName(typeid(*widget)) + " that is not shown or covered";
+        mRefused = "a " + Quor::WidgetWatch::ClassName(typeid(*widget)) + " that is not shown or covered";
         return false;
     }
     Look();

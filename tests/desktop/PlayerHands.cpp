@@ -39,11 +39,6 @@ int IdOf(const Widget* w)
 
 PlayerHands::PlayerHands(QuorAppBase& app, Send send) : mApp(app), mSend(std::move(send)) {}
 
-const std::string& PlayerHands::ClassName(const std::type_info& type)
-{
-    return WidgetWatch::ClassName(type);
-}
-
 const std::vector<PlayerHands::Seen>& PlayerHands::Listing() const
 {
     if (mListedAt == mApp.mUpdateCount)
@@ -70,7 +65,7 @@ bool PlayerHands::Hits(const Seen& control, int x, int y) const
     if (hit == nullptr)
         return false;
     const Rect r = ScreenRect(hit);
-    return ClassName(typeid(*hit)) == control.mKind && IdOf(hit) == control.mId && r.mX == control.mRect.mX &&
+    return WidgetWatch::ClassName(typeid(*hit)) == control.mKind && IdOf(hit) == control.mId && r.mX == control.mRect.mX &&
            r.mY == control.mRect.mY && r.mWidth == control.mRect.mWidth && r.mHeight == control.mRect.mHeight;
 }
 
@@ -97,7 +92,7 @@ std::optional<PlayerHands::Seen> PlayerHands::Listed(const Widget* widget) const
     if (widget == nullptr)
         return std::nullopt;
     const Rect r = ScreenRect(widget);
-    const std::string kind = ClassName(typeid(*widget));
+    const std::string& kind = WidgetWatch::ClassName(typeid(*widget));
     const int id = IdOf(widget);
     for (const Seen& seen : Listing())
         if (seen.mKind == kind && seen.mId == id && seen.mRect.mX == r.mX && seen.mRect.mY == r.mY &&

@@ -31,11 +31,10 @@ public:
     PlayerHands(Quor::QuorAppBase& app, Send send);
 
     // The class name the listing gives an object of this type (without its namespace).
-    static const std::string& ClassName(const std::type_info& type);
     template <typename T>
     static std::string NameOf()
     {
-        return ClassName(typeid(T));
+        return Quor::WidgetWatch::ClassName(typeid(T));
     }
 
     // What the screen shows now, one entry per visible widget, as the listing writes it (read
