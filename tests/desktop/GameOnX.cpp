@@ -852,6 +852,12 @@ std::string SavedStartToTheMainMenu(GameOnX& game)
     return game.WaitFor("desktop/menus/main.png", {kMenuRunPointer});
 }
 
+// A point where each story page shows a colour of its own: the letter's paper, the bar under
+// the menu's picture, the black around the guide's portrait.
+constexpr struct {
+    int x, y;
+} kStorySpot = {300, 600};
+
 std::string ThroughTheStoryPages(GameOnX& game)
 {
     if (!game.Press("MainMenu", kMainMenuPlay))
@@ -866,8 +872,16 @@ std::string ThroughTheStoryPages(GameOnX& game)
         if (!differs.empty())
             return differs;
         const bool last = std::string(page) == "desktop/tutorial/step2.png";
-        if (!last && !game.Press("TutorFrame", Quor::TutorFrame::EVENT_CATCHER))
-            return std::string("the story page ") + page + " went before it was clicked";
+        // A click within the half second a page must show goes unheard, and the first page,
+        // the menu's picture with a Continue, can match before then: the page is clicked again
+        // until a point it shows (clear of the pointer and the pulsing Continue) changes.
+        const std::vector<uint32_t> shown = game.Desktop();
+        const size_t spot = size_t(kStorySpot.y) * 1024 + size_t(kStorySpot.x);
+        const uint32_t colour = spot < shown.size() ? shown[spot] : 0;
+        if (!last && !game.PressUntil("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, [&] {
+                return Eventually([&] { return !game.Shows(kStorySpot.x, kStorySpot.y, colour, 8, 0ms); }, 1s);
+            }))
+            return std::string("the story page ") + page + " did not turn on its click";
         // The last page's click is seen by the first step's skip button.
         if (last && !game.PressUntil("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, [&] {
                 return game.Find("TutorFrame", Quor::TutorFrame::EVENT_SKIP, control, 10s);
