@@ -721,6 +721,33 @@ bool GameOnX::PressUntil(const std::string& owner, int id, const std::function<b
     });
 }
 
+bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& area)
+{
+    const std::vector<uint32_t> before = Desktop();
+    if (before.empty())
+        return false;
+    // More than a stray glyph's pixels: the page's words changed, or the page went.
+    constexpr int kTurned = 200;
+    return PressUntil(owner, id, [&] {
+        return Eventually([&] {
+            const std::vector<uint32_t> now = Desktop();
+            if (now.size() != before.size())
+                return false;
+            int differ = 0;
+            for (int y = area.y; y < area.y + area.h; ++y)
+                for (int x = area.x; x < area.x + area.w; ++x) {
+                    const size_t i = size_t(y) * 1024 + size_t(x);
+                    for (int shift : {0, 8, 16})
+                        if (std::abs(int((now[i] >> shift) & 0xFF) - int((before[i] >> shift) & 0xFF)) > mTolerance.channel) {
+                            ++differ;
+                            break;
+                        }
+                }
+            return differ > kTurned;
+        }, 1s);
+    });
+}
+
 bool GameOnX::PressLabelled(const std::string& owner, int id, const std::string& label)
 {
     return Reach(owner, id, "ButtonWidget", false, kLimit, &label, true);
@@ -852,11 +879,8 @@ std::string SavedStartToTheMainMenu(GameOnX& game)
     return game.WaitFor("desktop/menus/main.png", {kMenuRunPointer});
 }
 
-// A point where each story page shows a colour of its own: the letter's paper, the bar under
-// the menu's picture, the black around the guide's portrait.
-constexpr struct {
-    int x, y;
-} kStorySpot = {300, 600};
+// The top of the story pages, where each shows a picture of its own.
+constexpr Mask kStoryTop{0, 0, 1024, 300};
 
 std::string ThroughTheStoryPages(GameOnX& game)
 {
@@ -874,13 +898,8 @@ std::string ThroughTheStoryPages(GameOnX& game)
         const bool last = std::string(page) == "desktop/tutorial/step2.png";
         // A click within the half second a page must show goes unheard, and the first page,
         // the menu's picture with a Continue, can match before then: the page is clicked again
-        // until a point it shows (clear of the pointer and the pulsing Continue) changes.
-        const std::vector<uint32_t> shown = game.Desktop();
-        const size_t spot = size_t(kStorySpot.y) * 1024 + size_t(kStorySpot.x);
-        const uint32_t colour = spot < shown.size() ? shown[spot] : 0;
-        if (!last && !game.PressUntil("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, [&] {
-                return Eventually([&] { return !game.Shows(kStorySpot.x, kStorySpot.y, colour, 8, 0ms); }, 1s);
-            }))
+        // until its top, clear of the pointer and of the pulsing Continue, changes.
+        if (!last && !game.PressUntilTurned("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, kStoryTop))
             return std::string("the story page ") + page + " did not turn on its click";
         // The last page's click is seen by the first step's skip button.
         if (last && !game.PressUntil("TutorFrame", Quor::TutorFrame::EVENT_CATCHER, [&] {

@@ -116,6 +116,8 @@ constexpr Mask kMenuRunPointer{714, 409, 68, 68};
 constexpr Mask kStartPointer{478, 350, 68, 68};
 // The tutorial's box at the top right, its frame and all; the sky beside it moves.
 constexpr Mask kTutorBox{610, 10, 402, 268};
+// The words of the tutorial's box, above its buttons.
+constexpr Mask kTutorWords{620, 20, 390, 190};
 // The head-up display's menu button, shown once a game screen is up.
 constexpr Probe kGameShown{940, 686, 0x8D5B38};
 
@@ -229,6 +231,9 @@ public:
     // seconds): a page clicked before it has shown long enough stays up, and the player clicks it
     // again. False when nothing was pressed or `next` never came.
     bool PressUntil(const std::string& owner, int id, const std::function<bool()>& next);
+    // The same, until the screen within `area` no longer shows what it showed before the first
+    // click (a page's words, clear of the pointer and of buttons that pulse): a page turns.
+    bool PressUntilTurned(const std::string& owner, int id, const Mask& area);
     // The same for the button found by FindLabelled.
     bool PressLabelled(const std::string& owner, int id, const std::string& label);
     // The same for a control shown greyed (disabled), as a player tries one that is not open to

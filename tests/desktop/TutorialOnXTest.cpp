@@ -120,7 +120,9 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
     ASSERT_TRUE(game.Find("TutorFrame", TutorFrame::EVENT_NEXT, control)) << game.ErrorOutput();
     EXPECT_EQ(game.WaitFor("desktop/tutorial/reward_page1.png", underPage), "") << game.ErrorOutput();
-    ASSERT_TRUE(game.Press("TutorFrame", TutorFrame::EVENT_NEXT));
+    // The page just shown again turns on a click only after its half second: clicked until its
+    // words change.
+    ASSERT_TRUE(game.PressUntilTurned("TutorFrame", TutorFrame::EVENT_NEXT, kTutorWords));
     game.Move(85, 696);  // out of the box, where the country's stored screen has the pointer
     EXPECT_EQ(game.Still("desktop/tutorial/reward_page2.png", underPage), "") << game.ErrorOutput();
     ASSERT_TRUE(game.PressUntil("TutorFrame", TutorFrame::EVENT_NEXT, [&] { return game.Gone("TutorFrame", {}, 10s); }))
