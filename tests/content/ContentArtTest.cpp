@@ -83,6 +83,22 @@ TEST(ContentArt, FontsStillHeldElsewhereAreLetGoWithoutEndingTheProcess) {
     mkcontent::Painter::ReleaseFonts();
     EXPECT_NE(pango_cairo_font_map_get_default(), map); // the thread's own map was given up
     g_object_unref(map);
+
+    // A font held on its own, the map gone: what the font keeps of cairo and fontconfig stays.
+    {
+        mkcontent::Painter p(80, 20);
+        ASSERT_TRUE(p.Text(0, 0, 80, 20, "Tea", mkcontent::TextStyle{}));
+    }
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans 12");
+    PangoFont* font = pango_context_load_font(context, description);
+    pango_font_description_free(description);
+    g_object_unref(context);
+    ASSERT_NE(font, nullptr);
+    mkcontent::Painter::ReleaseFonts();
+    mkcontent::Painter after(80, 20);
+    EXPECT_TRUE(after.Text(0, 0, 80, 20, "Tea", mkcontent::TextStyle{}));
+    g_object_unref(font);
 }
 
 TEST(ContentArt, IllustrationsThatDoNotParseOrFitAreRefused) {

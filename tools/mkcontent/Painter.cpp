@@ -2,7 +2,6 @@
 #include "tools/mkcontent/Painter.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 
@@ -215,26 +214,10 @@ void Painter::Svg(const std::string& file) {
 void Painter::ReleaseFonts() {
     if (!gFontsUsed)
         return;
-    // Pango's font matching may still hold the font map on a thread of its own (its fonts, and
-    // so cairo's scaled fonts, with it); cairo's reset gives up the process on a font still in
-    // use. The map is given a moment to go; held longer, the static data is left as it is, for
-    // a later call to let go of.
-    GWeakRef map;
-    g_weak_ref_init(&map, pango_cairo_font_map_get_default());
+    // Only the map is given up. Resetting cairo's static data or shutting fontconfig down gives
+    // up the process while any font is still held (Pango's font matching holds some on a thread
+    // of its own for a while), and a process at its end gains nothing by either.
     pango_cairo_font_map_set_default(nullptr);
-    GObject* held = static_cast<GObject*>(g_weak_ref_get(&map));
-    for (int waited = 0; held != nullptr && waited < kFontMapWaitMs; ++waited) {
-        g_object_unref(held);
-        g_usleep(1000);
-        held = static_cast<GObject*>(g_weak_ref_get(&map));
-    }
-    g_weak_ref_clear(&map);
-    if (held != nullptr) {
-        g_object_unref(held);
-        return;
-    }
-    cairo_debug_reset_static_data();
-    FcFini();
     gFontsUsed = false;
 }
 

@@ -69,12 +69,9 @@ public:
 
     Canvas ToCanvas() const;
 
-    // Lets go of the fonts and caches Pango and cairo keep for the calling thread, so that the
-    // font library can be shut down at exit; called once the drawing is over. While another
-    // thread still holds the font map after kFontMapWaitMs, the libraries' static data is left
-    // in place.
+    // Lets go of the calling thread's font map, once the drawing is over: its fonts go with
+    // their last holder. Cairo's and fontconfig's static data stay to the process's end.
     static void ReleaseFonts();
-    static constexpr int kFontMapWaitMs = 2000;
 
 private:
     int mWidth;
