@@ -200,3 +200,37 @@ TEST(GameMusic, TrackWithoutMusicPlayerStillCountsDown)
         list.UpdateAll(0.02);
     EXPECT_TRUE(list.Tracks().empty());
 }
+
+// Whether the schedule has music for the next seconds, asked along England's programme (the
+// arrival piece from 0.06 s to 16.06 s, the theme from 20 s for 59 s every 89 s, the bed from
+// 20 s for 30 s every 31 s): true just inside the end of what plays, false just past it and
+// anywhere across the pause before the theme or the bed's second that the theme leaves open.
+TEST(GameMusic, SoundsThroughFollowsTheSchedule)
+{
+    struct Case {
+        double at, seconds;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, false},    // the arrival piece has not started
+        {1.0, 15.0, true},    {1.0, 15.2, false}, // it stops at 16.06
+        {16.5, 0.1, false},   {19.0, 0.9, false}, // the programme's pause
+        {19.0, 1.1, false},   // still starts in the pause
+        {20.5, 58.0, true},   // the theme, then the bed's second turn
+        {20.5, 60.4, true},   {20.5, 61.0, false}, // the bed rests from 81 to 82
+        {80.0, 0.9, true},    {80.0, 1.2, false},
+        {81.5, 0.3, false},   {82.5, 28.0, true}, // the bed alone while the theme rests
+        {82.5, 0.0, true},    // nothing asked of it
+    };
+    GameWithMusic game;
+    game.app.PlayCountryMusic(0);
+    double now = 0.0;
+    for (const Case& c : cases) {
+        game.Run(StepOf(c.at - now));
+        now = c.at;
+        EXPECT_EQ(game.app.musicTracks->SoundsThrough(c.seconds), c.sounds) << "at " << c.at << " s for " << c.seconds << " s";
+    }
+    // Without a programme nothing sounds.
+    game.app.musicTracks->StopAll();
+    EXPECT_FALSE(game.app.musicTracks->SoundsThrough(1.0));
+}
