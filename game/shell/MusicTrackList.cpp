@@ -125,13 +125,14 @@ bool MusicTrackList::SoundsThrough(double seconds) const
     // Each track's spans of play from now on, up to `seconds`, then swept in order of start.
     std::vector<std::pair<double, double>> spans;
     for (const auto& [id, track] : mTracks) {
-        if (track->playTimeLeft > 0.0)
-            spans.emplace_back(0.0, track->playTimeLeft);
-        if (track->startTimeLeft <= 0.0 || track->playLength <= 0.0)
+        const double sounds = track->playLength - track->ringOut;
+        if (track->playTimeLeft - track->ringOut > 0.0)
+            spans.emplace_back(0.0, track->playTimeLeft - track->ringOut);
+        if (track->startTimeLeft <= 0.0 || sounds <= 0.0)
             continue;
         const double period = track->repeatPause + track->playLength;
         for (double start = track->startTimeLeft; start < seconds; start += period) {
-            spans.emplace_back(start, start + track->playLength);
+            spans.emplace_back(start, start + sounds);
             if (!track->repeat || period <= 0.0)
                 break;
         }

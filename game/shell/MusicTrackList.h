@@ -32,6 +32,9 @@ public:
     int id;
     std::string fileName;
     double playLength;
+    // The last seconds of its play in which the song has rung out, too quiet to cover a sound
+    // (the closing ring of a piece); the schedule counts it as sounding only before them.
+    double ringOut = 0.0;
     double startDelay;
     double repeatPause;
     bool repeat;
@@ -54,9 +57,10 @@ public:
     // Unloads every song and deletes every track; the scheduler stays usable, its programme's
     // time back at 0.
     void StopAll();
-    // True when, by the schedule, some track plays at every moment of the next `seconds` of
+    // True when, by the schedule, some track sounds at every moment of the next `seconds` of
     // game time (the playing tracks' time left, the waiting ones' starts, a repeating track's
-    // pauses); false across a pause that no other track fills, and with no track at all.
+    // pauses, each play less its ring-out); false across a pause or a ring-out that no other
+    // track fills, and with no track at all.
     bool SoundsThrough(double seconds) const;
 
     // The application's music player (null while it has none).

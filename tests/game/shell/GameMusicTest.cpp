@@ -201,10 +201,12 @@ TEST(GameMusic, TrackWithoutMusicPlayerStillCountsDown)
     EXPECT_TRUE(list.Tracks().empty());
 }
 
-// Whether the schedule has music for the next seconds, asked along England's programme (the
-// arrival piece from 0.06 s to 16.06 s, the theme from 20 s for 59 s every 89 s, the bed from
-// 20 s for 30 s every 31 s): true just inside the end of what plays, false just past it and
-// anywhere across the pause before the theme or the bed's second that the theme leaves open.
+// Whether the schedule has music for the next seconds, asked along England's programme: the
+// arrival piece plays from 0.06 s to 16.06 s, the theme from 20 s for 59 s every 89 s, the bed
+// from 20 s for 30 s every 31 s, and each sounds but for its ring-out (the last 4 s of the
+// arrival piece's and the bed's play, the last 8 s of the theme's). True just inside the end of
+// what sounds, false just past it and anywhere across the pause before the theme, a ring-out no
+// other track covers, or the bed's second that the theme leaves open.
 TEST(GameMusic, SoundsThroughFollowsTheSchedule)
 {
     struct Case {
@@ -212,15 +214,16 @@ TEST(GameMusic, SoundsThroughFollowsTheSchedule)
         bool sounds;
     };
     const Case cases[] = {
-        {0.0, 1.0, false},    // the arrival piece has not started
-        {1.0, 15.0, true},    {1.0, 15.2, false}, // it stops at 16.06
-        {16.5, 0.1, false},   {19.0, 0.9, false}, // the programme's pause
-        {19.0, 1.1, false},   // still starts in the pause
-        {20.5, 58.0, true},   // the theme, then the bed's second turn
-        {20.5, 60.4, true},   {20.5, 61.0, false}, // the bed rests from 81 to 82
-        {80.0, 0.9, true},    {80.0, 1.2, false},
-        {81.5, 0.3, false},   {82.5, 28.0, true}, // the bed alone while the theme rests
-        {82.5, 0.0, true},    // nothing asked of it
+        {0.0, 1.0, false},   // the arrival piece has not started
+        {1.0, 10.9, true},   {1.0, 11.2, false}, // it rings out from 12.06
+        {13.0, 0.1, false},  {19.0, 0.9, false}, // its ring and the programme's pause
+        {19.0, 1.1, false},  // still starts in the pause
+        {20.5, 54.3, true},  // the theme sounds until 71, the bed's second turn from 51 to 77
+        {20.5, 56.3, true},  {20.5, 56.7, false},
+        {76.0, 0.9, true},   {76.0, 1.2, false},
+        {78.5, 3.0, false},  // the bed's ring and its pause, the theme resting
+        {82.5, 25.3, true},  {82.5, 25.7, false}, // the bed alone, until 108
+        {82.5, 0.0, true},   // nothing asked of it
     };
     GameWithMusic game;
     game.app.PlayCountryMusic(0);
