@@ -40,7 +40,7 @@ TEST(InterfaceUnderMusic, EachBandPassesItsOwnOctave)
     // others, two octaves off more than 12 dB (the skirts of a second-order section).
     const mkcontent::Pcm tone = Tones({{1000, -20}}, 2.0);
     const auto loudest = mkcontent::LoudestBlockPerBand(tone);
-    const auto median = mkcontent::MedianBlockPerBand(tone);
+    const auto median = mkcontent::BlockPerBandAt(tone, 0.5);
     for (size_t k = 0; k < mkcontent::kOctaveBands.size(); ++k) {
         const double octaves = std::fabs(std::log2(mkcontent::kOctaveBands[k] / 1000.0));
         if (octaves < 0.5) {
@@ -54,7 +54,8 @@ TEST(InterfaceUnderMusic, EachBandPassesItsOwnOctave)
     // block, 6 dB down), its median block is silence.
     const mkcontent::Pcm burst = Tones({{1000, -20}}, 0.1, 1.9);
     EXPECT_NEAR(mkcontent::LoudestBlockPerBand(burst)[4], -23.0 - 6.0, 0.5);
-    EXPECT_LT(mkcontent::MedianBlockPerBand(burst)[4], -100.0);
+    EXPECT_LT(mkcontent::BlockPerBandAt(burst, 0.5)[4], -100.0);
+    EXPECT_NEAR(mkcontent::BlockPerBandAt(burst, 1.0)[4], -23.0 - 6.0, 1.0); // the loudest block holds it
 }
 
 TEST(InterfaceUnderMusic, TheQuietestThemeSetsEachBandAndABrightSoundIsRefused)
@@ -67,7 +68,8 @@ TEST(InterfaceUnderMusic, TheQuietestThemeSetsEachBandAndABrightSoundIsRefused)
     }
     const mkcontent::Pcm evenTheme = Tones(even, 4.0), dullTheme = Tones(dull, 4.0);
     const auto music = mkcontent::MusicUnderTheInterface({evenTheme, dullTheme});
-    const auto evenMedian = mkcontent::MedianBlockPerBand(evenTheme), dullMedian = mkcontent::MedianBlockPerBand(dullTheme);
+    const auto evenMedian = mkcontent::BlockPerBandAt(evenTheme, mkcontent::kInterfaceMusicFraction),
+               dullMedian = mkcontent::BlockPerBandAt(dullTheme, mkcontent::kInterfaceMusicFraction);
     EXPECT_LT(dullMedian[7], evenMedian[7] - 8.0);
     // Each band the quieter theme's, at the game's music volume.
     EXPECT_NEAR(music[7], dullMedian[7] + mkcontent::kMusicAtGameVolumeDb, 0.01);

@@ -56,12 +56,13 @@ std::array<double, kOctaveBands.size()> LoudestBlockPerBand(const Pcm& pcm) {
     return out;
 }
 
-std::array<double, kOctaveBands.size()> MedianBlockPerBand(const Pcm& pcm) {
+std::array<double, kOctaveBands.size()> BlockPerBandAt(const Pcm& pcm, double fraction) {
     std::array<double, kOctaveBands.size()> out{};
     for (size_t k = 0; k < kOctaveBands.size(); ++k) {
         std::vector<double> blocks = BlockPowers(OctaveBand(pcm, kOctaveBands[k]), pcm.rate, kBlockSeconds);
-        std::nth_element(blocks.begin(), blocks.begin() + long(blocks.size() / 2), blocks.end());
-        out[k] = PowerDb(blocks[blocks.size() / 2]);
+        const size_t at = std::min(blocks.size() - 1, static_cast<size_t>(std::clamp(fraction, 0.0, 1.0) * double(blocks.size())));
+        std::nth_element(blocks.begin(), blocks.begin() + long(at), blocks.end());
+        out[k] = PowerDb(blocks[at]);
     }
     return out;
 }

@@ -27,7 +27,8 @@ double PowerDb(double meanSquare);
 // Each band's level (dB) in the loudest 400 ms of the sound (its blocks 100 ms apart).
 std::array<double, kOctaveBands.size()> LoudestBlockPerBand(const Pcm& pcm);
 
-// Each band's level (dB) of the median 400 ms block of the piece (its blocks one after another).
-std::array<double, kOctaveBands.size()> MedianBlockPerBand(const Pcm& pcm);
+// Each band's level (dB) of the 400 ms block of the piece (its blocks one after another) that
+// `fraction` of its blocks lie under in that band: 0.5 the median block, 0.25 the lower quartile.
+std::array<double, kOctaveBands.size()> BlockPerBandAt(const Pcm& pcm, double fraction);
 
 } // namespace mkcontent

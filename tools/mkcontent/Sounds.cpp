@@ -554,8 +554,8 @@ std::array<double, 8> MusicUnderTheInterface(const std::vector<Pcm>& themes) {
     std::array<double, 8> music;
     music.fill(1e9);
     for (const Pcm& theme : themes) {
-        const std::array<double, 8> median = MedianBlockPerBand(theme);
-        for (size_t k = 0; k < music.size(); ++k) music[k] = std::min(music[k], median[k] + kMusicAtGameVolumeDb);
+        const std::array<double, 8> quiet = BlockPerBandAt(theme, kInterfaceMusicFraction);
+        for (size_t k = 0; k < music.size(); ++k) music[k] = std::min(music[k], quiet[k] + kMusicAtGameVolumeDb);
     }
     return music;
 }
@@ -581,7 +581,7 @@ void CheckUnderTheMusic(const std::vector<SoundSpec>& sounds, const std::vector<
             over += cell;
         }
         if (!over.empty())
-            faults += "\n" + sounds[i].where + ": its loudest 400 ms stands over the country themes' music (their quietest median block) in " + over +
+            faults += "\n" + sounds[i].where + ": its loudest 400 ms stands over the country themes' music (the quietest theme's lower quartile) in " + over +
                       ": an interface sound is heard by its attack, under the music in every band";
     }
     if (!faults.empty()) throw ContentError("interface sounds over the music:" + faults);

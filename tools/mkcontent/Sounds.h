@@ -62,9 +62,11 @@ constexpr double kMusicAtGameVolumeDb = -1.41;
 Pcm DecodeWav(const std::vector<uint8_t>& wav);
 
 // The music an interface sound plays over, band by band (dB, kOctaveBands): for each band the
-// quietest of the country themes' median 400 ms blocks, as the game plays them. A theme's median
-// block is what the music is at most of the time a player clicks; the quietest theme's, since
-// every click sound plays in every country.
+// quietest of the country themes' lower-quartile 400 ms blocks (a quarter of the theme's blocks
+// are quieter), as the game plays them. A click lands on the music's quiet bars as often as on
+// its loud ones: under the lower quartile it stands over the music in few of them; the quietest
+// theme's, since every click sound plays in every country.
+constexpr double kInterfaceMusicFraction = 0.25;
 std::array<double, 8> MusicUnderTheInterface(const std::vector<Pcm>& themes);
 
 // How far each band of the sound's loudest 400 ms, as the game plays it, lies under that music
