@@ -10,7 +10,8 @@
 //   which the effects sound) is set against the music of the same moment of the programme;
 // - the music has no silence of more than 0.3 s from its arrival piece's first sound until its
 //   theme has played two seconds, besides the programme's own pause from the arrival piece's end
-//   to the theme's start.
+//   to the theme's start (which parts the silence at its one end from that at its other, as in
+//   the content tests' mix of the programme).
 // The programme runs by the game's time and the music plays by the driver's: on a busy machine
 // the game runs slower than the clock, and the two runs at different paces. The game writes each
 // start and stop of its programme's tracks to its log with its clock, so that the test places
@@ -257,10 +258,13 @@ struct Silence {
 };
 
 // The longest silence, bounded by sound on both sides, from the first sound of the output (the
-// country's arrival piece) until `until`, counting only what lies outside the pause (seconds into
-// the output).
-Silence LongestSilence(const std::vector<bool>& quiet, double pauseFrom, double pauseTo, double until)
+// country's arrival piece) until `until` (seconds into the output). The programme's pause counts
+// as neither silence nor sound, as in the content tests' mix of each country's programme: it
+// parts the silence at the arrival piece's end from the one at the theme's start.
+Silence LongestSilence(std::vector<bool> quiet, double pauseFrom, double pauseTo, double until)
 {
+    for (size_t w = size_t(std::max(0.0, pauseFrom * 100)); w < quiet.size() && double(w) < pauseTo * 100; ++w)
+        quiet[w] = false;
     const auto first = std::find(quiet.begin(), quiet.end(), false);
     const auto end = quiet.begin() + std::clamp<long>(long(until * 100), first - quiet.begin(), long(quiet.size()));
     Silence longest;
@@ -273,9 +277,8 @@ Silence LongestSilence(const std::vector<bool>& quiet, double pauseFrom, double 
         if (stop == end)
             break; // not bounded by sound
         const double at = double(i - quiet.begin()) / 100.0, to = double(stop - quiet.begin()) / 100.0;
-        const double inThePause = std::max(0.0, std::min(to, pauseTo) - std::max(at, pauseFrom));
-        if (to - at - inThePause > longest.length)
-            longest = {at, to - at - inThePause};
+        if (to - at > longest.length)
+            longest = {at, to - at};
         i = stop;
     }
     return longest;
