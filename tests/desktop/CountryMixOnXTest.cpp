@@ -363,7 +363,12 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheThemeFollowsTheArrival)
     // length has played out when the game's slower time stops it later.
     const double pauseFrom = std::min(music.At(arrivalStop->clock), music.At(arrival->clock) + arrival->plays);
     const double pauseTo = music.At(theme->clock);
-    const Silence gap = LongestSilence(SilentStretches(music.pcm), pauseFrom, pauseTo, pauseTo + 2);
+    const std::vector<bool> quiet = SilentStretches(music.pcm);
+    const Silence gap = LongestSilence(quiet, pauseFrom, pauseTo, pauseTo + 2);
+    // How long after the game started the theme its first sound came (its fade from nothing, and
+    // the player's decoding from the start of the song).
+    const auto heardFrom = std::find(quiet.begin() + std::min<long>(long(pauseTo * 100), long(quiet.size())), quiet.end(), false);
+    const double themeHeard = double(heardFrom - quiet.begin()) / 100.0 - pauseTo;
     const std::vector<Sound> sounds = SoundsAgainstTheMusic(music, effects);
 
     std::string bands;
@@ -396,10 +401,10 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheThemeFollowsTheArrival)
         }
     std::printf("| %s | music %.1f LUFS | ambience and interface %.1f LUFS | %.1f LU under | %zu sounds, %zu above the music"
                 " in a band, the least margin %+.1f dB at %g Hz (the sound at %.1f s, %.1f s long) | arrival to theme, besides the pause (%.2f-%.2f s): %.2f s of"
-                " silence at %.1f s | sound written at %.3f and %.3f, game time at %.3f and %.3f x the clock |\n"
+                " silence at %.1f s, the theme heard %.2f s after its start | sound written at %.3f and %.3f, game time at %.3f and %.3f x the clock |\n"
                 "| %s | least margin of a sound under the music, and the sounds over it, per band:%s\n",
                 kCountryNames[country], musicLufs, effectsLufs, musicLufs - effectsLufs, sounds.size(), above, worst,
-                kOctaveBands[worstBand], worstSound ? worstSound->at : 0.0, worstSound ? double(worstSound->blocks) * 0.4 : 0.0, pauseFrom, pauseTo, gap.length, gap.at, music.rate, effects.rate, music.gameRate,
+                kOctaveBands[worstBand], worstSound ? worstSound->at : 0.0, worstSound ? double(worstSound->blocks) * 0.4 : 0.0, pauseFrom, pauseTo, gap.length, gap.at, themeHeard, music.rate, effects.rate, music.gameRate,
                 effects.gameRate, kCountryNames[country], bands.c_str());
     EXPECT_GE(musicLufs - effectsLufs, 8.0);
     EXPECT_EQ(above, 0u);
