@@ -15,6 +15,10 @@ namespace {
 
 // Every start of a track fades its song in from silence at this step per music update.
 constexpr double kTrackFadeSpeed = 0.002;
+// The game's music updates a second of game time: a start's fade reaches 0.7 of the song's
+// volume (-3 dB) this many seconds after it; before, the song is too quiet to cover a sound.
+constexpr double kMusicUpdatesPerSecond = 100;
+constexpr double kFadeInSeconds = 0.7 / (kTrackFadeSpeed * kMusicUpdatesPerSecond);
 
 void LogTrack(const MusicTrackList* list, const MusicTrack* track, const char* what)
 {
@@ -125,14 +129,16 @@ bool MusicTrackList::SoundsThrough(double seconds) const
     // Each track's spans of play from now on, up to `seconds`, then swept in order of start.
     std::vector<std::pair<double, double>> spans;
     for (const auto& [id, track] : mTracks) {
-        const double sounds = track->playLength - track->ringOut;
-        if (track->playTimeLeft - track->ringOut > 0.0)
-            spans.emplace_back(0.0, track->playTimeLeft - track->ringOut);
-        if (track->startTimeLeft <= 0.0 || sounds <= 0.0)
+        // Each play sounds from the end of its fade-in to the start of its ring-out.
+        if (track->playTimeLeft - track->ringOut > 0.0) {
+            const double played = track->playLength - track->playTimeLeft;
+            spans.emplace_back(std::max(0.0, kFadeInSeconds - played), track->playTimeLeft - track->ringOut);
+        }
+        if (track->startTimeLeft <= 0.0 || track->playLength - track->ringOut <= kFadeInSeconds)
             continue;
         const double period = track->repeatPause + track->playLength;
         for (double start = track->startTimeLeft; start < seconds; start += period) {
-            spans.emplace_back(start, start + sounds);
+            spans.emplace_back(start + kFadeInSeconds, start + track->playLength - track->ringOut);
             if (!track->repeat || period <= 0.0)
                 break;
         }

@@ -59,8 +59,9 @@ public:
     void StopAll();
     // True when, by the schedule, some track sounds at every moment of the next `seconds` of
     // game time (the playing tracks' time left, the waiting ones' starts, a repeating track's
-    // pauses, each play less its ring-out); false across a pause or a ring-out that no other
-    // track fills, and with no track at all.
+    // pauses; each play from the end of its fade-in, 3.5 s, to the start of its ring-out);
+    // false across a pause, a fade-in or a ring-out that no other track fills, and with no track
+    // at all.
     bool SoundsThrough(double seconds) const;
 
     // The application's music player (null while it has none).

@@ -203,10 +203,11 @@ TEST(GameMusic, TrackWithoutMusicPlayerStillCountsDown)
 
 // Whether the schedule has music for the next seconds, asked along England's programme: the
 // arrival piece plays from 0.06 s to 16.06 s, the theme from 20 s for 59 s every 89 s, the bed
-// from 20 s for 30 s every 31 s, and each sounds but for its ring-out (the last 4 s of the
-// arrival piece's and the bed's play, the last 8 s of the theme's). True just inside the end of
-// what sounds, false just past it and anywhere across the pause before the theme, a ring-out no
-// other track covers, or the bed's second that the theme leaves open.
+// from 20 s for 30 s every 31 s; each play sounds once its fade from silence has reached -3 dB
+// (3.5 s) and until its ring-out (the last 4 s of the arrival piece's and the bed's play, the
+// last 8 s of the theme's). True just inside what sounds, false just past it and anywhere across
+// a fade-in, the pause before the theme, a ring-out no other track covers, or the bed's second
+// that the theme leaves open.
 TEST(GameMusic, SoundsThroughFollowsTheSchedule)
 {
     struct Case {
@@ -215,15 +216,17 @@ TEST(GameMusic, SoundsThroughFollowsTheSchedule)
     };
     const Case cases[] = {
         {0.0, 1.0, false},   // the arrival piece has not started
-        {1.0, 10.9, true},   {1.0, 11.2, false}, // it rings out from 12.06
+        {1.0, 2.0, false},   // it fades in until 3.56
+        {4.0, 7.9, true},    {4.0, 8.2, false}, // it rings out from 12.06
         {13.0, 0.1, false},  {19.0, 0.9, false}, // its ring and the programme's pause
-        {19.0, 1.1, false},  // still starts in the pause
-        {20.5, 54.3, true},  // the theme sounds until 71, the bed's second turn from 51 to 77
-        {20.5, 56.3, true},  {20.5, 56.7, false},
+        {21.0, 1.0, false},  // the theme and the bed fade in until 23.5
+        {24.0, 52.8, true},  // the theme sounds until 71, the bed's second turn from 54.5 to 77
+        {24.0, 53.2, false},
         {76.0, 0.9, true},   {76.0, 1.2, false},
         {78.5, 3.0, false},  // the bed's ring and its pause, the theme resting
-        {82.5, 25.3, true},  {82.5, 25.7, false}, // the bed alone, until 108
-        {82.5, 0.0, true},   // nothing asked of it
+        {84.0, 1.0, false},  // the bed's third turn fades in until 85.5
+        {86.0, 21.8, true},  {86.0, 22.2, false}, // the bed alone, until 108
+        {86.0, 0.0, true},   // nothing asked of it
     };
     GameWithMusic game;
     game.app.PlayCountryMusic(0);
