@@ -390,6 +390,18 @@ uint32_t DSoundManager::GetBufferSize(int id)
     return mBufferSizes[id];
 }
 
+double DSoundManager::GetSoundSeconds(int id)
+{
+    if (!ValidId(id))
+        return 0.0;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    plat::WaveFormat format;
+    if (mSourceSounds[id] == nullptr || plat::Failed(mSourceSounds[id]->GetFormat(&format)) ||
+        format.avgBytesPerSec == 0)
+        return 0.0;
+    return double(mBufferSizes[id]) / double(format.avgBytesPerSec);
+}
+
 std::string DSoundManager::GetSoundName(int id)
 {
     if (!ValidId(id))

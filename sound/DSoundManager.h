@@ -51,6 +51,7 @@ public:
     void StopAllSounds() override;
     int GetFreeSoundId() override;
     int GetNumSounds() override;
+    double GetSoundSeconds(int id) override;
 
     // The millisecond clock of the channel clean-up (the system tick count by default).
     void SetTickSource(std::function<uint32_t()> source);

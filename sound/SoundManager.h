@@ -29,6 +29,8 @@ public:
     virtual void StopAllSounds() = 0;
     virtual int GetFreeSoundId() = 0;
     virtual int GetNumSounds() = 0;
+    // The length in seconds of the sound loaded under the id; 0 when the id holds none.
+    virtual double GetSoundSeconds(int id) = 0;
 };
 
 } // namespace Quor

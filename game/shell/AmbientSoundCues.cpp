@@ -19,6 +19,8 @@ AmbientSoundCues::~AmbientSoundCues()
 
 void AmbientSoundCues::Play(const AmbientSoundCue& cue)
 {
+    if (mMusicCovers && !mMusicCovers(cue.mSeconds))
+        return;
     if (mApp != nullptr)
         mApp->PlaySampleVolumePan(cue.mSoundId, cue.mPan, cue.mVolume);
 }

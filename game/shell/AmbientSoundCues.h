@@ -1,9 +1,12 @@
 // The background sounds of a scene: each cue plays one sound effect again and again, after a
 // fixed interval or an interval with a random part, for a limited life or until the scene
-// clears its collection.
+// clears its collection. A scene may keep the plays out of its music's silences: a play that
+// would not lie wholly under the music is left out, the cue counting down as ever.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Quor {
@@ -19,6 +22,7 @@ struct AmbientSoundCue {
     double mCountdown = 0.0;  // seconds until the next play
     bool mRandom = false;     // each new countdown adds a random part
     double mSpread = 0.0;     // the random part lies in 0 .. spread - 0.01, in hundredths
+    double mSeconds = 0.0;    // the length of the sound, which the music must cover
 };
 
 class AmbientSoundCues {
@@ -27,6 +31,13 @@ public:
     ~AmbientSoundCues();
     AmbientSoundCues(const AmbientSoundCues&) = delete;
     AmbientSoundCues& operator=(const AmbientSoundCues&) = delete;
+
+    // Asked before each play with the sound's length: true when the music sounds for that
+    // long from now. A play it refuses is left out, and only the play: the cue's countdown and
+    // its random part go on as when it plays, so the program's random sequence is drawn at the
+    // same moments either way. Unset, every play is made.
+    using MusicCovers = std::function<bool(double seconds)>;
+    void SetMusicCovers(MusicCovers covers) { mMusicCovers = std::move(covers); }
 
     // Takes the cue under the lowest free key (returned) and plays its sound once at once.
     int Add(AmbientSoundCue* cue);
@@ -42,6 +53,7 @@ private:
     void Play(const AmbientSoundCue& cue);
 
     QuorAppBase* mApp;
+    MusicCovers mMusicCovers;
     std::map<int, AmbientSoundCue*> mCues;
     std::vector<int> mRemoveList;
 };

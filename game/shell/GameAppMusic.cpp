@@ -32,6 +32,12 @@ constexpr double kArrivalDelay = 0.05;
 constexpr double kThemeLength = 59;
 constexpr double kThemePause = 30;
 constexpr double kSecondPause = 1;
+// Each piece closes on a ring that dies away before its play is stopped: an arrival piece or a
+// bed within its last 4 s (China's arrival rings out 3.2 s, the beds 1.5-2.3 s), a theme within
+// its last 8 s (its render ends 52-55 s into its 59 s of play). A sound there would stand over
+// the music; the ambient sounds take these seconds as the music's silence.
+constexpr double kPieceRingOut = 4;
+constexpr double kThemeRingOut = 8;
 
 } // namespace
 
@@ -57,9 +63,15 @@ void GameApp::PlayCountryMusic(int country)
         return;
     const CountryMusic& m = kCountryMusic[country];
     MusicTrackList* list = musicTracks;
-    list->Insert(0, new MusicTrack(0, list, m.arrival, m.arrivalLength, false, kArrivalDelay, 0));
-    list->Insert(1, new MusicTrack(1, list, m.theme, kThemeLength, true, m.themeDelay, kThemePause));
-    list->Insert(2, new MusicTrack(2, list, m.second, m.secondLength, true, m.themeDelay, kSecondPause));
+    MusicTrack* arrival = new MusicTrack(0, list, m.arrival, m.arrivalLength, false, kArrivalDelay, 0);
+    MusicTrack* theme = new MusicTrack(1, list, m.theme, kThemeLength, true, m.themeDelay, kThemePause);
+    MusicTrack* second = new MusicTrack(2, list, m.second, m.secondLength, true, m.themeDelay, kSecondPause);
+    arrival->ringOut = kPieceRingOut;
+    theme->ringOut = kThemeRingOut;
+    second->ringOut = kPieceRingOut;
+    list->Insert(0, arrival);
+    list->Insert(1, theme);
+    list->Insert(2, second);
 }
 
 } // namespace Quor

@@ -1,6 +1,8 @@
 // The music scheduler of the country screens: songs on the application's music player that start
 // after a delay, play for a set time and, when they repeat, come back after a pause. Times are
-// seconds of game time, advanced by the caller.
+// seconds of game time, advanced by the caller. Each start and stop is written to the debugger
+// output with the programme's time and the application's clock, so that what is heard can be
+// set against the schedule.
 #pragma once
 
 #include <map>
@@ -30,6 +32,9 @@ public:
     int id;
     std::string fileName;
     double playLength;
+    // The last seconds of its play in which the song has rung out, too quiet to cover a sound
+    // (the closing ring of a piece); the schedule counts it as sounding only before them.
+    double ringOut = 0.0;
     double startDelay;
     double repeatPause;
     bool repeat;
@@ -49,19 +54,29 @@ public:
     void Insert(int id, MusicTrack* track);
     // Advances every track in ascending id order, then deletes the finished ones.
     void UpdateAll(double dt);
-    // Unloads every song and deletes every track; the scheduler stays usable.
+    // Unloads every song and deletes every track; the scheduler stays usable, its programme's
+    // time back at 0.
     void StopAll();
+    // True when, by the schedule, some track sounds at every moment of the next `seconds` of
+    // game time (the playing tracks' time left, the waiting ones' starts, a repeating track's
+    // pauses; each play from the end of its fade-in, 3.5 s, to the start of its ring-out);
+    // false across a pause, a fade-in or a ring-out that no other track fills, and with no track
+    // at all.
+    bool SoundsThrough(double seconds) const;
 
     // The application's music player (null while it has none).
     MusicInterface* Music() const;
     GameApp* App() const { return mApp; }
     const std::map<int, MusicTrack*>& Tracks() const { return mTracks; }
+    // The game time since the programme's tracks were first advanced after a StopAll.
+    double ProgrammeTime() const { return mProgrammeTime; }
 
 private:
     void DeleteTracks();
 
     std::map<int, MusicTrack*> mTracks;
     std::vector<int> mFinished; // scratch list of UpdateAll
+    double mProgrammeTime = 0.0;
     GameApp* mApp;
 };
 

@@ -4,9 +4,11 @@
 #include "game/shell/EffectList.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/GameApp.h"
+#include "game/shell/MusicTrackList.h"
 #include "game/shell/ResourceBinding.h"
 #include "game/world/EffectConstruction.h"
 #include "graphics/Image.h"
+#include "sound/SoundManager.h"
 #include "platform/Sys.h"
 
 #include <cmath>
@@ -145,6 +147,14 @@ CountryScene::CountryScene(GameApp* app, int country)
       mSoundCues(std::make_unique<AmbientSoundCues>(app)), mCountry(country)
 {
     RetimeAnimation(FX_C_BIRD2, kBirdHoldTicks);
+    // The country's sounds keep out of its music's silences (the pause before the theme, the
+    // bed's pauses while the theme rests), by the schedule and not by what is heard, so that a
+    // player with the music turned down hears the same plays. With no programme (the trade
+    // screen stops it) they play as they come.
+    mSoundCues->SetMusicCovers([app](double seconds) {
+        const MusicTrackList* music = app->musicTracks;
+        return music == nullptr || music->Tracks().empty() || music->SoundsThrough(seconds);
+    });
     Build();
 }
 
@@ -179,6 +189,7 @@ void CountryScene::AddCue(const Cue& cue)
     made->mInterval = cue.interval;
     made->mRandom = cue.random;
     made->mSpread = cue.spread;
+    made->mSeconds = mApp->mSoundManager != nullptr ? mApp->mSoundManager->GetSoundSeconds(made->mSoundId) : 0.0;
     made->mCountdown = cue.interval;
     if (cue.random) {
         // A spread under a hundredth of a second has no random part.

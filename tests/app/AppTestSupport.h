@@ -82,6 +82,7 @@ public:
     void StopAllSounds() override { mLog.push_back("stop all"); }
     int GetFreeSoundId() override { return 0; }
     int GetNumSounds() override { return 0; }
+    double GetSoundSeconds(int) override { return 0.0; }
 };
 
 class FakeMusic : public Quor::MusicInterface {

@@ -113,10 +113,13 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
         {"fonts.tsv", "FONT_C_DAY", "id", "", {"(FONT_C_DAY)", "fonts.tsv"}},
         {"sounds.tsv", "SE_CLICK", "recipe", "kazoo", {"sounds.tsv:", "(SE_CLICK)", "unknown recipe"}},
         {"sounds.tsv", "SE_CLICK", "source", "-", {"sounds.tsv:", "(SE_CLICK)", "notation"}},
+        {"sounds.tsv", "SE_CLICK", "role", "click", {"sounds.tsv:", "(SE_CLICK)", "role must be interface or -"}},
+        {"sounds.tsv", "SE_OVER", "top", "50", {"sounds.tsv:", "(SE_OVER)", "top must be a corner"}},
         {"music.tsv", "music/Jp.ogg", "play", "twice", {"music.tsv:", "(music/Jp.ogg)", "loop or once"}},
         {"music.tsv", "music/Jp.ogg", "min", "30", {"music.tsv:", "(music/Jp.ogg)", "min <= max"}},
         {"music.tsv", "music/Jp.ogg", "source", "music/japan.mid", {"music.tsv:", "(music/Jp.ogg)", ".abc"}},
         {"music.tsv", "music/Jp.ogg", "source", "music/main_menu.abc", {"(music/Jp.ogg)", "music/Main_page.ogg", "tune of its own"}},
+        {"music.tsv", "music/RS_1.ogg", "role", "bed", {"music.tsv:", "(music/RS_1.ogg)", "role must be theme or -"}},
         {"music.tsv", "music/RS_1.ogg", "lufs", "-6", {"music.tsv:", "(music/RS_1.ogg)", "-26 to -14 LUFS"}},
         {"particles.tsv", "path", "FX_award_get.psi", "512,700", {"particles.tsv:", "(path)", "two points"}},
         {"groups.tsv", "Mg", "manifest", "properties/res_init.xml", {"groups.tsv:", "(Mg)", "one after another"}},
@@ -268,6 +271,25 @@ TEST(ContentTool, AnEffectCutWhileItSoundsStopsTheBuild) {
         MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.out.find("(SE_MIS_FIN): ends while it still sounds"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(out + "/main.pak"));
+}
+
+// An interface sound made as the clicks were before their highs were rolled off and their level
+// set under the music (the tick at the effects' -20 LUFS, its top as the recipe makes it) stops
+// the build, naming the row and the band it stands over the country themes in.
+TEST(ContentTool, AnInterfaceSoundOverTheMusicStopsTheBuild) {
+    quortest::TempDir dir;
+    const fs::path source = dir.Path() / "content";
+    fs::copy(CONTENT_SOURCE_DIR, source, fs::copy_options::recursive);
+    const std::string table = (source / "sounds.tsv").string();
+    quortest::WriteFile(table, EditTable(EditTable(ReadText(table), "SE_UI_OVER", "lufs", "-"), "SE_UI_OVER", "top", "-"));
+    const std::string out = dir.File("out");
+    quortest::ToolRun run = quortest::RunTool(
+        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("(SE_UI_OVER): its loudest 400 ms stands over the country themes' music"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("8000 Hz by"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("(SE_OVER)"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(out + "/main.pak"));
 }
 

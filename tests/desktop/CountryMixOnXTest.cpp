@@ -2,20 +2,30 @@
 // on SDL's disk audio driver, which writes the mix it would play into a file as the device would
 // take it (16-bit stereo at 44100 Hz, about as fast as a device), in two runs a country: one with
 // the effects' volume at 0 (the music alone) and one with the music's at 0 (the ambient and
-// interface sounds alone). Over the country's first minutes:
+// interface sounds alone). In both the player points at the head-up display's tabs and clicks
+// one while the theme plays, which sounds the interface's tick and click. Over the country's
+// first minutes:
 // - the ambient and interface sounds stay at least 8 LU under the music;
 // - no one of them is above the music in any octave band: each sound (a run of 400 ms blocks in
-//   which the effects sound) is set against the music of the same blocks;
+//   which the effects sound) is set against the music of the same moment of the programme;
 // - the music has no silence of more than 0.3 s from its arrival piece's first sound until its
-//   theme has played two seconds, besides the programme's own pause between the arrival piece's
-//   stop and the theme's start (judged where the game's time and the driver kept to the clock).
+//   theme has played two seconds, besides the programme's own pause from the arrival piece's end
+//   to the theme's start (which parts the silence at its one end from that at its other, as in
+//   the content tests' mix of the programme).
+// The programme runs by the game's time and the music plays by the driver's: on a busy machine
+// the game runs slower than the clock, and the two runs at different paces. The game writes each
+// start and stop of its programme's tracks to its log with its clock, so that the test places
+// the schedule in each run's output by that run's own times: the pause is where the game made
+// it, and the moments of the two runs are matched by the programme's time.
 // Each run lasts QUOR_MIX_SECONDS (unset, the test is skipped: two runs of minutes for each of
 // eight countries are a measurement, not a check for every build); the figures are printed as a
 // table row a country.
 #include "game/shell/PlayerProfile.h"
+#include "game/world/InfoPanel.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkcontent/Loudness.h"
+#include "tools/mkcontent/OctaveBands.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +33,11 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,30 +49,92 @@ namespace countrymix {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
+using namespace std::chrono_literals;
+using mkcontent::kOctaveBands;
 
 const char* const kCountryNames[8] = {"england", "germany", "japan", "india", "france", "china", "russia", "usa"};
 constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979;
-constexpr std::array<double, 8> kBands = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
+constexpr size_t kBlock = kRate * 4 / 10;
 // A 10 ms stretch whose samples all stay under -60 dBFS is silent.
 constexpr float kSilent = 0.001f;
-// Each country's programme: the arrival piece plays for its time from 0.05 s on, and the theme
-// starts later, after a pause of the programme's own (seconds from the programme's start).
-struct Programme {
-    double arrivalStops, themeStarts;
+
+// One start or stop of a track of the programme, as the game logs it.
+struct TrackEvent {
+    int track = 0;
+    bool starts = false;
+    double programme = 0; // seconds of game time into the programme
+    uint32_t clock = 0;   // the game's millisecond clock
+    double plays = 0;     // the track's time of play
 };
-constexpr Programme kProgrammes[8] = {{16.05, 20}, {19.05, 23}, {19.05, 23}, {21.05, 25},
-                                      {15.05, 19}, {18.05, 22}, {9.05, 13}, {17.05, 21}};
-constexpr double kArrivalStarts = 0.05;
+
+// The lines "Music track N starts|stops: T s into the programme, clock C ms, plays P s (...)".
+std::vector<TrackEvent> TrackEvents(const std::string& log)
+{
+    std::vector<TrackEvent> events;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        TrackEvent e;
+        char what[8] = {};
+        unsigned clock = 0;
+        if (std::sscanf(line.c_str(), "Music track %d %7[a-z]: %lf s into the programme, clock %u ms, plays %lf s", &e.track, what,
+                        &e.programme, &clock, &e.plays) != 5)
+            continue;
+        e.starts = std::string(what) == "starts";
+        e.clock = clock;
+        // A programme begun again starts its time from 0: only the last one counts.
+        if (!events.empty() && e.programme < events.back().programme)
+            events.clear();
+        events.push_back(e);
+    }
+    return events;
+}
 
 // The output of one run from the moment the country screen shows on (the country's programme
-// has started: the menu's music is gone), how fast the driver wrote it against the clock, and
-// how fast the game's time ran (its updates against the clock, from the figures it prints as it
-// ends): the music plays by the one, its schedule by the other.
+// has started: the menu's music is gone), how fast the driver wrote it against the clock, how
+// fast the game's time ran (its updates against the clock, from the figures it prints as it
+// ends), and the programme's starts and stops placed in the output.
 struct Output {
     mkcontent::Pcm pcm;
-    double rate = 0; // seconds of sound written a second
+    double rate = 0;     // seconds of sound written a second
     double gameRate = 0; // seconds of game time a second
+    uint32_t clockAtStart = 0; // the clock where the output taken starts
+    std::vector<TrackEvent> events;
+
+    // Seconds into the output taken at a moment of the game's clock.
+    double At(uint32_t clock) const { return double(int32_t(clock - clockAtStart)) / 1000.0 * rate; }
+    // Seconds into the output at a time of the programme: between two logged starts or stops the
+    // game's time is taken to run evenly; before the first and after the last at its mean rate.
+    double AtProgramme(double programme) const
+    {
+        if (events.empty())
+            return programme;
+        const double pace = gameRate > 0 ? rate / gameRate : rate;
+        if (programme <= events.front().programme)
+            return At(events.front().clock) - (events.front().programme - programme) * pace;
+        for (size_t i = 1; i < events.size(); ++i) {
+            const TrackEvent &a = events[i - 1], &b = events[i];
+            if (programme <= b.programme && b.programme > a.programme)
+                return At(a.clock) + (At(b.clock) - At(a.clock)) * (programme - a.programme) / (b.programme - a.programme);
+        }
+        return At(events.back().clock) + (programme - events.back().programme) * pace;
+    }
+    // The programme's time at seconds into the output (the inverse of AtProgramme).
+    double ProgrammeAt(double seconds) const
+    {
+        double low = -1000, high = 10000;
+        for (int i = 0; i < 60; ++i) {
+            const double middle = 0.5 * (low + high);
+            (AtProgramme(middle) < seconds ? low : high) = middle;
+        }
+        return 0.5 * (low + high);
+    }
+    const TrackEvent* First(int track, bool starts) const
+    {
+        for (const TrackEvent& e : events)
+            if (e.track == track && e.starts == starts)
+                return &e;
+        return nullptr;
+    }
 };
 
 // A figure of the lines "Name = value" the game prints as it ends; 0 when it is missing.
@@ -71,6 +145,45 @@ double Figure(const std::string& log, const std::string& name)
         return 0;
     const size_t equals = log.find('=', at);
     return equals == std::string::npos ? 0 : std::atof(log.c_str() + equals + 1);
+}
+
+uint32_t ClockNow()
+{
+    // The game's clock: the monotonic clock's milliseconds, in 32 bits.
+    return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count()));
+}
+
+// What the player does while the theme plays, alike in both runs: once the theme has played
+// 8 s (by the game's clock) he points at the head-up display's inventory tab, at 15 s clicks its
+// factories tab and at 22 s points at the quests tab (the tab shown, the quests' at first, is
+// greyed until another is chosen); each tab ticks as the pointer comes onto it, and the click
+// clicks. False when the theme never started or a tab was not there.
+bool UseTheTabs(GameOnX& game)
+{
+    uint32_t themeClock = 0;
+    if (!Eventually(
+            [&] {
+                for (const TrackEvent& e : TrackEvents(game.ErrorOutput()))
+                    if (e.track == 1 && e.starts)
+                        return themeClock = e.clock, true;
+                return false;
+            },
+            60s))
+        return false;
+    auto intoTheTheme = [&](int seconds) {
+        const int32_t ahead = int32_t(themeClock + uint32_t(seconds * 1000) - ClockNow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ahead)));
+    };
+    intoTheTheme(8);
+    if (!game.PointAt("InfoPanel", Quor::InfoPanel::TAB_INVENTORY))
+        return false;
+    intoTheTheme(15);
+    if (!game.Press("InfoPanel", Quor::InfoPanel::TAB_FACTORIES))
+        return false;
+    intoTheTheme(22);
+    return game.PointAt("InfoPanel", Quor::InfoPanel::TAB_QUESTS);
 }
 
 Output RunCountry(int country, const std::string& silenced, double seconds)
@@ -95,8 +208,10 @@ Output RunCountry(int country, const std::string& silenced, double seconds)
     EXPECT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
     EXPECT_TRUE(game.IntoTheGame());
     const auto start = std::chrono::steady_clock::now();
+    out.clockAtStart = ClockNow();
     const size_t from = fs::exists(raw) ? fs::file_size(raw) / 4 * 4 : 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+    EXPECT_TRUE(UseTheTabs(game)) << game.ErrorOutput();
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(int(seconds * 1000)));
     const size_t to = fs::exists(raw) ? fs::file_size(raw) / 4 * 4 : 0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.rate = double(to - from) / 4.0 / kRate / wall;
@@ -105,44 +220,24 @@ Output RunCountry(int country, const std::string& silenced, double seconds)
     const std::string log = game.ErrorOutput();
     if (Figure(log, "Seconds") > 0)
         out.gameRate = Figure(log, "Update Count") / 100.0 / Figure(log, "Seconds");
+    out.events = TrackEvents(log);
     const std::vector<uint8_t> bytes = quortest::ReadFile(raw);
     for (size_t i = std::min(bytes.size(), from); i + 1 < std::min(bytes.size(), to); i += 2)
         out.pcm.samples.push_back(float(int16_t(uint16_t(bytes[i] | bytes[i + 1] << 8))) / 32768.0f);
     return out;
 }
 
-// One octave band of the left and right channels together, through a band-pass (a second-order
-// section, a bandwidth of an octave, 0 dB at its centre).
-std::vector<float> Band(const mkcontent::Pcm& pcm, double hz)
+// The mean square of the samples from `at` seconds on for 400 ms (0 outside the output).
+double BlockAt(const std::vector<float>& s, double at)
 {
-    const double w = 2 * kPi * hz / kRate, alpha = std::sin(w) / (2 * 1.414);
-    const double a0 = 1 + alpha, b0 = alpha / a0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
-    std::vector<float> out(pcm.Frames());
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double x = 0.5 * (pcm.samples[2 * i] + pcm.samples[2 * i + 1]);
-        const double y = b0 * x - b0 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        out[i] = float(y);
-    }
-    return out;
+    if (at < 0 || size_t(at * kRate) + kBlock > s.size())
+        return 0;
+    const size_t first = size_t(at * kRate);
+    double sum = 0;
+    for (size_t i = first; i < first + kBlock; ++i)
+        sum += double(s[i]) * s[i];
+    return sum / double(kBlock);
 }
-
-// The mean square of each 400 ms block.
-std::vector<double> Blocks(const std::vector<float>& s)
-{
-    const size_t block = kRate * 4 / 10;
-    std::vector<double> out;
-    for (size_t b = 0; b + block <= s.size(); b += block) {
-        double sum = 0;
-        for (size_t i = b; i < b + block; ++i)
-            sum += double(s[i]) * s[i];
-        out.push_back(sum / double(block));
-    }
-    return out;
-}
-
-double Db(double meanSquare) { return 10 * std::log10(std::max(meanSquare, 1e-20)); }
 
 // Which 10 ms stretches of the output are silent.
 std::vector<bool> SilentStretches(const mkcontent::Pcm& pcm)
@@ -159,19 +254,19 @@ std::vector<bool> SilentStretches(const mkcontent::Pcm& pcm)
 }
 
 struct Silence {
-    double at = 0, length = 0; // seconds from the first sound of the country's music
+    double at = 0, length = 0; // seconds into the output
 };
 
-// The longest silence, bounded by sound on both sides, from the first sound of the country's
-// music (its arrival piece) until its theme has played two seconds. The stretch that holds the
-// programme's pause counts only what it lasts beyond that pause. The programme runs by the game's
-// time, `stretch` seconds of output to one of it.
-Silence LongestSilence(const std::vector<bool>& quiet, const Programme& programme, double stretch)
+// The longest silence, bounded by sound on both sides, from the first sound of the output (the
+// country's arrival piece) until `until` (seconds into the output). The programme's pause counts
+// as neither silence nor sound, as in the content tests' mix of each country's programme: it
+// parts the silence at the arrival piece's end from the one at the theme's start.
+Silence LongestSilence(std::vector<bool> quiet, double pauseFrom, double pauseTo, double until)
 {
-    const double pauseFrom = (programme.arrivalStops - kArrivalStarts) * stretch;
-    const double pauseTo = (programme.themeStarts - kArrivalStarts) * stretch;
+    for (size_t w = size_t(std::max(0.0, pauseFrom * 100)); w < quiet.size() && double(w) < pauseTo * 100; ++w)
+        quiet[w] = false;
     const auto first = std::find(quiet.begin(), quiet.end(), false);
-    const auto end = first + std::min<long>(long((pauseTo + 2) * 100), quiet.end() - first);
+    const auto end = quiet.begin() + std::clamp<long>(long(until * 100), first - quiet.begin(), long(quiet.size()));
     Silence longest;
     for (auto i = first; i < end;) {
         if (!*i) {
@@ -181,52 +276,60 @@ Silence LongestSilence(const std::vector<bool>& quiet, const Programme& programm
         const auto stop = std::find(i, end, false);
         if (stop == end)
             break; // not bounded by sound
-        const double at = double(i - first) / 100.0, until = double(stop - first) / 100.0;
-        const bool holdsThePause = at < pauseTo && until > pauseFrom;
-        const double length = until - at - (holdsThePause ? pauseTo - pauseFrom : 0.0);
-        if (length > longest.length)
-            longest = {at, length};
+        const double at = double(i - quiet.begin()) / 100.0, to = double(stop - quiet.begin()) / 100.0;
+        if (to - at > longest.length)
+            longest = {at, to - at};
         i = stop;
     }
     return longest;
 }
 
 // Each ambient or interface sound: a run of blocks in which the effects sound (their level over
-// -60 dBFS), and per band how far the music lies over it in those blocks (its energy against
-// theirs, in dB).
+// -60 dBFS), and per band how far the music lies over it at the same moments of the programme
+// (its energy against theirs, in dB).
 struct Sound {
-    size_t first = 0, blocks = 0;
-    std::array<double, kBands.size()> margin{};
+    double at = 0; // seconds into the effects' output
+    size_t blocks = 0;
+    std::array<double, kOctaveBands.size()> margin{};
 };
 
-std::vector<Sound> SoundsAgainstTheMusic(const mkcontent::Pcm& music, const mkcontent::Pcm& effects)
+std::vector<Sound> SoundsAgainstTheMusic(const Output& music, const Output& effects)
 {
-    std::vector<float> whole(effects.Frames());
+    std::vector<float> whole(effects.pcm.Frames());
     for (size_t i = 0; i < whole.size(); ++i)
-        whole[i] = 0.5f * (effects.samples[2 * i] + effects.samples[2 * i + 1]);
-    const std::vector<double> sounding = Blocks(whole);
-    std::vector<std::vector<double>> m, e;
-    for (double hz : kBands) {
-        m.push_back(Blocks(Band(music, hz)));
-        e.push_back(Blocks(Band(effects, hz)));
+        whole[i] = 0.5f * (effects.pcm.samples[2 * i] + effects.pcm.samples[2 * i + 1]);
+    std::vector<std::vector<float>> m, e;
+    for (double hz : kOctaveBands) {
+        m.push_back(mkcontent::OctaveBand(music.pcm, hz));
+        e.push_back(mkcontent::OctaveBand(effects.pcm, hz));
     }
-    const size_t count = std::min(sounding.size(), m[0].size());
+    // Each block of the effects and where the same moment of the programme lies in the music's
+    // output; a block whose moment the music run did not hear is left out.
+    const size_t count = whole.size() / kBlock;
+    std::vector<double> matching(count);
+    for (size_t b = 0; b < count; ++b)
+        matching[b] = music.AtProgramme(effects.ProgrammeAt(double(b * kBlock) / kRate));
+    auto heard = [&](size_t b) {
+        return matching[b] >= 0 && matching[b] + 0.4 <= double(music.pcm.Frames()) / kRate &&
+               mkcontent::PowerDb(BlockAt(whole, double(b * kBlock) / kRate)) >= -60;
+    };
     std::vector<Sound> sounds;
     for (size_t b = 0; b < count;) {
-        if (Db(sounding[b]) < -60) {
+        if (!heard(b)) {
             ++b;
             continue;
         }
         Sound s;
-        s.first = b;
-        while (b < count && Db(sounding[b]) >= -60)
+        const size_t first = b;
+        s.at = double(first * kBlock) / kRate;
+        while (b < count && heard(b))
             ++b;
-        s.blocks = b - s.first;
-        for (size_t k = 0; k < kBands.size(); ++k) {
+        s.blocks = b - first;
+        for (size_t k = 0; k < kOctaveBands.size(); ++k) {
             double mSum = 0, eSum = 0;
-            for (size_t i = s.first; i < b; ++i)
-                mSum += m[k][i], eSum += e[k][i];
-            s.margin[k] = Db(mSum) - Db(eSum);
+            for (size_t i = first; i < b; ++i)
+                mSum += BlockAt(m[k], matching[i]), eSum += BlockAt(e[k], double(i * kBlock) / kRate);
+            s.margin[k] = mkcontent::PowerDb(mSum) - mkcontent::PowerDb(eSum);
         }
         sounds.push_back(s);
     }
@@ -247,52 +350,65 @@ TEST_P(CountryMixOnX, AmbienceStaysUnderTheMusicAndTheThemeFollowsTheArrival)
     const Output effects = RunCountry(country, "MusicVolume", seconds);
     ASSERT_GT(music.pcm.Frames(), size_t(kRate * 10));
     ASSERT_GT(effects.pcm.Frames(), size_t(kRate * 10));
+    // The programme as the music run's game played it: the arrival piece, its stop, the theme.
+    const TrackEvent* arrival = music.First(0, true);
+    const TrackEvent* arrivalStop = music.First(0, false);
+    const TrackEvent* theme = music.First(1, true);
+    ASSERT_TRUE(arrival && arrivalStop && theme) << "the game logged no programme";
+    ASSERT_TRUE(effects.First(1, true)) << "the effects run logged no programme";
 
     const double musicLufs = mkcontent::IntegratedLoudness(music.pcm);
     const double effectsLufs = mkcontent::IntegratedLoudness(effects.pcm);
-    const Silence gap = LongestSilence(SilentStretches(music.pcm), kProgrammes[country], music.gameRate > 0 ? music.rate / music.gameRate : 1.0);
-    const std::vector<Sound> sounds = SoundsAgainstTheMusic(music.pcm, effects.pcm);
+    // The pause starts where the arrival piece ends: at its stop, or where its sound of that
+    // length has played out when the game's slower time stops it later.
+    const double pauseFrom = std::min(music.At(arrivalStop->clock), music.At(arrival->clock) + arrival->plays);
+    const double pauseTo = music.At(theme->clock);
+    const std::vector<bool> quiet = SilentStretches(music.pcm);
+    const Silence gap = LongestSilence(quiet, pauseFrom, pauseTo, pauseTo + 2);
+    // How long after the game started the theme its first sound came (its fade from nothing, and
+    // the player's decoding from the start of the song).
+    const auto heardFrom = std::find(quiet.begin() + std::min<long>(long(pauseTo * 100), long(quiet.size())), quiet.end(), false);
+    const double themeHeard = double(heardFrom - quiet.begin()) / 100.0 - pauseTo;
+    const std::vector<Sound> sounds = SoundsAgainstTheMusic(music, effects);
 
     std::string bands;
     size_t above = 0;
-    for (size_t k = 0; k < kBands.size(); ++k) {
-        double worst = 1e9;
+    double worst = 1e9;
+    size_t worstBand = 0;
+    const Sound* worstSound = nullptr;
+    for (size_t k = 0; k < kOctaveBands.size(); ++k) {
+        double least = 1e9;
         int over = 0;
         for (const Sound& s : sounds) {
-            worst = std::min(worst, s.margin[k]);
+            if (s.margin[k] < worst)
+                worst = s.margin[k], worstBand = k, worstSound = &s;
+            least = std::min(least, s.margin[k]);
             over += s.margin[k] < 0 ? 1 : 0;
         }
         char cell[64];
-        std::snprintf(cell, sizeof cell, " %g Hz: %+.1f dB, %d over |", kBands[k], sounds.empty() ? 0.0 : worst, over);
+        std::snprintf(cell, sizeof cell, " %g Hz: %+.1f dB, %d over |", kOctaveBands[k], sounds.empty() ? 0.0 : least, over);
         bands += cell;
     }
     for (const Sound& s : sounds)
         if (*std::min_element(s.margin.begin(), s.margin.end()) < 0) {
             ++above;
-            std::printf("  %s: a sound at %.1f s (%.1f s long) above the music:", kCountryNames[country],
-                        double(s.first) * 0.4, double(s.blocks) * 0.4);
-            for (size_t k = 0; k < kBands.size(); ++k)
+            std::printf("  %s: a sound at %.1f s (%.1f s long) above the music:", kCountryNames[country], s.at,
+                        double(s.blocks) * 0.4);
+            for (size_t k = 0; k < kOctaveBands.size(); ++k)
                 if (s.margin[k] < 0)
-                    std::printf(" %g Hz %+.1f dB", kBands[k], s.margin[k]);
+                    std::printf(" %g Hz %+.1f dB", kOctaveBands[k], s.margin[k]);
             std::printf("\n");
         }
     std::printf("| %s | music %.1f LUFS | ambience and interface %.1f LUFS | %.1f LU under | %zu sounds, %zu above the music"
-                " in a band | arrival to theme, besides the pause: %.2f s of silence at %.1f s | sound written at %.3f and %.3f, game time at %.3f and %.3f"
-                " x the clock |\n"
+                " in a band, the least margin %+.1f dB at %g Hz (the sound at %.1f s, %.1f s long) | arrival to theme, besides the pause (%.2f-%.2f s): %.2f s of"
+                " silence at %.1f s, the theme heard %.2f s after its start | sound written at %.3f and %.3f, game time at %.3f and %.3f x the clock |\n"
                 "| %s | least margin of a sound under the music, and the sounds over it, per band:%s\n",
-                kCountryNames[country], musicLufs, effectsLufs, musicLufs - effectsLufs, sounds.size(), above, gap.length,
-                gap.at, music.rate, effects.rate, music.gameRate, effects.gameRate, kCountryNames[country], bands.c_str());
+                kCountryNames[country], musicLufs, effectsLufs, musicLufs - effectsLufs, sounds.size(), above, worst,
+                kOctaveBands[worstBand], worstSound ? worstSound->at : 0.0, worstSound ? double(worstSound->blocks) * 0.4 : 0.0, pauseFrom, pauseTo, gap.length, gap.at, themeHeard, music.rate, effects.rate, music.gameRate,
+                effects.gameRate, kCountryNames[country], bands.c_str());
     EXPECT_GE(musicLufs - effectsLufs, 8.0);
     EXPECT_EQ(above, 0u);
-    // The music plays by the driver's clock and its schedule by the game's time: a machine too
-    // busy to run the game's 100 updates a second stretches the schedule and opens holes that a
-    // player's machine does not. The silence is judged only where both kept to the clock.
-    const bool onTime = std::fabs(music.rate - 1) <= 0.02 && std::fabs(music.gameRate - 1) <= 0.02;
-    if (onTime)
-        EXPECT_LE(gap.length, 0.3) << "at " << gap.at << " s of the country's music";
-    else
-        std::printf("| %s | the silence not judged: the game's time or the driver ran off the clock |\n",
-                    kCountryNames[country]);
+    EXPECT_LE(gap.length, 0.3) << "at " << gap.at << " s of the output";
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, CountryMixOnX, ::testing::Range(0, 8),

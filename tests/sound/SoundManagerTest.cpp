@@ -74,6 +74,28 @@ TEST_F(SoundManagerTest, IdsByName)
     EXPECT_EQ(mManager.GetSoundName(7), Name("b")); // names stay
 }
 
+// A loaded sound's length in seconds, from its bytes and its format; nothing for an empty id, an
+// id outside 0-255 or a silent manager.
+TEST_F(SoundManagerTest, LengthsInSeconds)
+{
+    struct Case {
+        const char* name;
+        double seconds;
+    };
+    const Case cases[] = {{"a", 100.0 / 44100}, {"b", 2.0 / 22050}, {"tone", 1.0}};
+    for (const Case& c : cases) {
+        const int id = mManager.LoadSound(Name(c.name));
+        ASSERT_GE(id, 0) << c.name;
+        EXPECT_NEAR(mManager.GetSoundSeconds(id), c.seconds, 1e-9) << c.name;
+    }
+    EXPECT_EQ(mManager.GetSoundSeconds(3), 0.0);
+    EXPECT_EQ(mManager.GetSoundSeconds(-1), 0.0);
+    EXPECT_EQ(mManager.GetSoundSeconds(256), 0.0);
+    DSoundManager silent(static_cast<plat::AudioDevice*>(nullptr), false);
+    EXPECT_TRUE(silent.LoadSoundToId(4, Name("tone")));
+    EXPECT_EQ(silent.GetSoundSeconds(4), 0.0);
+}
+
 TEST_F(SoundManagerTest, FailedLoadForgetsTheName)
 {
     EXPECT_EQ(mManager.LoadSound(Name("late")), -1);

@@ -123,6 +123,13 @@ MadeContent MakeContent(const BuildOptions& options) {
         slots[pictures + 2 * i + 1] = {font.pngPath, std::move(font.png)};
     });
     Painter::ReleaseFonts();
+    // The interface sounds against the country themes, once both are made.
+    std::vector<Pcm> themes, effects;
+    for (size_t i = 0; i < songs; ++i)
+        if (content.music[i].theme) themes.push_back(DecodeVorbis(slots[pictures + 2 * fonts + sounds + i].data));
+    for (size_t i = 0; i < sounds; ++i)
+        effects.push_back(content.sounds[i].interface ? DecodeWav(slots[pictures + 2 * fonts + i].data) : Pcm());
+    if (!themes.empty()) CheckUnderTheMusic(content.sounds, effects, MusicUnderTheInterface(themes));
     for (size_t i = 0; i < slots.size(); ++i) {
         if (options.looseMusic && i >= pictures + 2 * fonts + sounds) made.loose.push_back(slots[i]);
         made.packed.push_back(std::move(slots[i]));

@@ -278,6 +278,11 @@ void LoadSounds(const std::string& folder, Content& content) {
         s.source = table.Cell(row, "source");
         s.lufs = table.Number(row, "lufs", -20);
         s.where = table.Where(row);
+        s.top = table.Number(row, "top", 0);
+        if (s.top != 0 && (s.top < 200 || s.top > 16000)) table.Fail(row, "top must be a corner of 200 to 16000 Hz");
+        const std::string& role = table.Cell(row, "role");
+        if (role != "interface" && role != "-") table.Fail(row, "role must be interface or -");
+        s.interface = role == "interface";
         if (kRecipes.count(s.recipe) == 0) table.Fail(row, "unknown recipe " + s.recipe);
         if ((s.recipe == "notation") != (s.source != "-")) table.Fail(row, "a source is given exactly with the recipe notation");
         if (s.source != "-" && !GoodPath(s.source)) table.Fail(row, "source must be a path in the content folder");
@@ -324,6 +329,9 @@ void LoadMusic(const std::string& folder, Content& content) {
         if (m.minSeconds < 1 || m.maxSeconds < m.minSeconds || m.maxSeconds > 300)
             table.Fail(row, "min and max must be seconds, 1 <= min <= max <= 300");
         m.lufs = table.Number(row, "lufs", m.lufs);
+        const std::string& role = table.Cell(row, "role");
+        if (role != "theme" && role != "-") table.Fail(row, "role must be theme or -");
+        m.theme = role == "theme";
         if (m.lufs < -26 || m.lufs > -14) table.Fail(row, "lufs must be a loudness of -26 to -14 LUFS");
         if (!GoodPath(m.file) || !EndsWith(Lower(m.file), ".ogg")) table.Fail(row, "file must be an .ogg path");
         if (!GoodPath(m.source) || !EndsWith(m.source, ".abc")) table.Fail(row, "source must be an .abc file in the content folder");

@@ -56,6 +56,8 @@ struct SoundSpec {
     std::vector<int> notes;
     uint32_t seed = 0;
     double lufs = -20;      // the loudness it is levelled to (an ambient sound's lower one)
+    double top = 0;         // the corner of a roll-off of its highs (0: none)
+    bool interface = false; // played as the player points and clicks: kept under the themes in every band
     std::string file;       // archive path with ".wav"
     std::string where;      // sounds.tsv:line
 };
@@ -67,6 +69,7 @@ struct MusicSpec {
     double minSeconds = 0;       // the length it must have
     double maxSeconds = 0;
     double lufs = -18;           // the loudness it is levelled to (the music's, or a bed's lower one)
+    bool theme = false;          // a country's theme: the music the interface sounds play over
     std::string where;           // music.tsv:line
 };
 

@@ -1,5 +1,6 @@
 // The sound-effect recipes.
 #include "tools/mkcontent/Sounds.h"
+#include "tools/mkcontent/OctaveBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -512,6 +513,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.rate = kSampleRate;
     if (s.recipe != "notation") {
         pcm.samples = SynthesiseSound(s);
+        if (s.top > 0) RollOffTop(pcm.samples, s.top);
         LevelAsHeard(pcm, s.lufs);
         CheckEnding(s, pcm.samples);
         return EncodeWav(pcm.samples);
@@ -520,7 +522,7 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     std::vector<uint8_t> text;
     if (!plat::ReadWholeFile(path, &text)) throw ContentError(s.where + ": " + path + " cannot be read");
     std::error_code ec;
-    const std::string key = RenderCache::Key({"sound 8", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb),
+    const std::string key = RenderCache::Key({"sound 8", s.file, std::string(text.begin(), text.end()), std::to_string(s.ms), std::to_string(s.lufs) + " " + std::to_string(kEffectCeilingDb) + " " + std::to_string(s.top),
                                               settings.soundfont, std::to_string(std::filesystem::file_size(settings.soundfont, ec))});
     std::vector<uint8_t> bytes;
     if (settings.cache && settings.cache->Get(s.file, key, bytes)) return bytes;
@@ -529,11 +531,60 @@ std::vector<uint8_t> MakeSound(const RenderSettings& settings, const SoundSpec& 
     pcm.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i)
         pcm.samples[i] = 0.5f * (stereo.samples[2 * i] + stereo.samples[2 * i + 1]) * static_cast<float>(Edges(i, frames, 0.001, 0.005));
+    if (s.top > 0) RollOffTop(pcm.samples, s.top);
     LevelAsHeard(pcm, s.lufs);
     CheckEnding(s, pcm.samples);
     bytes = EncodeWav(pcm.samples);
     if (settings.cache) settings.cache->Put(s.file, key, bytes);
     return bytes;
+}
+
+Pcm DecodeWav(const std::vector<uint8_t>& wav) {
+    Pcm pcm;
+    pcm.channels = 1;
+    pcm.rate = kSampleRate;
+    constexpr size_t kHeader = 44;
+    if (wav.size() < kHeader) throw ContentError("a made sound holds no WAV header");
+    for (size_t i = kHeader; i + 1 < wav.size(); i += 2)
+        pcm.samples.push_back(float(int16_t(uint16_t(wav[i] | wav[i + 1] << 8))) / 32768.0f);
+    return pcm;
+}
+
+std::array<double, 8> MusicUnderTheInterface(const std::vector<Pcm>& themes) {
+    std::array<double, 8> music;
+    music.fill(1e9);
+    for (const Pcm& theme : themes) {
+        const std::array<double, 8> quiet = BlockPerBandAt(theme, kInterfaceMusicFraction);
+        for (size_t k = 0; k < music.size(); ++k) music[k] = std::min(music[k], quiet[k] + kMusicAtGameVolumeDb);
+    }
+    return music;
+}
+
+std::array<double, 8> MarginsUnderTheMusic(const Pcm& sound, const std::array<double, 8>& music) {
+    const std::array<double, 8> loudest = LoudestBlockPerBand(sound);
+    std::array<double, 8> margins{};
+    for (size_t k = 0; k < margins.size(); ++k) margins[k] = music[k] - (loudest[k] + kEffectsAtGameVolumeDb);
+    return margins;
+}
+
+void CheckUnderTheMusic(const std::vector<SoundSpec>& sounds, const std::vector<Pcm>& made,
+                        const std::array<double, 8>& music) {
+    std::string faults;
+    for (size_t i = 0; i < sounds.size() && i < made.size(); ++i) {
+        if (!sounds[i].interface) continue;
+        const std::array<double, 8> margins = MarginsUnderTheMusic(made[i], music);
+        std::string over;
+        for (size_t k = 0; k < margins.size(); ++k) {
+            if (margins[k] >= 0) continue;
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%s%g Hz by %.1f dB", over.empty() ? "" : ", ", kOctaveBands[k], -margins[k]);
+            over += cell;
+        }
+        if (!over.empty())
+            faults += "\n" + sounds[i].where + ": its loudest 400 ms stands over the country themes' music (the quietest theme's lower quartile) in " + over +
+                      ": an interface sound is heard by its attack, under the music in every band";
+    }
+    if (!faults.empty()) throw ContentError("interface sounds over the music:" + faults);
 }
 
 } // namespace mkcontent

@@ -2,6 +2,7 @@
 // pieces (a seeded noise source, notes, the WAV writer) the music maker uses too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,31 @@ double TailPeakDb(const std::vector<float>& samples, double seconds);
 
 // Throws ContentError naming the sound's row when its end is louder than kEndingDb.
 void CheckEnding(const SoundSpec& sound, const std::vector<float>& samples);
+
+// The game's volumes as it starts (0.85 on both sides): the effects' buffers attenuated by their
+// volume's curve (-1.46 dB), the music's streams scaled by it (-1.41 dB).
+constexpr double kEffectsAtGameVolumeDb = -1.46;
+constexpr double kMusicAtGameVolumeDb = -1.41;
+
+// The samples of a WAV file EncodeWav wrote (mono, 16 bits, kSampleRate).
+Pcm DecodeWav(const std::vector<uint8_t>& wav);
+
+// The music an interface sound plays over, band by band (dB, kOctaveBands): for each band the
+// quietest of the country themes' lower-quartile 400 ms blocks (a quarter of the theme's blocks
+// are quieter), as the game plays them. A click lands on the music's quiet bars as often as on
+// its loud ones: under the lower quartile it stands over the music in few of them; the quietest
+// theme's, since every click sound plays in every country.
+constexpr double kInterfaceMusicFraction = 0.25;
+std::array<double, 8> MusicUnderTheInterface(const std::vector<Pcm>& themes);
+
+// How far each band of the sound's loudest 400 ms, as the game plays it, lies under that music
+// (dB; negative where it stands over it).
+std::array<double, 8> MarginsUnderTheMusic(const Pcm& sound, const std::array<double, 8>& music);
+
+// Throws ContentError naming every interface sound that stands over the music in a band, with
+// the band and by how much.
+void CheckUnderTheMusic(const std::vector<SoundSpec>& sounds, const std::vector<Pcm>& made,
+                        const std::array<double, 8>& music);
 
 // The effect's WAV bytes: synthesised from its recipe, or played from its notation (through the
 // render cache) and mixed to mono; cut to the row's length, levelled to the row's loudness (the

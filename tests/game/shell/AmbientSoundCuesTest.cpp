@@ -5,6 +5,7 @@
 #include "game/shell/AmbientSoundCues.h"
 #include "tests/app/AppTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -86,6 +87,57 @@ TEST(AmbientSoundCues, RandomWaitsInHundredths)
         cues.Update(10.0);
         EXPECT_EQ(cue->mCountdown, 2.0) << spread;
     }
+}
+
+// A collection that asks whether the music covers each play leaves out the plays it refuses,
+// and nothing else: beside a collection that is never refused, from the same random sequence,
+// its countdowns and the draws of that sequence stay the same update by update.
+TEST(AmbientSoundCues, PlaysOutsideTheMusicAreLeftOutButTheWaitsRunOn)
+{
+    auto randomCue = [](int id, double seconds) {
+        AmbientSoundCue* cue = Cue(id, 2.0, 1.0);
+        cue->mRandom = true;
+        cue->mSpread = 3.0;
+        cue->mSeconds = seconds;
+        return cue;
+    };
+    CueApp plain, held;
+    AmbientSoundCues always(&plain), refused(&held);
+    // The music covers the first 6 s of every 10, by the clock of the updates.
+    double now = 0.0;
+    std::vector<double> asked;
+    refused.SetMusicCovers([&](double seconds) {
+        asked.push_back(seconds);
+        return std::fmod(now, 10.0) + seconds <= 6.0;
+    });
+    for (AmbientSoundCues* cues : {&always, &refused}) {
+        cues->Add(randomCue(1, 2.5));
+        cues->Add(randomCue(2, 0.5));
+    }
+    EXPECT_EQ(asked, (std::vector<double>{2.5, 0.5})); // on adding, each with its sound's length
+    size_t left = 0;
+    for (int update = 1; update <= 400; ++update) {
+        plain.mUpdate = held.mUpdate = update;
+        std::srand(unsigned(update));
+        always.Update(0.25);
+        const int afterPlain = std::rand();
+        now += 0.25;
+        std::srand(unsigned(update));
+        const size_t asks = asked.size();
+        refused.Update(0.25);
+        ASSERT_EQ(std::rand(), afterPlain) << "update " << update;
+        for (int key : {0, 1})
+            ASSERT_EQ(refused.GetCues().at(key)->mCountdown, always.GetCues().at(key)->mCountdown) << update;
+        // Every due cue was asked, and played when its sound fits under the music.
+        for (size_t i = asks; i < asked.size(); ++i)
+            left += std::fmod(now, 10.0) + asked[i] <= 6.0 ? 0 : 1;
+    }
+    EXPECT_GT(left, 10u);
+    EXPECT_EQ(held.mPlays.size() + left, plain.mPlays.size());
+    EXPECT_EQ(asked.size(), plain.mPlays.size());
+    // The plays made are the plain collection's, less those left out.
+    for (const std::string& play : held.mPlays)
+        EXPECT_NE(std::find(plain.mPlays.begin(), plain.mPlays.end(), play), plain.mPlays.end()) << play;
 }
 
 TEST(AmbientSoundCues, LivesAndKeys)

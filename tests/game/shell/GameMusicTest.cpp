@@ -200,3 +200,43 @@ TEST(GameMusic, TrackWithoutMusicPlayerStillCountsDown)
         list.UpdateAll(0.02);
     EXPECT_TRUE(list.Tracks().empty());
 }
+
+// Whether the schedule has music for the next seconds, asked along England's programme: the
+// arrival piece plays from 0.06 s to 16.06 s, the theme from 20 s for 59 s every 89 s, the bed
+// from 20 s for 30 s every 31 s; each play sounds once its fade from silence has reached -3 dB
+// (3.5 s) and until its ring-out (the last 4 s of the arrival piece's and the bed's play, the
+// last 8 s of the theme's). True just inside what sounds, false just past it and anywhere across
+// a fade-in, the pause before the theme, a ring-out no other track covers, or the bed's second
+// that the theme leaves open.
+TEST(GameMusic, SoundsThroughFollowsTheSchedule)
+{
+    struct Case {
+        double at, seconds;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, false},   // the arrival piece has not started
+        {1.0, 2.0, false},   // it fades in until 3.56
+        {4.0, 7.9, true},    {4.0, 8.2, false}, // it rings out from 12.06
+        {13.0, 0.1, false},  {19.0, 0.9, false}, // its ring and the programme's pause
+        {21.0, 1.0, false},  // the theme and the bed fade in until 23.5
+        {24.0, 52.8, true},  // the theme sounds until 71, the bed's second turn from 54.5 to 77
+        {24.0, 53.2, false},
+        {76.0, 0.9, true},   {76.0, 1.2, false},
+        {78.5, 3.0, false},  // the bed's ring and its pause, the theme resting
+        {84.0, 1.0, false},  // the bed's third turn fades in until 85.5
+        {86.0, 21.8, true},  {86.0, 22.2, false}, // the bed alone, until 108
+        {86.0, 0.0, true},   // nothing asked of it
+    };
+    GameWithMusic game;
+    game.app.PlayCountryMusic(0);
+    double now = 0.0;
+    for (const Case& c : cases) {
+        game.Run(StepOf(c.at - now));
+        now = c.at;
+        EXPECT_EQ(game.app.musicTracks->SoundsThrough(c.seconds), c.sounds) << "at " << c.at << " s for " << c.seconds << " s";
+    }
+    // Without a programme nothing sounds.
+    game.app.musicTracks->StopAll();
+    EXPECT_FALSE(game.app.musicTracks->SoundsThrough(1.0));
+}
