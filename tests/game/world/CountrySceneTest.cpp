@@ -412,7 +412,12 @@ TEST_F(SceneryScreenTest, TheCountryScreenBuildsItsSceneWhenTheFadeEndsAndDelete
     ASSERT_NE(map->mScene, nullptr);
     EXPECT_EQ(map->mScene->mCountry, 5);
     EXPECT_EQ(Objects(*map->mScene), 10u);
-    EXPECT_EQ(PlayTimes(*sounds, SE_ENV_COW).size(), 1u);
+    // China's cues are set up, the cow's first play left out: the arrival piece is fading in.
+    bool cow = false;
+    for (const auto& [key, cue] : map->mScene->mSoundCues->GetCues())
+        cow = cow || cue->mSoundId == SE_ENV_COW;
+    EXPECT_TRUE(cow);
+    EXPECT_TRUE(PlayTimes(*sounds, SE_ENV_COW).empty());
 
     // Updated while shown, frozen while a place covers it.
     const double elapsed = Front(*map->mScene, 2).mElapsed;
