@@ -290,7 +290,7 @@ Silence LongestSilence(std::vector<bool> quiet, double pauseFrom, double pauseTo
 struct Sound {
     double at = 0; // seconds into the effects' output
     size_t blocks = 0;
-    std::array<double, kOctaveBands.size()> margin{};
+    mkcontent::BandLevels margin{};
 };
 
 std::vector<Sound> SoundsAgainstTheMusic(const Output& music, const Output& effects)

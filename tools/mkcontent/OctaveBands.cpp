@@ -47,8 +47,8 @@ std::vector<double> BlockPowers(const std::vector<float>& samples, int rate, dou
 
 double PowerDb(double meanSquare) { return meanSquare > 1e-20 ? 10 * std::log10(meanSquare) : -200.0; }
 
-std::array<double, kOctaveBands.size()> LoudestBlockPerBand(const Pcm& pcm) {
-    std::array<double, kOctaveBands.size()> out{};
+BandLevels LoudestBlockPerBand(const Pcm& pcm) {
+    BandLevels out{};
     for (size_t k = 0; k < kOctaveBands.size(); ++k) {
         const std::vector<double> blocks = BlockPowers(OctaveBand(pcm, kOctaveBands[k]), pcm.rate, 0.1);
         out[k] = PowerDb(*std::max_element(blocks.begin(), blocks.end()));
@@ -56,8 +56,8 @@ std::array<double, kOctaveBands.size()> LoudestBlockPerBand(const Pcm& pcm) {
     return out;
 }
 
-std::array<double, kOctaveBands.size()> BlockPerBandAt(const Pcm& pcm, double fraction) {
-    std::array<double, kOctaveBands.size()> out{};
+BandLevels BlockPerBandAt(const Pcm& pcm, double fraction) {
+    BandLevels out{};
     for (size_t k = 0; k < kOctaveBands.size(); ++k) {
         std::vector<double> blocks = BlockPowers(OctaveBand(pcm, kOctaveBands[k]), pcm.rate, kBlockSeconds);
         const size_t at = std::min(blocks.size() - 1, static_cast<size_t>(std::clamp(fraction, 0.0, 1.0) * double(blocks.size())));

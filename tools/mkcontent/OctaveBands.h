@@ -13,6 +13,9 @@ namespace mkcontent {
 
 constexpr std::array<double, 8> kOctaveBands = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
 
+// A level (dB) for each of those bands.
+using BandLevels = std::array<double, kOctaveBands.size()>;
+
 // The channels mixed to one (their mean) through the band-pass centred on `hz` (a second-order
 // section, 0 dB at its centre).
 std::vector<float> OctaveBand(const Pcm& pcm, double hz);
@@ -25,10 +28,10 @@ std::vector<double> BlockPowers(const std::vector<float>& samples, int rate, dou
 double PowerDb(double meanSquare);
 
 // Each band's level (dB) in the loudest 400 ms of the sound (its blocks 100 ms apart).
-std::array<double, kOctaveBands.size()> LoudestBlockPerBand(const Pcm& pcm);
+BandLevels LoudestBlockPerBand(const Pcm& pcm);
 
 // Each band's level (dB) of the 400 ms block of the piece (its blocks one after another) that
 // `fraction` of its blocks lie under in that band: 0.5 the median block, 0.25 the lower quartile.
-std::array<double, kOctaveBands.size()> BlockPerBandAt(const Pcm& pcm, double fraction);
+BandLevels BlockPerBandAt(const Pcm& pcm, double fraction);
 
 } // namespace mkcontent

@@ -550,29 +550,29 @@ Pcm DecodeWav(const std::vector<uint8_t>& wav) {
     return pcm;
 }
 
-std::array<double, 8> MusicUnderTheInterface(const std::vector<Pcm>& themes) {
-    std::array<double, 8> music;
+BandLevels MusicUnderTheInterface(const std::vector<Pcm>& themes) {
+    BandLevels music;
     music.fill(1e9);
     for (const Pcm& theme : themes) {
-        const std::array<double, 8> quiet = BlockPerBandAt(theme, kInterfaceMusicFraction);
+        const BandLevels quiet = BlockPerBandAt(theme, kInterfaceMusicFraction);
         for (size_t k = 0; k < music.size(); ++k) music[k] = std::min(music[k], quiet[k] + kMusicAtGameVolumeDb);
     }
     return music;
 }
 
-std::array<double, 8> MarginsUnderTheMusic(const Pcm& sound, const std::array<double, 8>& music) {
-    const std::array<double, 8> loudest = LoudestBlockPerBand(sound);
-    std::array<double, 8> margins{};
+BandLevels MarginsUnderTheMusic(const Pcm& sound, const BandLevels& music) {
+    const BandLevels loudest = LoudestBlockPerBand(sound);
+    BandLevels margins{};
     for (size_t k = 0; k < margins.size(); ++k) margins[k] = music[k] - (loudest[k] + kEffectsAtGameVolumeDb);
     return margins;
 }
 
 void CheckUnderTheMusic(const std::vector<SoundSpec>& sounds, const std::vector<Pcm>& made,
-                        const std::array<double, 8>& music) {
+                        const BandLevels& music) {
     std::string faults;
     for (size_t i = 0; i < sounds.size() && i < made.size(); ++i) {
         if (!sounds[i].interface) continue;
-        const std::array<double, 8> margins = MarginsUnderTheMusic(made[i], music);
+        const BandLevels margins = MarginsUnderTheMusic(made[i], music);
         std::string over;
         for (size_t k = 0; k < margins.size(); ++k) {
             if (margins[k] >= 0) continue;

@@ -8,6 +8,7 @@
 
 #include "tools/mkcontent/Content.h"
 #include "tools/mkcontent/Music.h"
+#include "tools/mkcontent/OctaveBands.h"
 
 namespace mkcontent {
 
@@ -67,16 +68,16 @@ Pcm DecodeWav(const std::vector<uint8_t>& wav);
 // its loud ones: under the lower quartile it stands over the music in few of them; the quietest
 // theme's, since every click sound plays in every country.
 constexpr double kInterfaceMusicFraction = 0.25;
-std::array<double, 8> MusicUnderTheInterface(const std::vector<Pcm>& themes);
+BandLevels MusicUnderTheInterface(const std::vector<Pcm>& themes);
 
 // How far each band of the sound's loudest 400 ms, as the game plays it, lies under that music
 // (dB; negative where it stands over it).
-std::array<double, 8> MarginsUnderTheMusic(const Pcm& sound, const std::array<double, 8>& music);
+BandLevels MarginsUnderTheMusic(const Pcm& sound, const BandLevels& music);
 
 // Throws ContentError naming every interface sound that stands over the music in a band, with
 // the band and by how much.
 void CheckUnderTheMusic(const std::vector<SoundSpec>& sounds, const std::vector<Pcm>& made,
-                        const std::array<double, 8>& music);
+                        const BandLevels& music);
 
 // The effect's WAV bytes: synthesised from its recipe, or played from its notation (through the
 // render cache) and mixed to mono; cut to the row's length, levelled to the row's loudness (the
