@@ -21,7 +21,9 @@ function(quor_add_library name)
   add_library(${name} STATIC ${sources})
   # Compiled eight files at a time: most of a file's compile is its headers, shared by all. The
   # files whose file-local names another file of the library also uses are compiled alone.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # QUOR_UNITY=OFF compiles every file on its own, which shows a file that compiles only
+  # thanks to what another file of its unit included (./test's gcc build does so).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUOR_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   # GCC takes a file included into the unit for a header, and a class of its anonymous namespace
   # for one shared between files.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

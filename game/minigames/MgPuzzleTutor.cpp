@@ -3,6 +3,7 @@
 #include "game/minigames/MgUi.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/GameApp.h"
+#include "game/shell/ResourceBinding.h"
 
 namespace Quor {
 
