@@ -8,18 +8,21 @@
 # look at every one before committing the pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_FUZZ=ON -DQUOR_BENCH=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+tools/configure.sh gcc
+cmake --build build/gcc -j "$(nproc)" --target mkcontent
+tools/configure.sh check
 cmake --build build/check -j "$(nproc)"
-# A test that stores a picture passes; what fails here fails for another reason and is reported.
+# A test that stores a picture passes; what fails here fails for another reason: every run still
+# goes on (the pictures the others stored are laid out for review), and the script fails at the end.
 # The runs that store what others compare with go first: the first start's main menu (other runs
 # come back to it), then the trip through the eight countries (its demo, played back by another
 # run; its main menu, met again by the travel run) and the countries' screens (their moving parts).
 menu='MenuRunOnX'
 makers='SceneryOnX.EightCountries|CountryOnX'
-QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$menu" || true
-QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$makers" || true
-QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -E "$menu|$makers" "$@" || true
+failed=0
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$menu" || failed=1
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$makers" || failed=1
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -E "$menu|$makers" "$@" || failed=1
 
 review="${TMPDIR:-/tmp}/quortest-review"
 rm -rf "$review"
@@ -35,8 +38,12 @@ while IFS= read -r path; do
   case "$path" in tests/data/desktop/*) ;; *) size=$(identify -format '%wx%h' "$path") ;; esac
   convert -size "$size" xc:black "$review/old.png" -flatten "$review/old.png"
   convert -size "$size" xc:black "$path" -flatten "$review/new.png"
-  compare -metric AE -highlight-color red "$review/old.png" "$review/new.png" "$review/diff.png" 2>/dev/null || true
+  compare -metric AE -highlight-color red "$review/old.png" "$review/new.png" "$review/diff.png" 2>/dev/null || [ $? -eq 1 ] # 1: the two differ
   convert "$review/old.png" "$review/new.png" "$review/diff.png" +append "$review/$name"
 done < <(git status --porcelain --untracked-files=all -- tests/data docs | cut -c4-)
 rm -f "$review/old.png" "$review/new.png" "$review/diff.png"
 echo "$changed pictures changed; committed | remade | difference in $review"
+if [ $failed != 0 ]; then
+  echo "remake-pictures: tests failed for another reason than a changed picture (above)" >&2
+  exit 1
+fi
