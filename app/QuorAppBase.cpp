@@ -213,10 +213,14 @@ void QuorAppBase::Init()
     InitHookEarly();
     ReadFromRegistry();
 
-    // The application-data folder: the user's data folder, then the company and the product.
+    // The application-data folder: the user's data folder, then the company and the product. An
+    // empty company name adds no level, rather than an empty part ("data//Product/").
     std::string folder = plat::GetUserDataFolder();
     if (!folder.empty()) {
-        folder = RemoveTrailingSlash(folder) + "/" + mFullCompanyName + "/" + mProductName + "/";
+        folder = RemoveTrailingSlash(folder) + "/";
+        if (!mFullCompanyName.empty())
+            folder += mFullCompanyName + "/";
+        folder += mProductName + "/";
         SetAppDataFolder(folder);
         if (!IsAbsoluteDemoName(mDemoFileName))
             mDemoFileName = GetAppDataFolder() + mDemoFileName;

@@ -5,6 +5,7 @@
 
 #include "app/Common.h"
 #include "app/MTRand.h"
+#include "platform/Sys.h"
 
 #include <gtest/gtest.h>
 
@@ -197,5 +198,28 @@ TEST(StartUp, DemoFileNameGetsTheDataFolderUnlessItIsComplete)
         if (prefixed) {
             EXPECT_EQ(app.mDemoFileName, Quor::GetAppDataFolder() + c.name);
         }
+    }
+}
+
+// The data folder holds the demos: the user's data folder, the company (when it has a name) and
+// the product, with no empty part in between.
+TEST(StartUp, DataFolderLeavesOutAnEmptyCompany)
+{
+    const std::string data = plat::GetUserDataFolder();
+    ASSERT_FALSE(data.empty());
+    struct Case {
+        const char* company;
+        std::string folder;
+    } cases[] = {{"", data + "/DataFolderTest/"}, {"Maker", data + "/Maker/DataFolderTest/"}};
+    for (const Case& c : cases) {
+        TestApp app;
+        app.mCmdLineParsed = true;
+        app.mLoadingThreadWanted = false;
+        app.mProductName = "DataFolderTest";
+        app.mFullCompanyName = c.company;
+        app.mDemoFileName = "quorapp.dmo";
+        app.Init();
+        EXPECT_EQ(Quor::GetAppDataFolder(), c.folder) << c.company;
+        EXPECT_EQ(app.mDemoFileName, c.folder + "quorapp.dmo") << c.company;
     }
 }
