@@ -824,9 +824,8 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
     }
     auto* aDDSrc = dynamic_cast<DDImage*>(theImage);
     if (aDDSrc != nullptr && theColor == Color::White && theDrawMode == 0 && !aDDSrc->mHasAlpha &&
-        aDDSrc->GetSurface() != nullptr) {
-        if (SurfaceStretchBlt(aDDSrc, aDest, aSrc))
-            DeleteMemoryData();
+        aDDSrc->GetSurface() != nullptr && SurfaceStretchBlt(aDDSrc, aDest, aSrc)) {
+        DeleteMemoryData();
         return;
     }
     if (NearestStretchToSurface(dynamic_cast<MemoryImage*>(theImage), aDest, aSrc, theColor, theDrawMode, false))
@@ -866,10 +865,15 @@ bool DDImage::SurfaceStretchBlt(DDImage* theSrc, const Rect& theDest, const Rect
     const uint32_t aFlags = plat::kBltWait | (theSrc->mHasTrans ? static_cast<uint32_t>(plat::kBltKeySrc) : 0u);
     if (mLockCount > 0)
         mSurface->Unlock();
-    mSurface->Blt(&aDest, theSrc->mSurface, &aSrc, aFlags);
-    if (mLockCount > 0)
-        mSurface->Lock(mLockedSurfaceDesc);
-    return true;
+    const bool drawn = plat::Succeeded(mSurface->Blt(&aDest, theSrc->mSurface, &aSrc, aFlags));
+    if (mLockCount > 0 && plat::Failed(mSurface->Lock(mLockedSurfaceDesc))) {
+        // The surface could not be locked again (lost, say): its holders must not go on writing
+        // through the pixel pointer of the lock let go; the next LockSurface locks afresh.
+        mLockCount = 0;
+        mLockedSurfaceDesc = plat::SurfaceDesc{};
+        return false;
+    }
+    return drawn;
 }
 
 bool DDImage::NearestStretchToSurface(MemoryImage* theSrc, const Rect& theDest, const RectD& theSrc2,

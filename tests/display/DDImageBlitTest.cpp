@@ -752,6 +752,29 @@ TEST_F(Surfaces, StretchBlits)
     EXPECT_EQ(soft.GetBits()[0] & 0xFFFFFF, 0x0000FFu);
 }
 
+// The surface copy lets a lock held on the destination go around it and takes it again; when
+// it cannot (the surfaces were lost) the destination holds no lock any more, rather than a
+// pointer to pixels it no longer has locked, and the next lock starts afresh.
+TEST_F(Surfaces, SurfaceCopyThatCannotRelockLetsTheLockGo)
+{
+    Open(plat::kFormatXRGB8888);
+    DDImage src(mDisplay.get());
+    uint32_t px[2] = {0xFF00FF00, 0xFFFF0000};
+    src.SetBits(px, 2, 1);
+    ASSERT_TRUE(src.CreateSurface());
+    auto dest = Dest(4, 1, 0);
+    ASSERT_TRUE(dest->LockSurface());
+    dest->StretchBlt(&src, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0, true);
+    EXPECT_EQ(dest->mLockCount, 1);
+    EXPECT_NE(dest->mLockedSurfaceDesc.pixels, nullptr);
+
+    mDisplay->mDD->LoseSurfaces();
+    dest->StretchBlt(&src, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0, true);
+    EXPECT_EQ(dest->mLockCount, 0);
+    EXPECT_EQ(dest->mLockedSurfaceDesc.pixels, nullptr);
+    EXPECT_FALSE(dest->UnlockSurface());
+}
+
 // On 32-bit layouts whose channels are whole bytes the additive and stretch loops take byte
 // shortcuts; on random pixels they must give exactly what the per-channel formulas give.
 TEST_F(Surfaces, WholeByteChannelsMatchThePerChannelFormulas)
