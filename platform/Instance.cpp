@@ -1,6 +1,8 @@
 // Single instance by flock on "<name>.lock" and a datagram socket "<name>.sock", both in
-// $XDG_RUNTIME_DIR (else the temporary folder). The kernel drops the lock of a process that
-// dies, so a killed instance never blocks the next start; its stale socket file is replaced.
+// $XDG_RUNTIME_DIR (else the temporary folder), and, when the caller names a data folder, by a
+// second "<name>.lock" there, which sessions with different runtime folders share. The kernel
+// drops the locks of a process that dies, so a killed instance never blocks the next start; its
+// stale socket file is replaced.
 #include "platform/Instance.h"
 
 #include "platform/Sys.h"
