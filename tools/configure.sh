@@ -10,7 +10,7 @@
 #                         (which must be built first: cmake --build build/gcc --target mkcontent)
 #   tsan   build/tsan     clang with ThreadSanitizer: the tests that run threads
 # usage: tools/configure.sh KIND [FOLDER]   FOLDER holds the build folders (default: build/ of
-#        the tree); CMake's own output is left out unless QUOR_CONFIGURE_VERBOSE is set.
+#        the tree).
 set -euo pipefail
 kind="${1:?usage: tools/configure.sh play|gcc|check|tsan [FOLDER]}"
 src="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,9 +32,5 @@ case "$kind" in
                          -DQUOR_TESTS=ON -DQUOR_BENCH=OFF -DQUOR_FUZZ=OFF -DQUOR_SANITIZE=OFF -DQUOR_TSAN=ON) ;;
   *) echo "tools/configure.sh: unknown kind '$kind' (play, gcc, check or tsan)" >&2; exit 2 ;;
 esac
-if [ -n "${QUOR_CONFIGURE_VERBOSE:-}" ]; then
-  cmake -S "$src" -B "$root/$dir" -G Ninja "${args[@]}"
-else
-  # The output is kept to be shown when the configuration fails.
-  log=$(cmake -S "$src" -B "$root/$dir" -G Ninja "${args[@]}" 2>&1) || { echo "$log" >&2; exit 1; }
-fi
+# CMake's report goes; its warnings and errors stay.
+cmake -S "$src" -B "$root/$dir" -G Ninja "${args[@]}" >/dev/null
