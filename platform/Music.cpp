@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -27,6 +28,10 @@ constexpr uint32_t kRingFrames = kAheadFrames + 8192; // room for one more block
 constexpr uint32_t kBlockFrames = 4096;              // frames decoded in one pass of the decoder thread
 constexpr int kReadsPerPass = 32;                    // the most decoder reads in one pass
 constexpr uint64_t kMaxSampleFrames = uint64_t(kMixRate) * 60 * 20; // longest sample kept in memory
+// A song stopped, paused, freed or moved while it sounds does not fall silent in one sample, a
+// click: its next frames fade out over 5 ms beside whatever follows, and a song that starts or
+// goes on fades in over as long.
+constexpr uint32_t kRampFrames = kMixRate / 200;
 
 // ---- Decoders: source frames of 16-bit samples at the file's own rate and channels
 
@@ -335,6 +340,7 @@ struct Channel {
     uint32_t head = 0;  // next frame to mix
     uint32_t count = 0; // frames decoded ahead
     uint64_t playedPos = 0; // source frame (order for modules) the mix stands at
+    uint32_t rampIn = 0;    // frames of the fade-in still to mix
     // Decoder thread only: the resampler.
     std::vector<int16_t> carry; // source frames not yet consumed by the resampler
     uint64_t carryPos = 0;      // source frame of carry[0]
@@ -434,6 +440,8 @@ public:
             return false;
         if (restart || (c->state == kMusicStopped && c->ended && c->count == 0))
             Reposition(*c, 0);
+        if (c->state != kMusicPlaying)
+            c->rampIn = kRampFrames;
         c->state = kMusicPlaying;
         lock.unlock();
         mWake.notify_all();
@@ -445,6 +453,7 @@ public:
         Channel* c = Find(handle);
         if (c == nullptr)
             return false;
+        FadeOutTail(*c);
         c->state = kMusicStopped;
         return true;
     }
@@ -454,6 +463,7 @@ public:
         Channel* c = Find(handle);
         if (c == nullptr || c->state != kMusicPlaying)
             return false;
+        FadeOutTail(*c);
         c->state = kMusicPaused;
         return true;
     }
@@ -676,15 +686,15 @@ public:
             for (auto& [handle, c] : mChannels) {
                 if (c->state != kMusicPlaying || c->seekPending)
                     continue;
-                float gain = float(c->volume) / 100.0f *
-                             float(c->module ? mModuleVolume : mStreamVolume) / 100.0f;
-                if (c->module)
-                    gain *= float(c->amplify) / 50.0f;
+                const float gain = Gain(*c);
                 uint32_t n = std::min(frames, c->count);
                 for (uint32_t i = 0; i < n; ++i) {
                     uint32_t at = (c->head + i) % kRingFrames;
-                    acc[2 * i] += c->ring[2 * size_t(at)] * gain;
-                    acc[2 * i + 1] += c->ring[2 * size_t(at) + 1] * gain;
+                    float g = gain;
+                    if (c->rampIn > 0)
+                        g *= RampIn(c->rampIn--);
+                    acc[2 * i] += c->ring[2 * size_t(at)] * g;
+                    acc[2 * i + 1] += c->ring[2 * size_t(at) + 1] * g;
                 }
                 if (n > 0) {
                     uint32_t last = (c->head + n - 1) % kRingFrames;
@@ -697,12 +707,69 @@ public:
                 if (c->count == 0 && c->ended)
                     c->state = kMusicStopped;
             }
+            for (Tail& tail : mTails) {
+                const size_t n = std::min<size_t>(frames, tail.frames.size() / 2 - tail.at);
+                for (size_t i = 0; i < n; ++i) {
+                    acc[2 * i] += tail.frames[2 * (tail.at + i)];
+                    acc[2 * i + 1] += tail.frames[2 * (tail.at + i) + 1];
+                }
+                tail.at += n;
+            }
+            mTails.erase(std::remove_if(mTails.begin(), mTails.end(), [](const Tail& t) { return t.at * 2 >= t.frames.size(); }),
+                         mTails.end());
         }
         if (wake)
             mWake.notify_all();
     }
 
 private:
+    // The frames of a song that fades out after it stopped, its gains and fade laid on.
+    struct Tail {
+        std::vector<float> frames; // interleaved
+        size_t at = 0;             // frames mixed
+    };
+
+    // A channel's gain at its volume and the global volume of its kind. Lock held.
+    float Gain(const Channel& c) const
+    {
+        float gain = float(c.volume) / 100.0f * float(c.module ? mModuleVolume : mStreamVolume) / 100.0f;
+        if (c.module)
+            gain *= float(c.amplify) / 50.0f;
+        return gain;
+    }
+
+    // A half cosine from 0 to 1: the fade-in's weight with `left` of its frames still to mix
+    // (kRampFrames .. 1). The fade-out runs it backwards.
+    static float RampIn(uint32_t left)
+    {
+        const double x = double(kRampFrames - left + 1) / double(kRampFrames + 1);
+        return float(0.5 - 0.5 * std::cos(3.141592653589793 * x));
+    }
+
+    // A sounding channel about to fall silent (stopped, paused, freed or moved): the frames it
+    // would have played next, up to kRampFrames of them, fade out as a tail of their own. The
+    // channel itself keeps its place. Lock held.
+    void FadeOutTail(const Channel& c)
+    {
+        if (c.state != kMusicPlaying || c.seekPending || c.count == 0)
+            return;
+        const uint32_t n = std::min(c.count, kRampFrames);
+        Tail tail;
+        tail.frames.resize(size_t(n) * 2);
+        const float gain = Gain(c);
+        uint32_t rampIn = c.rampIn;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t at = (c.head + i) % kRingFrames;
+            // From the level it sounds at now down to nothing, the last frame above zero.
+            float g = gain * RampIn(1 + uint32_t(uint64_t(i) * kRampFrames / n));
+            if (rampIn > 0)
+                g *= RampIn(rampIn--);
+            tail.frames[2 * size_t(i)] = c.ring[2 * size_t(at)] * g;
+            tail.frames[2 * size_t(i) + 1] = c.ring[2 * size_t(at) + 1] * g;
+        }
+        mTails.push_back(std::move(tail));
+    }
+
     uint32_t AddChannel(std::unique_ptr<Decoder> decoder, bool module, uint32_t flags)
     {
         auto c = std::make_unique<Channel>();
@@ -750,6 +817,10 @@ private:
     // Drops what was decoded ahead and decodes from the target on. Lock held.
     void Reposition(Channel& c, uint64_t target)
     {
+        if (c.state == kMusicPlaying) {
+            FadeOutTail(c);
+            c.rampIn = kRampFrames;
+        }
         c.generation++;
         c.seekPending = true;
         c.seekTarget = target;
@@ -768,6 +839,8 @@ private:
             auto it = mChannels.find(handle);
             if (it == mChannels.end() || it->second->module != module || it->second->freed)
                 return false;
+            FadeOutTail(*it->second);
+            it->second->state = kMusicStopped;
             it->second->freed = true;
             mDecoded.wait(lock, [&] { return !it->second->busy; });
             channel = std::move(it->second);
@@ -950,6 +1023,7 @@ private:
     std::condition_variable mDecoded; // waiters: frames were decoded or a decoder is free
     std::map<uint32_t, std::unique_ptr<Channel>> mChannels;
     std::map<uint32_t, std::shared_ptr<Sample>> mSamples;
+    std::vector<Tail> mTails; // songs fading out after they stopped
     uint32_t mLastHandle = 0;
     uint32_t mLastDecoded = 0; // the channel the decoder thread served last
     int mStreamVolume = 100;
