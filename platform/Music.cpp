@@ -32,6 +32,10 @@ constexpr uint64_t kMaxSampleFrames = uint64_t(kMixRate) * 60 * 20; // longest s
 // click: its next frames fade out over 5 ms beside whatever follows, and a song that starts or
 // goes on fades in over as long.
 constexpr uint32_t kRampFrames = kMixRate / 200;
+// Where a looping stream comes round from its end to its start, the two coded edges of the file
+// do not quite meet: the start's first frames are bent, over about 3 ms, to go on from the end
+// with its value and slope, so the loop point does not tick.
+constexpr uint32_t kSeamFrames = 128;
 
 // ---- Decoders: source frames of 16-bit samples at the file's own rate and channels
 
@@ -349,6 +353,15 @@ struct Channel {
     uint64_t step = 0;          // source frames per output frame, 32.32
     uint64_t frac = 0;          // position inside carry, 32.32
     bool loopedEmpty = false;   // came back to the start without a frame since
+    // The seam of a loop (decoder thread only): the last two source frames read, and, after
+    // coming back to the start, the bend laid on the start's first frames so that the wave runs
+    // on from the end with its value and its slope.
+    int16_t lastFrames[2][2] = {};
+    uint32_t lastCount = 0;     // of them read since the last seek (0-2)
+    bool seamArmed = false;     // came round: the next frames read are the start's
+    uint32_t seamAt = kSeamFrames; // frames of the start already mended
+    float seamValue[2] = {};    // the step at the seam, per channel
+    float seamSlope[2] = {};    // and the change of slope
     uint64_t wrapStart = 0;     // a decoder looping within its reads: its loop, so that the
     uint64_t wrapEnd = 0;       // source frames read past the end are known by their place
     uint64_t Wrap(uint64_t pos) const
@@ -924,6 +937,9 @@ private:
         if (seek) {
             c.carry.clear();
             c.frac = 0;
+            c.lastCount = 0;
+            c.seamArmed = false;
+            c.seamAt = kSeamFrames;
             c.carryPos = c.readPos = target;
             if (!d.Seek(target))
                 return true;
@@ -940,6 +956,7 @@ private:
             long got = d.Read(source.data(), want);
             if (got > 0) {
                 c.loopedEmpty = false;
+                MendSeam(c, source.data(), uint32_t(got));
                 Resample(c, source.data(), uint32_t(got), out, outPos);
                 c.readPos = c.Wrap(c.readPos + uint64_t(got));
                 continue;
@@ -950,6 +967,8 @@ private:
             // that frame held).
             if (got == 0 && loop && !c.module && !c.loopedEmpty && d.Seek(d.LoopStart())) {
                 c.loopedEmpty = true;
+                // (A loop of a few frames plays as it is: it has no end and start to join.)
+                c.seamArmed = c.lastCount == 2 && c.readPos >= d.LoopStart() + 4 * kSeamFrames;
                 c.readPos = d.LoopStart();
                 continue;
             }
@@ -957,6 +976,42 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The start's first frames after a loop came round: bent by a curve that starts at the step
+    // and the change of slope between the end's last two frames and the start's first two and
+    // flattens out (cubic Hermite curves, so that it joins the start smoothly too). Keeps the
+    // last two frames read for the next seam.
+    static void MendSeam(Channel& c, int16_t* src, uint32_t frames)
+    {
+        const uint32_t ch = c.decoder->channels;
+        if (c.seamArmed && frames >= 2) {
+            for (uint32_t k = 0; k < ch; ++k) {
+                const float a = c.lastFrames[0][k], b = c.lastFrames[1][k];
+                const float x0 = src[k], x1 = src[ch + k];
+                c.seamValue[k] = (2 * b - a) - x0;
+                c.seamSlope[k] = (b - a) - (x1 - x0);
+            }
+            c.seamAt = 0;
+        }
+        c.seamArmed = false;
+        for (uint32_t i = 0; i < frames && c.seamAt < kSeamFrames; ++i, ++c.seamAt) {
+            // The step flattens out over all of them; the slope's change, whose curve would swell
+            // with its length, over the first sixteenth.
+            const float t = float(c.seamAt) / float(kSeamFrames);
+            const float u = std::min(1.0f, 16 * t);
+            const float h00 = (2 * t - 3) * t * t + 1, h10 = ((u - 2) * u + 1) * u;
+            for (uint32_t k = 0; k < ch; ++k) {
+                const float v = src[i * ch + k] + c.seamValue[k] * h00 + c.seamSlope[k] * float(kSeamFrames / 16) * h10;
+                src[i * ch + k] = int16_t(std::lrint(std::clamp(v, -32768.0f, 32767.0f)));
+            }
+        }
+        for (uint32_t i = frames >= 2 ? frames - 2 : 0; i < frames; ++i) {
+            std::copy_n(c.lastFrames[1], 2, c.lastFrames[0]);
+            for (uint32_t k = 0; k < ch; ++k)
+                c.lastFrames[1][k] = src[i * ch + k];
+            c.lastCount = std::min<uint32_t>(c.lastCount + 1, 2);
+        }
     }
 
     // Turns source frames into mix-rate stereo frames by linear interpolation; the last source

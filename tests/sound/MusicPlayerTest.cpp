@@ -535,6 +535,39 @@ TEST_F(MusicEngineTest, NoStopDropsTheWaveformToZeroInOneSample)
     }
 }
 
+// A loop whose end does not quite meet its start, as a coded file's two edges do not: a 200 Hz
+// tone of whole cycles whose last 64 frames drift up to 600 over it. Cut as it is, its loop point
+// steps by 600 and bends as sharply; it comes round bending no sharper than twice the tone does
+// anywhere, and stepping no more than the tone with its drift does (342 and 10).
+TEST_F(MusicEngineTest, ALoopComesRoundWithoutAClick)
+{
+    std::vector<int16_t> tone;
+    const int frames = 44100 / 2; // 100 cycles
+    for (int i = 0; i < frames; ++i) {
+        const double drift = i >= frames - 64 ? 600.0 * (i - (frames - 64)) / 63.0 : 0.0;
+        tone.insert(tone.end(), 2, int16_t(std::lrint(12000 * std::sin(2 * 3.141592653589793 * 200 * i / 44100.0) + drift)));
+    }
+    WriteFile(mDir.File("cut.wav"), Wave(2, 44100, 16, Pcm16(tone)));
+    ASSERT_TRUE(mPlayer.LoadMusic(0, "cut.wav"));
+    mPlayer.PlayMusic(0, 0, false);
+    const std::vector<int16_t> out = RenderSong(mAudio, Engine(), Channel(0), 2 * 44100);
+    int steepest = 0, steepestStep = 0; // the tone's own: about 9 and 342
+    for (int i = 1; i + 1 < frames - 64; ++i) {
+        steepest = std::max(steepest, std::abs(tone[2 * (i + 1)] - 2 * tone[2 * i] + tone[2 * (i - 1)]));
+        steepestStep = std::max(steepestStep, std::abs(tone[2 * i] - tone[2 * (i - 1)]));
+    }
+    for (int round = 1; round <= 3; ++round) {
+        const size_t seam = size_t(round) * size_t(frames);
+        int bend = 0, step = 0;
+        for (size_t f = seam - 2; f <= seam + 2; ++f) {
+            bend = std::max(bend, std::abs(out[2 * (f + 1)] - 2 * out[2 * f] + out[2 * (f - 1)]));
+            step = std::max(step, std::abs(out[2 * f] - out[2 * (f - 1)]));
+        }
+        EXPECT_LE(bend, 2 * steepest) << "round " << round;
+        EXPECT_LE(step, steepestStep + 10) << "round " << round;
+    }
+}
+
 TEST(MusicDisk, LoopingSongThroughTheDiskDriverIsNeverSilent)
 {
     TempDir dir;
