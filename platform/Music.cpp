@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -27,6 +28,14 @@ constexpr uint32_t kRingFrames = kAheadFrames + 8192; // room for one more block
 constexpr uint32_t kBlockFrames = 4096;              // frames decoded in one pass of the decoder thread
 constexpr int kReadsPerPass = 32;                    // the most decoder reads in one pass
 constexpr uint64_t kMaxSampleFrames = uint64_t(kMixRate) * 60 * 20; // longest sample kept in memory
+// A song stopped, paused, freed or moved while it sounds does not fall silent in one sample, a
+// click: its next frames fade out over 5 ms beside whatever follows, and a song that starts or
+// goes on fades in over as long.
+constexpr uint32_t kRampFrames = kMixRate / 200;
+// Where a looping stream comes round from its end to its start, the two coded edges of the file
+// do not quite meet: the start's first frames are bent, over about 3 ms, to go on from the end
+// with its value and slope, so the loop point does not tick.
+constexpr uint32_t kSeamFrames = 128;
 
 // ---- Decoders: source frames of 16-bit samples at the file's own rate and channels
 
@@ -335,6 +344,7 @@ struct Channel {
     uint32_t head = 0;  // next frame to mix
     uint32_t count = 0; // frames decoded ahead
     uint64_t playedPos = 0; // source frame (order for modules) the mix stands at
+    uint32_t rampIn = 0;    // frames of the fade-in still to mix
     // Decoder thread only: the resampler.
     std::vector<int16_t> carry; // source frames not yet consumed by the resampler
     uint64_t carryPos = 0;      // source frame of carry[0]
@@ -343,6 +353,15 @@ struct Channel {
     uint64_t step = 0;          // source frames per output frame, 32.32
     uint64_t frac = 0;          // position inside carry, 32.32
     bool loopedEmpty = false;   // came back to the start without a frame since
+    // The seam of a loop (decoder thread only): the last two source frames read, and, after
+    // coming back to the start, the bend laid on the start's first frames so that the wave runs
+    // on from the end with its value and its slope.
+    int16_t lastFrames[2][2] = {};
+    uint32_t lastCount = 0;     // of them read since the last seek (0-2)
+    bool seamArmed = false;     // came round: the next frames read are the start's
+    uint32_t seamAt = kSeamFrames; // frames of the start already mended
+    float seamValue[2] = {};    // the step at the seam, per channel
+    float seamSlope[2] = {};    // and the change of slope
     uint64_t wrapStart = 0;     // a decoder looping within its reads: its loop, so that the
     uint64_t wrapEnd = 0;       // source frames read past the end are known by their place
     uint64_t Wrap(uint64_t pos) const
@@ -434,6 +453,8 @@ public:
             return false;
         if (restart || (c->state == kMusicStopped && c->ended && c->count == 0))
             Reposition(*c, 0);
+        if (c->state != kMusicPlaying)
+            c->rampIn = kRampFrames;
         c->state = kMusicPlaying;
         lock.unlock();
         mWake.notify_all();
@@ -445,6 +466,7 @@ public:
         Channel* c = Find(handle);
         if (c == nullptr)
             return false;
+        FadeOutTail(*c);
         c->state = kMusicStopped;
         return true;
     }
@@ -454,6 +476,7 @@ public:
         Channel* c = Find(handle);
         if (c == nullptr || c->state != kMusicPlaying)
             return false;
+        FadeOutTail(*c);
         c->state = kMusicPaused;
         return true;
     }
@@ -676,15 +699,15 @@ public:
             for (auto& [handle, c] : mChannels) {
                 if (c->state != kMusicPlaying || c->seekPending)
                     continue;
-                float gain = float(c->volume) / 100.0f *
-                             float(c->module ? mModuleVolume : mStreamVolume) / 100.0f;
-                if (c->module)
-                    gain *= float(c->amplify) / 50.0f;
+                const float gain = Gain(*c);
                 uint32_t n = std::min(frames, c->count);
                 for (uint32_t i = 0; i < n; ++i) {
                     uint32_t at = (c->head + i) % kRingFrames;
-                    acc[2 * i] += c->ring[2 * size_t(at)] * gain;
-                    acc[2 * i + 1] += c->ring[2 * size_t(at) + 1] * gain;
+                    float g = gain;
+                    if (c->rampIn > 0)
+                        g *= RampIn(c->rampIn--);
+                    acc[2 * i] += c->ring[2 * size_t(at)] * g;
+                    acc[2 * i + 1] += c->ring[2 * size_t(at) + 1] * g;
                 }
                 if (n > 0) {
                     uint32_t last = (c->head + n - 1) % kRingFrames;
@@ -697,12 +720,69 @@ public:
                 if (c->count == 0 && c->ended)
                     c->state = kMusicStopped;
             }
+            for (Tail& tail : mTails) {
+                const size_t n = std::min<size_t>(frames, tail.frames.size() / 2 - tail.at);
+                for (size_t i = 0; i < n; ++i) {
+                    acc[2 * i] += tail.frames[2 * (tail.at + i)];
+                    acc[2 * i + 1] += tail.frames[2 * (tail.at + i) + 1];
+                }
+                tail.at += n;
+            }
+            mTails.erase(std::remove_if(mTails.begin(), mTails.end(), [](const Tail& t) { return t.at * 2 >= t.frames.size(); }),
+                         mTails.end());
         }
         if (wake)
             mWake.notify_all();
     }
 
 private:
+    // The frames of a song that fades out after it stopped, its gains and fade laid on.
+    struct Tail {
+        std::vector<float> frames; // interleaved
+        size_t at = 0;             // frames mixed
+    };
+
+    // A channel's gain at its volume and the global volume of its kind. Lock held.
+    float Gain(const Channel& c) const
+    {
+        float gain = float(c.volume) / 100.0f * float(c.module ? mModuleVolume : mStreamVolume) / 100.0f;
+        if (c.module)
+            gain *= float(c.amplify) / 50.0f;
+        return gain;
+    }
+
+    // A half cosine from 0 to 1: the fade-in's weight with `left` of its frames still to mix
+    // (kRampFrames .. 1). The fade-out runs it backwards.
+    static float RampIn(uint32_t left)
+    {
+        const double x = double(kRampFrames - left + 1) / double(kRampFrames + 1);
+        return float(0.5 - 0.5 * std::cos(3.141592653589793 * x));
+    }
+
+    // A sounding channel about to fall silent (stopped, paused, freed or moved): the frames it
+    // would have played next, up to kRampFrames of them, fade out as a tail of their own. The
+    // channel itself keeps its place. Lock held.
+    void FadeOutTail(const Channel& c)
+    {
+        if (c.state != kMusicPlaying || c.seekPending || c.count == 0)
+            return;
+        const uint32_t n = std::min(c.count, kRampFrames);
+        Tail tail;
+        tail.frames.resize(size_t(n) * 2);
+        const float gain = Gain(c);
+        uint32_t rampIn = c.rampIn;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t at = (c.head + i) % kRingFrames;
+            // From the level it sounds at now down to nothing, the last frame above zero.
+            float g = gain * RampIn(1 + uint32_t(uint64_t(i) * kRampFrames / n));
+            if (rampIn > 0)
+                g *= RampIn(rampIn--);
+            tail.frames[2 * size_t(i)] = c.ring[2 * size_t(at)] * g;
+            tail.frames[2 * size_t(i) + 1] = c.ring[2 * size_t(at) + 1] * g;
+        }
+        mTails.push_back(std::move(tail));
+    }
+
     uint32_t AddChannel(std::unique_ptr<Decoder> decoder, bool module, uint32_t flags)
     {
         auto c = std::make_unique<Channel>();
@@ -750,6 +830,10 @@ private:
     // Drops what was decoded ahead and decodes from the target on. Lock held.
     void Reposition(Channel& c, uint64_t target)
     {
+        if (c.state == kMusicPlaying) {
+            FadeOutTail(c);
+            c.rampIn = kRampFrames;
+        }
         c.generation++;
         c.seekPending = true;
         c.seekTarget = target;
@@ -768,6 +852,8 @@ private:
             auto it = mChannels.find(handle);
             if (it == mChannels.end() || it->second->module != module || it->second->freed)
                 return false;
+            FadeOutTail(*it->second);
+            it->second->state = kMusicStopped;
             it->second->freed = true;
             mDecoded.wait(lock, [&] { return !it->second->busy; });
             channel = std::move(it->second);
@@ -851,6 +937,9 @@ private:
         if (seek) {
             c.carry.clear();
             c.frac = 0;
+            c.lastCount = 0;
+            c.seamArmed = false;
+            c.seamAt = kSeamFrames;
             c.carryPos = c.readPos = target;
             if (!d.Seek(target))
                 return true;
@@ -867,6 +956,7 @@ private:
             long got = d.Read(source.data(), want);
             if (got > 0) {
                 c.loopedEmpty = false;
+                MendSeam(c, source.data(), uint32_t(got));
                 Resample(c, source.data(), uint32_t(got), out, outPos);
                 c.readPos = c.Wrap(c.readPos + uint64_t(got));
                 continue;
@@ -877,6 +967,8 @@ private:
             // that frame held).
             if (got == 0 && loop && !c.module && !c.loopedEmpty && d.Seek(d.LoopStart())) {
                 c.loopedEmpty = true;
+                // (A loop of a few frames plays as it is: it has no end and start to join.)
+                c.seamArmed = c.lastCount == 2 && c.readPos >= d.LoopStart() + 4 * kSeamFrames;
                 c.readPos = d.LoopStart();
                 continue;
             }
@@ -884,6 +976,42 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The start's first frames after a loop came round: bent by a curve that starts at the step
+    // and the change of slope between the end's last two frames and the start's first two and
+    // flattens out (cubic Hermite curves, so that it joins the start smoothly too). Keeps the
+    // last two frames read for the next seam.
+    static void MendSeam(Channel& c, int16_t* src, uint32_t frames)
+    {
+        const uint32_t ch = c.decoder->channels;
+        if (c.seamArmed && frames >= 2) {
+            for (uint32_t k = 0; k < ch; ++k) {
+                const float a = c.lastFrames[0][k], b = c.lastFrames[1][k];
+                const float x0 = src[k], x1 = src[ch + k];
+                c.seamValue[k] = (2 * b - a) - x0;
+                c.seamSlope[k] = (b - a) - (x1 - x0);
+            }
+            c.seamAt = 0;
+        }
+        c.seamArmed = false;
+        for (uint32_t i = 0; i < frames && c.seamAt < kSeamFrames; ++i, ++c.seamAt) {
+            // The step flattens out over all of them; the slope's change, whose curve would swell
+            // with its length, over the first sixteenth.
+            const float t = float(c.seamAt) / float(kSeamFrames);
+            const float u = std::min(1.0f, 16 * t);
+            const float h00 = (2 * t - 3) * t * t + 1, h10 = ((u - 2) * u + 1) * u;
+            for (uint32_t k = 0; k < ch; ++k) {
+                const float v = src[i * ch + k] + c.seamValue[k] * h00 + c.seamSlope[k] * float(kSeamFrames / 16) * h10;
+                src[i * ch + k] = int16_t(std::lrint(std::clamp(v, -32768.0f, 32767.0f)));
+            }
+        }
+        for (uint32_t i = frames >= 2 ? frames - 2 : 0; i < frames; ++i) {
+            std::copy_n(c.lastFrames[1], 2, c.lastFrames[0]);
+            for (uint32_t k = 0; k < ch; ++k)
+                c.lastFrames[1][k] = src[i * ch + k];
+            c.lastCount = std::min<uint32_t>(c.lastCount + 1, 2);
+        }
     }
 
     // Turns source frames into mix-rate stereo frames by linear interpolation; the last source
@@ -950,6 +1078,7 @@ private:
     std::condition_variable mDecoded; // waiters: frames were decoded or a decoder is free
     std::map<uint32_t, std::unique_ptr<Channel>> mChannels;
     std::map<uint32_t, std::shared_ptr<Sample>> mSamples;
+    std::vector<Tail> mTails; // songs fading out after they stopped
     uint32_t mLastHandle = 0;
     uint32_t mLastDecoded = 0; // the channel the decoder thread served last
     int mStreamVolume = 100;

@@ -18,6 +18,9 @@ namespace {
 // The tutorial step whose hint box stays empty when no quest step is open.
 constexpr int kSilentHintStep = 83;
 
+// The target type of a talk to a character, the first step of every quest.
+constexpr int kOfferedTalkTarget = 5;
+
 const Color kDayColor(250, 250, 240);
 
 } // namespace
@@ -130,9 +133,31 @@ std::string PlayerInfo::HelpText(bool* isStep) const
     const PlayerProfile& profile = *mOwner->mProfile;
     if (profile.tutorialStep == kSilentHintStep)
         return "";
-    return "Good luck " + profile.name +
-           ". Remember to visit all buildings in each country. You may find someone who needs your help, or "
-           "someone who can help you.";
+    std::string text = "Good luck " + profile.name +
+                       ". Remember to visit all buildings in each country. You may find someone who needs your help, or "
+                       "someone who can help you.";
+    // Once the tutorial is over (played through or skipped), a quest that waits to be taken on
+    // names whom to see, and where: the greeting alone would leave the player looking.
+    if (profile.tutorialStep == TutorialFinished) {
+        const std::string offered = OfferedQuestStep();
+        if (!offered.empty())
+            text += "\nNext: " + offered;
+    }
+    return text;
+}
+
+std::string PlayerInfo::OfferedQuestStep() const
+{
+    const auto& quests = mOwner->mApp->questTable;
+    for (const auto& [id, state] : mOwner->mProfile->quests) {
+        auto accepted = state.targets.find(0);
+        if (state.finished || (accepted != state.targets.end() && accepted->second))
+            continue;
+        auto quest = quests.find(id);
+        if (quest != quests.end() && !quest->second.Target.empty() && quest->second.Target[0].Type == kOfferedTalkTarget)
+            return quest->second.Target[0].SubDes;
+    }
+    return "";
 }
 
 void PlayerInfo::DrawHelp(Graphics* g, int fade)

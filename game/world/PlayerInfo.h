@@ -33,8 +33,12 @@ public:
     void ButtonMouseLeave(int id) override;
 
     // The text the help hint shows: the Des of the first open step in the list, else the
-    // greeting; empty at the tutorial step that keeps the box empty. `isStep` tells which.
+    // greeting, after the tutorial followed by the first step of a quest that waits to be taken
+    // on; empty at the tutorial step that keeps the box empty. `isStep` tells which.
     std::string HelpText(bool* isStep = nullptr) const;
+    // The line of the first talk of the lowest quest that is offered and not yet taken on ("Talk
+    // to NAME: Country, Place"), or empty.
+    std::string OfferedQuestStep() const;
 
     MissionTarget* mQuestList;  // owned
     ButtonWidget* mUp;

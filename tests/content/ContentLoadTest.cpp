@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -286,6 +287,30 @@ TEST_P(ContentSongTest, DecodesLevelledAndPlaysInTheMusicEngine)
     std::vector<int16_t> heard = quortest::RenderSong(audio, engine, player.Songs().at(id).Channel(), 44100);
     EXPECT_GT(quortest::Rms(heard, 0, heard.size()), 300.0);
     EXPECT_TRUE(player.IsPlaying(id));
+    if (!row.loop)
+        return;
+
+    // Looping, as the game plays it, the song comes round without a tick: half a second before
+    // its end and half a second after, the bend of the wave across the loop point (its second
+    // difference there) is no sharper than the sharpest of that second (the file's two coded
+    // edges alone break it: the world map's by 1.27 times).
+    player.PlayMusic(id, 0, false);
+    const uint32_t channel = player.Songs().at(id).Channel();
+    constexpr size_t kHalf = 22050;
+    engine->ChannelSetPosition(channel, uint64_t(frames - kHalf) * 4);
+    const std::vector<int16_t> round = quortest::RenderSong(audio, engine, channel, 2 * kHalf);
+    for (size_t c = 0; c < 2; ++c) {
+        auto bend = [&](size_t frame) {
+            return std::abs(int(round[2 * (frame + 1) + c]) - 2 * int(round[2 * frame + c]) + int(round[2 * (frame - 1) + c]));
+        };
+        int sharpest = 0;
+        for (size_t f = 1000; f + 1 < 2 * kHalf; ++f)
+            if (f + 2 < kHalf || f > kHalf + 1)
+                sharpest = std::max(sharpest, bend(f));
+        const int seam = std::max(bend(kHalf - 1), bend(kHalf));
+        std::printf("%s channel %zu: the loop point bends %d, the second around it at most %d\n", row.file.c_str(), c, seam, sharpest);
+        EXPECT_LE(seam, sharpest) << "channel " << c;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySong, ContentSongTest, ::testing::Range(0, 32));

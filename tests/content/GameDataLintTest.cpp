@@ -144,8 +144,8 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // reached, something the whole campaign never gives
         {"properties/DataQuest_0.xml", "Des=\"Recipe: Thames Plate\"><Prop>41</Prop>", "Des=\"Recipe: Thames Plate\"><Prop>99</Prop>",
          "ref", "<Prop>99</Prop>", nullptr, "names recipe 99, which does not exist"},
-        {"properties/DataQuest_0.xml", "Des=\"Deliver 40 White Clay\" SubDes=\"Hand over 40 White Clay\"><Prop>1</Prop>",
-         "Des=\"Deliver 40 White Clay\" SubDes=\"Hand over 40 White Clay\"><Prop>37</Prop>", "ref", "<Prop>37</Prop>", nullptr, "names material 37"},
+        {"properties/DataQuest_0.xml", "Des=\"Deliver 40 White Clay\" SubDes=\"Have 40 White Clay to hand over\"><Prop>1</Prop>",
+         "Des=\"Deliver 40 White Clay\" SubDes=\"Have 40 White Clay to hand over\"><Prop>37</Prop>", "ref", "<Prop>37</Prop>", nullptr, "names material 37"},
         {"properties/DataQuest_0.xml", "Des=\"Travel to France\"><Prop>2</Prop><Prop>4</Prop>", "Des=\"Travel to France\"><Prop>2</Prop><Prop>8</Prop>",
          "ref", "Travel to France\"><Prop>2</Prop><Prop>8", nullptr, "names country 8"},
         {"properties/DataQuest_0.xml", "Des=\"Quest done: The road to Master Potter\"><Prop>6</Prop>",
@@ -175,11 +175,11 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "  <Reward Type=\"4\" Des=\"Recipe: Sunrise Vase\"><Prop>2</Prop><Prop>5</Prop></Reward>\n", ""},
         // money: a payment beyond what the start and the rewards bring by then; one that only
         // the played tutorial's rewards would cover fails after "Skip All"
-        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Pay $2500\"><Prop>2500</Prop>",
-         "Des=\"Pay $250000\" SubDes=\"Pay $250000\"><Prop>250000</Prop>", "target", "Des=\"Pay $250000\"", nullptr,
+        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Have $2500 to pay at the report\"><Prop>2500</Prop>",
+         "Des=\"Pay $250000\" SubDes=\"Have $250000 to pay at the report\"><Prop>250000</Prop>", "target", "Des=\"Pay $250000\"", nullptr,
          "quest 15 target 2 can never be met: it asks for $250000, and the quests have brought the player $"},
-        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Pay $2500\"><Prop>2500</Prop>",
-         "Des=\"Pay $50000\" SubDes=\"Pay $50000\"><Prop>50000</Prop>", "target", "Des=\"Pay $50000\"", nullptr,
+        {"properties/DataQuest_0.xml", "Des=\"Pay $2500\" SubDes=\"Have $2500 to pay at the report\"><Prop>2500</Prop>",
+         "Des=\"Pay $50000\" SubDes=\"Have $50000 to pay at the report\"><Prop>50000</Prop>", "target", "Des=\"Pay $50000\"", nullptr,
          "after Skip All, quest 15 target 2 can never be met: it asks for $50000",
          "<Reward Type=\"1\" Des=\"$1000\"><Prop>1</Prop><Prop>1000</Prop>", "<Reward Type=\"1\" Des=\"$100000\"><Prop>1</Prop><Prop>100000</Prop>"},
         // a quest's text names the goods its Props ask for or give

@@ -10,7 +10,8 @@
 #include "tools/mkcontent/Content.h"
 #include "tools/mkcontent/Recipes.h"
 
-namespace {
+// Named, so that its names do not meet its neighbours' in a unity build.
+namespace machineart {
 
 using Quor::MgWine;
 
@@ -59,4 +60,4 @@ TEST(MachineArt, TheClockShowsHandsThatLeaveTheLevelClear) {
     EXPECT_GT(ink, 60) << "the clock has no hands";
 }
 
-} // namespace
+} // namespace machineart

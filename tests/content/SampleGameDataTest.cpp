@@ -250,7 +250,7 @@ TEST_F(SampleGameData, EveryTargetSaysWhatItAsksAndWhere)
                 EXPECT_TRUE(part.empty() || has(text, part)) << label << " does not say \"" << part << "\"";
             }
             if (t.Type >= 1 && t.Type <= 3) {
-                EXPECT_EQ(has(text, "Hand over") || has(text, "Pay"), taken.count(i) == 1) << label;
+                EXPECT_EQ(has(text, " to hand over") || has(text, " to pay at the report"), taken.count(i) == 1) << label;
             }
             ++checked;
         }

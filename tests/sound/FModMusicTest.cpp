@@ -235,6 +235,7 @@ TEST_F(FModEngineTest, JoinedPairPlaysItsFirstPartOnceThenLoopsTheSecond)
         mPlayer.PlayMusic(loop, 0, false);
         auto out = RenderSong(mAudio, Engine(), Channel(loop), 20 * 1024);
         mPlayer.StopMusic(loop);
+        mAudio.Render(1024); // its fade-out, out of the next round's way
         // 1000 frames at 22050 Hz are about 2000 mix frames; after them the mix never goes up
         // again, while a loop of the whole pair would.
         size_t lastHigh = 0;

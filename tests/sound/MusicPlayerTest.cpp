@@ -486,6 +486,88 @@ TEST_F(MusicEngineTest, EmptyFilesAreRefusedWithTheirReason)
     EXPECT_EQ(Engine()->LoadSample({}), 0u);
 }
 
+// Every way the game ends a sounding song (stopped, paused, unloaded one by one or all at once,
+// started again from its start or from elsewhere) takes it away at once, yet without a click:
+// on a slow 50 Hz tone, stopped near its crest, no sample of the output differs from the one
+// before by more than a twentieth of the tone's level (its own steepest step is 114), and 6 ms
+// later the song is silent.
+TEST_F(MusicEngineTest, NoStopDropsTheWaveformToZeroInOneSample)
+{
+    constexpr int kLevel = 16000;
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 44100; ++i)
+        tone.insert(tone.end(), 2, int16_t(std::lrint(kLevel * std::sin(2 * 3.141592653589793 * 50 * i / 44100.0))));
+    WriteFile(mDir.File("held.wav"), Wave(2, 44100, 16, Pcm16(tone)));
+    struct Case {
+        const char* what;
+        std::function<void(BassMusicInterface&, plat::MusicEngine*, uint32_t)> end;
+        bool silentAfter;
+    };
+    const Case cases[] = {
+        {"stop", [](BassMusicInterface& p, plat::MusicEngine*, uint32_t) { p.StopMusic(0); }, true},
+        {"pause", [](BassMusicInterface& p, plat::MusicEngine*, uint32_t) { p.PauseMusic(0); }, true},
+        {"unload", [](BassMusicInterface& p, plat::MusicEngine*, uint32_t) { p.UnloadMusic(0); }, true},
+        {"unload all", [](BassMusicInterface& p, plat::MusicEngine*, uint32_t) { p.UnloadAllMusic(); }, true},
+        {"play again", [](BassMusicInterface& p, plat::MusicEngine*, uint32_t) { p.PlayMusic(0, 0, false); }, false},
+        {"fade in again", [](BassMusicInterface& p, plat::MusicEngine*, uint32_t) { p.FadeIn(0, 0, 0.002, false); }, false},
+        {"move", [](BassMusicInterface&, plat::MusicEngine* e, uint32_t h) { e->ChannelSetPosition(h, 4 * 1000); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPlayer.UnloadAllMusic();
+        mAudio.Render(4096);
+        ASSERT_TRUE(mPlayer.LoadMusic(0, "held.wav"));
+        mPlayer.PlayMusic(0, 0, false);
+        const uint32_t channel = Channel(0);
+        std::vector<int16_t> out = RenderSong(mAudio, Engine(), channel, 8192);
+        ASSERT_GT(out.back(), kLevel * 9 / 10); // near the crest
+        c.end(mPlayer, Engine(), channel);
+        if (!c.silentAfter)
+            Engine()->WaitDecoded(channel, 100, 30000);
+        const std::vector<int16_t> after = mAudio.Render(1024);
+        out.insert(out.end(), after.begin(), after.end());
+        int most = 0;
+        for (size_t i = 2; i < out.size(); ++i)
+            most = std::max(most, std::abs(int(out[i]) - int(out[i - 2])));
+        EXPECT_LE(most, kLevel / 20);
+        if (c.silentAfter)
+            EXPECT_TRUE(std::all_of(after.begin() + 2 * 265, after.end(), [](int16_t v) { return v == 0; }));
+    }
+}
+
+// A loop whose end does not quite meet its start, as a coded file's two edges do not: a 200 Hz
+// tone of whole cycles whose last 64 frames drift up to 600 over it. Cut as it is, its loop point
+// steps by 600 and bends as sharply; it comes round bending no sharper than twice the tone does
+// anywhere, and stepping no more than the tone with its drift does (342 and 10).
+TEST_F(MusicEngineTest, ALoopComesRoundWithoutAClick)
+{
+    std::vector<int16_t> tone;
+    const int frames = 44100 / 2; // 100 cycles
+    for (int i = 0; i < frames; ++i) {
+        const double drift = i >= frames - 64 ? 600.0 * (i - (frames - 64)) / 63.0 : 0.0;
+        tone.insert(tone.end(), 2, int16_t(std::lrint(12000 * std::sin(2 * 3.141592653589793 * 200 * i / 44100.0) + drift)));
+    }
+    WriteFile(mDir.File("cut.wav"), Wave(2, 44100, 16, Pcm16(tone)));
+    ASSERT_TRUE(mPlayer.LoadMusic(0, "cut.wav"));
+    mPlayer.PlayMusic(0, 0, false);
+    const std::vector<int16_t> out = RenderSong(mAudio, Engine(), Channel(0), 2 * 44100);
+    int steepest = 0, steepestStep = 0; // the tone's own: about 9 and 342
+    for (int i = 1; i + 1 < frames - 64; ++i) {
+        steepest = std::max(steepest, std::abs(tone[2 * (i + 1)] - 2 * tone[2 * i] + tone[2 * (i - 1)]));
+        steepestStep = std::max(steepestStep, std::abs(tone[2 * i] - tone[2 * (i - 1)]));
+    }
+    for (int round = 1; round <= 3; ++round) {
+        const size_t seam = size_t(round) * size_t(frames);
+        int bend = 0, step = 0;
+        for (size_t f = seam - 2; f <= seam + 2; ++f) {
+            bend = std::max(bend, std::abs(out[2 * (f + 1)] - 2 * out[2 * f] + out[2 * (f - 1)]));
+            step = std::max(step, std::abs(out[2 * f] - out[2 * (f - 1)]));
+        }
+        EXPECT_LE(bend, 2 * steepest) << "round " << round;
+        EXPECT_LE(step, steepestStep + 10) << "round " << round;
+    }
+}
+
 TEST(MusicDisk, LoopingSongThroughTheDiskDriverIsNeverSilent)
 {
     TempDir dir;

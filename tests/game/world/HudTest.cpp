@@ -761,6 +761,23 @@ TEST_F(HudTest, TheHelpHintNamesTheFirstOpenStepOrGreets)
     EXPECT_EQ(hint(baseline), "");
     Profile().tutorialStep = TutorialFinished;
 
+    // No quest running, one offered (as after the tutorial, played or skipped: Old Sam's): the
+    // greeting says whom to see, and where. Taken on, a finished one and one in the tutorial do not.
+    QuestRecord& offered = app->questTable[5];
+    offered.Id = 5;
+    offered.Target = {QuestEntry(5, "talk", "Talk to Old Sam: England, Cellar"), QuestEntry(1, "deliver", "Have 10 plates to hand over")};
+    offered.Target[0].Prop = {10, 19, -1, 0, 1, 2};
+    Profile().quests[5] = QuestState(5, 5, false, {{0, false}, {1, false}});
+    EXPECT_EQ(hint(baseline), greeting + " Next: Talk to Old Sam: England, Cellar");
+    EXPECT_EQ(baseline, 280);
+    Profile().tutorialStep = 40;
+    EXPECT_EQ(hint(baseline), greeting);
+    Profile().tutorialStep = TutorialFinished;
+    Profile().quests[5].finished = true;
+    EXPECT_EQ(hint(baseline), greeting);
+    Profile().quests.erase(5);
+    app->questTable.erase(5);
+
     // A running quest whose delivery is done and whose money target is open: that target's Des,
     // not the quest's own.
     QuestRecord& quest = app->questTable[9];
