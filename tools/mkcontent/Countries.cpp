@@ -201,7 +201,7 @@ void Germany(Painter& p, double w, double h) {
     // The river runs below the places' signs, where its ripples play.
     Band(p, kGermanRiver.near, kGermanRiver.far, kWater);
     Band(p, Shifted(kGermanRiver.near, 16), Shifted(kGermanRiver.near, 20), Hex(0xa9c7de, 0.6));
-    // The road to the travel office, where the car drives, above the office's sign.
+    // The road the car drives into the village from the right, behind the travel office.
     Band(p, kGermanRoad.left, kGermanRoad.right, Hex(0x8d877c));
     Tree(p, 40, 640, 180, TreeKind::Round);
     Tree(p, 980, 700, 170, TreeKind::Fir);
