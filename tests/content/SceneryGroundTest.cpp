@@ -449,8 +449,8 @@ TEST_F(SceneryGround, EveryItemKeepsToWhereItBelongs)
     }
 }
 
-// The check sees a walker through a sign, a road ending in a building, a boat on a deck and smoke
-// with no chimney.
+// The check sees a walker through a sign, a road ending in a building, a boat on a deck, smoke
+// with no chimney, a cyclist over a roof and a poppy as tall as a car.
 TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
 {
     EXPECT_EQ(Faults(7, *pieces, places->at(7)), std::vector<std::string>{});
@@ -481,6 +481,25 @@ TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
     faults = Faults(5, *pieces, places->at(5), ground);
     ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
     EXPECT_NE(faults.front().find("FX_C_SMOKE: rises from no chimney"), std::string::npos) << faults.front();
+    // Japan's cyclist on the lane it rode before, up behind the mission house.
+    const CountryScene::Script* japan = CountryScene::ScriptOf(2);
+    CountryScene::Row cyclist = japan->rows[5];
+    ASSERT_EQ(ImageOf(cyclist), "GC2_BIC");
+    cyclist.tracks = "x 0:784 2:715 6:583 11:500 15:500; y 0:420 2:402 6:307 11:267 15:267; alpha 0:0 0.4:255 15:255";
+    const mkcontent::Ground japanGround = mkcontent::GroundOf(2);
+    double tallest = 0;
+    faults = RowFaults(Scene{japanGround, places->at(2), *pieces}, cyclist, 6, &tallest);
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.find("shows over the roof of the Mission House") != std::string::npos; }))
+        << ::testing::PrintToString(faults);
+    // France's poppies drawn as tall as its cars.
+    std::map<std::string, Piece> tall = *pieces;
+    Piece& poppy = tall.at("GC4_FLOWER2");
+    poppy.drawn.y0 = poppy.drawn.y1 - 40;
+    faults = Faults(4, tall, places->at(4));
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults.front().find("GC4_FLOWER2: stands 40 px, 1.33 doors high (at most 0.40)"), std::string::npos) << faults.front();
+    EXPECT_NE(faults.back().find("GC4_FLOWER2: stands 40 px"), std::string::npos) << faults.back();
+    EXPECT_NE(faults.back().find("cars high (at most 0.50)"), std::string::npos) << faults.back();
 }
 
 } // namespace
