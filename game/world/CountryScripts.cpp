@@ -108,7 +108,7 @@ const Row kJapan[] = {
     {.image = &FX_C_HORSE_L, .x = 552, .y = 199, .cels = FRAME_DELAY, .scale = 0.8},
     // The dog trots in on the grass below the factory's sign; the cyclist rides the lane up from under the
     // bar and stops short of the gate.
-    {.image = &FX_C_DOG, .cels = OFFSET, .scale = 0.7,
+    {.image = &FX_C_DOG, .cels = OFFSET, .scale = 0.55,
      .tracks = "x 0:1024 7:900 9:880 18:880; y 0:540 9:540 18:540; alpha 0:255 8:255 9:0 18:0"},
     {.image = &GC2_BIC, .cels = OFFSET,
      .tracks = "x 0:786 5:740 9:707 13:668 15:648 19:648; y 0:633 5:513 9:433 13:353 15:315 19:315; alpha 0:255 15:255 16:0 19:0"},
@@ -152,7 +152,7 @@ const Row kFrance[] = {
     // The cottage's chimney by the supplier smokes.
     {.layer = FRONT, .image = &FX_C_SMOKE, .x = 206, .y = 148, .cels = OFFSET},
     {.image = &FX_C_DOG, .cels = OFFSET,
-     .tracks = "x 0:1020 25:880 35:744 50:744; y 0:612 25:530 35:449 50:449; scale 0:1 25:0.85 35:0.7 50:0.7"},
+     .tracks = "x 0:1020 25:880 35:744 50:744; y 0:612 25:530 35:449 50:449; scale 0:0.55 25:0.5 35:0.45 50:0.45"},
     {.image = &GC4_CAR1, .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.58 2.2:0.68 9:0.68; alpha 0:0 0.4:255 9:255"},
     {.image = &GC4_CAR2, .phase = 4.5,
      .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.58 2.2:0.68 9:0.68; alpha 0:0 0.4:255 9:255"},
@@ -179,9 +179,10 @@ const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 620, .y = 470, .cels = CYCLE, .value = 0.6, .phase = 7,
      .tracks = "scale 0:0 1:1 4:1 5:0 9:0"},
     {.layer = FRONT, .image = &FX_C_SMOKE, .x = 133, .y = 129, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC5_COW, .x = 900, .y = 484, .cels = OFFSET},
-    {.layer = FRONT, .image = &FX_C_HORSE_L, .x = 388, .y = 265, .cels = OFFSET},
-    {.layer = FRONT, .image = &FX_C_HORSE, .x = 303, .y = 382, .cels = OFFSET, .value = 20},
+    // The cow and the two near horses as big as the places' doors make them.
+    {.layer = FRONT, .image = &GC5_COW, .x = 900, .y = 484, .cels = OFFSET, .scale = 0.75},
+    {.layer = FRONT, .image = &FX_C_HORSE_L, .x = 388, .y = 265, .cels = OFFSET, .scale = 0.78},
+    {.layer = FRONT, .image = &FX_C_HORSE, .x = 303, .y = 382, .cels = OFFSET, .value = 20, .scale = 0.54},
     {.layer = FRONT, .image = &FX_C_HORSE, .x = 250, .y = 240, .cels = OFFSET, .value = 34, .scale = 0.35},
     {.layer = FRONT, .image = &FX_C_HORSE, .x = 928, .y = 210, .cels = OFFSET, .value = 12, .scale = 0.25},
 };

@@ -183,14 +183,16 @@ Kind KindOf(const std::string& image, CountryScene::Layer layer)
 }
 
 // The most a thing may stand, in the heights of the country's front doors (a door is some 2.1 m):
-// a person a little under a door, a car lower, a poppy at a person's knee.
+// a person a little under a door, a car lower, a horse with its head up a little over, a cow
+// lower, a dog and a poppy at a person's knee.
 const std::map<std::string, double>& TallestInDoors()
 {
     static const std::map<std::string, double> tallest = {
         {"FX_C_PPL1", 1.0}, {"FX_C_PPL2", 1.0}, {"FX_C_PPL3", 1.0},  {"GC1_CAR", 0.9},
         {"GC4_CAR1", 0.9},  {"GC4_CAR2", 0.9},  {"FX_C_CAR1", 0.9},  {"FX_C_CAR2", 0.9},
         {"FX_C_CAR3", 0.9}, {"FX_C_CAR4", 0.9}, {"FX_C_CAR5", 0.9},  {"GC2_BIC", 1.0},
-        {"GC4_FLOWER2", 0.4}, {"GC4_FLOWER", 1.0},
+        {"GC4_FLOWER2", 0.4}, {"GC4_FLOWER", 1.0},  {"FX_C_HORSE", 1.2}, {"FX_C_HORSE_L", 1.2},
+        {"GC5_COW", 0.9},     {"FX_C_DOG", 0.5},
     };
     return tallest;
 }
