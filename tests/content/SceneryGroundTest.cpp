@@ -417,6 +417,11 @@ std::vector<std::string> Faults(int country, const std::map<std::string, Piece>&
     return faults;
 }
 
+bool Mentions(const std::vector<std::string>& faults, const std::string& words)
+{
+    return std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.find(words) != std::string::npos; });
+}
+
 class SceneryGround : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -475,8 +480,7 @@ TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
     ground = mkcontent::GroundOf(0);
     ground.roads.push_back({{{300, 400}, {300, 700}}, {{340, 400}, {340, 700}}});
     faults = Faults(0, *pieces, places->at(0), ground);
-    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.find("GC0_BOAT: sails across a road's deck") != std::string::npos; }))
-        << ::testing::PrintToString(faults);
+    EXPECT_TRUE(Mentions(faults, "GC0_BOAT: sails across a road's deck")) << ::testing::PrintToString(faults);
     // China's temple without its chimney.
     ground = mkcontent::GroundOf(5);
     ground.chimneys.clear();
@@ -491,8 +495,7 @@ TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
     const mkcontent::Ground japanGround = mkcontent::GroundOf(2);
     double tallest = 0;
     faults = RowFaults(Scene{japanGround, places->at(2), *pieces}, cyclist, 6, &tallest);
-    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.find("shows over the roof of the Mission House") != std::string::npos; }))
-        << ::testing::PrintToString(faults);
+    EXPECT_TRUE(Mentions(faults, "GC2_BIC: shows over the roof of the Mission House")) << ::testing::PrintToString(faults);
     // France's poppies drawn as tall as its cars.
     std::map<std::string, Piece> tall = *pieces;
     Piece& poppy = tall.at("GC4_FLOWER2");

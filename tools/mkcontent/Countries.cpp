@@ -611,7 +611,8 @@ Ground GroundOf(int country) {
     if (country == 0) g.water.push_back(RiverOutline(kEnglandRiver));
     if (country == 1) g.water.push_back(RiverOutline(kGermanRiver));
     if (country == 2) g.trees = kJapanTrees;
-    const Road* const roads[kCountries] = {&kEnglandPath, &kGermanRoad, &kJapanLane, nullptr, &kFrenchBoulevard, nullptr, &kRussianRoad, &kUsaAvenue};
+    const Road* const roads[kCountries] = {&kEnglandPath,     &kGermanRoad, &kJapanLane,   nullptr,
+                                           &kFrenchBoulevard, nullptr,      &kRussianRoad, &kUsaAvenue};
     if (roads[country] != nullptr) g.roads.push_back(*roads[country]);
     if (country == 1)
         for (int i : kGermanSmokingHouses)
