@@ -105,7 +105,8 @@ const Row kJapan[] = {
     {.image = &GC2_FLOWER, .x = -42, .y = 495, .cels = FRAME_DELAY, .phase = 1,
      .tracks = "x 0:-42 3:500 5:500; alpha 0:255 2.5:255 3:0 5:0"},
     {.image = &FX_C_HORSE, .x = 267, .y = 186, .cels = FRAME_DELAY, .scale = 0.5},
-    {.image = &FX_C_HORSE_L, .x = 552, .y = 199, .cels = FRAME_DELAY, .scale = 0.8},
+    // The white horse grazes on the meadow left of the gate, clear of it.
+    {.image = &FX_C_HORSE_L, .x = 462, .y = 199, .cels = FRAME_DELAY, .scale = 0.8},
     // The dog trots in on the grass below the factory's sign; the cyclist rides the lane up from under the
     // bar and stops short of the gate.
     {.image = &FX_C_DOG, .cels = OFFSET, .scale = 0.55,

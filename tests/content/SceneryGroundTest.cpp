@@ -6,7 +6,8 @@
 // - a walker, animal, vehicle, flower or tree stands on the ground below the horizon, never in
 //   the water, never across a place's sign (the plate with its name under each building); drawn
 //   over a building it stands in front of it (its feet at the building's foot or lower), drawn
-//   behind one it is hidden by it, never showing over its roof or before its flag;
+//   behind one it is hidden by it, never showing over its roof or before its flag; drawn over
+//   what else the view stands in the open (a gate), it stands in front of it;
 // - a vehicle keeps to a road, and no road ends in a building;
 // - a bird or a leaf never crosses a sign, a haze drawn over the places never covers a building;
 // - smoke rises only from a chimney, of the view or of a place;
@@ -310,6 +311,11 @@ std::vector<std::string> RowFaults(const Scene& scene, const CountryScene::Row& 
             else if (inWater(footX, box.y1))
                 found.push_back("stands in the water");
         }
+        // Drawn over what stands in the open, it stands in front of it.
+        for (const Area& landmark : ground.landmarks)
+            if (stands && box.Meets(landmark) && box.y1 < landmark.y1 - 2)
+                found.push_back("stands before what the view draws at " + std::to_string(int(landmark.x0)) + "," +
+                                std::to_string(int(landmark.y0)) + ", though behind its foot");
         bool hidden = false;  // its feet behind a building
         for (const PlaceOnScreen& place : scene.places) {
             const Box body = place.Body();

@@ -44,6 +44,9 @@ const Road kFrenchBoulevard = {{{360, 420}, {700, 600}, {1040, 740}}, {{410, 408
 // Russia's road from the left edge into the distance, where it goes behind the birches.
 const Road kRussianRoad = {{{-100, 321}, {246, 301}}, {{-100, 362}, {120, 332}, {262, 303}}};
 const Road kUsaAvenue = {{{1040, 392}, {420, 500}, {-60, 580}}, {{1040, 426}, {420, 540}, {-60, 640}}};
+// What stands in the open: England's telephone box by the square, Japan's gate.
+const Area kTelephoneBox = {460, 368, 484, 416};
+const Area kJapanGate = {590, 240, 694, 318};
 // The tops of the chimneys the views draw, where their smoke rises.
 const Pt kChinaChimney = {166, 214};  // the hill temple's
 const Pt kFrenchChimney = {238, 236};  // the cottage's by the supplier
@@ -158,9 +161,10 @@ void England(Painter& p, double w, double h) {
         Band(p, {{380.0 + i * 10, y}, {1030, y - 6 + i * 3}}, {{380.0 + i * 10, y + 5}, {1030, y - 1 + i * 3}},
              Hex(0x3f6a30, 0.8));
     }
-    Rect(p, 462, 372, 20, 44, Hex(0xc0281e));
-    Rect(p, 465, 380, 14, 18, Hex(0xe8eef2));
-    Rect(p, 460, 368, 24, 6, Hex(0x8a1a14));
+    const Area& box = kTelephoneBox;
+    Rect(p, box.x0 + 2, box.y0 + 4, 20, box.y1 - box.y0 - 4, Hex(0xc0281e));
+    Rect(p, box.x0 + 5, box.y0 + 12, 14, 18, Hex(0xe8eef2));
+    Rect(p, box.x0, box.y0, 24, 6, Hex(0x8a1a14));
     Tree(p, 30, 330, 130, TreeKind::Round);
     Tree(p, 460, 290, 90, TreeKind::Round);
     Tree(p, 720, 300, 70, TreeKind::Round);
@@ -236,10 +240,11 @@ void Japan(Painter& p, double w, double h) {
     Band(p, kJapanLane.left, kJapanLane.right, Hex(0xd9c9a3));
     // The gate stands in the open between the mission house and the travel office, where no
     // building hides it.
-    Rect(p, 602, 248, 8, 70, Hex(0xc23b22));
-    Rect(p, 674, 248, 8, 70, Hex(0xc23b22));
-    Rect(p, 590, 240, 104, 9, Hex(0x2f3338));
-    Rect(p, 598, 258, 88, 6, Hex(0xc23b22));
+    const Area& gate = kJapanGate;
+    Rect(p, gate.x0 + 12, gate.y0 + 8, 8, gate.y1 - gate.y0 - 8, Hex(0xc23b22));
+    Rect(p, gate.x1 - 20, gate.y0 + 8, 8, gate.y1 - gate.y0 - 8, Hex(0xc23b22));
+    Rect(p, gate.x0, gate.y0, gate.x1 - gate.x0, 9, Hex(0x2f3338));
+    Rect(p, gate.x0 + 8, gate.y0 + 18, gate.x1 - gate.x0 - 16, 6, Hex(0xc23b22));
     FillEllipse(p, 700, 640, 120, 40, Hex(0x6aa0c4));
     FillEllipse(p, 690, 634, 80, 22, Hex(0x9cc6e0));
     for (const Pt& base : kJapanTrees) Tree(p, base.x, base.y, 110, TreeKind::Blossom);
@@ -609,6 +614,8 @@ Ground GroundOf(int country) {
     if (country < 0 || country >= kCountries) return g;
     g.horizon = kHorizon[country];
     if (country == 0) g.water.push_back(RiverOutline(kEnglandRiver));
+    if (country == 0) g.landmarks.push_back(kTelephoneBox);
+    if (country == 2) g.landmarks.push_back(kJapanGate);
     if (country == 1) g.water.push_back(RiverOutline(kGermanRiver));
     if (country == 2) g.trees = kJapanTrees;
     const Road* const roads[kCountries] = {&kEnglandPath,     &kGermanRoad, &kJapanLane,   nullptr,
