@@ -34,7 +34,7 @@ constexpr int kFlyingBird = 101;  // the effect definition of a bird crossing th
     Row{.layer = FRONT, .image = &FX_C_BIRD2, .x = 200, .y = 100, .cels = FLAP, .scale = 0.6,                      \
         .tracks = "flap; x 0:-100 14:800 14:-100 22:-100; y 0:200 7:40 14:160 22:160"},                             \
         Row{.layer = FRONT, .image = &FX_C_BIRD2, .x = 200, .y = 100, .cels = FLAP, .mirrored = true,               \
-            .tracks = "flap; x 0:-100 8:-100 8:800 18:-100; y 0:370 8:370 15:450 18:340"},                          \
+            .tracks = "flap; x 0:-100 8:-100 8:800 18:-100; y 0:370 8:370 15:386 18:340"},                          \
         Row{.layer = FRONT, .image = &FX_C_BIRD2, .x = 200, .y = 100, .cels = FLAP, .scale = 0.7, .mirrored = true, \
             .tracks = "flap; x 0:1024 4:1024 16:350 16:1024 20:1024; y 0:300 4:300 9:260 16:310 20:310"}
 
@@ -54,7 +54,8 @@ const Row kEngland[] = {
     // The boat sails along the river, from the left edge to past the right one, and comes again.
     {.image = &GC0_BOAT, .x = 1024, .y = 0, .scale = 0.5,
      .tracks = "x 0:-200 11.9:170 20.6:440 29.6:720 40:1040 55:1040; y 0:443 11.9:465 20.6:495 29.6:523 40:534 55:534"},
-    {.image = &FX_C_SMOKE, .x = 142, .y = 325, .cels = OFFSET},
+    // The factory's chimney smokes.
+    {.image = &FX_C_SMOKE, .x = 891, .y = 314, .cels = OFFSET},
     FLAPPING_BIRDS,
     {.image = &FX_C_PPL1, .cels = OFFSET,
      .tracks = "x 0:1024 8:1024 8:526 18:498 53:362 53:1024 55:1024; y 0:768 8:768 8:385 18:392 53:420 53:768 55:768"},
@@ -65,7 +66,7 @@ const Row kEngland[] = {
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
      .tracks = "x 0:682 2:720 5:730 8:750 10:740 19:660 22:682; y 0:392 2:383 5:407 8:430 10:440 19:398 22:392"},
     {.image = &FX_C_PPL3, .cels = OFFSET, .mirrored = true,
-     .tracks = "x 0:655 5:698 12:807 16:788 21:726 25:706 30:655; y 0:423 5:396 12:373 16:408 21:411 25:430 30:423"},
+     .tracks = "x 0:655 5:698 12:790 16:780 21:726 25:706 30:655; y 0:423 5:396 12:373 16:408 21:411 25:430 30:423"},
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
      .tracks = "x 0:738 2:698 8:762 14:688 18:689 25:738; y 0:386 2:383 8:427 14:405 18:381 25:386"},
     {.image = &FX_C_PPL3, .cels = OFFSET, .mirrored = true, .tracks = "x 0:663 3:655 5:664 9:687 11:663; y 0:381 3:393 5:384 9:383 11:381"},
@@ -73,16 +74,18 @@ const Row kEngland[] = {
 
 const Row kGermany[] = {
     LIGHT_BEAMS(kDayLight),
-    {.image = &FX_C_SMOKE, .x = 471, .y = 260, .cels = OFFSET},
-    {.image = &FX_C_SMOKE, .x = 496, .y = 264, .cels = OFFSET},
+    // The chimneys of two houses along the horizon.
+    {.image = &FX_C_SMOKE, .x = 446, .y = 168, .cels = OFFSET},
+    {.image = &FX_C_SMOKE, .x = 506, .y = 168, .cels = OFFSET},
     {.layer = FRONT, .image = &GC1_WATER, .x = 268, .y = 506, .cels = OFFSET},
     {.layer = FRONT, .image = &GC1_WATER, .x = 945, .y = 548, .cels = OFFSET},
     {.cels = DATA_ENTRY, .value = kFlyingBird},
     {.image = &FX_C_BIRD, .x = 0, .y = 50, .cels = OFFSET, .scale = 0.5, .tracks = "x 0:-100 10:-100 85:700; alpha 0:255 75:255 85:0"},
     {.image = &FX_C_BIRD, .x = 0, .y = 100, .cels = OFFSET, .scale = 0.5, .tracks = "x 0:800 75:100; alpha 0:255 50:255 67:0 75:0"},
     FLAPPING_BIRDS,
-    {.image = &GC1_CAR,
-     .tracks = "x 0:1024 5:842 8:712 9:679 13:570 20:570; y 0:324 5:301 8:321 9:321 13:288 20:288; alpha 0:255 13:255 15:0 20:0"},
+    // The car comes in on the road from the right, behind the travel office, into the village.
+    {.image = &GC1_CAR, .scale = 0.8,
+     .tracks = "x 0:1040 6:800 9:700 20:700; y 0:340 6:312 9:304 20:304; alpha 0:255 9:255 10:0 20:0"},
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
      .tracks = "x 0:388 10:453 18:456 23:456; y 0:277 10:259 18:231 23:231; alpha 0:255 16:255 18:0 23:0"},
     {.image = &FX_C_PPL1, .cels = OFFSET, .mirrored = true, .tracks = "x 0:431 10:433 25:575 30:575; y 0:283 10:318 25:337 30:337"},
@@ -102,10 +105,14 @@ const Row kJapan[] = {
     {.image = &GC2_FLOWER, .x = -42, .y = 495, .cels = FRAME_DELAY, .phase = 1,
      .tracks = "x 0:-42 3:500 5:500; alpha 0:255 2.5:255 3:0 5:0"},
     {.image = &FX_C_HORSE, .x = 267, .y = 186, .cels = FRAME_DELAY, .scale = 0.5},
-    {.image = &FX_C_HORSE_L, .x = 552, .y = 199, .cels = FRAME_DELAY, .scale = 0.8},
-    {.image = &FX_C_DOG, .cels = OFFSET, .scale = 0.7,
-     .tracks = "x 0:1024 7:897 13:840 18:840; y 0:500 7:416 13:330 18:330; alpha 0:255 8:255 9:0 18:0"},
-    {.image = &GC2_BIC, .cels = OFFSET, .tracks = "x 0:784 2:715 6:583 11:500 15:500; y 0:420 2:402 6:307 11:267 15:267; alpha 0:0 0.4:255 15:255"},
+    // The white horse grazes on the meadow left of the gate, clear of it.
+    {.image = &FX_C_HORSE_L, .x = 462, .y = 199, .cels = FRAME_DELAY, .scale = 0.8},
+    // The dog trots in on the grass below the factory's sign; the cyclist rides the lane up from under the
+    // bar and stops short of the gate.
+    {.image = &FX_C_DOG, .cels = OFFSET, .scale = 0.55,
+     .tracks = "x 0:1024 7:900 9:880 18:880; y 0:540 9:540 18:540; alpha 0:255 8:255 9:0 18:0"},
+    {.image = &GC2_BIC, .cels = OFFSET,
+     .tracks = "x 0:786 5:740 9:707 13:668 15:648 19:648; y 0:633 5:513 9:433 13:353 15:315 19:315; alpha 0:255 15:255 16:0 19:0"},
     {.cels = DATA_ENTRY, .value = kFlyingBird},
     FLOWER_PAIR(FRONT, GC2_FLOWER, 0, 255, 0),
     FLOWER_PAIR(FRONT, GC2_FLOWER, 9, 484, 136),
@@ -125,16 +132,17 @@ const Row kIndia[] = {
     {.layer = FRONT, .image = &GC3_CUP, .x = 344, .y = 500, .cels = CYCLE, .value = 1.5, .tracks = "sweep 0.06 8"},
     {.layer = FRONT, .image = &GC3_CUP, .x = 155, .y = 445, .cels = CYCLE, .value = 1.5, .scale = 0.7, .tracks = "sweep 0.06 8"},
     {.image = &GC3_CUP2, .x = 304, .y = 536, .cels = OFFSET, .tracks = "x 0:304 3:534 8:534; alpha 0:0 0.2:255 2.8:255 3:0 8:0"},
-    {.layer = FRONT, .image = &GC3_LEAF2, .x = 322, .y = 429, .cels = CYCLE, .value = 1, .phase = 0.5, .celClock = 0.5,
+    // The leaves blow below the places' signs, the dust along the sky over the buildings.
+    {.layer = FRONT, .image = &GC3_LEAF2, .x = 322, .y = 480, .cels = CYCLE, .value = 1, .phase = 0.5, .celClock = 0.5,
      .tracks = "x 0:322 3:657 8:657; alpha 0:0 0.2:255 2.5:255 3:0 8:0"},
-    {.layer = FRONT, .image = &GC3_LEAF2, .x = 252, .y = 364, .cels = CYCLE, .value = 1,
+    {.layer = FRONT, .image = &GC3_LEAF2, .x = 252, .y = 397, .cels = CYCLE, .value = 1,
      .tracks = "x 0:252 3:587 8:587; alpha 0:0 0.2:255 2.5:255 3:0 8:0"},
     {.image = &GC3_LEAF, .x = 130, .y = 215, .tracks = "x 0:130 1.6:1024; y 0:215 0.4:180 1.2:250 1.6:215; rot 0:0 1.6:2"},
     {.image = &FX_C_BIRD, .x = 0, .y = 30, .cels = OFFSET, .scale = 0.4, .tracks = "x 0:-100 10:-100 85:700; alpha 0:255 75:255 85:0"},
     {.layer = FRONT, .image = &FX_C_CLOUD, .x = -277, .y = -80, .colour = kDust, .tracks = "x 0:-277 8:1024 10:1024; alpha 0:0 0.5:128 10:128"},
     {.layer = FRONT, .image = &FX_C_CLOUD, .x = -328, .y = 41, .colour = kDust, .phase = 3.5,
      .tracks = "x 0:-328 8:1024 10:1024; alpha 0:0 0.5:128 10:128"},
-    {.layer = FRONT, .image = &FX_C_CLOUD, .x = 0, .y = 193, .colour = kDust, .tracks = "x 0:0 4:1024 8:1024; alpha 0:0 0.5:128 8:128"},
+    {.layer = FRONT, .image = &FX_C_CLOUD, .x = 0, .y = 123, .colour = kDust, .tracks = "x 0:0 4:1024 8:1024; alpha 0:0 0.5:128 8:128"},
 };
 
 const Cue kFranceCues[] = {{&SE_ENV_CAR, 12.0, false, 0.0}};
@@ -142,11 +150,13 @@ const Cue kFranceCues[] = {{&SE_ENV_CAR, 12.0, false, 0.0}};
 const Row kFrance[] = {
     {.x = 1024, .y = 50, .cels = DATA_ENTRY, .value = kFlyingBird},
     LIGHT_BEAMS(kDayLight),
-    {.layer = FRONT, .image = &FX_C_SMOKE, .x = 232, .y = 312, .cels = OFFSET},
+    // The cottage's chimney by the supplier smokes.
+    {.layer = FRONT, .image = &FX_C_SMOKE, .x = 206, .y = 148, .cels = OFFSET},
     {.image = &FX_C_DOG, .cels = OFFSET,
-     .tracks = "x 0:1020 25:880 35:744 50:744; y 0:612 25:530 35:449 50:449; scale 0:1 25:0.85 35:0.7 50:0.7"},
-    {.image = &GC4_CAR1, .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.85 2.2:1 9:1; alpha 0:0 0.4:255 9:255"},
-    {.image = &GC4_CAR2, .phase = 4.5, .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.85 2.2:1 9:1; alpha 0:0 0.4:255 9:255"},
+     .tracks = "x 0:1020 25:880 35:744 50:744; y 0:612 25:530 35:449 50:449; scale 0:0.55 25:0.5 35:0.45 50:0.45"},
+    {.image = &GC4_CAR1, .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.58 2.2:0.68 9:0.68; alpha 0:0 0.4:255 9:255"},
+    {.image = &GC4_CAR2, .phase = 4.5,
+     .tracks = "x 0:560 3.2:1024 9:1024; y 0:483 3.2:700 9:700; scale 0:0.58 2.2:0.68 9:0.68; alpha 0:0 0.4:255 9:255"},
     {.layer = FRONT, .image = &GC4_TREE, .x = 290, .y = 445},
     FLOWER_PAIR(FRONT, GC4_FLOWER2, 868, 440, 0),
     FLOWER_PAIR(FRONT, GC4_FLOWER2, 668, 362, 25),
@@ -170,9 +180,10 @@ const Row kChina[] = {
     {.layer = FRONT, .image = &GC5_WAVE, .x = 620, .y = 470, .cels = CYCLE, .value = 0.6, .phase = 7,
      .tracks = "scale 0:0 1:1 4:1 5:0 9:0"},
     {.layer = FRONT, .image = &FX_C_SMOKE, .x = 133, .y = 129, .cels = OFFSET},
-    {.layer = FRONT, .image = &GC5_COW, .x = 900, .y = 484, .cels = OFFSET},
-    {.layer = FRONT, .image = &FX_C_HORSE_L, .x = 388, .y = 265, .cels = OFFSET},
-    {.layer = FRONT, .image = &FX_C_HORSE, .x = 303, .y = 382, .cels = OFFSET, .value = 20},
+    // The cow and the two near horses as big as the places' doors make them.
+    {.layer = FRONT, .image = &GC5_COW, .x = 900, .y = 484, .cels = OFFSET, .scale = 0.75},
+    {.layer = FRONT, .image = &FX_C_HORSE_L, .x = 388, .y = 265, .cels = OFFSET, .scale = 0.78},
+    {.layer = FRONT, .image = &FX_C_HORSE, .x = 303, .y = 382, .cels = OFFSET, .value = 20, .scale = 0.54},
     {.layer = FRONT, .image = &FX_C_HORSE, .x = 250, .y = 240, .cels = OFFSET, .value = 34, .scale = 0.35},
     {.layer = FRONT, .image = &FX_C_HORSE, .x = 928, .y = 210, .cels = OFFSET, .value = 12, .scale = 0.25},
 };
@@ -186,7 +197,8 @@ const Row kChina[] = {
         Row{.layer = layer_, .image = &FX_C_CAR4, .phase = p4, .tracks = path},                                \
         Row{.layer = layer_, .image = &FX_C_CAR5, .phase = p5, .tracks = path}
 
-constexpr const char* kMoscowCarPath = "x 0:407 7:64 10:64; y 0:310 7:350 10:350; alpha 0:0 0.5:255 10:255";
+// Out of the distance behind the birches, growing as they come, and off the left edge.
+constexpr const char* kMoscowCarPath = "x 0:218 7:-72 10:-72; y 0:282 7:309 10:309; scale 0:0.35 7:0.85 10:0.85; alpha 0:0 0.5:255 10:255";
 // A plane coming in from the right, shrinking and fading into the distance.
 constexpr const char* kLandingPlanePath =
     "x 0:1024 35:470 44:470; alpha 0:255 28:255 35:0 44:0; scale 0:1 28:0.8 35:0.3 44:0.3";
@@ -195,9 +207,10 @@ const Row kRussia[] = {
     SNOW(0), SNOW(1), SNOW(2), SNOW(3), SNOW(4), SNOW(5), SNOW(6), SNOW(7), SNOW(8), SNOW(9), SNOW(10),
     {.image = &GC6_PLANE3, .x = 0, .y = 100, .tracks = kLandingPlanePath},
     FIVE_CARS(BACK, kMoscowCarPath, 0, 2, 4, 6, 8),
-    {.image = &FX_C_SMOKE, .x = 440, .y = 263, .cels = OFFSET},
-    {.image = &FX_C_SMOKE, .x = 766, .y = 304, .cels = OFFSET},
-    {.image = &FX_C_SMOKE, .x = 890, .y = 324, .cels = OFFSET},
+    // The chimneys of three wooden houses.
+    {.image = &FX_C_SMOKE, .x = 174, .y = 166, .cels = OFFSET},
+    {.image = &FX_C_SMOKE, .x = 699, .y = 160, .cels = OFFSET},
+    {.image = &FX_C_SMOKE, .x = 919, .y = 172, .cels = OFFSET},
 };
 
 const Light kRussiaLights[] = {

@@ -32,6 +32,42 @@ const Lake kChinaLake = {562, 432, 172, 80};
 // The feet of Japan's cherry trees: on the hills and the meadow, none in the sky.
 const std::vector<Pt> kJapanTrees = {{440, 560}, {711, 185}, {931, 255}, {258, 415}, {40, 585}, {281, 565}, {856, 645}};
 
+// The roads the vehicles drive, as the views pave them.
+// England's path from the square down to the landing stage on the river's near bank.
+const Road kEnglandPath = {{{600, 470}, {594, 527}}, {{680, 470}, {688, 537}}};
+// Germany's road into the village from the right, behind the travel office.
+const Road kGermanRoad = {{{690, 329}, {800, 330}, {1100, 365}}, {{690, 341}, {800, 352}, {1100, 387}}};
+// Japan's lane from under the bar up between the mission house and the factory to the gate.
+const Road kJapanLane = {{{790, 700}, {742, 560}, {712, 480}, {676, 400}, {630, 318}},
+                         {{840, 700}, {786, 560}, {750, 480}, {708, 400}, {654, 318}}};
+const Road kFrenchBoulevard = {{{360, 420}, {700, 600}, {1040, 740}}, {{410, 408}, {760, 580}, {1040, 690}}};
+// Russia's road from the left edge into the distance, where it goes behind the birches.
+const Road kRussianRoad = {{{-100, 321}, {246, 301}}, {{-100, 362}, {120, 332}, {262, 303}}};
+const Road kUsaAvenue = {{{1040, 392}, {420, 500}, {-60, 580}}, {{1040, 426}, {420, 540}, {-60, 640}}};
+// What stands in the open: England's telephone box by the square, Japan's gate.
+const Area kTelephoneBox = {460, 368, 484, 416};
+const Area kJapanGate = {590, 240, 694, 318};
+// The tops of the chimneys the views draw, where their smoke rises.
+const Pt kChinaChimney = {166, 214};  // the hill temple's
+const Pt kFrenchChimney = {238, 236};  // the cottage's by the supplier
+// Germany's houses along the horizon, two of them with a chimney; Russia's wooden houses, three.
+constexpr double kGermanHouseLeft = 330, kGermanHouseStep = 60, kGermanHouseFoot = 318;
+constexpr int kGermanSmokingHouses[] = {2, 3};
+constexpr int kRussianSmokingHouses[] = {3, 6, 10};
+double RussianHouseLeft(int i) { return i < 6 ? 10 + i * 55 : 700 + (i - 6) * 55; }
+double RussianHouseFoot(int i) { return i < 6 ? 300 + (i % 2) * 6 : 300 + (i % 3) * 12; }
+// A chimney on the right slope of a gable roof 'w' wide over the wall's top at 'eaves', 'rise'
+// high: its top's middle.
+Pt ChimneyOnRoof(double x, double w, double eaves, double rise) {
+    const double cx = x + w * 0.7;
+    const double slope = eaves - rise + rise * (cx - (x + w / 2)) / (w / 2 + 3);
+    return {cx, slope - 10};
+}
+void DrawChimney(Painter& p, Pt top, double bottom, Colour brick) {
+    Rect(p, top.x - 3.5, top.y, 7, bottom - top.y, brick);
+    Rect(p, top.x - 4.5, top.y - 1, 9, 3, Mix(brick, Hex(0x000000), 0.35));
+}
+
 std::vector<Pt> Shifted(const std::vector<Pt>& line, double dy) {
     std::vector<Pt> out = line;
     for (Pt& q : out) q.y += dy;
@@ -114,18 +150,21 @@ void England(Painter& p, double w, double h) {
     Band(p, Shifted(river.near, 18), Shifted(river.near, 23), Hex(0x8fb5d2, 0.6));
     FillEllipse(p, 640, 410, 230, 68, kStone);
     FillEllipse(p, 640, 410, 200, 52, Hex(0xd8cdb0));
-    Band(p, {{560, 768}, {600, 470}}, {{720, 768}, {680, 470}}, kStone);
-    Line(p, 574, 520, 572, 590, 3, Hex(0x8d8470));
-    Line(p, 706, 528, 708, 600, 3, Hex(0x8d8470));
+    Band(p, kEnglandPath.left, kEnglandPath.right, kStone);
+    // The landing stage the path comes down to, a stone quay along the bank with two bollards.
+    Band(p, {{566, 514}, {716, 530}}, {{566, 525}, {716, 540}}, Hex(0xb3a88a));
+    Line(p, 566, 525, 716, 540, 2, Hex(0x8d8470));
+    for (double bx : {582.0, 700.0}) Rect(p, bx - 3, 512 + (bx - 566) * 0.107 - 6, 6, 8, Hex(0x4a4438));
     // Hedgerows over the far fields and a red telephone box by the square.
     for (int i = 0; i < 4; ++i) {
         const double y = 286 + i * 16;
         Band(p, {{380.0 + i * 10, y}, {1030, y - 6 + i * 3}}, {{380.0 + i * 10, y + 5}, {1030, y - 1 + i * 3}},
              Hex(0x3f6a30, 0.8));
     }
-    Rect(p, 462, 372, 20, 44, Hex(0xc0281e));
-    Rect(p, 465, 380, 14, 18, Hex(0xe8eef2));
-    Rect(p, 460, 368, 24, 6, Hex(0x8a1a14));
+    const Area& box = kTelephoneBox;
+    Rect(p, box.x0 + 2, box.y0 + 4, 20, box.y1 - box.y0 - 4, Hex(0xc0281e));
+    Rect(p, box.x0 + 5, box.y0 + 12, 14, 18, Hex(0xe8eef2));
+    Rect(p, box.x0, box.y0, 24, 6, Hex(0x8a1a14));
     Tree(p, 30, 330, 130, TreeKind::Round);
     Tree(p, 460, 290, 90, TreeKind::Round);
     Tree(p, 720, 300, 70, TreeKind::Round);
@@ -155,7 +194,9 @@ void Germany(Painter& p, double w, double h) {
     // Half-timbered houses, the river and the road along it.
     Scatter s(9);
     for (int i = 0; i < 7; ++i) {
-        const double x = 330 + i * 60, base = 318;
+        const double x = kGermanHouseLeft + i * kGermanHouseStep, base = kGermanHouseFoot;
+        for (int smoking : kGermanSmokingHouses)
+            if (smoking == i) DrawChimney(p, ChimneyOnRoof(x, 40, base - 34, 28), base - 40, Hex(0x6a4a3a));
         House(p, x, base, 40, 34, Hex(0xf1e6cf), Hex(0x9b3b22), 28, Hex(0xf3dd9a));
         Line(p, x, base - 17, x + 40, base - 17, 2, Hex(0x4a2a14));
         Line(p, x + 2, base - 34, x + 18, base - 17, 2, Hex(0x4a2a14));
@@ -164,8 +205,8 @@ void Germany(Painter& p, double w, double h) {
     // The river runs below the places' signs, where its ripples play.
     Band(p, kGermanRiver.near, kGermanRiver.far, kWater);
     Band(p, Shifted(kGermanRiver.near, 16), Shifted(kGermanRiver.near, 20), Hex(0xa9c7de, 0.6));
-    // The road to the travel office, where the car drives, above the office's sign.
-    Band(p, {{560, 328}, {800, 330}, {1040, 358}}, {{560, 342}, {800, 352}, {1040, 380}}, Hex(0x8d877c));
+    // The road the car drives into the village from the right, behind the travel office.
+    Band(p, kGermanRoad.left, kGermanRoad.right, Hex(0x8d877c));
     Tree(p, 40, 640, 180, TreeKind::Round);
     Tree(p, 980, 700, 170, TreeKind::Fir);
     (void)s;
@@ -196,14 +237,14 @@ void Japan(Painter& p, double w, double h) {
     Line(p, px, 90, px, 60, 3, Hex(0x2f3338));
     Grass(p, w, h, 270, Hex(0x96bb6a), Hex(0x5e8a40), 7);
     // The lane the bicycle rides, a torii gate and a pond.
-    Band(p, {{1040, 580}, {800, 440}, {600, 340}, {470, 300}}, {{1040, 640}, {860, 470}, {640, 350}, {490, 300}},
-         Hex(0xd9c9a3));
+    Band(p, kJapanLane.left, kJapanLane.right, Hex(0xd9c9a3));
     // The gate stands in the open between the mission house and the travel office, where no
     // building hides it.
-    Rect(p, 602, 248, 8, 70, Hex(0xc23b22));
-    Rect(p, 674, 248, 8, 70, Hex(0xc23b22));
-    Rect(p, 590, 240, 104, 9, Hex(0x2f3338));
-    Rect(p, 598, 258, 88, 6, Hex(0xc23b22));
+    const Area& gate = kJapanGate;
+    Rect(p, gate.x0 + 12, gate.y0 + 8, 8, gate.y1 - gate.y0 - 8, Hex(0xc23b22));
+    Rect(p, gate.x1 - 20, gate.y0 + 8, 8, gate.y1 - gate.y0 - 8, Hex(0xc23b22));
+    Rect(p, gate.x0, gate.y0, gate.x1 - gate.x0, 9, Hex(0x2f3338));
+    Rect(p, gate.x0 + 8, gate.y0 + 18, gate.x1 - gate.x0 - 16, 6, Hex(0xc23b22));
     FillEllipse(p, 700, 640, 120, 40, Hex(0x6aa0c4));
     FillEllipse(p, 690, 634, 80, 22, Hex(0x9cc6e0));
     for (const Pt& base : kJapanTrees) Tree(p, base.x, base.y, 110, TreeKind::Blossom);
@@ -310,10 +351,13 @@ void France(Painter& p, double w, double h) {
     for (int i = 0; i < 7; ++i)
         Band(p, {{-10, 560.0 + i * 28}, {330, 470.0 + i * 22}}, {{-10, 572.0 + i * 28}, {330, 480.0 + i * 22}},
              Hex(0x8a6bb8));
-    Band(p, {{360, 420}, {700, 600}, {1040, 740}}, {{410, 408}, {760, 580}, {1040, 690}}, Hex(0x9a9488));
+    Band(p, kFrenchBoulevard.left, kFrenchBoulevard.right, Hex(0x9a9488));
     Band(p, {{385, 414}, {730, 590}, {1040, 715}}, {{388, 413}, {733, 589}, {1040, 712}}, Hex(0xf2efe6));
     for (int i = 0; i < 5; ++i) Tree(p, 470 + i * 120, 440 + i * 56, 110 + i * 12, TreeKind::Poplar);
     Tree(p, 60, 440, 120, TreeKind::Round);
+    // A cottage by the supplier whose chimney smokes.
+    DrawChimney(p, kFrenchChimney, 258, Hex(0x9a5a3a));
+    House(p, 196, 294, 52, 38, Hex(0xeadfc6), Hex(0x5d6b84), 24, Hex(0x3a4660));
 }
 
 void China(Painter& p, double w, double h) {
@@ -344,7 +388,7 @@ void China(Painter& p, double w, double h) {
     // The hill temple with its chimney on the left.
     Rect(p, 120, 230, 90, 40, Hex(0xa8322a));
     FillPoly(p, {{100, 232}, {165, 200}, {230, 232}}, Hex(0x2f6a4a));
-    Rect(p, 160, 214, 12, 18, Hex(0x5a4a3a));
+    Rect(p, kChinaChimney.x - 6, kChinaChimney.y, 12, 18, Hex(0x5a4a3a));
     Grass(p, w, h, 290, Hex(0x8ab35d), Hex(0x5d8a3a), 29);
     // The lake under the waves, clear of the places around it; the pasture of the cow on the right,
     // fenced below the factory's sign; the horses graze on open ground.
@@ -384,11 +428,15 @@ void Russia(Painter& p, double w, double h) {
     Grass(p, w, h, 300, Hex(0xeef2f8), Hex(0xc9d3e2), 37);
     // The town's wooden houses with lit windows, the road through the snow.
     Scatter s(41);
+    // The two left of the birches are left out: the road goes into the distance there.
     for (int i = 0; i < 12; ++i) {
-        const double x = i < 6 ? 10 + i * 55 : 700 + (i - 6) * 55, base2 = 300 + (i % 3) * 12;
+        if (i == 4 || i == 5) continue;
+        const double x = RussianHouseLeft(i), base2 = RussianHouseFoot(i);
+        for (int smoking : kRussianSmokingHouses)
+            if (smoking == i) DrawChimney(p, ChimneyOnRoof(x, 44, base2 - 30, 18), base2 - 36, Hex(0x5a3a2a));
         House(p, x, base2, 44, 30, Hex(0x7a4a2a), Hex(0xe8eef6), 18, Hex(0xffd98a));
     }
-    Band(p, {{-10, 365}, {200, 345}, {420, 330}}, {{-10, 395}, {200, 372}, {420, 348}}, Hex(0x9aa4b4));
+    Band(p, kRussianRoad.left, kRussianRoad.right, Hex(0x9aa4b4));
     for (int i = 0; i < 5; ++i) Tree(p, 250 + i * 14, 300 + (i % 2) * 8, 90, TreeKind::Birch);
     Tree(p, 980, 640, 200, TreeKind::SnowFir);
     Tree(p, 40, 720, 220, TreeKind::SnowFir);
@@ -456,7 +504,7 @@ void Usa(Painter& p, double w, double h) {
     NightFront(p, 884, 262, 84, 396, 350, 2);
     NightFront(p, 590, 354, 64, 446, 446, 3);
     // The avenue the cars drive and its pavement.
-    Band(p, {{1040, 392}, {420, 500}, {-60, 580}}, {{1040, 426}, {420, 540}, {-60, 640}}, Hex(0x4a4a56));
+    Band(p, kUsaAvenue.left, kUsaAvenue.right, Hex(0x4a4a56));
     Band(p, {{1040, 408}, {420, 518}, {-60, 608}}, {{1040, 411}, {420, 521}, {-60, 612}}, Hex(0xf2d36a));
     Band(p, {{1040, 370}, {420, 470}, {-60, 540}}, {{1040, 392}, {420, 500}, {-60, 580}}, Hex(0x5e5a6a));
     for (int i = 0; i < 8; ++i) {
@@ -566,8 +614,20 @@ Ground GroundOf(int country) {
     if (country < 0 || country >= kCountries) return g;
     g.horizon = kHorizon[country];
     if (country == 0) g.water.push_back(RiverOutline(kEnglandRiver));
+    if (country == 0) g.landmarks.push_back(kTelephoneBox);
+    if (country == 2) g.landmarks.push_back(kJapanGate);
     if (country == 1) g.water.push_back(RiverOutline(kGermanRiver));
     if (country == 2) g.trees = kJapanTrees;
+    const Road* const roads[kCountries] = {&kEnglandPath,     &kGermanRoad, &kJapanLane,   nullptr,
+                                           &kFrenchBoulevard, nullptr,      &kRussianRoad, &kUsaAvenue};
+    if (roads[country] != nullptr) g.roads.push_back(*roads[country]);
+    if (country == 1)
+        for (int i : kGermanSmokingHouses)
+            g.chimneys.push_back(ChimneyOnRoof(kGermanHouseLeft + i * kGermanHouseStep, 40, kGermanHouseFoot - 34, 28));
+    if (country == 4) g.chimneys.push_back(kFrenchChimney);
+    if (country == 5) g.chimneys.push_back(kChinaChimney);
+    if (country == 6)
+        for (int i : kRussianSmokingHouses) g.chimneys.push_back(ChimneyOnRoof(RussianHouseLeft(i), 44, RussianHouseFoot(i) - 30, 18));
     if (country == 5) {
         std::vector<Pt> lake;
         for (int i = 0; i < 48; ++i)
@@ -602,17 +662,79 @@ bool PlaceByName(const std::string& name, Place* place) {
     return false;
 }
 
+namespace {
+
+// The measures of a place's building in its button: the wall from 'kWallLeft' across the width
+// less twice that, down to 'kWallFoot', its top by the place, and the roof's height over it.
+constexpr double kWallLeft = 22, kWallFoot = 106;
+
+double WallTop(Place place) {
+    switch (place) {
+    case Place::Cellar: return 64;
+    case Place::Mission: return 40;
+    case Place::Factory: return 50;
+    default: return 52;
+    }
+}
+
+double RoofHeight(Place place) {
+    switch (place) {
+    case Place::Supplier:
+    case Place::Mission: return 24;
+    case Place::Factory: return 16;
+    default: return 22;
+    }
+}
+
+// How far the highest point of a roof of the kind (its apex, spire or onion) rises over the top
+// of a roof 'h' high (a flat roof lies below it).
+double RoofRise(int kind, double h) {
+    switch (kind) {
+    case 1: return 10;
+    case 2:
+    case 5: return 3;
+    case 3: return 8;
+    case 6: return 24;
+    case 7: return 8 - h;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+Building BuildingOf(int country, Place place, double width) {
+    const Architecture a = ArchitectureOf(country);
+    const double x = kWallLeft, bw = width - 2 * kWallLeft, top = WallTop(place), h = RoofHeight(place);
+    Building b;
+    b.wall = {x, top, x + bw, kWallFoot};
+    b.sign = {2, kWallFoot, width - 2, 140};
+    if (place == Place::Factory) {
+        b.roof = {x, top - h, x + bw, top};
+        b.chimney = {x + bw - 24, top - 48, x + bw - 6, top};
+        b.chimneyTop = {x + bw - 15, top - 48};
+    } else {
+        b.roof = {x - 12, top - h - RoofRise(a.roof_kind, h), x + bw + 12, top};
+    }
+    if (place == Place::Mission) b.flag = {x + bw - 9, top - 34, x + bw + 14, top};
+    const double mid = width / 2;
+    switch (place) {
+    case Place::Cellar: b.door = {mid - 18, kWallFoot - 40, mid + 18, kWallFoot}; break;
+    case Place::Supplier: b.door = {x + bw - 28, top + 18, x + bw - 8, kWallFoot}; break;
+    case Place::Mission: b.door = {mid - 12, kWallFoot - 30, mid + 12, kWallFoot}; break;
+    case Place::Travel: b.door = {mid - 16, kWallFoot - 32, mid + 16, kWallFoot}; break;
+    case Place::Factory: b.door = {mid - 16, kWallFoot - 30, mid + 16, kWallFoot}; break;
+    }
+    return b;
+}
+
 void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const std::string& words, bool hover) {
     Architecture a = ArchitectureOf(country);
     const Colour accent = style::kCountryAccent[country];
-    const double w = cel.w, x = 22, bw = w - 44, base = 106;
+    const double w = cel.w, x = kWallLeft, bw = w - 2 * kWallLeft, base = kWallFoot;
     if (hover) Glow(p, w / 2, 66, 78, Hex(0xffe08a, 0.65));
     // Ground under the building.
     FillEllipse(p, w / 2, base + 2, bw * 0.62, 8, Hex(0x000000, 0.25));
-    double top = 52;
-    if (place == Place::Cellar) top = 64;
-    if (place == Place::Mission) top = 40;
-    if (place == Place::Factory) top = 50;
+    const double top = WallTop(place);
     const Colour wall = hover ? Mix(a.wall, Hex(0xffffff), 0.18) : a.wall;
     Rect(p, x, top, bw, base - top, wall);
     cairo_new_path(p.Cr());
@@ -632,7 +754,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
     const Colour window = a.night || hover || a.roof_kind == 6 ? Hex(0xffd98a) : Hex(0x3a4a5e);
     switch (place) {
     case Place::Cellar: {
-        Roof(p, a, x, top - 22, bw, 22);
+        Roof(p, a, x, top - RoofHeight(place), bw, RoofHeight(place));
         // The arched door down to the cellar and the barrels beside it.
         ArchPath(p, w / 2, base, 18, base - 22);
         p.Source(Hex(0x3a2412));
@@ -645,7 +767,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
         break;
     }
     case Place::Supplier: {
-        Roof(p, a, x, top - 24, bw, 24);
+        Roof(p, a, x, top - RoofHeight(place), bw, RoofHeight(place));
         // The shop window under a striped awning, crates by the door.
         Rect(p, x + 8, top + 22, bw * 0.55, 28, Hex(0xdfe8ee));
         for (int i = 0; i < 4; ++i) FillEllipse(p, x + 18 + i * 14, top + 42, 5, 7, style::kCountryAccent[(country + i) % 8]);
@@ -659,7 +781,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
         break;
     }
     case Place::Mission: {
-        Roof(p, a, x, top - 24, bw, 24);
+        Roof(p, a, x, top - RoofHeight(place), bw, RoofHeight(place));
         // A round window, a porch and the house's flag.
         FillEllipse(p, w / 2, top + 16, 9, 9, window);
         Rect(p, w / 2 - 12, base - 30, 24, 30, Hex(0x5a3218));
@@ -671,7 +793,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
         break;
     }
     case Place::Travel: {
-        Roof(p, a, x, top - 22, bw, 22);
+        Roof(p, a, x, top - RoofHeight(place), bw, RoofHeight(place));
         // The station's clock, its gate and the rails in front.
         FillEllipse(p, w / 2, top + 14, 11, 11, style::kPorcelain);
         Ellipse(p, w / 2, top + 14, 11, 11);
@@ -693,7 +815,7 @@ void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const
         for (int i = 0; i < 4; ++i)
             FillPoly(p, {{x + i * bw / 4, top}, {x + i * bw / 4, top - 16}, {x + (i + 1) * bw / 4, top}}, a.roof);
         Rect(p, x + bw - 22, top - 44, 14, 44, Hex(0x8a3a2a));
-        Rect(p, x + bw - 24, top - 48, 18, 6, Hex(0x5a2a1a));
+        Rect(p, x + bw - 24, top - 48, 18, 6, Hex(0x5a2a1a));  // the chimney's top, where its smoke rises
         Windows(p, x + 4, top + 8, bw - 8, 24, 5, 1, Hex(0x3a4a5e), Hex(0xffb060), hover ? 1.0 : 0.6, 7);
         Rect(p, w / 2 - 16, base - 30, 32, 30, Hex(0x4a3a2a));
         for (int i = 0; i < 4; ++i) Line(p, w / 2 - 16, base - 24 + i * 7, w / 2 + 16, base - 24 + i * 7, 1, Hex(0x2a1a0a));

@@ -20,12 +20,26 @@ void DrawCountryView(Painter& p, const Cel& cel, int country);
 
 // What the ground of a country's view is, for the scenery that stands or floats on it: the line
 // above which nothing stands (where its grass or its hills begin below the sky), the outlines of
-// its water (rivers and lakes) and the feet of the trees it draws in the open, as the view draws
-// them.
+// its water (rivers and lakes), of its roads (where its vehicles drive, a bridge's deck among
+// them), the feet of the trees it draws in the open, the tops of its chimneys (where smoke
+// rises) and what else stands in the open (a gate, a telephone box: nothing behind its foot is
+// drawn over it), as the view draws them.
+// A rectangle of a picture, from its top left (x0, y0) to its bottom right (x1, y1).
+struct Area {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+// A road: a band between two poly-lines, from one end to the other.
+struct Road {
+    std::vector<world::Pt> left, right;
+};
 struct Ground {
     double horizon = 0;
     std::vector<std::vector<world::Pt>> water;
+    std::vector<Road> roads;
     std::vector<world::Pt> trees;
+    std::vector<world::Pt> chimneys;
+    std::vector<Area> landmarks;
 };
 Ground GroundOf(int country);
 // Clouds on a clear ground whose left and right edges join.
@@ -34,6 +48,16 @@ void DrawSkyStrip(Painter& p, const Cel& cel, int country);
 // The places of a country screen, in the order of their button ids.
 enum class Place { Cellar, Supplier, Mission, Travel, Factory };
 bool PlaceByName(const std::string& name, Place* place);
+// Where a place's button draws its building, in the button's own pixels: the wall (the front, down
+// to the foot of the building), the roof over it up to its highest point (a spire, an onion, a
+// saw-tooth), its door, the mission house's flag on its pole, the factory's chimney with the top
+// its smoke rises from, and the sign with its frame across the foot of the picture. Empty where
+// the place has none.
+struct Building {
+    Area wall, roof, door, flag, chimney, sign;
+    world::Pt chimneyTop{0, 0};
+};
+Building BuildingOf(int country, Place place, double width = 160);
 // A building of the country with its sign; 'hover' is the lit look laid over it.
 void DrawPlaceButton(Painter& p, const Cel& cel, int country, Place place, const std::string& words, bool hover);
 

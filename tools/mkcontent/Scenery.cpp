@@ -148,8 +148,13 @@ void Smoke(Painter& p, const Cel& c) {
 }
 
 void Walker(Painter& p, const Cel& c, Colour coat, Colour legs, bool hat) {
-    // A person walking to the right, legs and arms swinging through the cels (a design 24 x 48).
+    // A person walking to the right, legs and arms swinging through the cels (a design 24 x 48),
+    // drawn at two thirds of the design on its feet at the foot of the cel: a little lower than
+    // the places' doors.
     DesignBox box(p, c, 24, 48);
+    cairo_translate(p.Cr(), 12, 46);
+    cairo_scale(p.Cr(), 0.64, 0.64);
+    cairo_translate(p.Cr(), -12, -46);
     const double t = Phase(c) * 2 * M_PI, swing = std::sin(t) * 4.5;
     const Colour skin = Hex(0xe0b48a), shoe = Hex(0x2a2018), sleeve = Darker(coat, 0.2);
     const Pt hip{12, 30}, shoulder{12, 18};
@@ -341,8 +346,12 @@ void Petals(Painter& p, const Cel& c, Colour a, Colour b) {
 
 void Bicycle(Painter& p, const Cel& c) {
     // A cyclist riding to the left (a design 48 x 48): the wheels and the pedals turn through the
-    // cels, the legs follow the pedals.
+    // cels, the legs follow the pedals. Drawn at two thirds of the design on its wheels at the
+    // foot of the cel, a little lower than the places' doors.
     DesignBox box(p, c, 48, 48);
+    cairo_translate(p.Cr(), 24, 46);
+    cairo_scale(p.Cr(), 0.66, 0.66);
+    cairo_translate(p.Cr(), -24, -46);
     const double t = Phase(c) * 2 * M_PI;
     const Pt front{10, 37}, rear{38, 37}, crank{24, 37}, seat{30, 24}, head{13, 23};
     const Colour frame = Hex(0xb0362a), shirt = Hex(0x2c5a8c), trousers = Hex(0x3a3a44), skin = Hex(0xe0b48a);
@@ -440,16 +449,17 @@ void Snake(Painter& p, const Cel& c) {
     for (int k = 0; k < 3; ++k) Line(p, w * 0.3, h * (0.77 + k * 0.08), w * 0.7, h * (0.77 + k * 0.08), 1, Hex(0x8a6030));
 }
 
-void Flower(Painter& p, const Cel& c, Colour petal, Colour heart, double sizeShare) {
-    // A flower on its stem swaying in the breeze; the stem bends with the cel.
-    const double t = Phase(c) * 2 * M_PI, sway = std::sin(t) * c.w * 0.12;
-    const double hx = c.w / 2 + sway, hy = c.h * 0.3, r = c.w * sizeShare;
+void Flower(Painter& p, const Cel& c, Colour petal, Colour heart, double r, double tall) {
+    // A flower 'tall' pixels high on its stem from the foot of the cel, its head 'r' across each
+    // way, swaying in the breeze; the stem bends with the cel.
+    const double t = Phase(c) * 2 * M_PI, sway = std::sin(t) * tall * 0.12, foot = c.h - 1;
+    const double hx = c.w / 2 + sway, hy = foot - tall + r * 1.05, stem = foot - hy;
     cairo_t* cr = p.Cr();
     cairo_new_path(cr);
-    cairo_move_to(cr, c.w / 2, c.h);
-    cairo_curve_to(cr, c.w / 2, c.h * 0.7, hx, c.h * 0.5, hx, hy);
-    Stroke(p, 2, Hex(0x3f7a2a));
-    FillEllipse(p, c.w / 2 + sway * 0.3 - 6, c.h * 0.7, 6, 3, Hex(0x4f8a2a));
+    cairo_move_to(cr, c.w / 2, foot);
+    cairo_curve_to(cr, c.w / 2, foot - stem * 0.45, hx, foot - stem * 0.7, hx, hy);
+    Stroke(p, std::max(1.0, tall / 28), Hex(0x3f7a2a));
+    FillEllipse(p, c.w / 2 + sway * 0.3 - r * 0.7, foot - stem * 0.4, r * 0.7, r * 0.35, Hex(0x4f8a2a));
     for (int k = 0; k < 6; ++k) {
         const double a = k * M_PI / 3;
         FillEllipse(p, hx + std::cos(a) * r * 0.6, hy + std::sin(a) * r * 0.6, r * 0.45, r * 0.45, petal);
@@ -674,8 +684,9 @@ const std::map<std::string, Drawer>& Pieces() {
         {"snake", Snake},
         {"sedan1", [](Painter& p, const Cel& c) { Car(p, c, Hex(0x7a3f8c), false); }},
         {"sedan2", [](Painter& p, const Cel& c) { Car(p, c, Hex(0xc07a1c), false); }},
-        {"sunflower", [](Painter& p, const Cel& c) { Flower(p, c, Hex(0xf2c230), Hex(0x6a4a1a), 0.22); }},
-        {"poppy", [](Painter& p, const Cel& c) { Flower(p, c, Hex(0xd8302a), Hex(0x2a1a1a), 0.18); }},
+        // A sunflower about a person's height, a poppy at a person's knee.
+        {"sunflower", [](Painter& p, const Cel& c) { Flower(p, c, Hex(0xf2c230), Hex(0x6a4a1a), 7, 27); }},
+        {"poppy", [](Painter& p, const Cel& c) { Flower(p, c, Hex(0xd8302a), Hex(0x2a1a1a), 3.6, 11); }},
         {"plane_tree", [](Painter& p, const Cel& c) { Tree(p, c.w / 2, c.h - 2, c.h - 4, TreeKind::Round); }},
         {"fish", Fish},
         {"paper_lantern", PaperLantern},
