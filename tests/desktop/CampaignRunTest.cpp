@@ -90,6 +90,7 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
                 for (const std::string& problem : tutorial.mProblems)
                     out << "problem tutorial: " << problem << '\n';
                 out << "tutorial-end " << g.GetCurrentProfile().day << ' ' << g.GetCurrentProfile().money << '\n';
+                walker.Heard(tutorial.mLastPage);
             }
             if (!closing && (!walker.Act() || g.mUpdateCount > 3000000)) {
                 closing = true;
@@ -207,7 +208,7 @@ TEST(CampaignRun, AWalkOverContentWithoutANeededRecipeStopsWhereThePlayerIsStuck
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("stuck at the factory in "), std::string::npos);
     EXPECT_NE(problems[0].find("blueprint chooser"), std::string::npos);
-    EXPECT_NE(problems[0].find("quest 14:"), std::string::npos);
+    EXPECT_NE(problems[0].find("quest \"The Rhine fair\": Sell 20 Rhine Plates in one sale"), std::string::npos);
     std::vector<int> finished;
     for (const std::string& line : Lines(report, "quest"))
         finished.push_back(std::stoi(line));

@@ -426,6 +426,8 @@ bool TutorialWalker::Act()
         return true;
     }
     const int step = frame->mStepId;
+    if (auto shown = frame->mSteps.find(step); shown != frame->mSteps.end())
+        mLastPage = shown->second.Des;
     if (step != mStep) {
         if (frame->mSteps.count(mStep) != 0) {
             mLeftStep = mStep;

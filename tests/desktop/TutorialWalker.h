@@ -60,6 +60,8 @@ public:
     // walk is over: the tutorial ended, or a step did not pass.
     bool Act();
 
+    // The words of the last page the tutorial showed.
+    std::string mLastPage;
     // One line per fault: a named control outside its open rectangle, a step that did not pass.
     std::vector<std::string> mProblems;
     // The steps in the order they were met, and what each one named.
