@@ -55,6 +55,8 @@ constexpr int kSettle = 60;
 constexpr int kMovePace = 6;
 // Updates a glaze must show, drawn and uncovered, before a person has seen it: a quarter second.
 constexpr int kLookUpdates = 25;
+// Updates a board of covered bowls may stand with nothing known to open before the walk stops.
+constexpr int kStall = 300;
 // How far a bowl's cover must hang up for its glaze to be made out: half its full lift.
 constexpr int kHalfLift = 25;
 // Mini-games one set-up may take before the walk counts as stuck: a game that ends short of what
@@ -705,6 +707,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         mInMiniGame = true;
         mMovedInGame = false;
         mLongestShow = 0;
+        mStalled = 0;
         mBowls.clear();
         mBowlShown.clear();
         ++mCounts.miniGames;
@@ -728,7 +731,20 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
             return;
         }
         Press<MgUi>(MgUi::ID_END);
+    } else if (glaze != nullptr && move == nullptr && glaze->mStarted && !glaze->mFinished && !glaze->mBoxes.empty() &&
+               std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(),
+                           [](const auto& b) { return b.second == nullptr || (b.second->mReady && !b.second->mOpen && !b.second->mWrong); })) {
+        // Every bowl of the board covered, and none seen to hold a glaze the piece lacks: a
+        // player who knows the game sees this within a second.
+        if (++mStalled < kStall)
+            return;
+        if (mLongestShow < kLookUpdates)
+            Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
+                    std::to_string(mLongestShow) + " updates in a row, a look takes " + std::to_string(kLookUpdates) + ")");
+        else
+            Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
+        mStalled = 0;
         // The game is looked at before its first move only: its pictures are the same after.
         auto look = std::move(mLook);
         if (mMovedInGame)
@@ -893,6 +909,16 @@ void CampaignWalker::ReadDetails(GamePhase& phase)
             notes.lines.emplace_back(target.SubDes);
         mQuests[full->mQuest->Des] = notes;
         mPlan.task = Task::None;
+        // Its first line says whom it was taken from, and where.
+        const auto first = std::find_if(notes.lines.begin(), notes.lines.end(), [](const QuestLine& l) { return l.mKind == QuestLine::TALK; });
+        const char* const places[] = {"Cellar", "Supplier", "Mission House"};
+        if (first != notes.lines.end() && mOfferedAt.first >= 0 && mOfferedAt.second >= 0 && mOfferedAt.second < 3 &&
+            (CountryNamed(first->mCountry) != mOfferedAt.first || strcasecmp(first->mPlace.c_str(), places[mOfferedAt.second]) != 0)) {
+            Problem("quest \"" + full->mQuest->Des + "\" says \"" + first->mText + "\", but it was offered at the " +
+                    places[mOfferedAt.second] + " in " + CountryName(mGame, mOfferedAt.first) + ": heard \"" + mWords + "\"");
+            return;
+        }
+        mOfferedAt = {-1, -1};
     }
     Press<MissionFull>(MissionFull::ID_OK, kSettle);
 }
@@ -932,6 +958,7 @@ void CampaignWalker::AfterTalk()
         }
     } else if (!title.empty()) {
         mWords = mHeard;  // the offer of a new quest
+        mOfferedAt = {mPlan.country, mPlan.place};
     }
 }
 

@@ -190,6 +190,7 @@ private:
     bool mPagedOut = false;    // both ends reached: what was looked for is not there
     std::map<std::pair<int, int>, int> mBowls;  // glaze seen long enough in the bowl at a place of the board
     std::map<std::pair<int, int>, int> mBowlShown;  // updates the bowl at a place has shown its glaze in a row
+    int mStalled = 0;        // updates a covered board stood with no bowl known to open
     int mLongestShow = 0;    // the most updates in a row a bowl of the game showed its glaze
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
@@ -199,6 +200,7 @@ private:
     std::string mTabBefore;  // the tab's step when the talk began
     std::string mTabTitle, mTabStep;  // what the quest tab showed when last looked at
     bool mTabStale = true;   // a talk or sale since: the tab is to be looked at again
+    std::pair<int, int> mOfferedAt{-1, -1};  // the country and place where the quest being read was offered
     std::set<int> mAsked;    // country * 10 + place asked for work since the tab emptied
     std::map<std::string, int> mTalks;  // quest and line -> talks, to catch a step that never readies
     Plan mPlan;
