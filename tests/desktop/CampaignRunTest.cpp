@@ -107,6 +107,13 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
             << " moves " << c.moves << " tutor-pages " << c.tutorPages << " blueprints " << c.blueprints << " factories " << c.factoriesBought
             << " keys " << walker.Keys() << " lowest-money " << walker.mLowestMoney << " updates "
             << game->mUpdateCount << " screens-drawn " << game->mDrawings << '\n';
+        const char* const kinds[] = {"machine-rates", "shaping-stars", "glaze-stars"};
+        for (int kind = 0; kind < 3; ++kind) {
+            out << "results " << kinds[kind];
+            for (auto [result, games] : c.results[kind])
+                out << ' ' << result << 'x' << games;
+            out << '\n';
+        }
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
@@ -132,6 +139,8 @@ void WalkTheCampaign(bool playTutorial)
         std::printf("%s\n", line.c_str());
     for (const std::string& line : Lines(report, "count"))
         std::printf("%s\n", line.c_str());
+    for (const std::string& line : Lines(report, "results"))
+        std::printf("results (result x games) %s\n", line.c_str());
     EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
     // Each production mini-game was played on its screen, and the two pages of the reward that
     // explains the first factory abroad were read.

@@ -51,9 +51,12 @@ constexpr int kRetry = 5;
 // Scrollbar pages turned looking for one card, country or blueprint before it counts as missing.
 constexpr int kMaxPages = 200;
 constexpr int kSettle = 60;
-// Updates between two clicks in a mini-game.
-constexpr int kMovePace = 6;
-// Updates a glaze must show, drawn and uncovered, before a person has seen it: a quarter second.
+// Updates between two clicks in a mini-game: a click every half second, a swap a second.
+constexpr int kMovePace = 50;
+// Updates of a round of a mini-game before its first move: a person takes in the board.
+constexpr int kFirstSecond = 100;
+// Updates a glaze must show, drawn and uncovered, before a person has seen it, and a piece
+// before a person acts on it: a quarter second.
 constexpr int kLookUpdates = 25;
 // Updates a board of covered bowls may stand with nothing known to open before the walk stops.
 constexpr int kStall = 300;
@@ -225,9 +228,21 @@ bool CampaignWalker::Act()
     GamePhase* phase = Phase();
     // The bowls of Glaze Selection are looked at while they show their glazes, whatever the
     // hands are doing.
-    if (auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr)
+    if (auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
             WatchBowls(*glaze);
+        // The piece to move next is looked at for as long as a person needs before acting on
+        // it; the round's first second passes before any move.
+        if (MgSkeleton* game = host->mGame; game != nullptr && game->mStarted && !game->mFinished) {
+            if (mRoundFrom < 0)
+                mRoundFrom = mGame.mUpdateCount;
+            auto* glaze = dynamic_cast<MgGlaze*>(game);
+            const Widget* piece = glaze != nullptr ? NextBowl(*glaze) : NextMove(*phase);
+            if (piece != mEyed || (piece != nullptr && !mHands.Listed(piece)))
+                mEyedFrom = mGame.mUpdateCount;
+            mEyed = piece;
+        }
+    }
     if (mWait > 0) {
         --mWait;
         return true;
@@ -708,6 +723,9 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         mMovedInGame = false;
         mLongestShow = 0;
         mStalled = 0;
+        mRoundFrom = -1;
+        mEyed = nullptr;
+        mResultNoted = false;
         mBowls.clear();
         mBowlShown.clear();
         ++mCounts.miniGames;
@@ -725,6 +743,15 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
+        if (!mResultNoted) {
+            mResultNoted = true;
+            if (auto* machine = dynamic_cast<MgWine*>(game))
+                ++mCounts.results[0][machine->mFinalScore];
+            else if (auto* shaping = dynamic_cast<MgPuzzle*>(game))
+                ++mCounts.results[1][shaping->mStars];
+            else if (glaze != nullptr)
+                ++mCounts.results[2][glaze->mGrade];
+        }
         if (glaze != nullptr && mLongestShow < kLookUpdates) {
             Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
                     std::to_string(mLongestShow) + " updates in a row, a look takes " + std::to_string(kLookUpdates) + ")");
@@ -745,6 +772,8 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
             Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
         mStalled = 0;
+        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates || mGame.mUpdateCount - mRoundFrom < kFirstSecond)
+            return;
         // The game is looked at before its first move only: its pictures are the same after.
         auto look = std::move(mLook);
         if (mMovedInGame)

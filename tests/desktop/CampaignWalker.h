@@ -59,6 +59,9 @@ public:
         int tutorPages = 0;   // tutorial pages a reward opened, read through
         int blueprints = 0;   // blueprints chosen in a factory
         int factoriesBought = 0;
+        // What the mini-games ended with: the Production Machine's rate, the stars of Refine
+        // Shaping and of Glaze Selection -> games.
+        std::map<int, int> results[3];
     };
 
     // `send` carries the mini-games' clicks to the game's window.
@@ -190,6 +193,10 @@ private:
     bool mPagedOut = false;    // both ends reached: what was looked for is not there
     std::map<std::pair<int, int>, int> mBowls;  // glaze seen long enough in the bowl at a place of the board
     std::map<std::pair<int, int>, int> mBowlShown;  // updates the bowl at a place has shown its glaze in a row
+    int mRoundFrom = -1;     // the update the mini-game's play began
+    const Quor::Widget* mEyed = nullptr;  // the piece to move next, looked at
+    int mEyedFrom = 0;       // since this update
+    bool mResultNoted = false;
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
     int mLongestShow = 0;    // the most updates in a row a bowl of the game showed its glaze
     std::map<std::string, QuestNotes> mQuests;  // by title
