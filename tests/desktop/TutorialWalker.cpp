@@ -351,10 +351,13 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     // A mini-game's end button comes when its game is over; until then the player plays.
     if (s.Pass == MgUi::ID_END && host != nullptr) {
         if (mini != nullptr && !mini->mFinished) {
-            t.widget = NextMove(phase);
+            auto* machine = dynamic_cast<MgWine*>(mini);
+            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : NextMove(phase);
             t.what = "a move";
             return t;
         }
+        if (auto* machine = dynamic_cast<MgWine*>(mini))
+            mMachineResult = machine->mFinalScore;
         if (Usable(host->mEndButton)) {
             t.widget = host->mEndButton;
             t.what = "end";
@@ -372,6 +375,31 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
             t.widget = button;
     t.what = "button " + std::to_string(s.Pass);
     return t;
+}
+
+Widget* TutorialWalker::WorstMove(MgWine& machine)
+{
+    // The second click of a swap begun.
+    if (machine.mSelectedPiece >= 0 && machine.mSelectedPiece == mPairFirst && machine.mPieces.count(mPairSecond))
+        return machine.mPieces.at(mPairSecond);
+    // A row in reach that came in the recipe's order is put out of it: its first two pieces
+    // swapped. The rows out of order are left as they come.
+    std::map<int, std::map<int, MgWinePiece*>> rows;
+    for (auto& [id, piece] : machine.mPieces)
+        rows[piece->mRow][piece->mColumn] = piece;
+    for (auto& [r, row] : rows) {
+        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
+            const MgWinePiece* p = entry.second;
+            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
+        });
+        const bool ordered = std::all_of(row.begin(), row.end(), [](const auto& entry) { return entry.second->mMaterial == entry.first; });
+        if (!reachable || !ordered || row.size() < 2 || row.begin()->second->mMaterial == std::next(row.begin())->second->mMaterial)
+            continue;
+        mPairFirst = row.begin()->second->mPieceId;
+        mPairSecond = std::next(row.begin())->second->mPieceId;
+        return row.begin()->second;
+    }
+    return nullptr;
 }
 
 bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
