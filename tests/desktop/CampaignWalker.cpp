@@ -55,13 +55,10 @@ constexpr int kSettle = 60;
 constexpr int kMovePace = 50;
 // Updates of a round of a mini-game before its first move: a person takes in the board.
 constexpr int kFirstSecond = 100;
-// Updates a glaze must show, drawn and uncovered, before a person has seen it, and a piece
-// before a person acts on it: a quarter second.
-constexpr int kLookUpdates = 25;
+// Updates a piece must have been on the screen before a person acts on it: a quarter second.
+constexpr int kLookUpdates = BowlMemory::kLookUpdates;
 // Updates a board of covered bowls may stand with nothing known to open before the walk stops.
 constexpr int kStall = 300;
-// How far a bowl's cover must hang up for its glaze to be made out: half its full lift.
-constexpr int kHalfLift = 25;
 // Mini-games one set-up may take before the walk counts as stuck: a game that ends short of what
 // is asked is played again, as a player does.
 constexpr int kGamesPerSetUp = 8;
@@ -230,14 +227,14 @@ bool CampaignWalker::Act()
     // hands are doing.
     if (auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
-            WatchBowls(*glaze);
+            mBowls.Watch(*glaze, [this](const Widget* w) { return mHands.Listed(w).has_value(); });
         // The piece to move next is looked at for as long as a person needs before acting on
         // it; the round's first second passes before any move.
         if (MgSkeleton* game = host->mGame; game != nullptr && game->mStarted && !game->mFinished) {
             if (mRoundFrom < 0)
                 mRoundFrom = mGame.mUpdateCount;
             auto* glaze = dynamic_cast<MgGlaze*>(game);
-            const Widget* piece = glaze != nullptr ? NextBowl(*glaze) : NextMove(*phase);
+            const Widget* piece = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(*phase);
             if (piece != mEyed || (piece != nullptr && !mHands.Listed(piece)))
                 mEyedFrom = mGame.mUpdateCount;
             mEyed = piece;
@@ -643,49 +640,6 @@ void CampaignWalker::Produce(GamePhase& phase)
     }
 }
 
-void CampaignWalker::WatchBowls(MgGlaze& game)
-{
-    // A bowl shows its glaze until its cover has come down: before the board is ready, and
-    // while the cover is up. A glaze counts as seen once it has shown, drawn and uncovered, for
-    // as long as a person needs to take it in; a bowl that comes in on a new board is new.
-    std::map<std::pair<int, int>, int> shown;
-    for (const auto& [slot, box] : game.mBoxes) {
-        if (box == nullptr || !mHands.Listed(box))
-            continue;
-        const Rect r = ScreenRect(box);
-        const std::pair<int, int> at{r.mX, r.mY};
-        if (!box->mReady && !mBowlShown.count(at))
-            mBowls.erase(at);
-        if ((!box->mReady || (box->mOpen && box->CoverLift() >= kHalfLift)) && box->GlazeAlpha() > 0) {
-            shown[at] = (mBowlShown.count(at) ? mBowlShown[at] : 0) + 1;
-            mLongestShow = std::max(mLongestShow, shown[at]);
-            if (shown[at] >= kLookUpdates)
-                mBowls[at] = box->mGlaze;
-        }
-    }
-    mBowlShown = std::move(shown);
-}
-
-Widget* CampaignWalker::NextBowl(MgGlaze& game)
-{
-    if (!game.mStarted || game.mFinished || game.mProduct == nullptr)
-        return nullptr;
-    // A glaze the list asks for and the product does not show yet, in a bowl seen to hold it.
-    for (int glaze : game.mRequired) {
-        if (game.mProduct->mApplied[glaze])
-            continue;
-        for (const auto& [slot, box] : game.mBoxes) {
-            if (box == nullptr || !box->mReady || box->mUsed)
-                continue;
-            const Rect r = ScreenRect(box);
-            auto seen = mBowls.find({r.mX, r.mY});
-            if (seen != mBowls.end() && seen->second == glaze)
-                return box;
-        }
-    }
-    return nullptr;
-}
-
 bool CampaignWalker::StartMiniGame(GamePhase& phase)
 {
     const ProductionRecord* record = phase.mProfile->FindProductRecord(mPlan.product);
@@ -721,13 +675,11 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     if (!mInMiniGame && game != nullptr) {
         mInMiniGame = true;
         mMovedInGame = false;
-        mLongestShow = 0;
         mStalled = 0;
         mRoundFrom = -1;
         mEyed = nullptr;
         mResultNoted = false;
-        mBowls.clear();
-        mBowlShown.clear();
+        mBowls.Forget();
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -739,7 +691,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
-    Widget* move = glaze != nullptr ? NextBowl(*glaze) : NextMove(phase);
+    Widget* move = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
@@ -752,9 +704,9 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
             else if (glaze != nullptr)
                 ++mCounts.results[2][glaze->mGrade];
         }
-        if (glaze != nullptr && mLongestShow < kLookUpdates) {
+        if (glaze != nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates) {
             Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
-                    std::to_string(mLongestShow) + " updates in a row, a look takes " + std::to_string(kLookUpdates) + ")");
+                    std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
             return;
         }
         Press<MgUi>(MgUi::ID_END);
@@ -765,9 +717,9 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         // player who knows the game sees this within a second.
         if (++mStalled < kStall)
             return;
-        if (mLongestShow < kLookUpdates)
+        if (mBowls.mLongestShow < BowlMemory::kLookUpdates)
             Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
-                    std::to_string(mLongestShow) + " updates in a row, a look takes " + std::to_string(kLookUpdates) + ")");
+                    std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
         else
             Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {

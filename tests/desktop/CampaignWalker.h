@@ -14,6 +14,7 @@
 // of the campaign; when a step cannot be taken, the problem says where the player is stuck.
 #pragma once
 
+#include "tests/desktop/BowlMemory.h"
 #include "tests/desktop/PlayerHands.h"
 #include "tests/desktop/QuestLine.h"
 #include "tests/desktop/ScreenMoves.h"
@@ -130,9 +131,6 @@ private:
     void ChooseInChooser(Quor::GamePhase& phase);
     // Production from the head-up display's factory tab: the tab, then the country's button.
     void Produce(Quor::GamePhase& phase);
-    // Glaze Selection: the bowls are looked at while their covers are up.
-    void WatchBowls(Quor::MgGlaze& game);
-    Quor::Widget* NextBowl(Quor::MgGlaze& game);
     std::string Where(Quor::GamePhase& phase) const;
     void Look();
     bool Modal(Quor::GamePhase& phase);
@@ -191,14 +189,12 @@ private:
     int mPages = 0;          // scrollbar pages turned looking for one thing
     bool mPagingBack = false;  // the thumb reached the track's end: paging back
     bool mPagedOut = false;    // both ends reached: what was looked for is not there
-    std::map<std::pair<int, int>, int> mBowls;  // glaze seen long enough in the bowl at a place of the board
-    std::map<std::pair<int, int>, int> mBowlShown;  // updates the bowl at a place has shown its glaze in a row
+    BowlMemory mBowls;       // Glaze Selection's bowls as seen
     int mRoundFrom = -1;     // the update the mini-game's play began
     const Quor::Widget* mEyed = nullptr;  // the piece to move next, looked at
     int mEyedFrom = 0;       // since this update
     bool mResultNoted = false;
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
-    int mLongestShow = 0;    // the most updates in a row a bowl of the game showed its glaze
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
     std::string mWords;      // the words of the last quest dialog heard (who spoke, what was said)

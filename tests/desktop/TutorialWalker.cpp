@@ -318,7 +318,8 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     case 706:
     case 708:
         if (auto* glaze = dynamic_cast<MgGlaze*>(mini)) {
-            t.widget = quortest::GlazeBowl(*glaze);
+            // A bowl seen to hold a glaze the piece lacks, else any covered one.
+            t.widget = mBowls.Next(*glaze, true);
             if (t.widget == nullptr)
                 for (auto& [slot, box] : glaze->mBoxes)
                     if (box->mReady && !box->mOpen && !box->mUsed) {
@@ -352,7 +353,8 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     if (s.Pass == MgUi::ID_END && host != nullptr) {
         if (mini != nullptr && !mini->mFinished) {
             auto* machine = dynamic_cast<MgWine*>(mini);
-            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : NextMove(phase);
+            auto* glaze = dynamic_cast<MgGlaze*>(mini);
+            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
             t.what = "a move";
             return t;
         }
@@ -452,6 +454,15 @@ bool TutorialWalker::Act()
             return false;
         }
         return true;
+    }
+    // The bowls of Glaze Selection are looked at while they show their glazes.
+    if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host != nullptr) {
+        if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
+            mBowls.Watch(*glaze, [this](const Widget* w) { return Usable(w); });
+        else
+            mBowls.Forget();
+    } else {
+        mBowls.Forget();
     }
     const int step = frame->mStepId;
     if (auto shown = frame->mSteps.find(step); shown != frame->mSteps.end())

@@ -12,6 +12,7 @@
 #include "game/quests/TutorFrame.h"
 #include "graphics/Image.h"
 #include "graphics/Rect.h"
+#include "tests/desktop/BowlMemory.h"
 #include "tests/desktop/ScreenMoves.h"
 
 #include <cstdint>
@@ -136,6 +137,7 @@ private:
 
     Quor::GameApp& mGame;
     Send mSend;
+    BowlMemory mBowls;    // Glaze Selection's bowls as seen
     int mStep = -1000;    // the step being walked
     int mSince = 0;       // the update it came
     int mLastAct = 0;     // the update of the last message sent
