@@ -7,6 +7,7 @@
 #include "widgets/Widget.h"
 
 #include <algorithm>
+#include <set>
 
 namespace xdesk {
 
@@ -16,14 +17,22 @@ void BowlMemory::Watch(MgGlaze& game, const std::function<bool(const Widget*)>& 
 {
     // A bowl shows its glaze until its cover has come down: before the board is ready, and while
     // the cover hangs up; a wrong pick's glaze fades as its cover drops.
+    // A bowl not met before comes with a new board: what was known of the old one goes.
+    std::set<const MgGlazeSrc*> bowls;
+    for (const auto& [slot, box] : game.mBoxes)
+        bowls.insert(box);
+    if (std::any_of(bowls.begin(), bowls.end(), [this](const MgGlazeSrc* b) { return b != nullptr && !mBoard.count(b); })) {
+        mKnown.clear();
+        mShown.clear();
+        mLongestShow = 0;
+    }
+    mBoard = std::move(bowls);
     std::map<std::pair<int, int>, int> now;
     for (const auto& [slot, box] : game.mBoxes) {
         if (box == nullptr || !shown(box))
             continue;
         const Rect r = ScreenRect(box);
         const std::pair<int, int> at{r.mX, r.mY};
-        if (!box->mReady && !mShown.count(at))
-            mKnown.erase(at);
         if ((!box->mReady || (box->mOpen && box->CoverLift() >= kHalfLift)) && box->GlazeAlpha() > 0) {
             now[at] = (mShown.count(at) ? mShown[at] : 0) + 1;
             mLongestShow = std::max(mLongestShow, now[at]);
@@ -58,6 +67,7 @@ void BowlMemory::Forget()
 {
     mKnown.clear();
     mShown.clear();
+    mBoard.clear();
     mLongestShow = 0;
 }
 

@@ -1,12 +1,13 @@
 // What a player of Glaze Selection remembers of its bowls: the glaze each bowl showed, drawn and
 // uncovered, for as long as a person needs to take it in (a quarter second, counted in the game's
-// updates), by the bowl's place on the screen. A glaze seen for less is not known; a bowl that
-// comes in on a new board is new. The bowls to open are those remembered to hold a glaze the
+// updates), by the bowl's place on the screen. A glaze seen for less is not known; a new board
+// (a bowl not met before) makes all new. The bowls to open are those remembered to hold a glaze the
 // piece still lacks, as the list of required glazes and the piece show.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace Quor {
@@ -33,11 +34,12 @@ public:
     // A new game: nothing known.
     void Forget();
 
-    int mLongestShow = 0;  // the most updates in a row a bowl showed its glaze since Forget
+    int mLongestShow = 0;  // the most updates in a row a bowl of the board showed its glaze
 
 private:
     std::map<std::pair<int, int>, int> mKnown;  // the glaze known at a place of the board
     std::map<std::pair<int, int>, int> mShown;  // updates in a row the bowl there has shown its glaze
+    std::set<const Quor::MgGlazeSrc*> mBoard;   // the bowls of the board looked at last
 };
 
 } // namespace xdesk

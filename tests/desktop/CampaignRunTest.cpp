@@ -89,6 +89,12 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
                     return;
                 for (const std::string& problem : tutorial.mProblems)
                     out << "problem tutorial: " << problem << '\n';
+                if (!tutorial.mProblems.empty()) {
+                    // The campaign cannot begin where the tutorial stopped.
+                    closing = true;
+                    send(plat::WM_CLOSE, 0, 0, 0);
+                    return;
+                }
                 out << "tutorial-end " << g.GetCurrentProfile().day << ' ' << g.GetCurrentProfile().money << '\n';
                 walker.Heard(tutorial.mLastPage);
             }
@@ -276,6 +282,7 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
         std::string file, text;
         int stuck;  // the quest that must not finish; the one before it must
         std::vector<std::string> said;  // what the problem must quote
+        std::vector<std::string> saidInTheTutorial;  // when the played tutorial stops before the campaign
     };
     const std::vector<Case> cases = {
         // Greta Vogel moved in the data from Germany's cellar (20) to England's (10), her lines
@@ -283,20 +290,23 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
         {"a giver moved in the data only", "properties\\DataQuest_0.xml",
          ReplaceWithin(quests, "<Data Id=\"16\"", "</Quest>", "<Prop>20</Prop><Prop>27</Prop>", "<Prop>10</Prop><Prop>27</Prop>"),
          16,
-         {"quest \"Bowls for the inn\"", "Greta Vogel: Germany, Cellar"}},
+         {"quest \"Bowls for the inn\"", "Greta Vogel: Germany, Cellar"},
+         {}},
         // Old Sam wants 13 Sunrise Plates while the lines and his words say 10.
         {"an amount that disagrees with its texts", "properties\\DataQuest_0.xml",
          ReplaceWithin(quests, "<Data Id=\"5\"", "</Quest>", "<Prop>1</Prop><Prop>1</Prop><Prop>1</Prop><Prop>10</Prop>",
                        "<Prop>1</Prop><Prop>1</Prop><Prop>1</Prop><Prop>13</Prop>"),
          5,
-         {"quest \"Plates for Old Sam\"", "Hand over 10 Sunrise Plates"}},
+         {"quest \"Plates for Old Sam\"", "Hand over 10 Sunrise Plates"},
+         {}},
         // Each glaze shows for one update before its cover is down.
         {"glazes shown for one frame", "properties\\DataMG.xml",
          ReplaceWithin(ReplaceWithin(ReplaceWithin(tuning, "<MG", "/>", "m6Prepare=\"3.0\"", "m6Prepare=\"0.01\""), "<MG", "/>",
                                      "m5TimeDropBowl=\"2.0\"", "m5TimeDropBowl=\"0.01\""),
                        "<MG", "/>", "m5TimeDropBowlLvMulti=\"0.3\"", "m5TimeDropBowlLvMulti=\"0\""),
          0,
-         {"Glaze Selection", "long enough to be seen", "quest \""}},
+         {"Glaze Selection", "long enough to be seen", "quest \"Glazes for the professor\""},
+         {"tutorial: step ", "Glaze Selection", "long enough to be seen"}},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.text, c.file == "properties\\DataMG.xml" ? tuning : quests) << c.what << ": the content changed, the case needs mending";
@@ -304,7 +314,7 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
             SCOPED_TRACE(c.what + (playTutorial ? ", the tutorial played" : ", the tutorial skipped"));
             const Stopped stopped = WalkOver(playTutorial, {{c.file, c.text}});
             ASSERT_EQ(stopped.problems.size(), 1u);
-            for (const std::string& said : c.said)
+            for (const std::string& said : playTutorial && !c.saidInTheTutorial.empty() ? c.saidInTheTutorial : c.said)
                 EXPECT_NE(stopped.problems[0].find(said), std::string::npos) << said;
             if (c.stuck > 0) {
                 EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck), 0);

@@ -712,8 +712,8 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         Press<MgUi>(MgUi::ID_END);
     } else if (glaze != nullptr && move == nullptr && glaze->mStarted && !glaze->mFinished && !glaze->mBoxes.empty() &&
                std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(),
-                           [](const auto& b) { return b.second == nullptr || (b.second->mReady && !b.second->mOpen && !b.second->mWrong); })) {
-        // Every bowl of the board covered, and none seen to hold a glaze the piece lacks: a
+                           [](const auto& b) { return b.second == nullptr || b.second->mUsed || (b.second->mReady && !b.second->mOpen); })) {
+        // Every bowl of the board not yet used covered, and none seen to hold a glaze the piece lacks: a
         // player who knows the game sees this within a second.
         if (++mStalled < kStall)
             return;

@@ -355,6 +355,15 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
             auto* machine = dynamic_cast<MgWine*>(mini);
             auto* glaze = dynamic_cast<MgGlaze*>(mini);
             t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+            // Every bowl covered and no glaze seen long enough to be known: the lesson is a guess.
+            if (glaze != nullptr && t.widget == nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates && glaze->mStarted &&
+                !glaze->mBoxes.empty() && std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) {
+                    return b.second == nullptr || b.second->mUsed || (b.second->mReady && !b.second->mOpen);
+                })) {
+                Note("step " + std::to_string(step) + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
+                     std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
+                mDone = true;
+            }
             t.what = "a move";
             return t;
         }
