@@ -13,18 +13,21 @@ std::string Trim(const std::string& text)
     return from == std::string::npos ? "" : text.substr(from, to - from + 1);
 }
 
-// The stars a line asks: "2 stars shape", "3 stars glaze", "2 stars shape and glaze" (also with
-// "shaping" and "star").
+// The stars a line asks: "2 stars shape", "3 stars glaze", "2 stars shape and glaze", "shaping 2
+// stars", "glaze 3 stars" (with "shape" or "shaping", "star" or "stars").
 void ReadStars(const std::string& text, int& shape, int& glaze)
 {
-    static const std::regex stars(R"((\d+) stars? (shap\w*)?( and )?(glaz\w*)?)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), stars); it != std::sregex_iterator(); ++it) {
+    static const std::regex after(R"((\d+) stars? (shap\w*)?( and )?(glaz\w*)?)");
+    static const std::regex before(R"((shap|glaz)\w* (\d+) stars?)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), after); it != std::sregex_iterator(); ++it) {
         const int n = std::stoi((*it)[1]);
         if ((*it)[2].matched)
             shape = n;
         if ((*it)[4].matched)
             glaze = n;
     }
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), before); it != std::sregex_iterator(); ++it)
+        ((*it)[1] == "shap" ? shape : glaze) = std::stoi((*it)[2]);
 }
 
 } // namespace
