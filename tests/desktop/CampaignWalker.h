@@ -9,9 +9,12 @@
 // the dialog, confirms the rewards and awards, reads the tutorial pages a reward opens, travels
 // through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
 // factories, chooses blueprints in the chooser, plays the production mini-games from what their
-// screens show (the games judge the play and set the result) and produces from the head-up
-// display's factory tab. It never grinds for money: when a step cannot be paid, that is a problem
-// of the campaign; when a step cannot be taken, the problem says where the player is stuck.
+// screens show at a person's pace, counted in the game's updates (the games judge the play and
+// set the result) and produces from the head-up display's factory tab. Its stock, materials and
+// money, a recipe's materials and the suppliers' lists it still takes from the game's records.
+// It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
+// a step cannot be taken, or the screens say other than the game does, the problem names the
+// quest and says where the player is stuck and what the screen said.
 #pragma once
 
 #include "tests/desktop/BowlMemory.h"
@@ -28,11 +31,9 @@
 namespace Quor {
 class GameApp;
 class GamePhase;
-class MgGlaze;
 class ScrollbarWidget;
 class Mission;
 class Widget;
-struct QuestEntry;
 } // namespace Quor
 
 namespace xdesk {
