@@ -395,7 +395,7 @@ void MgWine::OnEffectDone(int id)
 void MgWine::ShowResult()
 {
     GameApp* app = App();
-    mHost->mScore = AddSaturated(mHost->mScore, mHost->mLevel);
+    mHost->mScore = std::max(AddSaturated(mHost->mScore, mHost->mLevel), LeastResult());
     const int score = mHost->mScore;
     if (mRecord != nullptr && mRecord->rate < score)
         mRecord->rate = score;

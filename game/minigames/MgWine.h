@@ -74,6 +74,8 @@ public:
     virtual void SwapPieces(int a, int b);
     // Swaps with the piece beside it in its row (direction -1 or +1), when there is one.
     virtual void SwapWithNeighbour(int pieceId, int direction);
+    // The least result a game can end with, however it was played.
+    virtual int LeastResult() const { return 0; }
 
     // The tick interval of a chute step at the current level; never 0.
     int StepInterval(int slowdown = 0) const;

@@ -16,6 +16,9 @@ public:
         EVENT_NINTH_ROW = 11507,
     };
     static constexpr int kWaitStep = 508;  // the tutorial step during which the tenth row halts
+    // The lesson's least result: the cups of the one production day that follows must make the
+    // tutorial's next sale of four Sunrise Cups, however badly the lesson was played.
+    static constexpr int kLeastRate = 4;
 
     explicit MgWineTutor(MgUi* host);
 
@@ -25,6 +28,7 @@ public:
     void ClickPiece(int pieceId) override;
     void SwapPieces(int a, int b) override;
     void Tick(double dt) override;
+    int LeastResult() const override { return kLeastRate; }
 
     bool mRowsRunning = false;  // the chute moves; the tutorial's actions 503 and 506 set it
 };

@@ -89,7 +89,14 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
                     return;
                 for (const std::string& problem : tutorial.mProblems)
                     out << "problem tutorial: " << problem << '\n';
+                if (!tutorial.mProblems.empty()) {
+                    // The campaign cannot begin where the tutorial stopped.
+                    closing = true;
+                    send(plat::WM_CLOSE, 0, 0, 0);
+                    return;
+                }
                 out << "tutorial-end " << g.GetCurrentProfile().day << ' ' << g.GetCurrentProfile().money << '\n';
+                walker.Heard(tutorial.mLastPage);
             }
             if (!closing && (!walker.Act() || g.mUpdateCount > 3000000)) {
                 closing = true;
@@ -106,6 +113,13 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
             << " moves " << c.moves << " tutor-pages " << c.tutorPages << " blueprints " << c.blueprints << " factories " << c.factoriesBought
             << " keys " << walker.Keys() << " lowest-money " << walker.mLowestMoney << " updates "
             << game->mUpdateCount << " screens-drawn " << game->mDrawings << '\n';
+        const char* const kinds[] = {"machine-rates", "shaping-stars", "glaze-stars"};
+        for (int kind = 0; kind < 3; ++kind) {
+            out << "results " << kinds[kind];
+            for (auto [result, games] : c.results[kind])
+                out << ' ' << result << 'x' << games;
+            out << '\n';
+        }
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
@@ -131,6 +145,8 @@ void WalkTheCampaign(bool playTutorial)
         std::printf("%s\n", line.c_str());
     for (const std::string& line : Lines(report, "count"))
         std::printf("%s\n", line.c_str());
+    for (const std::string& line : Lines(report, "results"))
+        std::printf("results (result x games) %s\n", line.c_str());
     EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
     // Each production mini-game was played on its screen, and the two pages of the reward that
     // explains the first factory abroad were read.
@@ -167,12 +183,71 @@ TEST(CampaignRun, AfterThePlayedTutorialEveryQuestIsFollowedToTheFinale)
     WalkTheCampaign(true);
 }
 
+namespace {
+
+// An archive of these files (name in the archive, contents) written to `path`, to be laid over
+// the game's own.
+void WriteOverlay(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<paktool::PakEntry> entries;
+    for (const auto& [name, text] : files)
+        entries.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
+    std::vector<uint8_t> pak;
+    std::string error;
+    ASSERT_TRUE(paktool::BuildPak(entries, Quor::GameApp::kArchivePassword, pak, error)) << error;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
+    ASSERT_TRUE(out.good());
+}
+
+// The walk over content changed by an overlay: the problems it stopped with, and the quests it
+// finished.
+struct Stopped {
+    std::vector<std::string> problems;
+    std::vector<int> finished;
+};
+
+Stopped WalkOver(bool playTutorial, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    quortest::TempDir dir;
+    const std::string overlay = dir.File("overlay.pak");
+    WriteOverlay(overlay, files);
+    const std::string report = dir.File("report.txt");
+    const auto start = std::chrono::steady_clock::now();
+    Walk(playTutorial, report, overlay);
+    std::printf("the walk took %.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    Stopped stopped;
+    stopped.problems = Lines(report, "problem");
+    for (const std::string& line : stopped.problems)
+        std::printf("problem %s\n", line.c_str());
+    for (const std::string& line : Lines(report, "quest"))
+        stopped.finished.push_back(std::stoi(line));
+    return stopped;
+}
+
+// The text with every `from` between `begin` and the first `end` after it replaced by `to`.
+std::string ReplaceWithin(const std::string& text, const std::string& begin, const std::string& end, const std::string& from,
+                          const std::string& to)
+{
+    std::string out = text;
+    const size_t first = out.find(begin);
+    if (first == std::string::npos)
+        return out;
+    size_t last = out.find(end, first);
+    for (size_t at = out.find(from, first); at != std::string::npos && at < last; at = out.find(from, at + to.size())) {
+        out.replace(at, from.size(), to);
+        last = last + to.size() - from.size();
+    }
+    return out;
+}
+
+} // namespace
+
 // The Rhine fair (quest 14) no longer hands over the recipe of the Rhine Plate (product 6) that it
 // and a later quest ask to be made: the chooser of a factory lists only the recipes owned, so the
 // walk must stop there, at the factory, and say so, with no quest after it finished.
 TEST(CampaignRun, AWalkOverContentWithoutANeededRecipeStopsWhereThePlayerIsStuck)
 {
-    quortest::TempDir dir;
     const std::string quests = ReadText(kProperties + "DataQuest_0.xml");
     std::string broken = quests;
     const size_t fair = quests.find("<Data Id=\"14\"");
@@ -186,33 +261,68 @@ TEST(CampaignRun, AWalkOverContentWithoutANeededRecipeStopsWhereThePlayerIsStuck
         }
     }
     ASSERT_NE(broken, quests) << "quest 14 no longer hands over recipe 6: the case needs another recipe";
-    std::vector<uint8_t> pak;
-    std::string error;
-    ASSERT_TRUE(paktool::BuildPak({{"properties\\DataQuest_0.xml", std::vector<uint8_t>(broken.begin(), broken.end())}},
-                                  Quor::GameApp::kArchivePassword, pak, error))
-        << error;
-    const std::string overlay = dir.File("overlay.pak");
-    {
-        std::ofstream out(overlay, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(pak.data()), std::streamsize(pak.size()));
-        ASSERT_TRUE(out.good());
+    const Stopped stopped = WalkOver(false, {{"properties\\DataQuest_0.xml", broken}});
+    ASSERT_EQ(stopped.problems.size(), 1u);
+    EXPECT_NE(stopped.problems[0].find("stuck at the factory in "), std::string::npos);
+    EXPECT_NE(stopped.problems[0].find("blueprint chooser"), std::string::npos);
+    EXPECT_NE(stopped.problems[0].find("quest \"The Rhine fair\": Sell 20 Rhine Plates in one sale"), std::string::npos);
+    EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), 14), 0);
+    EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), 13), 1);
+}
+
+// Campaigns a player could not follow, though their data hold together: the walk, which goes by
+// what the screens say, must stop at the quest, naming it and quoting the screen, after the
+// tutorial skipped and after it played.
+TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
+{
+    const std::string quests = ReadText(kProperties + "DataQuest_0.xml");
+    const std::string tuning = ReadText(kProperties + "DataMG.xml");
+    struct Case {
+        std::string what;
+        std::string file, text;
+        int stuck;  // the quest that must not finish; the one before it must
+        std::vector<std::string> said;  // what the problem must quote
+        std::vector<std::string> saidInTheTutorial;  // when the played tutorial stops before the campaign
+    };
+    const std::vector<Case> cases = {
+        // Greta Vogel moved in the data from Germany's cellar (20) to England's (10), her lines
+        // still sending the player to Germany.
+        {"a giver moved in the data only", "properties\\DataQuest_0.xml",
+         ReplaceWithin(quests, "<Data Id=\"16\"", "</Quest>", "<Prop>20</Prop><Prop>27</Prop>", "<Prop>10</Prop><Prop>27</Prop>"),
+         16,
+         {"quest \"Bowls for the inn\"", "Greta Vogel: Germany, Cellar"},
+         {}},
+        // Old Sam wants 13 Sunrise Plates while the lines and his words say 10.
+        {"an amount that disagrees with its texts", "properties\\DataQuest_0.xml",
+         ReplaceWithin(quests, "<Data Id=\"5\"", "</Quest>", "<Prop>1</Prop><Prop>1</Prop><Prop>1</Prop><Prop>10</Prop>",
+                       "<Prop>1</Prop><Prop>1</Prop><Prop>1</Prop><Prop>13</Prop>"),
+         5,
+         {"quest \"Plates for Old Sam\"", "Hand over 10 Sunrise Plates"},
+         {}},
+        // Each glaze shows for one update before its cover is down.
+        {"glazes shown for one frame", "properties\\DataMG.xml",
+         ReplaceWithin(ReplaceWithin(ReplaceWithin(tuning, "<MG", "/>", "m6Prepare=\"3.0\"", "m6Prepare=\"0.01\""), "<MG", "/>",
+                                     "m5TimeDropBowl=\"2.0\"", "m5TimeDropBowl=\"0.01\""),
+                       "<MG", "/>", "m5TimeDropBowlLvMulti=\"0.3\"", "m5TimeDropBowlLvMulti=\"0\""),
+         0,
+         {"Glaze Selection", "long enough to be seen", "quest \"Glazes for the professor\""},
+         {"tutorial: step ", "Glaze Selection", "long enough to be seen"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.text, c.file == "properties\\DataMG.xml" ? tuning : quests) << c.what << ": the content changed, the case needs mending";
+        for (bool playTutorial : {false, true}) {
+            SCOPED_TRACE(c.what + (playTutorial ? ", the tutorial played" : ", the tutorial skipped"));
+            const Stopped stopped = WalkOver(playTutorial, {{c.file, c.text}});
+            ASSERT_EQ(stopped.problems.size(), 1u);
+            for (const std::string& said : playTutorial && !c.saidInTheTutorial.empty() ? c.saidInTheTutorial : c.said)
+                EXPECT_NE(stopped.problems[0].find(said), std::string::npos) << said;
+            if (c.stuck > 0) {
+                EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck), 0);
+                EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck == 5 ? 5 : c.stuck - 1),
+                          c.stuck == 5 ? 0 : 1);
+            }
+        }
     }
-    const std::string report = dir.File("report.txt");
-    const auto start = std::chrono::steady_clock::now();
-    Walk(false, report, overlay);
-    std::printf("the walk took %.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    const std::vector<std::string> problems = Lines(report, "problem");
-    for (const std::string& line : problems)
-        std::printf("problem %s\n", line.c_str());
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("stuck at the factory in "), std::string::npos);
-    EXPECT_NE(problems[0].find("blueprint chooser"), std::string::npos);
-    EXPECT_NE(problems[0].find("quest 14:"), std::string::npos);
-    std::vector<int> finished;
-    for (const std::string& line : Lines(report, "quest"))
-        finished.push_back(std::stoi(line));
-    EXPECT_EQ(std::count(finished.begin(), finished.end(), 14), 0);
-    EXPECT_EQ(std::count(finished.begin(), finished.end(), 13), 1);
 }
 
 #endif

@@ -6,7 +6,9 @@
 #include "game/minigames/MgPuzzle.h"
 #include "game/minigames/MgUi.h"
 #include "game/minigames/MgWine.h"
+#include "game/quests/MissionFull.h"
 #include "game/quests/MissionReward.h"
+#include "game/quests/MissionTarget.h"
 #include "game/quests/TutorFrame.h"
 #include "game/shell/Award.h"
 #include "game/shell/GameApp.h"
@@ -21,6 +23,7 @@
 #include "game/world/InfoPanel.h"
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
+#include "game/world/PlayerInfo.h"
 #include "game/world/Supplier.h"
 #include "game/world/WorldMap.h"
 #include "widgets/ButtonWidget.h"
@@ -30,7 +33,9 @@
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <strings.h>
 #include <typeinfo>
 
 namespace xdesk {
@@ -46,8 +51,14 @@ constexpr int kRetry = 5;
 // Scrollbar pages turned looking for one card, country or blueprint before it counts as missing.
 constexpr int kMaxPages = 200;
 constexpr int kSettle = 60;
-// Updates between two clicks in a mini-game.
-constexpr int kMovePace = 6;
+// Updates between two clicks in a mini-game: a click every half second, a swap a second.
+constexpr int kMovePace = 50;
+// Updates of a round of a mini-game before its first move: a person takes in the board.
+constexpr int kFirstSecond = 100;
+// Updates a piece must have been on the screen before a person acts on it: a quarter second.
+constexpr int kLookUpdates = BowlMemory::kLookUpdates;
+// Updates a board of covered bowls may stand with nothing known to open before the walk stops.
+constexpr int kStall = 300;
 // Mini-games one set-up may take before the walk counts as stuck: a game that ends short of what
 // is asked is played again, as a player does.
 constexpr int kGamesPerSetUp = 8;
@@ -214,9 +225,21 @@ bool CampaignWalker::Act()
     GamePhase* phase = Phase();
     // The bowls of Glaze Selection are looked at while they show their glazes, whatever the
     // hands are doing.
-    if (auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr)
+    if (auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
-            WatchBowls(*glaze);
+            mBowls.Watch(*glaze, [this](const Widget* w) { return mHands.Listed(w).has_value(); });
+        // The piece to move next is looked at for as long as a person needs before acting on
+        // it; the round's first second passes before any move.
+        if (MgSkeleton* game = host->mGame; game != nullptr && game->mStarted && !game->mFinished) {
+            if (mRoundFrom < 0)
+                mRoundFrom = mGame.mUpdateCount;
+            auto* glaze = dynamic_cast<MgGlaze*>(game);
+            const Widget* piece = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(*phase);
+            if (piece != mEyed || (piece != nullptr && !mHands.Listed(piece)))
+                mEyedFrom = mGame.mUpdateCount;
+            mEyed = piece;
+        }
+    }
     if (mWait > 0) {
         --mWait;
         return true;
@@ -252,6 +275,18 @@ bool CampaignWalker::Act()
         }
         mProducedOn = -1;
     }
+    // The quest tab is looked at again after a talk or a sale (it shows what changed): opened
+    // when another tab shows.
+    if (auto* info = dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]);
+        info && (mTalking || mTabStale) && info->mCurrentTab != InfoPanel::TAB_QUESTS) {
+        Press<InfoPanel>(InfoPanel::TAB_QUESTS);
+        return true;
+    }
+    if (mTalking) {
+        AfterTalk();
+        if (mDone)
+            return false;
+    }
     NoteFinished();
     if (mDone)
         return false;
@@ -282,9 +317,24 @@ bool CampaignWalker::Act()
     case Task::Produce:
         Produce(*phase);
         break;
+    case Task::ReadQuest:
+        // The details button beside the quest's title on the tab.
+        for (const PlayerHands::Seen& seen : mHands.Listing())
+            if (seen.mOwner == PlayerHands::NameOf<MissionTarget>()) {
+                Press(seen.mOwner, seen.mId, kPace);
+                break;
+            }
+        break;
     default:
-        if (Press<CountryMap>(plan.place) && plan.task == Task::Talk)
+        if (Press<CountryMap>(plan.place) && plan.task == Task::Talk) {
             ++mCounts.talks;
+            mTalking = true;
+            mHeard.clear();
+            std::string title;
+            TabShows(title, mTabBefore);
+            if (plan.who.empty())
+                mAsked.insert(plan.country * 10 + plan.place);
+        }
         break;
     }
     return !mDone;
@@ -336,7 +386,13 @@ bool CampaignWalker::Modal(GamePhase& phase)
         Press<UIPopupYesNo>(mPlan.task == Task::Play ? UIPopupYesNo::ID_FIRST : UIPopupYesNo::ID_SECOND);
         return true;
     }
+    if (auto* full = dynamic_cast<MissionFull*>(phase.mPanels[PANEL_MISSION_FULL])) {
+        if (!full->mFadingIn && !full->mFadingOut && mHands.CanClick<MissionFull>(MissionFull::ID_OK))
+            ReadDetails(phase);
+        return true;
+    }
     if (Mission* dialog = Dialog()) {
+        Listen(*dialog);
         if (dialog->mRewardScreen != nullptr) {
             Press<MissionReward>(MissionReward::ID_OK);
             return true;
@@ -486,6 +542,9 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
                     return;
             } else {
                 ++mCounts.sales;
+                if (mPlan.lineIndex >= 0)
+                    mQuests[mPlan.quest].sold.insert(size_t(mPlan.lineIndex));
+                mTabStale = true;
             }
             mPlan.task = Task::None;
             mPanelSince = kSettle;  // look again before leaving
@@ -581,37 +640,6 @@ void CampaignWalker::Produce(GamePhase& phase)
     }
 }
 
-void CampaignWalker::WatchBowls(MgGlaze& game)
-{
-    // A bowl shows its glaze until its cover has come down: before the board is ready, and
-    // while the cover is up.
-    for (const auto& [slot, box] : game.mBoxes)
-        if (box != nullptr && (!box->mReady || box->mOpen) && mHands.Listed(box)) {
-            const Rect r = ScreenRect(box);
-            mBowls[{r.mX, r.mY}] = box->mGlaze;
-        }
-}
-
-Widget* CampaignWalker::NextBowl(MgGlaze& game)
-{
-    if (!game.mStarted || game.mFinished || game.mProduct == nullptr)
-        return nullptr;
-    // A glaze the list asks for and the product does not show yet, in a bowl seen to hold it.
-    for (int glaze : game.mRequired) {
-        if (game.mProduct->mApplied[glaze])
-            continue;
-        for (const auto& [slot, box] : game.mBoxes) {
-            if (box == nullptr || !box->mReady || box->mUsed)
-                continue;
-            const Rect r = ScreenRect(box);
-            auto seen = mBowls.find({r.mX, r.mY});
-            if (seen != mBowls.end() && seen->second == glaze)
-                return box;
-        }
-    }
-    return nullptr;
-}
-
 bool CampaignWalker::StartMiniGame(GamePhase& phase)
 {
     const ProductionRecord* record = phase.mProfile->FindProductRecord(mPlan.product);
@@ -647,6 +675,11 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     if (!mInMiniGame && game != nullptr) {
         mInMiniGame = true;
         mMovedInGame = false;
+        mStalled = 0;
+        mRoundFrom = -1;
+        mEyed = nullptr;
+        mResultNoted = false;
+        mBowls.Forget();
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -658,12 +691,41 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
-    Widget* move = glaze != nullptr ? NextBowl(*glaze) : NextMove(phase);
+    Widget* move = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
+        if (!mResultNoted) {
+            mResultNoted = true;
+            if (auto* machine = dynamic_cast<MgWine*>(game))
+                ++mCounts.results[0][machine->mFinalScore];
+            else if (auto* shaping = dynamic_cast<MgPuzzle*>(game))
+                ++mCounts.results[1][shaping->mStars];
+            else if (glaze != nullptr)
+                ++mCounts.results[2][glaze->mGrade];
+        }
+        if (glaze != nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates) {
+            Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
+                    std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
+            return;
+        }
         Press<MgUi>(MgUi::ID_END);
+    } else if (glaze != nullptr && move == nullptr && glaze->mStarted && !glaze->mFinished && !glaze->mBoxes.empty() &&
+               std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(),
+                           [](const auto& b) { return b.second == nullptr || b.second->mUsed || (b.second->mReady && !b.second->mOpen); })) {
+        // Every bowl of the board not yet used covered, and none seen to hold a glaze the piece lacks: a
+        // player who knows the game sees this within a second.
+        if (++mStalled < kStall)
+            return;
+        if (mBowls.mLongestShow < BowlMemory::kLookUpdates)
+            Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
+                    std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
+        else
+            Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
+        mStalled = 0;
+        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates || mGame.mUpdateCount - mRoundFrom < kFirstSecond)
+            return;
         // The game is looked at before its first move only: its pictures are the same after.
         auto look = std::move(mLook);
         if (mMovedInGame)
@@ -736,138 +798,321 @@ int CampaignWalker::Qualifying(int product, int rating1, int rating2) const
     return count;
 }
 
-bool CampaignWalker::Met(const QuestEntry& t) const
+int CampaignWalker::ProductNamed(const std::string& goods) const
+{
+    // "Sunrise Plates" names the Sunrise Plate; "Ball Clay" a material.
+    for (const auto& [id, record] : mGame.blueprintTable) {
+        const std::string& n = record.Name;
+        if (goods == n || goods == n + "s" || goods == n + "es" ||
+            (!n.empty() && n.back() == 'y' && goods == n.substr(0, n.size() - 1) + "ies"))
+            return id;
+    }
+    return -1;
+}
+
+int CampaignWalker::MaterialNamed(const std::string& goods) const
+{
+    for (const auto& [id, record] : mGame.sourceTable)
+        if (goods == record.Name)
+            return id;
+    return -1;
+}
+
+int CampaignWalker::CountryNamed(const std::string& name) const
+{
+    for (const auto& [id, record] : mGame.countryMapTable)
+        if (name == record.Name)
+            return id;
+    return -1;
+}
+
+bool CampaignWalker::Met(const QuestLine& line) const
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
-    const auto& v = t.Prop;
-    switch (t.Type) {
-    case 1:
-        return Qualifying(v[0], v[1], v[2]) >= v[3];
-    case 2: {
-        auto it = p.materials.find(v[0]);
-        return it != p.materials.end() && it->second >= v[1];
-    }
-    case 3:
-        return p.money >= v[0];
-    case 4: {
-        auto factory = p.factories.find(v[0]);
-        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(v[1]);
-        return factory != p.factories.end() && factory->second.productId == v[1] && record && record->rate >= v[2] &&
-               record->rating1 >= v[3] && record->rating2 >= v[4];
+    switch (line.mKind) {
+    case QuestLine::HAND_OVER:
+        if (const int product = ProductNamed(line.mGoods); product >= 0)
+            return Qualifying(product, std::max(1, line.mShape), std::max(1, line.mGlaze)) >= line.mCount;
+        if (const int material = MaterialNamed(line.mGoods); material >= 0) {
+            auto it = p.materials.find(material);
+            return it != p.materials.end() && it->second >= line.mCount;
+        }
+        return false;
+    case QuestLine::PAY:
+        return p.money >= line.mCount;
+    case QuestLine::FACTORY: {
+        const int country = CountryNamed(line.mCountry), product = ProductNamed(line.mGoods);
+        auto factory = p.factories.find(country);
+        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(product);
+        return factory != p.factories.end() && factory->second.productId == product && record && record->rate >= line.mCount &&
+               record->rating1 >= std::max(1, line.mShape) && record->rating2 >= std::max(1, line.mGlaze);
     }
     default:
         return false;
     }
 }
 
-CampaignWalker::Plan CampaignWalker::Next()
+bool CampaignWalker::TabShows(std::string& title, std::string& step)
+{
+    GamePhase* phase = Phase();
+    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
+    PlayerInfo* tab = info != nullptr && info->mCurrentTab == InfoPanel::TAB_QUESTS ? info->QuestTab() : nullptr;
+    if (tab != nullptr) {
+        // The rows the tab shows: a quest's title, then its open step.
+        mTabTitle.clear();
+        mTabStep.clear();
+        const MissionTarget& list = *tab->mQuestList;
+        for (int i = std::max(0, list.mFirstRow); i < list.mRowCount && i < list.mFirstRow + MissionTarget::kVisibleRows; ++i) {
+            const QuestListRow& row = list.mRows[size_t(i)];
+            if (row.kind == QuestListRow::HEADER) {
+                if (!mTabTitle.empty())
+                    break;
+                mTabTitle = row.text;
+            } else if (!mTabTitle.empty() && mTabStep.empty()) {
+                mTabStep = row.text;
+            }
+        }
+        mTabStale = false;
+    }
+    // Another tab shows: what the quest tab showed when last looked at.
+    title = mTabTitle;
+    step = mTabStep;
+    return !title.empty();
+}
+
+void CampaignWalker::ReadDetails(GamePhase& phase)
+{
+    auto* full = static_cast<MissionFull*>(phase.mPanels[PANEL_MISSION_FULL]);
+    if (full->mQuest != nullptr && mPlan.task == Task::ReadQuest) {
+        // The details draw the quest's title, then each of its lines beside its tick box.
+        QuestNotes notes;
+        for (const QuestEntry& target : full->mQuest->Target)
+            notes.lines.emplace_back(target.SubDes);
+        mQuests[full->mQuest->Des] = notes;
+        mPlan.task = Task::None;
+        // Its first line says whom it was taken from, and where.
+        const auto first = std::find_if(notes.lines.begin(), notes.lines.end(), [](const QuestLine& l) { return l.mKind == QuestLine::TALK; });
+        const char* const places[] = {"Cellar", "Supplier", "Mission House"};
+        if (first != notes.lines.end() && mOfferedAt.first >= 0 && mOfferedAt.second >= 0 && mOfferedAt.second < 3 &&
+            (CountryNamed(first->mCountry) != mOfferedAt.first || strcasecmp(first->mPlace.c_str(), places[mOfferedAt.second]) != 0)) {
+            Problem("quest \"" + full->mQuest->Des + "\" says \"" + first->mText + "\", but it was offered at the " +
+                    places[mOfferedAt.second] + " in " + CountryName(mGame, mOfferedAt.first) + ": heard \"" + mWords + "\"");
+            return;
+        }
+        mOfferedAt = {-1, -1};
+    }
+    Press<MissionFull>(MissionFull::ID_OK, kSettle);
+}
+
+void CampaignWalker::Listen(const Mission& dialog)
+{
+    const NpcSpeech* speech = dialog.CurrentSpeech();
+    if (speech == nullptr || dialog.mPage < 0 || size_t(dialog.mPage) >= speech->Des.size())
+        return;
+    auto character = mGame.npcTable.find(dialog.mCharacterId);
+    if (character == mGame.npcTable.end())
+        return;
+    // As the dialog draws them: the name, then the page's words.
+    const std::string said = character->second.Name + ": " + speech->Des[size_t(dialog.mPage)];
+    if (mHeard.size() >= said.size() && mHeard.compare(mHeard.size() - said.size(), said.size(), said) == 0)
+        return;
+    mHeard += (mHeard.empty() ? "" : " / ") + said;
+}
+
+void CampaignWalker::AfterTalk()
+{
+    mTalking = false;
+    std::string title, step;
+    TabShows(title, step);
+    const std::string heard = mHeard.empty() ? "nobody spoke" : "heard \"" + mHeard + "\"";
+    if (!mPlan.who.empty()) {
+        if (mHeard.find(mPlan.who + ":") == std::string::npos) {
+            Problem("quest \"" + mPlan.quest + "\" says \"" + mPlan.line + "\", but " + mPlan.who + " is not there: " + heard);
+            return;
+        }
+        mWords = mHeard;
+        // The tab's step moves on once the talk took what the lines before it asked.
+        if (title == mPlan.quest && step == mTabBefore && ++mTalks[mPlan.quest + "|" + mPlan.line] >= 2) {
+            Problem("quest \"" + mPlan.quest + "\": after \"" + mPlan.line + "\" twice, with what its lines ask for in hand, the tab still says \"" +
+                    step + "\": " + heard);
+            return;
+        }
+    } else if (!title.empty()) {
+        mWords = mHeard;  // the offer of a new quest
+        mOfferedAt = {mPlan.country, mPlan.place};
+    }
+}
+
+CampaignWalker::Plan CampaignWalker::AskAround()
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
-    int current = -1;
-    for (const auto& [id, state] : p.quests)
-        if (!state.finished && mGame.questTable.count(id)) {
-            current = id;
-            break;
-        }
-    if (current < 0) {
-        std::string never;
-        for (const auto& [id, record] : mGame.questTable)
-            if (!p.quests.count(id))
-                never += " " + std::to_string(id);
-        Problem("no quest is offered or running; never unlocked:" + never);
-        return {};
+    // The country the player is in, then those the last words named, in their order; in each
+    // the places those words named first.
+    std::vector<int> countries{p.country};
+    std::vector<std::pair<size_t, int>> named;
+    for (const auto& [id, record] : mGame.countryMapTable)
+        if (size_t at = mWords.find(record.Name); at != std::string::npos)
+            named.push_back({at, id});
+    std::sort(named.begin(), named.end());
+    named.erase(std::remove_if(named.begin(), named.end(),
+                               [&](const auto& n) {
+                                   auto released = p.countries.find(n.second);
+                                   return released == p.countries.end() || !released->second;
+                               }),
+                named.end());
+    // Then, as someone always has work for a trader, the other countries open on the map, the
+    // nearest first.
+    std::vector<std::pair<int, int>> open;
+    for (const auto& [id, released] : p.countries)
+        if (released)
+            open.push_back({TicketBetween(p.country, id), id});
+    std::sort(open.begin(), open.end());
+    for (auto [at, id] : open)
+        named.push_back({std::string::npos, id});
+    for (auto [at, id] : named)
+        if (std::find(countries.begin(), countries.end(), id) == countries.end())
+            countries.push_back(id);
+    std::string lower = mWords;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::vector<std::pair<size_t, int>> places;
+    for (auto [word, place] : {std::pair{"mission house", int(CountryMap::PLACE_MISSION)}, {"cellar", int(CountryMap::PLACE_CELLAR)},
+                               {"supplier", int(CountryMap::PLACE_SUPPLIER)}}) {
+        const size_t at = lower.find(word);
+        places.push_back({at, place});
     }
-    const QuestRecord& quest = mGame.questTable.at(current);
-    const QuestState& state = p.quests.at(current);
-    auto done = [&](size_t i) {
-        auto it = state.targets.find(int32_t(i));
-        return it != state.targets.end() && it->second;
-    };
-    auto talk = [&](size_t i) {
-        const QuestEntry& t = quest.Target[i];
-        if (++mTalksAt[current * 100 + int(i)] > 6) {
-            Problem("quest " + std::to_string(current) + " target " + std::to_string(i) + " was talked through six times without being handed in");
-            return Plan{};
+    std::stable_sort(places.begin(), places.end());
+    std::string where;
+    for (int country : countries) {
+        for (auto [at, place] : places) {
+            if (mAsked.count(country * 10 + place))
+                continue;
+            Plan plan;
+            plan.task = Task::Talk;
+            plan.place = place;
+            plan.country = country;
+            plan.why = "ask for work at place " + std::to_string(place) + " in " + CountryName(mGame, country) +
+                       (mLastTitle.empty() ? "" : " after quest \"" + mLastTitle + "\"");
+            return Go(country, plan);
         }
-        Plan plan;
-        plan.task = Task::Talk;
-        plan.place = t.Prop[0] % 10;
-        plan.why = "quest " + std::to_string(current) + ": " + t.Des;
-        return Go(t.Prop[0] / 10 - 1, plan);
-    };
-    if (quest.Target.empty()) {
-        Problem("quest " + std::to_string(current) + " has no targets");
-        return {};
+        where += (where.empty() ? "" : ", ") + CountryName(mGame, country);
     }
-    if (!done(0))
-        return talk(0);
-    for (size_t i = 1; i < quest.Target.size(); ++i) {
-        if (done(i))
-            continue;
-        const QuestEntry& t = quest.Target[i];
-        if (t.Type == 5) {
-            for (size_t j = size_t(std::max(1, t.Prop[2])); j < i; ++j)
-                if (!done(j) && !Met(quest.Target[j]))
-                    return ForTarget(current, quest.Target[j]);
-            return talk(i);
-        }
-        if (!Met(t))
-            return ForTarget(current, t);
-    }
-    Problem("quest " + std::to_string(current) + " has nothing left to do but is not finished");
+    Problem("after " + (mLastTitle.empty() ? std::string("the tutorial") : "quest \"" + mLastTitle + "\"") +
+            " nobody offers work at the mission house, the cellar or the supplier of " + where +
+            (mWords.empty() ? "" : "; the last words heard: \"" + mWords + "\""));
     return {};
 }
 
-CampaignWalker::Plan CampaignWalker::ForTarget(int quest, const QuestEntry& t)
+CampaignWalker::Plan CampaignWalker::Next()
+{
+    std::string title, step;
+    if (!TabShows(title, step))
+        return AskAround();
+    if (title != mLastTitle) {
+        mAsked.clear();
+        mLastTitle = title;
+    }
+    auto notes = mQuests.find(title);
+    if (notes == mQuests.end()) {
+        Plan plan;
+        plan.task = Task::ReadQuest;
+        plan.quest = title;
+        plan.why = "read the details of quest \"" + title + "\"";
+        return plan;
+    }
+    const std::vector<QuestLine>& lines = notes->second.lines;
+    size_t at = 0;
+    while (at < lines.size() && lines[at].mText != step)
+        ++at;
+    if (at == lines.size()) {
+        Problem("quest \"" + title + "\": the tab's step \"" + step + "\" is not among the lines its details showed");
+        return {};
+    }
+    size_t talk = at;
+    while (talk < lines.size() && lines[talk].mKind != QuestLine::TALK)
+        ++talk;
+    if (talk == lines.size()) {
+        Problem("quest \"" + title + "\": no line from \"" + step + "\" on says whom to see");
+        return {};
+    }
+    for (size_t k = at; k < talk; ++k)
+        if (!notes->second.sold.count(k) && !Met(lines[k])) {
+            Plan plan = ForLine(title, k, lines[k]);
+            if (plan.task != Task::None)
+                plan.why = "quest \"" + title + "\": " + lines[k].mText + (plan.why.empty() ? "" : ": " + plan.why);
+            return plan;
+        }
+    const QuestLine& line = lines[talk];
+    Plan plan;
+    plan.task = Task::Talk;
+    plan.country = CountryNamed(line.mCountry);
+    for (auto [word, place] : {std::pair{"Mission House", int(CountryMap::PLACE_MISSION)}, {"Cellar", int(CountryMap::PLACE_CELLAR)},
+                               {"Supplier", int(CountryMap::PLACE_SUPPLIER)}})
+        if (strcasecmp(line.mPlace.c_str(), word) == 0)
+            plan.place = place;
+    plan.who = line.mWho;
+    plan.quest = title;
+    plan.line = line.mText;
+    plan.lineIndex = int(talk);
+    plan.why = "quest \"" + title + "\": " + line.mText;
+    if (plan.country < 0 || plan.place < 0) {
+        Problem("quest \"" + title + "\": \"" + line.mText + "\" names no country and place of the map");
+        return {};
+    }
+    return Go(plan.country, plan);
+}
+
+CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t index, const QuestLine& line)
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
-    const auto& v = t.Prop;
+    const int product = ProductNamed(line.mGoods);
+    const int shape = std::max(1, line.mShape), glaze = std::max(1, line.mGlaze);
     Plan plan;
-    switch (t.Type) {
-    case 1:
-        plan = Make(v[0], v[1], v[2], v[3]);
+    switch (line.mKind) {
+    case QuestLine::HAND_OVER:
+        if (product >= 0)
+            return Make(product, shape, glaze, line.mCount);
+        if (const int material = MaterialNamed(line.mGoods); material >= 0) {
+            auto it = p.materials.find(material);
+            return BuyMaterials({{material, line.mCount - (it == p.materials.end() ? 0 : it->second)}});
+        }
         break;
-    case 2: {
-        auto it = p.materials.find(v[0]);
-        plan = BuyMaterials({{v[0], v[1] - (it == p.materials.end() ? 0 : it->second)}});
-        break;
-    }
-    case 3:
-        Problem("quest " + std::to_string(quest) + " asks for $" + std::to_string(v[0]) + ", the player has $" + std::to_string(p.money));
+    case QuestLine::PAY:
+        Problem("quest \"" + quest + "\" says \"" + line.mText + "\", the player has $" + std::to_string(p.money));
         return {};
-    case 4:
-        plan = SetUp(v[0], v[1], v[2], v[3], v[4]);
+    case QuestLine::FACTORY:
+        if (const int country = CountryNamed(line.mCountry); product >= 0 && country >= 0)
+            return SetUp(country, product, line.mCount, shape, glaze);
         break;
-    case 7: {
-        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(v[0]);
+    case QuestLine::SELL: {
+        if (product < 0)
+            break;
+        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(product);
         for (const StockItem& item : p.stock)
-            if (item.productId == v[0] && item.rating1 < 3 && item.rating2 < 3 && item.quantity >= v[3]) {
+            if (item.productId == product && item.rating1 < 3 && item.rating2 < 3 && item.quantity >= line.mCount) {
                 plan.task = Task::Sell;
-                plan.product = v[0];
+                plan.product = product;
                 plan.rating1 = item.rating1;
                 plan.rating2 = item.rating2;
-                plan.quantity = v[3];
+                plan.quantity = line.mCount;
                 plan.place = CountryMap::PLACE_CELLAR;
-                plan.why = "sell " + std::to_string(v[3]) + " of product " + std::to_string(v[0]);
+                plan.quest = quest;
+                plan.line = line.mText;
+                plan.lineIndex = int(index);
+                plan.why = "sell " + std::to_string(line.mCount) + " " + line.mGoods;
                 return plan;
             }
         const int r1 = record ? std::min(record->rating1, 2) : 1, r2 = record ? std::min(record->rating2, 2) : 1;
         int held = 0;
         for (const StockItem& item : p.stock)
-            if (item.productId == v[0] && item.rating1 == r1 && item.rating2 == r2)
+            if (item.productId == product && item.rating1 == r1 && item.rating2 == r2)
                 held = item.quantity;
-        plan = Make(v[0], r1, r2, v[3] - held + Qualifying(v[0], r1, r2));
-        break;
+        return Make(product, r1, r2, line.mCount - held + Qualifying(product, r1, r2));
     }
     default:
-        Problem("quest " + std::to_string(quest) + " has a target of Type " + std::to_string(t.Type));
-        return {};
+        break;
     }
-    if (plan.why.empty())
-        plan.why = "quest " + std::to_string(quest) + ": " + t.Des;
-    else
-        plan.why = "quest " + std::to_string(quest) + ": " + t.Des + ": " + plan.why;
-    return plan;
+    Problem("quest \"" + quest + "\": the walker cannot tell what \"" + line.mText + "\" asks for");
+    return {};
 }
 
 int CampaignWalker::FactoryFor(int product) const

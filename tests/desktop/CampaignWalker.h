@@ -1,32 +1,39 @@
 // A player who follows the quests of the campaign on the real screens of a running game, from a
 // new profile (the tutorial skipped through its "Skip All", or played first) to the last quest:
-// at every update it looks at the quest it is on and does what its next step needs, only through
+// at every update it looks at the quest it is on, as the quest tab and the quest's details show
+// it (whom to see and where, how many of what, the stars and rate asked), and does what its next
+// step needs; with no quest on the tab it asks around for work where the last words it heard
+// pointed. It keeps notes of what it read and heard, as a player does, and acts only through
 // the input a player has (PlayerHands: clicks on the controls the screen lists and the pointer
 // reaches, keys, typed quantities): it talks to the characters and accepts and hands in through
 // the dialog, confirms the rewards and awards, reads the tutorial pages a reward opens, travels
 // through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
 // factories, chooses blueprints in the chooser, plays the production mini-games from what their
-// screens show (the games judge the play and set the result) and produces from the head-up
-// display's factory tab. It never grinds for money: when a step cannot be paid, that is a problem
-// of the campaign; when a step cannot be taken, the problem says where the player is stuck.
+// screens show at a person's pace, counted in the game's updates (the games judge the play and
+// set the result) and produces from the head-up display's factory tab. Its stock, materials and
+// money, a recipe's materials and the suppliers' lists it still takes from the game's records.
+// It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
+// a step cannot be taken, or the screens say other than the game does, the problem names the
+// quest and says where the player is stuck and what the screen said.
 #pragma once
 
+#include "tests/desktop/BowlMemory.h"
 #include "tests/desktop/PlayerHands.h"
+#include "tests/desktop/QuestLine.h"
 #include "tests/desktop/ScreenMoves.h"
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Quor {
 class GameApp;
 class GamePhase;
-class MgGlaze;
 class ScrollbarWidget;
 class Mission;
 class Widget;
-struct QuestEntry;
 } // namespace Quor
 
 namespace xdesk {
@@ -54,6 +61,9 @@ public:
         int tutorPages = 0;   // tutorial pages a reward opened, read through
         int blueprints = 0;   // blueprints chosen in a factory
         int factoriesBought = 0;
+        // What the mini-games ended with: the Production Machine's rate, the stars of Refine
+        // Shaping and of Glaze Selection -> games.
+        std::map<int, int> results[3];
     };
 
     // `send` carries the mini-games' clicks to the game's window.
@@ -62,6 +72,8 @@ public:
     // Looks at the game after an update and acts. False once the walk is over: the last quest
     // is finished, or a problem stops it.
     bool Act();
+    // Words read before the walk began (the tutorial's last page), kept as the last words heard.
+    void Heard(const std::string& words) { mWords = words; }
     // Keys pressed and characters typed.
     int Keys() const { return mHands.mKeys; }
 
@@ -78,7 +90,7 @@ public:
 
 private:
     // What the walker is doing at a place it opens.
-    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce };
+    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest };
     struct Plan {
         Task task = Task::None;
         int country = -1;  // where it happens
@@ -87,6 +99,15 @@ private:
         int product = 0, quantity = 0, rating1 = 1, rating2 = 1;  // to sell, to set, to reach
         int rate = 0;
         std::string why;
+        std::string who;       // Talk: the character the quest names; empty when asking for work
+        std::string quest;     // the quest's title as the tab shows it
+        std::string line;      // the quest's line being followed, as shown
+        int lineIndex = -1;    // its place among the quest's lines
+    };
+    // A running quest as its details showed it, and what the walker noted of it.
+    struct QuestNotes {
+        std::vector<QuestLine> lines;
+        std::set<size_t> sold;  // the sale lines the walker's sales answered
     };
 
     Quor::GamePhase* Phase() const;
@@ -111,9 +132,6 @@ private:
     void ChooseInChooser(Quor::GamePhase& phase);
     // Production from the head-up display's factory tab: the tab, then the country's button.
     void Produce(Quor::GamePhase& phase);
-    // Glaze Selection: the bowls are looked at while their covers are up.
-    void WatchBowls(Quor::MgGlaze& game);
-    Quor::Widget* NextBowl(Quor::MgGlaze& game);
     std::string Where(Quor::GamePhase& phase) const;
     void Look();
     bool Modal(Quor::GamePhase& phase);
@@ -130,7 +148,19 @@ private:
     // The next thing to do for the quest the player is on; a plan with no task when the walk is
     // over or stuck (a problem says why).
     Plan Next();
-    Plan ForTarget(int quest, const Quor::QuestEntry& target);
+    // The next thing to do for a line of the quest the tab shows.
+    Plan ForLine(const std::string& quest, size_t index, const QuestLine& line);
+    // With no quest on the tab: the next place to ask for work.
+    Plan AskAround();
+    // The quest tab's visible rows: its first quest's title and its open step; empty when none.
+    // While another tab shows: what it showed when last looked at.
+    bool TabShows(std::string& title, std::string& step);
+    // The details panel of the quest on the tab: its lines read into the notes, then closed.
+    void ReadDetails(Quor::GamePhase& phase);
+    // What the dialog shows now (who speaks and the page's words), noted.
+    void Listen(const Quor::Mission& dialog);
+    // A talk ended: checks that the character the quest names spoke, and counts the talk.
+    void AfterTalk();
     // To have `quantity` pieces of a product with at least these ratings in stock.
     Plan Make(int product, int rating1, int rating2, int quantity);
     // To have the factory of a country ready for the product at these ratings and rate.
@@ -139,7 +169,11 @@ private:
     // The materials missing for `pieces` pieces of a product.
     std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
-    bool Met(const Quor::QuestEntry& target) const;
+    bool Met(const QuestLine& line) const;
+    // The ids of goods named as the screens name them; -1 when none is.
+    int ProductNamed(const std::string& goods) const;
+    int MaterialNamed(const std::string& goods) const;
+    int CountryNamed(const std::string& name) const;
     int Qualifying(int product, int rating1, int rating2) const;
     int FactoryFor(int product) const;
     void Problem(const std::string& text);
@@ -156,7 +190,23 @@ private:
     int mPages = 0;          // scrollbar pages turned looking for one thing
     bool mPagingBack = false;  // the thumb reached the track's end: paging back
     bool mPagedOut = false;    // both ends reached: what was looked for is not there
-    std::map<std::pair<int, int>, int> mBowls;  // glaze seen in the bowl at a place of the board
+    BowlMemory mBowls;       // Glaze Selection's bowls as seen
+    int mRoundFrom = -1;     // the update the mini-game's play began
+    const Quor::Widget* mEyed = nullptr;  // the piece to move next, looked at
+    int mEyedFrom = 0;       // since this update
+    bool mResultNoted = false;
+    int mStalled = 0;        // updates a covered board stood with no bowl known to open
+    std::map<std::string, QuestNotes> mQuests;  // by title
+    std::string mLastTitle;  // the quest last seen on the tab
+    std::string mWords;      // the words of the last quest dialog heard (who spoke, what was said)
+    std::string mHeard;      // who spoke in the talk under way, and what, page by page
+    bool mTalking = false;   // a talk plan's dialog is under way
+    std::string mTabBefore;  // the tab's step when the talk began
+    std::string mTabTitle, mTabStep;  // what the quest tab showed when last looked at
+    bool mTabStale = true;   // a talk or sale since: the tab is to be looked at again
+    std::pair<int, int> mOfferedAt{-1, -1};  // the country and place where the quest being read was offered
+    std::set<int> mAsked;    // country * 10 + place asked for work since the tab emptied
+    std::map<std::string, int> mTalks;  // quest and line -> talks, to catch a step that never readies
     Plan mPlan;
     int mWait = 0;           // updates to let pass before the next look
     int mSince = 0;          // updates since the plan began
@@ -171,7 +221,6 @@ private:
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
-    std::map<int, int> mTalksAt;          // quest * 100 + target -> talks, to catch a step that never readies
     std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often
 };
 

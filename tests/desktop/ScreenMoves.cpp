@@ -32,7 +32,6 @@ Send WindowSend(const Quor::QuorAppBase& app)
 }
 
 using namespace Quor;
-using quortest::GlazeBowl;
 using quortest::MachinePair;
 using quortest::ShapingPair;
 
@@ -77,8 +76,6 @@ Widget* NextMove(GamePhase& phase)
     MgSkeleton* mini = host != nullptr ? host->mGame : nullptr;
     if (mini == nullptr || !mini->mStarted || mini->mFinished)
         return nullptr;
-    if (auto* glaze = dynamic_cast<MgGlaze*>(mini))
-        return GlazeBowl(*glaze);
     if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
         auto [a, b] = ShapingPair(*shaping);
         if (a == nullptr)

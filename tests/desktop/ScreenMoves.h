@@ -1,7 +1,7 @@
 // What a walker that plays on the game's real screens shares: how it sends the window's
 // messages, where a widget lies on the screen and whether it can be clicked there, a click sent
 // as the mouse sends it, and the next move of a production mini-game that a player who knows the
-// game makes (Production Machine, Refine Shaping, Glaze Selection), with the bonus popup a
+// game makes (Production Machine, Refine Shaping), with the bonus popup a
 // finished game may show.
 #pragma once
 
@@ -37,8 +37,9 @@ bool OnScreen(const Quor::Widget* widget, const Quor::WidgetManager* manager);
 void ClickAt(const Send& send, int x, int y);
 void ClickOn(const Send& send, const Quor::Widget* widget);
 
-// The piece or bowl to click next in the mini-game the game screen shows, while it is played;
-// null while there is nothing to do (no game, not started, over, pieces moving).
+// The piece to click next in the Production Machine or Refine Shaping the game screen shows,
+// while it is played; null while there is nothing to do (no game, not started, over, pieces
+// moving) and in Glaze Selection, whose bowls are opened from what was seen (BowlMemory).
 Quor::Widget* NextMove(Quor::GamePhase& phase);
 
 // The bonus popup of the mini-game the game screen shows, while it waits for its OK.

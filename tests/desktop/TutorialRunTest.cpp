@@ -128,7 +128,7 @@ void NewGame(const std::string& home)
 // The walk in a child process: the walker's findings, the facts at every step and the save's
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
 int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
-         const std::map<int, int>& wrongAmounts = {})
+         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false)
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -171,6 +171,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
             if (seed != 0)
                 walker.Explore(seed);
             walker.mWrongAmounts = wrongAmounts;
+            walker.mWorstMachine = worstMachine;
             int shown = -1000;
             bool closing = false;
             game->mOnUpdate = [&](Quor::GameApp& g) {
@@ -206,6 +207,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
                 out << '\n';
             }
             out << "end " << game->mUpdateCount << '\n';
+            out << "machine " << walker.mMachineResult << '\n';
             out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
             out << "held " << SaveFacts(game->GetCurrentProfile()) << '\n';
             delete game;  // writes the demo
@@ -328,6 +330,26 @@ TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
         if (HasFailure())
             std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     }
+}
+
+// A newcomer who plays the Production Machine's lesson as badly as it can be played: every row
+// that comes in order put out of it, none sorted but the one the lesson's text has swapped. The
+// factory then makes fewer cups a day, and the tutorial still leads on to its end: the cups made
+// are enough for the sale it asks.
+TEST(TutorialRun, AfterTheWorstProductionMachineResultTheTutorialStillFinishes)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, {}, true), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    const std::vector<std::string> machine = Starting(lines, "machine");
+    ASSERT_EQ(machine.size(), 1u);
+    std::printf("the lesson's Production Machine ended with rate %s\n", machine[0].c_str());
+    EXPECT_GE(std::stoi(machine[0]), 1);
+    EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    if (HasFailure())
+        std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
 }
 
 // At every step shown over a lesson's mini-game, a character's dialog or a reward's card, the

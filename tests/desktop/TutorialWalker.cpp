@@ -318,7 +318,8 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     case 706:
     case 708:
         if (auto* glaze = dynamic_cast<MgGlaze*>(mini)) {
-            t.widget = quortest::GlazeBowl(*glaze);
+            // A bowl seen to hold a glaze the piece lacks, else any covered one.
+            t.widget = mBowls.Next(*glaze, true);
             if (t.widget == nullptr)
                 for (auto& [slot, box] : glaze->mBoxes)
                     if (box->mReady && !box->mOpen && !box->mUsed) {
@@ -351,10 +352,23 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     // A mini-game's end button comes when its game is over; until then the player plays.
     if (s.Pass == MgUi::ID_END && host != nullptr) {
         if (mini != nullptr && !mini->mFinished) {
-            t.widget = NextMove(phase);
+            auto* machine = dynamic_cast<MgWine*>(mini);
+            auto* glaze = dynamic_cast<MgGlaze*>(mini);
+            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+            // Every bowl covered and no glaze seen long enough to be known: the lesson is a guess.
+            if (glaze != nullptr && t.widget == nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates && glaze->mStarted &&
+                !glaze->mBoxes.empty() && std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) {
+                    return b.second == nullptr || b.second->mUsed || (b.second->mReady && !b.second->mOpen);
+                })) {
+                Note("step " + std::to_string(step) + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
+                     std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
+                mDone = true;
+            }
             t.what = "a move";
             return t;
         }
+        if (auto* machine = dynamic_cast<MgWine*>(mini))
+            mMachineResult = machine->mFinalScore;
         if (Usable(host->mEndButton)) {
             t.widget = host->mEndButton;
             t.what = "end";
@@ -372,6 +386,31 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
             t.widget = button;
     t.what = "button " + std::to_string(s.Pass);
     return t;
+}
+
+Widget* TutorialWalker::WorstMove(MgWine& machine)
+{
+    // The second click of a swap begun.
+    if (machine.mSelectedPiece >= 0 && machine.mSelectedPiece == mPairFirst && machine.mPieces.count(mPairSecond))
+        return machine.mPieces.at(mPairSecond);
+    // A row in reach that came in the recipe's order is put out of it: its first two pieces
+    // swapped. The rows out of order are left as they come.
+    std::map<int, std::map<int, MgWinePiece*>> rows;
+    for (auto& [id, piece] : machine.mPieces)
+        rows[piece->mRow][piece->mColumn] = piece;
+    for (auto& [r, row] : rows) {
+        const bool reachable = std::all_of(row.begin(), row.end(), [](const auto& entry) {
+            const MgWinePiece* p = entry.second;
+            return p->mY >= 110 && p->mY + p->mHeight < 543 && !p->mSwapping;
+        });
+        const bool ordered = std::all_of(row.begin(), row.end(), [](const auto& entry) { return entry.second->mMaterial == entry.first; });
+        if (!reachable || !ordered || row.size() < 2 || row.begin()->second->mMaterial == std::next(row.begin())->second->mMaterial)
+            continue;
+        mPairFirst = row.begin()->second->mPieceId;
+        mPairSecond = std::next(row.begin())->second->mPieceId;
+        return row.begin()->second;
+    }
+    return nullptr;
 }
 
 bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
@@ -425,7 +464,18 @@ bool TutorialWalker::Act()
         }
         return true;
     }
+    // The bowls of Glaze Selection are looked at while they show their glazes.
+    if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host != nullptr) {
+        if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
+            mBowls.Watch(*glaze, [this](const Widget* w) { return Usable(w); });
+        else
+            mBowls.Forget();
+    } else {
+        mBowls.Forget();
+    }
     const int step = frame->mStepId;
+    if (auto shown = frame->mSteps.find(step); shown != frame->mSteps.end())
+        mLastPage = shown->second.Des;
     if (step != mStep) {
         if (frame->mSteps.count(mStep) != 0) {
             mLeftStep = mStep;

@@ -12,6 +12,7 @@
 #include "game/quests/TutorFrame.h"
 #include "graphics/Image.h"
 #include "graphics/Rect.h"
+#include "tests/desktop/BowlMemory.h"
 #include "tests/desktop/ScreenMoves.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 
 namespace Quor {
 class GameApp;
+class MgWine;
 class GamePhase;
 class Image;
 class Widget;
@@ -60,6 +62,13 @@ public:
     // walk is over: the tutorial ended, or a step did not pass.
     bool Act();
 
+    // In the Production Machine's lesson, once its free play begins, the walker plays for the worst
+    // result a player can reach: it puts out of order the rows that come in order and sorts none.
+    bool mWorstMachine = false;
+    // What the lesson's Production Machine ended with (its rate); -1 before it ended.
+    int mMachineResult = -1;
+    // The words of the last page the tutorial showed.
+    std::string mLastPage;
     // One line per fault: a named control outside its open rectangle, a step that did not pass.
     std::vector<std::string> mProblems;
     // The steps in the order they were met, and what each one named.
@@ -106,6 +115,8 @@ private:
     // The control the step names now; none while it is not on the screen.
     Target Find(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     bool Usable(const Quor::Widget* widget) const;
+    // The worst move of the machine's free play; none when no row in reach is in order.
+    Quor::Widget* WorstMove(Quor::MgWine& machine);
     // False, and nothing sent, when the look did not see the widget.
     bool Click(const Quor::Widget* widget);
     // Records what the step named; false when it lies outside the open rectangle.
@@ -126,6 +137,7 @@ private:
 
     Quor::GameApp& mGame;
     Send mSend;
+    BowlMemory mBowls;    // Glaze Selection's bowls as seen
     int mStep = -1000;    // the step being walked
     int mSince = 0;       // the update it came
     int mLastAct = 0;     // the update of the last message sent

@@ -16,6 +16,9 @@ const char* const kRewardKinds[] = {"",      "money",  "dinnerware", "material",
                                     "country", "award", "factory",    "tutorial step", "mini-game"};
 constexpr int kMaxRate = 25;   // what the Production Machine can set
 constexpr int kMaxRating = 3;  // the stars of shaping and glazing
+constexpr int kLastDay = 300;  // the campaign ends well within this many game days
+// The money model's floor: what the tutorial leaves a player who plays it, about.
+constexpr long long kStartMoney = 3000;
 
 std::string CountryName(int c)
 {
@@ -259,9 +262,30 @@ std::string CampaignProof::PreQuestFails(const Entry& e, const State& state) con
     }
     case 7:
         return state.countries.count(e.props[0]) ? "" : CountryName(e.props[0]) + " is never released";
+    case 2:
+        // Days pass as the player plays, but a player who follows the quests has finished them
+        // long before this one opens.
+        return e.props[0] > kLastDay ? "it waits for day " + std::to_string(e.props[0]) + ", after day " + std::to_string(kLastDay) +
+                                           ", by which a player who follows the quests has finished the campaign"
+                                     : "";
     default:
-        return "";  // days pass and money is earned as the player plays
+        return "";  // money is earned as the player plays
     }
+}
+
+std::string CampaignProof::CostFails(int product, long long pieces, const std::string& what, const State& state) const
+{
+    // The materials of what is asked at once must be within reach of the money the quests have
+    // brought by then (sales bring more, and materials bought come back as sales).
+    auto cost = mData.pieceCosts.find(product);
+    if (cost == mData.pieceCosts.end() || pieces <= 0)
+        return "";
+    const long long needed = pieces * cost->second;
+    const long long reach = std::max(state.money, kStartMoney);
+    if (needed <= reach)
+        return "";
+    return what + " of recipe " + std::to_string(product) + " need materials for $" + std::to_string(needed) + ", beyond the $" +
+           std::to_string(reach) + " the quests have brought by then, which the money model allows";
 }
 
 std::string CampaignProof::TargetFails(const Entry& e, const State& state) const
@@ -270,9 +294,13 @@ std::string CampaignProof::TargetFails(const Entry& e, const State& state) const
         return "it lacks Props";
     switch (e.type) {
     case 1:
+        if (std::string why = CostFails(e.props[0], e.props[3] - GivenPieces(e.props[0], e.props[1], e.props[2], state),
+                                        std::to_string(e.props[3]) + " pieces", state);
+            !why.empty())
+            return why;
         return ProductFails(e.props[0], e.props[1], e.props[2], e.props[3], state);
     case 2:
-        return PreQuestFails(Entry{e.line, 6, {e.props[0], e.props[1]}, e.des}, state);
+        return PreQuestFails(Entry{e.line, 6, {e.props[0], e.props[1]}, e.des, e.subDes}, state);
     case 3:
         if (state.money < e.props[0])
             return "it asks for $" + std::to_string(e.props[0]) + ", and the quests have brought the player $" + std::to_string(state.money) +
@@ -290,6 +318,8 @@ std::string CampaignProof::TargetFails(const Entry& e, const State& state) const
         }
         if (e.props[2] < 1 || e.props[2] > kMaxRate)
             return "a rate of " + std::to_string(e.props[2]) + " is none the Production Machine sets (1-" + std::to_string(kMaxRate) + ")";
+        if (std::string why = CostFails(e.props[1], e.props[2], "a day's " + std::to_string(e.props[2]) + " pieces", state); !why.empty())
+            return why;
         State produced = state;
         produced.given.erase(e.props[1]);  // a production target asks for the factory's own work
         return ProductFails(e.props[1], e.props[3], e.props[4], 1, produced);
@@ -297,6 +327,10 @@ std::string CampaignProof::TargetFails(const Entry& e, const State& state) const
     case 7:
         if (e.props[1] >= 3 || e.props[2] >= 3)
             return "a sale counts only with Props 1 and 2 below 3";
+        if (std::string why = CostFails(e.props[0], e.props[3] - GivenPieces(e.props[0], 1, 1, state),
+                                        "a sale of " + std::to_string(e.props[3]) + " pieces", state);
+            !why.empty())
+            return why;
         return ProductFails(e.props[0], 1, 1, e.props[3], state);
     default:
         return "Type " + std::to_string(e.type) + " is no target kind: it is never met";

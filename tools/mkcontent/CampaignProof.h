@@ -21,7 +21,8 @@ public:
         int line = 0;
         int type = 0;
         std::vector<int> props;
-        std::string des;  // what the quest tab shows of it
+        std::string des;     // its short text (the help hint)
+        std::string subDes;  // what the quest tab and the details show of it (targets only)
     };
     struct Quest {
         int line = 0;
@@ -42,6 +43,7 @@ public:
         std::map<int, std::vector<Speech>> speeches;         // character -> speeches by Id
         std::set<int> materials, awards;
         std::map<int, int> factoryPrices;                    // country -> what its factory costs
+        std::map<int, long long> pieceCosts;                 // recipe -> what the materials of a piece cost
         int countries = 8;
     };
     struct Message {
@@ -81,6 +83,8 @@ private:
     // Why the entry does not hold or cannot be met in the state; empty when it can.
     std::string PreQuestFails(const Entry& entry, const State& state) const;
     std::string TargetFails(const Entry& entry, const State& state) const;
+    // Why `pieces` pieces of a product asked at once lie beyond the money model; empty when not.
+    std::string CostFails(int product, long long pieces, const std::string& what, const State& state) const;
     std::string ProductFails(int product, int rating1, int rating2, int quantity, const State& state) const;
     void Apply(const Entry& reward, State& state) const;
     // A target met is handed in: the goods and money it asks for leave the player.

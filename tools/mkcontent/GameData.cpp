@@ -12,6 +12,9 @@
 #include "app/Common.h"
 #include "resources/XMLParser.h"
 #include "tools/mkcontent/CampaignProof.h"
+#include "tools/mkcontent/QuestTexts.h"
+
+#include <cstdlib>
 #include "tools/mkcontent/Names.h"
 #include "tools/mkcontent/Table.h"
 
@@ -191,6 +194,8 @@ namespace TutorEvent {
 constexpr int kCatcher = 55501, kNext = 55502, kTimer = 55503;
 }
 const char* const kSeriesTable = "series.tsv";
+// Seconds a person needs to take in what a piece of a mini-game shows.
+constexpr double kGlazeLook = 0.25;
 
 using Speech = CampaignProof::Speech;
 using Entry = CampaignProof::Entry;
@@ -233,6 +238,7 @@ public:
         TalkTargets();
         Rewards();
         GoodsNamed();
+        TextsAgree();
         SkipMatchesTheTutorial();
         Campaign();
         return mMessages;
@@ -373,6 +379,7 @@ private:
             if (e.value == "CountryMap") {
                 records.push_back(&e);
                 mCountries[e.Int("Id")] = Country{e.line, {}, {}};
+                if (const std::string* name = e.Find("Name")) mNames.countries[e.Int("Id")] = *name;
             } else if (!records.empty() && e.value == "Npc") {
                 mCountries[records.back()->Int("Id")].slots.push_back({e.Int("Rid"), e.Int("Nid")});
             } else if (!records.empty() && e.value == "Source") {
@@ -400,6 +407,7 @@ private:
                 current = e.Int("Id");
                 if (mCharacters.count(current)) Report(file, e.line, "ids", "character " + std::to_string(current) + " is repeated");
                 mCharacters[current] = Character{e.line, {}};
+                if (const std::string* name = e.Find("Name")) mNames.characters[current] = *name;
                 Image(file, e, "Img", "NPC_");
             } else if (e.value == "Speech" && mCharacters.count(current)) {
                 auto& speeches = mCharacters[current].speeches;
@@ -435,7 +443,8 @@ private:
                 } else if (quest && (e.value == "PreQuest" || e.value == "Reward" || e.value == "Target")) {
                     auto& list = e.value == "PreQuest" ? quest->pre : e.value == "Reward" ? quest->rewards : quest->targets;
                     const std::string* des = e.Find("Des");
-                    list.push_back({e.line, e.Int("Type"), {}, des ? *des : std::string()});
+                    const std::string* subDes = e.Find("SubDes");
+                    list.push_back({e.line, e.Int("Type"), {}, des ? *des : std::string(), subDes ? *subDes : std::string()});
                     entry = &list.back();
                 }
             }
@@ -465,6 +474,11 @@ private:
         for (const XmlItem* e : records) {
             for (const char* name : kTuning)
                 if (!e->Find(name)) Report("DataMG.xml", e->line, "tuning", std::string("attribute ") + name + " is missing (it would read 0)");
+            // Glaze Selection shows each glaze before its cover drops: long enough for a person to
+            // take it in, or the game is a guess.
+            if (const std::string* prepare = e->Find("m6Prepare"); prepare && std::strtod(prepare->c_str(), nullptr) < kGlazeLook)
+                Report("DataMG.xml", e->line, "tuning", "m6Prepare=\"" + *prepare + "\" shows each glaze of Glaze Selection for less than the " +
+                                                            std::to_string(kGlazeLook).substr(0, 4) + " s a person needs to see it");
             // What the factories abroad cost, as the factory screen asks it.
             for (auto [country, name] : {std::pair{2, "gp_fac_jap"}, {5, "gp_fac_chi"}, {7, "gp_fac_usa"}})
                 if (e->Find(name)) mFactoryPrices[country] = e->Int(name);
@@ -744,6 +758,14 @@ private:
         }
     }
 
+    // Each quest's texts say what its data ask (QuestTexts).
+    void TextsAgree() {
+        for (const auto& [id, r] : mRecipes) mNames.recipes[id] = r.name;
+        for (const auto& [id, m] : mMaterials)
+            if (const std::string* name = m->Find("Name")) mNames.materials[id] = *name;
+        for (const CampaignProof::Message& m : QuestTexts(mQuests, mNames).Run()) Report(m.file, m.line, m.rule, m.text);
+    }
+
     // The quests make a campaign from a new profile to its end (CampaignProof).
     void Campaign() {
         CampaignProof::Data data;
@@ -756,6 +778,10 @@ private:
         }
         for (const auto& [id, c] : mCharacters) data.speeches[id] = c.speeches;
         for (const auto& [id, e] : mMaterials) data.materials.insert(id);
+        // What the materials of one piece cost at the suppliers' prices.
+        for (const auto& [id, r] : mRecipes)
+            for (auto [material, qty] : r.materials)
+                if (auto m = mMaterials.find(material); m != mMaterials.end()) data.pieceCosts[id] += qty * m->second->Int("Price");
         data.awards = mAwards;
         data.factoryPrices = mFactoryPrices;
         data.countries = int(mCountries.size());
@@ -800,6 +826,7 @@ private:
     std::map<int, Country> mCountries;
     std::map<int, Character> mCharacters;
     std::map<int, Quest> mQuests;
+    QuestTexts::Names mNames;
     std::map<int, Step> mSteps;
     std::map<int, mkcontent::Recipe> mRecipes;
     std::set<int> mAwards;

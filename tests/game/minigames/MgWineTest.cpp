@@ -383,6 +383,21 @@ TEST_F(MgWineTest, TutorialRowsStopAndReportAtTheirCheckpoints)
     EXPECT_EQ(Seen().tutorEvents.back(), 11507);
 }
 
+// The lesson's machine ends at the rate its tutorial's next sale needs, however it was played
+// (no row sorted here); the game outside the tutorial keeps what was played (above).
+TEST_F(MgWineTest, TheLessonsMachineEndsAtTheRateTheTutorialsSaleNeeds)
+{
+    Start(2);
+    Profile().tutorialStep = TUTOR_STEP_WINE;
+    MgUi* host = Open(MINI_GAME_WINE);
+    auto* tutor = dynamic_cast<MgWineTutor*>(host->mGame);
+    ASSERT_NE(tutor, nullptr);
+    host->mScore = 0;
+    tutor->ShowResult();
+    EXPECT_EQ(host->mScore, MgWineTutor::kLeastRate);
+    EXPECT_EQ(tutor->mFinalScore, MgWineTutor::kLeastRate);
+}
+
 // The screen drawn by the widget manager against tests/data/minigames (QUOR_UPDATE_GOLDEN=1
 // rewrites them): the ready sign at full size 1.0 s in, a seeded chute 600 ticks in, and the
 // result panel after the winning run.
