@@ -297,7 +297,7 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
          ReplaceWithin(quests, "<Data Id=\"5\"", "</Quest>", "<Prop>1</Prop><Prop>1</Prop><Prop>1</Prop><Prop>10</Prop>",
                        "<Prop>1</Prop><Prop>1</Prop><Prop>1</Prop><Prop>13</Prop>"),
          5,
-         {"quest \"Plates for Old Sam\"", "Hand over 10 Sunrise Plates"},
+         {"quest \"Plates for Old Sam\"", "Have 10 Sunrise Plates to hand over"},
          {}},
         // Each glaze shows for one update before its cover is down.
         {"glazes shown for one frame", "properties\\DataMG.xml",

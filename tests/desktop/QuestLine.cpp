@@ -66,15 +66,17 @@ QuestLine::QuestLine(const std::string& text) : mText(text)
         ReadStars(m[3], mShape, mGlaze);
         return;
     }
-    static const std::regex pay(R"(^\s*Pay \$(\d+)\s*\.?\s*$)");
+    // "Pay $N" or "Have $N to pay at the report".
+    static const std::regex pay(R"(^\s*(?:Pay|Have) \$(\d+)(?: to pay\b.*)?\s*\.?\s*$)");
     if (std::regex_match(text, m, pay)) {
         mKind = PAY;
         mCount = std::stoi(m[1]);
         return;
     }
-    // "Hand over N Goods[, stars]" (or "Deliver", "Bring").
+    // "Have N Goods[, stars] to hand over", "Hand over N Goods[, stars]" (or "Deliver", "Bring").
+    static const std::regex have(R"(^\s*Have (\d+) ([^,(]+?)(,.*?)?,? to hand over\s*\.?\s*$)");
     static const std::regex hand(R"(^\s*[A-Z][a-z]*(?: over)? (\d+) ([^,(]+)(.*)$)");
-    if (std::regex_match(text, m, hand)) {
+    if (std::regex_match(text, m, have) || std::regex_match(text, m, hand)) {
         mKind = HAND_OVER;
         mCount = std::stoi(m[1]);
         mGoods = Trim(m[2]);

@@ -33,6 +33,10 @@ TEST(QuestLine, ReadsWhomWhereHowManyOfWhatByItsStructure)
         {"Factory in England: Rhine Cups, 4 a day, 2 stars shape and glaze", QuestLine::FACTORY, "", "England", "", "Rhine Cups", 4, 2, 2},
         {"Factory in Japan: Sakura Plates, 6 a day, 3 stars glaze", QuestLine::FACTORY, "", "Japan", "", "Sakura Plates", 6, 0, 3},
         {"Pay $2500", QuestLine::PAY, "", "", "", "", 2500, 0, 0},
+        {"Have $800 to pay at the report", QuestLine::PAY, "", "", "", "", 800, 0, 0},
+        {"Have 10 Sunrise Plates to hand over", QuestLine::HAND_OVER, "", "", "", "Sunrise Plates", 10, 0, 0},
+        {"Have 40 White Clay to hand over.", QuestLine::HAND_OVER, "", "", "", "White Clay", 40, 0, 0},
+        {"Have 20 Volga Plates, 2 stars shape, to hand over", QuestLine::HAND_OVER, "", "", "", "Volga Plates", 20, 2, 0},
         {"Good luck with the trade", QuestLine::UNKNOWN, "", "", "", "", 0, 0, 0},
     };
     for (const Case& c : cases) {
