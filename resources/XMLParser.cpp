@@ -27,11 +27,14 @@ bool IsCommentOpening(const std::string& text) { return text.size() == 3 && std:
 // The bytes that, outside quotes, the scanner takes as plain characters of whatever text, name
 // or value it is reading, whatever else it is in the middle of: no markup, no white space, no
 // control character; a byte from 0x80 on is one only in a single-byte file.
+// In a text item '/', '?' and '=' are plain characters as well.
 struct PlainBytes {
     bool outside[256] = {};
+    bool text[256] = {};
     PlainBytes() {
-        for (int b = 33; b < 256; ++b) outside[b] = true;
+        for (int b = 33; b < 256; ++b) outside[b] = text[b] = true;
         for (unsigned char b : {'"', '<', '>', '/', '?', '='}) outside[b] = false;
+        for (unsigned char b : {'"', '<', '>'}) text[b] = false;
     }
 };
 const PlainBytes kPlain;
@@ -283,6 +286,29 @@ void XMLParser::TakePlainRun(std::string& target, bool quoted) {
     const size_t taken = static_cast<size_t>(p - start);
     target.append(reinterpret_cast<const char*>(start), taken);
     mReadPos += taken;
+}
+
+void XMLParser::TakeTextRun(std::string& target, bool& spacePending) {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
+    const bool asciiOnly = mEncoding == XMLEncoding::UTF8;
+    const uint8_t* const buf = mReadBuf.data();
+    const uint8_t* const end = buf + mReadEnd;
+    const uint8_t* p = buf + mReadPos;
+    auto plain = [asciiOnly](uint8_t b) { return kPlain.text[b] && !(asciiOnly && b >= 0x80); };
+    for (;;) {
+        const uint8_t* const word = p;
+        while (p < end && plain(*p)) ++p;
+        target.append(reinterpret_cast<const char*>(word), static_cast<size_t>(p - word));
+        if (p == end || !IsXMLSpace(*p)) break;
+        for (; p < end && IsXMLSpace(*p); ++p)
+            if (*p == 10) ++mLineNum;
+        if (p == end || !plain(*p)) {
+            spacePending = true;
+            break;
+        }
+        target += ' ';
+    }
+    mReadPos = static_cast<size_t>(p - buf);
 }
 
 void XMLParser::SkipSpaceRun() {
@@ -587,7 +613,8 @@ bool XMLParser::NextElement(XMLElement* element) {
                     spacePending = false;
                 }
                 value += Narrow(c);
-                TakePlainRun(value, quoted);
+                if (element->mType == XMLElement::TYPE_TEXT && !quoted) TakeTextRun(value, spacePending);
+                else TakePlainRun(value, quoted);
             }
         }
 

@@ -75,6 +75,10 @@ private:
     // Takes the characters ahead in the read buffer that the scanner would take one at a time as
     // plain characters of the text, name or value it is reading (see the .cpp).
     void TakePlainRun(std::string& target, bool quoted);
+    // Takes the words of a text item ahead in the read buffer outside quotes, each run of white
+    // space between two of them as one ' ', up to the next character the scanner must see; white
+    // space before that character is left pending, as the scanner would.
+    void TakeTextRun(std::string& target, bool& spacePending);
     // Skips white space ahead in the read buffer, counting its lines.
     void SkipSpaceRun();
     // Takes the characters of a comment ahead in the read buffer up to its next '>'.

@@ -278,12 +278,13 @@ TEST(XMLParser, ReadsLongFilesAcrossReads) {
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(r.items[i], expected[i]) << "item " << i;
 }
 
-// Tags read whole from the read buffer and tags read character by character (as where they cross
-// from one read of the file into the next) give the same items, lines and failures: each tag is
-// read far from a read's end, then placed so that the read ends at each of its bytes in turn.
-TEST(XMLParser, TagsReadTheSameWhereverAReadEnds) {
+// Tags and texts read whole from the read buffer and read character by character (as where they
+// cross from one read of the file into the next) give the same items, lines and failures: each
+// piece is read far from a read's end, then placed so that the read ends at each of its bytes in
+// turn.
+TEST(XMLParser, ItemsReadTheSameWhereverAReadEnds) {
     constexpr size_t kRead = 16384;  // the parser's read size
-    const std::string tags[] = {
+    const std::string pieces[] = {
         "<m id=\"7\" name=\"Kaolin clay\" price=\"1.25\">",
         "<n a=\"x/\">",
         "<n a=\"x/\"/>",
@@ -305,8 +306,13 @@ TEST(XMLParser, TagsReadTheSameWhereverAReadEnds) {
         "</r\n>",
         "</q>",
         "</r/>",
+        "some  words\n\tand=more/text? &amp; \xE9 ",
+        "say \"x  <b>  y\"  end",
+        "a\n\n",
+        "t > u",
+        "w \x01 z",
     };
-    for (const std::string& tag : tags) {
+    for (const std::string& tag : pieces) {
         SCOPED_TRACE(tag);
         auto document = [&](size_t before) {
             std::string text = "<r>\n";
