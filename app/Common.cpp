@@ -38,35 +38,47 @@ size_t LastSep(const std::string& path)
     return path.find_last_of("\\/");
 }
 
+// The longest entity name XMLEntityChar knows ("quot", "apos", "nbsp").
+constexpr size_t kLongestEntity = 4;
+
+// The text between the '&'s is copied a run at a time. The ';' that ends an entity is the first
+// one after its '&'; it is looked up again only once the text read has passed it, and a name
+// longer than any entity's is passed over unread, so decoding stays linear in the text.
 template <typename Str>
 Str XMLDecode(const Str& text)
 {
     Str result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto c = text[i];
-        if (c == '&') {
-            size_t semi = text.find(';', i + 1);
-            if (semi != Str::npos) {
-                std::string name;
-                bool narrow = true;
-                for (size_t k = i + 1; k < semi; ++k) {
-                    if (text[k] < 0 || text[k] > 127) {
-                        narrow = false;
-                        break;
-                    }
-                    name += static_cast<char>(text[k]);
-                }
-                int decoded = narrow ? XMLEntityChar(name.data(), name.size()) : -1;
-                if (decoded >= 0) {
-                    result += static_cast<typename Str::value_type>(decoded);
-                    i = semi;
-                    continue;
-                }
-            }
+    const size_t n = text.size();
+    size_t amp = text.find('&');
+    if (amp == Str::npos)
+        return text;
+    result.reserve(n);
+    size_t copied = 0;
+    size_t semi = text.find(';', amp + 1);
+    for (; amp != Str::npos; amp = text.find('&', amp + 1)) {
+        if (semi != Str::npos && semi < amp)
+            semi = text.find(';', amp + 1);
+        if (semi == Str::npos)
+            break;
+        const size_t length = semi - amp - 1;
+        if (length > kLongestEntity)
+            continue;
+        char name[kLongestEntity];
+        bool narrow = true;
+        for (size_t k = 0; k < length && narrow; ++k) {
+            const auto c = text[amp + 1 + k];
+            narrow = c >= 0 && c <= 127;
+            name[k] = static_cast<char>(c);
         }
-        result += c;
+        const int decoded = narrow ? XMLEntityChar(name, length) : -1;
+        if (decoded < 0)
+            continue;
+        result.append(text, copied, amp - copied);
+        result += static_cast<typename Str::value_type>(decoded);
+        copied = semi + 1;
+        amp = semi;
     }
+    result.append(text, copied, n - copied);
     return result;
 }
 

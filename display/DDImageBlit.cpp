@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 namespace Quor {
@@ -710,9 +712,11 @@ void RunsAdd(const View& v, const Area& a, const Words<Pal>& src, const uint8_t*
     });
 }
 
-// Path O: opaque copy of NativeAlpha words, skipping alpha-0 words when keyed.
+// Path O: opaque copy of NativeAlpha words, skipping alpha-0 words when keyed. On a 16-bit
+// surface an unkeyed picture may come with the low halves of its words kept (rows16, a pixel
+// each, rows of srcW): then each row is copied whole.
 template <typename T, bool Pal>
-void CopyWords(const View& v, const Area& a, const Words<Pal>& src, int srcW, bool keyed)
+void CopyWords(const View& v, const Area& a, const Words<Pal>& src, int srcW, bool keyed, const uint16_t* rows16)
 {
     // Held in locals: the stores below could otherwise alias them and force a reload per pixel.
     const int w = a.w;
@@ -732,9 +736,10 @@ void CopyWords(const View& v, const Area& a, const Words<Pal>& src, int srcW, bo
             PixelRows::PaletteRow(dst, from.indices + base, from.words, w);
         } else if constexpr (Pal) {
             Rows16::PaletteRow16(dst, from.indices + base, from.words, w);
+        } else if (rows16 != nullptr) {
+            std::copy_n(rows16 + base, w, dst);
         } else {
-            for (int i = 0; i < w; i++)
-                dst[i] = static_cast<T>(from.At(base + i));
+            Rows16::LowHalves(dst, from.words + base, static_cast<size_t>(w));
         }
     }
 }
@@ -1019,7 +1024,7 @@ enum class Kind { Runs, Add, Copy, Argb };
 
 template <typename T, bool Pal, bool Mirror>
 void RunKind(Kind kind, const View& v, const Area& a, const Words<Pal>& w, const uint8_t* rl,
-             int srcW, const Color& c, bool keyed)
+             int srcW, const Color& c, bool keyed, const uint16_t* rows16)
 {
     switch (kind) {
     case Kind::Runs:
@@ -1032,7 +1037,7 @@ void RunKind(Kind kind, const View& v, const Area& a, const Words<Pal>& w, const
         RunsAdd<T, Pal, Mirror>(v, a, w, rl, srcW, c);
         break;
     case Kind::Copy:
-        CopyWords<T, Pal>(v, a, w, srcW, keyed);
+        CopyWords<T, Pal>(v, a, w, srcW, keyed, rows16);
         break;
     case Kind::Argb:
         BlendArgb<T, Pal>(v, a, w, srcW);
@@ -1042,21 +1047,48 @@ void RunKind(Kind kind, const View& v, const Area& a, const Words<Pal>& w, const
 
 template <typename T>
 void RunAny(Kind kind, bool pal, bool mirror, const View& v, const Area& a, const uint32_t* words,
-            const uint8_t* indices, const uint8_t* rl, int srcW, const Color& c, bool keyed)
+            const uint8_t* indices, const uint8_t* rl, int srcW, const Color& c, bool keyed,
+            const uint16_t* rows16)
 {
     if (pal) {
         Words<true> w{words, indices};
         if (mirror)
-            RunKind<T, true, true>(kind, v, a, w, rl, srcW, c, keyed);
+            RunKind<T, true, true>(kind, v, a, w, rl, srcW, c, keyed, nullptr);
         else
-            RunKind<T, true, false>(kind, v, a, w, rl, srcW, c, keyed);
+            RunKind<T, true, false>(kind, v, a, w, rl, srcW, c, keyed, nullptr);
     } else {
         Words<false> w{words, nullptr};
         if (mirror)
-            RunKind<T, false, true>(kind, v, a, w, rl, srcW, c, keyed);
+            RunKind<T, false, true>(kind, v, a, w, rl, srcW, c, keyed, nullptr);
         else
-            RunKind<T, false, false>(kind, v, a, w, rl, srcW, c, keyed);
+            RunKind<T, false, false>(kind, v, a, w, rl, srcW, c, keyed, rows16);
     }
+}
+
+// The low halves of an unkeyed picture's NativeAlpha words for the 16-bit opaque copy: null at
+// the first copy of a making of the words (a picture drawn once is copied from its words), made
+// at the second and kept for the later ones while the words stay the same making.
+const uint16_t* KeptLowHalves(MemoryImage* theSrc, const uint32_t* words)
+{
+    if (theSrc->mKeptRows16 == nullptr)
+        theSrc->mKeptRows16 = std::make_unique<KeptRows16>();
+    KeptRows16& kept = *theSrc->mKeptRows16;
+    if (kept.nativeStamp != theSrc->mNativeStamp)
+        kept = KeptRows16{theSrc->mNativeStamp, 0, {}};
+    if (kept.pixels.empty()) {
+        if (++kept.copies < 2)
+            return nullptr;
+        const size_t count = static_cast<size_t>(theSrc->mWidth) * static_cast<size_t>(theSrc->mHeight);
+        if (count == 0)
+            return nullptr;
+        try {
+            kept.pixels.resize(count);
+        } catch (const std::bad_alloc&) {
+            return nullptr; // copied from the words, as before the rows were kept
+        }
+        Rows16::LowHalves(kept.pixels.data(), words, count);
+    }
+    return kept.pixels.data();
 }
 
 // Locks the destination, cuts the area and runs one blit loop over the source's words.
@@ -1081,8 +1113,9 @@ bool DrawWords(DDImage* theDest, MemoryImage* theSrc, Kind kind, bool mirror, in
         if (words == nullptr || ((kind == Kind::Runs || kind == Kind::Add) && rl == nullptr) ||
             !CutArea(theSrcRect, theX, theY, theSrc->mWidth, theSrc->mHeight, v.width, v.height, mirror, a))
             return;
+        const bool rows16 = sizeof(px) == 2 && kind == Kind::Copy && !pal && !mirror && !theSrc->mHasTrans;
         RunAny<decltype(px)>(kind, pal, mirror, v, a, words, theSrc->mPaletteIndices, rl, theSrc->mWidth, theColor,
-                             theSrc->mHasTrans);
+                             theSrc->mHasTrans, rows16 ? KeptLowHalves(theSrc, words) : nullptr);
     });
 }
 

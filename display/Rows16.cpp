@@ -1,5 +1,5 @@
-// The 16-bit palette row with AVX2 (eight colour-table words gathered a step), and the choice
-// between its forms, made once at run time.
+// The 16-bit palette row with AVX2 (eight colour-table words gathered a step), the words' low
+// halves sixteen a step, and the choice between their forms, made once at run time.
 #include "display/Rows16.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,6 +34,25 @@ void PaletteRow16(uint16_t* d, const uint8_t* index, const uint32_t* palette, in
     form(d, index, palette, n);
 }
 
+__attribute__((target("avx2"))) void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n)
+{
+    size_t i = 0;
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), low);
+        const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8)), low);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), packed);
+    }
+    LowHalvesPlain(d + i, s + i, n - i);
+}
+
+void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
+{
+    static const auto form = __builtin_cpu_supports("avx2") ? LowHalvesAvx2 : LowHalvesPlain;
+    form(d, s, n);
+}
+
 #else
 
 void PaletteRow16Avx2(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
@@ -43,6 +62,14 @@ void PaletteRow16Avx2(uint16_t* d, const uint8_t* index, const uint32_t* palette
 void PaletteRow16(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     PaletteRow16Plain(d, index, palette, n);
+}
+void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n)
+{
+    LowHalvesPlain(d, s, n);
+}
+void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
+{
+    LowHalvesPlain(d, s, n);
 }
 
 #endif

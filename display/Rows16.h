@@ -149,4 +149,14 @@ inline void PaletteRow16Plain(uint16_t* d, const uint8_t* index, const uint32_t*
         d[i] = static_cast<uint16_t>(palette[index[i]]);
 }
 
+// d[i] = the low 16 bits of s[i]. LowHalves picks the widest form the processor runs, as
+// PaletteRow16 does.
+void LowHalves(uint16_t* d, const uint32_t* s, size_t n);
+void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n);
+inline void LowHalvesPlain(uint16_t* d, const uint32_t* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        d[i] = static_cast<uint16_t>(s[i]);
+}
+
 } // namespace Quor::Rows16

@@ -364,6 +364,7 @@ void MemoryImage::DeleteDerivedData()
     if (mBits == nullptr && mPaletteColors == nullptr)
         GetBits();
     FreeArray(mNativeAlphaData);
+    mKeptRows16.reset();
     FreeArray(mRLAdditiveData);
     FreeArray(mRLAlphaData);
 }
@@ -392,6 +393,7 @@ void MemoryImage::BitsChanged()
     mChangeCount++;
     mBitsChangedSinceScan = true;
     FreeArray(mNativeAlphaData);
+    mKeptRows16.reset();
     FreeArray(mRLAlphaData);
     FreeArray(mRLAdditiveData);
 }
@@ -428,6 +430,7 @@ void MemoryImage::DeleteNativeAndAdditiveData()
     if (mBits == nullptr && mPaletteColors == nullptr)
         GetBits();
     FreeArray(mNativeAlphaData);
+    mKeptRows16.reset();
     FreeArray(mRLAdditiveData);
 }
 

@@ -38,6 +38,14 @@ struct KeptStretch {
     std::vector<uint32_t> words;
 };
 
+// The low 16 bits of an opaque image's NativeAlpha words, one per pixel, as a 16-bit display
+// copies them a row at a time: made at the second opaque copy of the same making of the words.
+struct KeptRows16 {
+    uint64_t nativeStamp = 0;
+    int copies = 0;
+    std::vector<uint16_t> pixels;
+};
+
 class MemoryImage : public Image {
 public:
     uint32_t* mBits = nullptr;          // width * height pixels + the sentinel, or null
@@ -55,6 +63,7 @@ public:
     uint32_t* mNativeAlphaData = nullptr;  // premultiplied display-format words, or null
     uint64_t mNativeStamp = 0;             // a program-wide number new with every making of them
     std::unique_ptr<KeptStretch> mKeptStretch;  // the display's last fast stretch of the image
+    std::unique_ptr<KeptRows16> mKeptRows16;    // the display's 16-bit rows of the image
     uint8_t* mRLAlphaData = nullptr;       // alpha-class run lengths, or null
     uint8_t* mRLAdditiveData = nullptr;    // black/non-black run lengths, or null
     bool mBitsChangedSinceScan = false;

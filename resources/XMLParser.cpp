@@ -20,15 +20,21 @@ bool IsXMLSpace(int c) {
     return (c >= 9 && c <= 13) || c == 32;
 }
 char Narrow(int c) { return static_cast<char>(c & 0xFF); }
+// Whether a text is exactly the one character c, or exactly "!--".
+bool IsJust(const std::string& text, char c) { return text.size() == 1 && text[0] == c; }
+bool IsCommentOpening(const std::string& text) { return text.size() == 3 && std::string_view(text) == "!--"; }
 
 // The bytes that, outside quotes, the scanner takes as plain characters of whatever text, name
 // or value it is reading, whatever else it is in the middle of: no markup, no white space, no
 // control character; a byte from 0x80 on is one only in a single-byte file.
+// In a text item '/', '?' and '=' are plain characters as well.
 struct PlainBytes {
     bool outside[256] = {};
+    bool text[256] = {};
     PlainBytes() {
-        for (int b = 33; b < 256; ++b) outside[b] = true;
+        for (int b = 33; b < 256; ++b) outside[b] = text[b] = true;
         for (unsigned char b : {'"', '<', '>', '/', '?', '='}) outside[b] = false;
+        for (unsigned char b : {'"', '<', '>'}) text[b] = false;
     }
 };
 const PlainBytes kPlain;
@@ -65,6 +71,7 @@ void XMLParser::CloseFile() {
     mFile = nullptr;
     mReadPos = mReadEnd = 0;
     mBufferedText.clear();
+    mEndTagPending = false;
     mPendingUnit = -1;
 }
 
@@ -126,7 +133,7 @@ bool XMLParser::AddAttribute(XMLElement* element, const std::string& name, const
     } else {
         attributes.emplace_hint(it, name, value);
     }
-    if (name != "/") element->mAttributeKeys.push_back(name);
+    if (!IsJust(name, '/')) element->mAttributeKeys.push_back(name);
     return isNew;
 }
 
@@ -281,6 +288,29 @@ void XMLParser::TakePlainRun(std::string& target, bool quoted) {
     mReadPos += taken;
 }
 
+void XMLParser::TakeTextRun(std::string& target, bool& spacePending) {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
+    const bool asciiOnly = mEncoding == XMLEncoding::UTF8;
+    const uint8_t* const buf = mReadBuf.data();
+    const uint8_t* const end = buf + mReadEnd;
+    const uint8_t* p = buf + mReadPos;
+    auto plain = [asciiOnly](uint8_t b) { return kPlain.text[b] && !(asciiOnly && b >= 0x80); };
+    for (;;) {
+        const uint8_t* const word = p;
+        while (p < end && plain(*p)) ++p;
+        target.append(reinterpret_cast<const char*>(word), static_cast<size_t>(p - word));
+        if (p == end || !IsXMLSpace(*p)) break;
+        for (; p < end && IsXMLSpace(*p); ++p)
+            if (*p == 10) ++mLineNum;
+        if (p == end || !plain(*p)) {
+            spacePending = true;
+            break;
+        }
+        target += ' ';
+    }
+    mReadPos = static_cast<size_t>(p - buf);
+}
+
 void XMLParser::SkipSpaceRun() {
     if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return;
     while (mReadPos < mReadEnd) {
@@ -302,6 +332,105 @@ void XMLParser::TakeCommentRun(std::string& target) {
     }
     target.append(reinterpret_cast<const char*>(mReadBuf.data() + mReadPos), pos - mReadPos);
     mReadPos = pos;
+}
+
+bool XMLParser::EndTagReadsBackAsIs(const std::string& name) {
+    if (name.empty()) return false;
+    for (char ch : name)
+        if (!kPlain.outside[static_cast<uint8_t>(ch)]) return false;
+    return true;
+}
+
+// The plain form: a name; then any number of attributes, each after white space, written as a
+// name, '=' and a value in double quotes; then '>' or "/>", white space allowed before either.
+// Names are runs of the bytes TakePlainRun takes outside quotes, a tag's name not beginning with
+// '!'; a value holds any byte but '"' (and, in a UTF-8 file, any byte from 0x80 on). An end tag:
+// '/', a name, white space allowed, '>'. Such a tag gives exactly the item the scanner would make
+// of it character by character; anything else, a tag running past the read buffer among it, is
+// left to the scanner.
+bool XMLParser::TakePlainTag(XMLElement* element) {
+    if (!mBufferedText.empty() || mEncoding == XMLEncoding::UTF16) return false;
+    const bool asciiOnly = mEncoding == XMLEncoding::UTF8;
+    const uint8_t* const buf = mReadBuf.data();
+    const uint8_t* const end = buf + mReadEnd;
+    const uint8_t* p = buf + mReadPos;
+    auto plain = [asciiOnly](uint8_t b) { return kPlain.outside[b] && !(asciiOnly && b >= 0x80); };
+    auto space = [](uint8_t b) { return b == 32 || (b >= 9 && b <= 13); };
+    int lines = 0;
+    auto skipSpace = [&] {
+        for (; p < end && space(*p); ++p)
+            if (*p == 10) ++lines;
+    };
+    if (p < end && *p == '/') {
+        const uint8_t* const name = ++p;
+        while (p < end && plain(*p)) ++p;
+        const uint8_t* const nameEnd = p;
+        skipSpace();
+        if (name == nameEnd || p == end || *p != '>') return false;
+        const std::string_view tag(reinterpret_cast<const char*>(name), static_cast<size_t>(nameEnd - name));
+        const size_t slash = mSection.rfind('/');
+        const size_t last = slash == std::string::npos ? 0 : slash + 1;
+        // An end tag that closes nothing, or another tag than the innermost, fails in the scanner.
+        if (mSection.empty() || std::string_view(mSection).substr(last) != tag) return false;
+        element->mType = XMLElement::TYPE_END;
+        element->mValue.assign(tag);
+        mSection.resize(slash == std::string::npos ? 0 : slash);
+        mLineNum += lines;
+        mReadPos = static_cast<size_t>(p + 1 - buf);
+        return true;
+    }
+    const uint8_t* const name = p;
+    while (p < end && plain(*p)) ++p;
+    const uint8_t* const nameEnd = p;
+    if (name == nameEnd || *name == '!') return false;
+    mAttributeSpans.clear();
+    bool emptyTag = false;
+    for (;;) {
+        if (p == end) return false;
+        if (*p == '>') break;
+        if (*p == '/') {
+            if (p + 1 == end || p[1] != '>') return false;
+            emptyTag = true;
+            ++p;
+            break;
+        }
+        if (!space(*p)) return false;
+        skipSpace();
+        if (p == end) return false;
+        if (*p == '>' || *p == '/') continue;
+        AttributeSpan span;
+        span.name = static_cast<size_t>(p - buf);
+        span.entities = false;
+        for (; p < end && plain(*p); ++p) span.entities |= *p == '&';
+        span.nameEnd = static_cast<size_t>(p - buf);
+        if (span.nameEnd == span.name || p == end || *p != '=') return false;
+        if (++p == end || *p != '"') return false;
+        span.value = static_cast<size_t>(++p - buf);
+        for (; p < end && *p != '"' && !(asciiOnly && *p >= 0x80); ++p) {
+            if (*p == 10) ++lines;
+            span.entities |= *p == '&';
+        }
+        if (p == end || *p != '"') return false;
+        span.valueEnd = static_cast<size_t>(p++ - buf);
+        mAttributeSpans.push_back(span);
+    }
+    std::string& value = element->mValue;
+    value.assign(reinterpret_cast<const char*>(name), static_cast<size_t>(nameEnd - name));
+    const char* const text = reinterpret_cast<const char*>(buf);
+    for (const AttributeSpan& span : mAttributeSpans) {
+        mAttrName.assign(text + span.name, span.nameEnd - span.name);
+        mAttrValue.assign(text + span.value, span.valueEnd - span.value);
+        if (span.entities) AddPendingAttribute(element);
+        else AddAttribute(element, mAttrName, mAttrValue);
+    }
+    mAttrName.clear();
+    mAttrValue.clear();
+    mEndTagPending = emptyTag;
+    if (!mSection.empty()) mSection += '/';
+    mSection += value;
+    mLineNum += lines;
+    mReadPos = static_cast<size_t>(p + 1 - buf);
+    return true;
 }
 
 bool XMLParser::NextElement(XMLElement* element) {
@@ -326,6 +455,17 @@ bool XMLParser::NextElement(XMLElement* element) {
         mAttrNameWide = mAttrValueWide = false;
         std::string& value = element->mValue;
         std::string& instruction = element->mInstruction;
+
+        if (mEndTagPending) {
+            // What the end tag's characters would give: the last name of the section, closed.
+            mEndTagPending = false;
+            const size_t slash = mSection.rfind('/');
+            element->mType = XMLElement::TYPE_END;
+            value.assign(mSection, slash == std::string::npos ? 0 : slash + 1);
+            mSection.resize(slash == std::string::npos ? 0 : slash);
+            if (value.find('&') != std::string::npos) value = XMLDecodeString(value);
+            return true;
+        }
 
         bool complete = false;
         while (!complete) {
@@ -374,6 +514,7 @@ bool XMLParser::NextElement(XMLElement* element) {
                     complete = true;
                 } else if (type == XMLElement::TYPE_NONE) {
                     element->mType = XMLElement::TYPE_START;
+                    if (TakePlainTag(element)) complete = true;
                 } else {
                     Fail("Unexpected '<'");
                     return false;
@@ -396,7 +537,7 @@ bool XMLParser::NextElement(XMLElement* element) {
                     complete = true;
                 } else if (type == XMLElement::TYPE_START) {
                     bool emptyTag = false;
-                    if (mAttrName == "/") {
+                    if (IsJust(mAttrName, '/')) {
                         emptyTag = true;
                     } else if (!mAttrName.empty()) {
                         // A '/' inside the quotes belongs to the value: <a v="x/"> is no empty tag.
@@ -406,9 +547,13 @@ bool XMLParser::NextElement(XMLElement* element) {
                         emptyTag = true;
                     }
                     if (emptyTag) {
-                        std::string endTag = "</" + value + ">";
-                        for (auto it = endTag.rbegin(); it != endTag.rend(); ++it)
-                            mBufferedText.push_back(static_cast<uint8_t>(*it));
+                        if (EndTagReadsBackAsIs(value)) {
+                            mEndTagPending = true;
+                        } else {
+                            std::string endTag = "</" + value + ">";
+                            for (auto it = endTag.rbegin(); it != endTag.rend(); ++it)
+                                mBufferedText.push_back(static_cast<uint8_t>(*it));
+                        }
                         mAttrName.clear();
                     }
                     if (!mSection.empty()) mSection += '/';
@@ -427,7 +572,7 @@ bool XMLParser::NextElement(XMLElement* element) {
                 continue;
             } else if (IsXMLSpace(c)) {
                 if (!value.empty()) spacePending = true;
-                if (type == XMLElement::TYPE_START && value == "!--") element->mType = XMLElement::TYPE_COMMENT;
+                if (type == XMLElement::TYPE_START && IsCommentOpening(value)) element->mType = XMLElement::TYPE_COMMENT;
                 else SkipSpaceRun();  // more white space changes nothing further
                 continue;
             } else if (c <= 32) {
@@ -468,7 +613,8 @@ bool XMLParser::NextElement(XMLElement* element) {
                     spacePending = false;
                 }
                 value += Narrow(c);
-                TakePlainRun(value, quoted);
+                if (element->mType == XMLElement::TYPE_TEXT && !quoted) TakeTextRun(value, spacePending);
+                else TakePlainRun(value, quoted);
             }
         }
 

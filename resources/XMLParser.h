@@ -75,10 +75,20 @@ private:
     // Takes the characters ahead in the read buffer that the scanner would take one at a time as
     // plain characters of the text, name or value it is reading (see the .cpp).
     void TakePlainRun(std::string& target, bool quoted);
+    // Takes the words of a text item ahead in the read buffer outside quotes, each run of white
+    // space between two of them as one ' ', up to the next character the scanner must see; white
+    // space before that character is left pending, as the scanner would.
+    void TakeTextRun(std::string& target, bool& spacePending);
     // Skips white space ahead in the read buffer, counting its lines.
     void SkipSpaceRun();
     // Takes the characters of a comment ahead in the read buffer up to its next '>'.
     void TakeCommentRun(std::string& target);
+    // Reads a start tag, or an end tag that closes the innermost open one, straight from the read
+    // buffer right after its '<', when it has the plain form of the program's files (see the
+    // .cpp); true when the item is complete, false having read nothing.
+    bool TakePlainTag(XMLElement* element);
+    // Whether an empty-element tag of this name may hand back its end tag as mEndTagPending.
+    static bool EndTagReadsBackAsIs(const std::string& name);
 
     std::string mFileName;
     std::string mErrorText;
@@ -91,6 +101,10 @@ private:
     bool mFirstChar = false;  // at the start of the file: a byte-order mark may come
     bool mByteSwap = false;   // UTF-16 big-endian
     int mPendingUnit = -1;    // a UTF-16 unit read ahead that is not part of a surrogate pair
+    // The end tag of the empty-element tag just read, due next in place of its characters pushed
+    // back: only for a name that those characters would give back unchanged (the last name of
+    // the section).
+    bool mEndTagPending = false;
 
     // Bytes read from the file ahead of the decoder.
     std::vector<uint8_t> mReadBuf;
@@ -105,6 +119,13 @@ private:
     bool mAttrValueWide = false;
     // Attribute entries of earlier items, their strings' storage kept for the next ones.
     std::vector<std::map<std::string, std::string>::node_type> mSpareAttributes;
+    // Where the attributes of a plain tag stand in the read buffer: name and value, begin and
+    // end; and whether either holds a '&', an entity to decode.
+    struct AttributeSpan {
+        size_t name, nameEnd, value, valueEnd;
+        bool entities;
+    };
+    std::vector<AttributeSpan> mAttributeSpans;
 };
 
 } // namespace Quor

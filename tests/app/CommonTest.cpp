@@ -187,6 +187,12 @@ TEST(Common, XMLDecode)
         {"&LT;", "&LT;"},
         {"&amp;lt;", "&lt;"},
         {"&;", "&;"},
+        // The ';' ending an entity is the first after its '&', wherever the '&'s before it stand.
+        {"&&amp;", "&&"},
+        {"&x&lt;;&gt;", "&x<;>"},
+        {"&nbspx;&amp;", "&nbspx;&"},
+        {"&amp;&amp;&lt;&", "&&<&"},
+        {"a;&amp", "a;&amp"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XMLDecodeString(c.text), c.result) << c.text;

@@ -323,6 +323,59 @@ TEST_F(Surfaces, OpaquePaletteCopiesMatchTheWordCopies)
     }
 }
 
+// The opaque copy against the plain loop over the picture's display words: each pixel of the
+// copy's overlap with the destination is its word (the low 16 bits on a 16-bit surface), every
+// other pixel stays. A picture copied again and again is copied from the rows kept of it on a
+// 16-bit surface, and a picture that changed is copied as it now is.
+TEST_F(Surfaces, OpaqueCopiesMatchThePlainLoop)
+{
+    std::mt19937 rng(8);
+    constexpr int W = 45, H = 9; // rows of several 16-pixel steps and a tail
+    struct Copy {
+        int x, y;
+        Rect src;
+    } copies[] = {{0, 0, Rect(0, 0, W, H)},   {3, 2, Rect(5, 1, 33, 7)}, {-4, -3, Rect(0, 0, W, H)},
+                  {20, 4, Rect(0, 0, W, H)}, {7, 1, Rect(17, 2, 1, 5)}};
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        Open(l.format);
+        const bool is16 = l.format.bitCount == 16;
+        const uint32_t back = MidGrey(l.name);
+        std::vector<uint32_t> px(W * H);
+        for (uint32_t& p : px)
+            p = 0xFF000000 | (rng() & 0xFFFFFF);
+        auto s = Source(px, W, H);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            if (round == 3) {
+                uint32_t* bits = s->GetBits();
+                ASSERT_NE(bits, nullptr);
+                for (int i = 0; i < W * H; ++i)
+                    bits[i] = 0xFF000000 | (rng() & 0xFFFFFF);
+                s->BitsChanged();
+            }
+            for (const Copy& c : copies) {
+                auto d = Dest(W + 6, H + 4, back);
+                d->Blt(s.get(), c.x, c.y, c.src, Color::White, 0);
+                const uint32_t* words = s->GetNativeAlphaData(mDisplay.get());
+                ASSERT_NE(words, nullptr);
+                for (int y = 0; y < H + 4; ++y)
+                    for (int x = 0; x < W + 6; ++x) {
+                        const int i = x - c.x, j = y - c.y;
+                        const bool inside = i >= 0 && i < c.src.mWidth && j >= 0 && j < c.src.mHeight;
+                        const uint32_t word = inside ? words[(c.src.mY + j) * W + c.src.mX + i] : 0;
+                        const uint32_t expected = !inside ? back : (is16 ? word & 0xFFFF : word);
+                        ASSERT_EQ(Raw(*d, x, y), expected) << "copy at " << c.x << "," << c.y << ", pixel " << x << "," << y;
+                    }
+            }
+        }
+        if (is16) {
+            ASSERT_NE(s->mKeptRows16, nullptr);
+            EXPECT_EQ(s->mKeptRows16->pixels.size(), size_t(W * H));
+        }
+    }
+}
+
 TEST_F(Surfaces, RunLengthsPastTheRowEndAreCut)
 {
     Open(plat::kFormatXRGB8888);

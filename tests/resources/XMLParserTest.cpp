@@ -278,6 +278,58 @@ TEST(XMLParser, ReadsLongFilesAcrossReads) {
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(r.items[i], expected[i]) << "item " << i;
 }
 
+// Tags and texts read whole from the read buffer and read character by character (as where they
+// cross from one read of the file into the next) give the same items, lines and failures: each
+// piece is read far from a read's end, then placed so that the read ends at each of its bytes in
+// turn.
+TEST(XMLParser, ItemsReadTheSameWhereverAReadEnds) {
+    constexpr size_t kRead = 16384;  // the parser's read size
+    const std::string pieces[] = {
+        "<m id=\"7\" name=\"Kaolin clay\" price=\"1.25\">",
+        "<n a=\"x/\">",
+        "<n a=\"x/\"/>",
+        "<n  a=\"1\"\n\tb=\"\" />",
+        "<n a=\"two\nlines &amp; &lt;\" b=\"<>=/?\"/>",
+        "<n/>",
+        "<n />",
+        "<a&amp;b c&lt;=\"d\"/>",
+        "<n\xE9 v=\"\xE9\"/>",
+        "<n a=\"1\" a=\"2\">",
+        "<n a=\"1\"b=\"2\">",
+        "<n a=1 b>",
+        "<n a =\"1\">",
+        "<n a=\"1\"/ >",
+        "<!-- c -->",
+        "<?i x?>",
+        "</r>",
+        "</r >",
+        "</r\n>",
+        "</q>",
+        "</r/>",
+        "some  words\n\tand=more/text? &amp; \xE9 ",
+        "say \"x  <b>  y\"  end",
+        "a\n\n",
+        "t > u",
+        "w \x01 z",
+    };
+    for (const std::string& tag : pieces) {
+        SCOPED_TRACE(tag);
+        auto document = [&](size_t before) {
+            std::string text = "<r>\n";
+            text.append(before - text.size(), ' ');
+            return text + tag + "<z/>\n</r>";
+        };
+        const Result far = Parse(document(100), true);
+        for (size_t at = kRead - tag.size() - 1; at <= kRead; ++at) {
+            const Result near = Parse(document(at), true);
+            ASSERT_EQ(near.items, far.items) << "read ends " << kRead - at << " bytes into the tag";
+            ASSERT_EQ(near.failed, far.failed);
+            ASSERT_EQ(near.error, far.error);
+            ASSERT_EQ(near.line, far.line);
+        }
+    }
+}
+
 TEST(XMLParser, AttributesBeyondOneByteReadAsEmpty) {
     // U+0130 in a UTF-8 file: narrow text cannot hold it, so the value (or the name) is empty;
     // a character of the one-byte range converts.
