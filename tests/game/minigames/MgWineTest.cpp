@@ -26,6 +26,14 @@ protected:
         MgUi* host = Open(MINI_GAME_WINE);
         return host ? dynamic_cast<MgWine*>(host->mGame) : nullptr;
     }
+    // The machine as the tutorial's lesson opens it, on a profile at the lesson's step.
+    MgWineTutor* OpenLesson(MgUi*& host)
+    {
+        Start(2);
+        Profile().tutorialStep = TUTOR_STEP_WINE;
+        host = Open(MINI_GAME_WINE);
+        return host ? dynamic_cast<MgWineTutor*>(host->mGame) : nullptr;
+    }
 
     // The pieces of a row by column.
     static std::map<int, MgWinePiece*> Row(MgWine* game, int row)
@@ -347,10 +355,8 @@ TEST_F(MgWineTest, SelectionInTheEnteringRowOrTheOneBehindIsDropped)
 
 TEST_F(MgWineTest, TutorialRowsStopAndReportAtTheirCheckpoints)
 {
-    Start(2);
-    Profile().tutorialStep = TUTOR_STEP_WINE;
-    MgUi* host = Open(MINI_GAME_WINE);
-    auto* tutor = dynamic_cast<MgWineTutor*>(host->mGame);
+    MgUi* host = nullptr;
+    MgWineTutor* tutor = OpenLesson(host);
     ASSERT_NE(tutor, nullptr);
     EXPECT_TRUE(host->mEffects->mEffects.empty());  // no ready sign
     EXPECT_EQ(host->mBackButton->mParent, nullptr);
@@ -387,10 +393,8 @@ TEST_F(MgWineTest, TutorialRowsStopAndReportAtTheirCheckpoints)
 // (no row sorted here); the game outside the tutorial keeps what was played (above).
 TEST_F(MgWineTest, TheLessonsMachineEndsAtTheRateTheTutorialsSaleNeeds)
 {
-    Start(2);
-    Profile().tutorialStep = TUTOR_STEP_WINE;
-    MgUi* host = Open(MINI_GAME_WINE);
-    auto* tutor = dynamic_cast<MgWineTutor*>(host->mGame);
+    MgUi* host = nullptr;
+    MgWineTutor* tutor = OpenLesson(host);
     ASSERT_NE(tutor, nullptr);
     host->mScore = 0;
     tutor->ShowResult();
