@@ -391,16 +391,16 @@ void DrawDateStrip(Painter& p, const Cel& cel) {
     p.Fill();
 }
 
-void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
+void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed, bool veiled) {
     Wood(p, Box{0, 0, cel.w, cel.h}, seed, true);
     if (title.empty()) return;
     // The heading on a dark board of its own, so that its gold reads on any grain of the wood.
     p.RoundRect(cel.w / 2 - 240, 12, 480, 76, 10);
-    p.Source(Hex(0x2a160a, 0.85));
+    p.Source(veiled ? kNight : Hex(0x2a160a, 0.85));
     p.Fill(true);
     p.Source(kGoldDark);
     p.Stroke(2);
-    Title(p, Box{0, 18, cel.w, 64}, title, 44, kGoldLight);
+    Title(p, Box{0, 18, cel.w, 64}, title, 44, veiled ? Hex(0xfff8e6) : kGoldLight);
 }
 
 void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
