@@ -626,10 +626,15 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     p.Source(kGold);
     p.Stroke(1.5);
     cairo_restore(cr);
-    t.size = 12;
+    // In the face, weight and red of the player's name the program writes under it (left at
+    // 506), so that the two lines read as one greeting.
+    t.family = "DejaVu Sans";
+    t.size = 13;
     t.italic = false;
-    t.bold = false;
-    p.Text(504, 600, 164, 14, "Welcome back,", t);
+    t.bold = true;
+    t.ink = Hex(0xaa0500);
+    t.align = -1;
+    p.Text(506, 601, 162, 16, "Welcome back,", t);
 }
 
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {
