@@ -55,7 +55,7 @@ int MgGlazeSrc::CoverLift() const
     // No drop time (or none that makes sense): the cover is simply down.
     if (!(drop > 0.0))
         return 0;
-    return static_cast<int>(std::clamp(mDropTimer * 50.0 / drop, 0.0, 1e6));
+    return static_cast<int>(std::clamp(mDropTimer * kFullLift / drop, 0.0, 1e6));
 }
 
 int MgGlazeSrc::GlazeAlpha() const
@@ -75,7 +75,16 @@ void MgGlazeSrc::Draw(Graphics* g)
         g->FillRect(0, 0, mWidth, mHeight);
     }
     g->SetColor(Color(255, 255, 255, a));
-    g->DrawImage(mGame->GlazePicture(mGlaze), kGlazeX, kGlazeY);
+    Image* glaze = mGame->GlazePicture(mGlaze);
+    // It grows with the cover's lift and is back to its size when the cover is down on it.
+    const float grow = 1.0f + (mReady ? kLiftedGrowth * float(CoverLift()) / float(kFullLift) : 0.0f);
+    if (glaze != nullptr && grow > 1.0f) {
+        g->SetScale(grow, grow, float(kGlazeX) + float(glaze->GetWidth()) / 2.0f, float(kGlazeY) + kPotMiddleY);
+        g->DrawImage(glaze, kGlazeX, kGlazeY);
+        g->SetScale(1.0f, 1.0f, 0.0f, 0.0f);
+    } else {
+        g->DrawImage(glaze, kGlazeX, kGlazeY);
+    }
     mgdraw::WriteText(g, FONT_C_MGSOURCE, Color(60, 40, 20, a), mgdraw::Format("%lld", mGlaze - 21LL), kNumberX,
                       kNumberBaseline, kNumberWidth);
     if (mReady) {

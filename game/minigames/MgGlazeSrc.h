@@ -21,6 +21,12 @@ public:
     static constexpr int kNumberBaseline = 68;
     static constexpr int kNumberWidth = 35;
     static constexpr int kCoverX = 3;
+    // The glaze's pot stands in the band of its picture from 29 to 42 pixels down (the games
+    // write its number under it): under a raised cover it is drawn half as large again about
+    // the band's middle, so that the glaze reads plainly beside the pointer that lifted it.
+    static constexpr float kPotMiddleY = 35.5f;
+    static constexpr double kFullLift = 50.0;  // pixels the cover hangs up when just lifted
+    static constexpr float kLiftedGrowth = 0.5f;
 
     MgGlazeSrc(MgGlaze* game, int slot, int glaze, double prepareTime);
 

@@ -24,6 +24,9 @@ namespace {
 constexpr int kListX = 274;
 constexpr int kListY = 119;
 constexpr int kRowSize = 90;
+// The thumb's track: the panel's groove (244-808 across, 235 down, when the panel is in place)
+// between the two arrows painted at its ends, so that the thumb stays inside the panel's frame.
+constexpr int kTrack[4] = {265, 235, 522, 21};
 
 void Log(const char* format, int a, int b)
 {
@@ -79,7 +82,7 @@ BpSelect::BpSelect(GamePhase* owner, Factory* factory, int productId) : mOwner(o
     mScrollbar->SetThumbImages(BTN_SCROLL2, BTN_SCROLL2_O, BTN_SCROLL2_C);
     mScrollbar->SetMaxValue(0);
     mScrollbar->SetPageSize(kStep);
-    mScrollbar->Resize(223, 235, 585, 21);
+    mScrollbar->Resize(kTrack[0], kTrack[1], kTrack[2], kTrack[3]);
     mScrollbar->SetVisible(false);
     owner->AddWidget(mScrollbar);
     mFadeAlpha = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +74,30 @@ TEST(ContentArt, ButtonCaptionsReadOnEveryLookAndPressedMovesDown) {
 
 // Letting go of the fonts while another holder keeps Pango's font map (as its font matching
 // does on a thread of its own) leaves the process running; the fonts go with the last holder.
+TEST(ContentArt, TheScoresHeadingReadsUnderTheScreensVeil) {
+    // The High Scores screen lays black at alpha 128 over its backdrop before anything else:
+    // the heading the backdrop carries has to read at 4.5 : 1 under that veil.
+    const mkcontent::Content content = mkcontent::LoadContent(CONTENT_SOURCE_DIR);
+    const mkcontent::Picture* backdrop = nullptr;
+    for (const mkcontent::Picture& pic : content.pictures)
+        if (pic.path == "images/menu_score/ms_main_bg.png") backdrop = &pic;
+    ASSERT_NE(backdrop, nullptr);
+    const mkcontent::Canvas c = mkcontent::DrawPicture(*backdrop, std::string(CONTENT_SOURCE_DIR) + "/art");
+    auto veiled = [](mkcontent::Colour k) {
+        const double keep = 127.0 / 255.0;
+        return mkcontent::Colour{k.r * keep, k.g * keep, k.b * keep, 1.0};
+    };
+    // The ink: the brightest pixel of the heading's band; the ground: the board left of the words.
+    mkcontent::Colour ink{0, 0, 0, 1};
+    for (int y = 18; y < 82; ++y)
+        for (int x = 300; x < 724; ++x)
+            if (mkcontent::Luminance(At(c, x, y)) > mkcontent::Luminance(ink)) ink = At(c, x, y);
+    const mkcontent::Colour ground = At(c, 300, 50);
+    const double ratio = mkcontent::Contrast(veiled(ink), veiled(ground));
+    std::printf("the heading under the veil: %.2f : 1\n", ratio);
+    EXPECT_GE(ratio, 4.5);
+}
+
 TEST(ContentArt, FontsStillHeldElsewhereAreLetGoWithoutEndingTheProcess) {
     {
         mkcontent::Painter p(80, 20);

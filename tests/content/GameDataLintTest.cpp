@@ -88,6 +88,9 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // a listed character with only plain speeches in every slot
         {"properties/DataNPC.xml", "<Speech Id=\"2\" Type=\"1\">", "<Speech Id=\"2\" Type=\"2\">", "slot", "<Speech Id=\"2\" Type=\"2\">"},
         {"properties/DataCountryMap.xml", "<Npc Rid=\"2\" Nid=\"4\"/>", "<Npc Rid=\"1\" Nid=\"4\"/>", "slot", "<CountryMap Id=\"3\""},
+        // two places of a country share a person only where the quests put that person at both
+        {"properties/DataCountryMap.xml", "<Npc Rid=\"0\" Nid=\"40\"/>", "<Npc Rid=\"0\" Nid=\"9\"/>", "places",
+         "<CountryMap Id=\"0\"", nullptr, "cellar and supplier both hold Tom Barrow"},
         // talk targets: Props and speeches
         {"properties/DataQuest_0.xml", "<Prop>12</Prop><Prop>17</Prop><Prop>-1</Prop><Prop>0</Prop><Prop>1</Prop><Prop>2</Prop>",
          "<Prop>12</Prop><Prop>17</Prop><Prop>-1</Prop><Prop>0</Prop><Prop>1</Prop><Prop>99</Prop>", "talk", "<Prop>99</Prop>"},

@@ -67,7 +67,7 @@ TEST_F(SampleGameData, ReadersFillEveryTable)
     for (int32_t id = 101; id <= 133; ++id)
         campaign.insert(id);
     EXPECT_EQ(quests, campaign);
-    EXPECT_EQ(mTables.npcTable.size(), 39u);
+    EXPECT_EQ(mTables.npcTable.size(), 43u);
     EXPECT_EQ(mTables.countryMapTable.size(), 8u);
     EXPECT_EQ(mTables.countryMapTable.at(7).Name, "USA");
     EXPECT_EQ(mTables.awardTable.size(), 17u);

@@ -2,10 +2,13 @@
 // is drawn and moves, and recipes naming a country, place or piece the tool does not know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "tools/mkcontent/Content.h"
+#include "tools/mkcontent/Journeys.h"
 #include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Recipes.h"
 #include "tools/mkcontent/Table.h"
@@ -18,6 +21,11 @@ bool IsWorld(const std::string& recipe) {
     for (const char* kind : {"country:", "sky:", "place:", "scenery:", "travel:", "room:", "worldmap"})
         if (recipe.rfind(kind, 0) == 0) return true;
     return false;
+}
+
+mkcontent::Colour At(const mkcontent::Canvas& c, int x, int y) {
+    const mkcontent::Rgba& p = c.At(x, y);
+    return mkcontent::Colour{p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0};
 }
 
 // How far two columns of the canvas lie apart, summed over the colour and alpha of every row.
@@ -73,6 +81,50 @@ TEST(WorldArt, EveryCelOfAnAnimatedPieceIsDrawnAndMoves) {
         EXPECT_GE(differing, 1) << pic.where << ": the cels do not move";
     }
     EXPECT_GT(animated, 20);
+}
+
+TEST(WorldArt, WhatARoomHoldsStandsAboveTheBar) {
+    // The game draws its bar over the bottom of every room (the whole picture, 768 high, its
+    // bar at the foot): the first opaque row of the bar's picture is the lowest a room's
+    // furniture may reach and still be seen.
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    int barTop = -1, rooms = 0;
+    for (const mkcontent::Picture& pic : content.pictures) {
+        if (pic.path != "images/game_main/gm_bg_ip1_1.png") continue;
+        const mkcontent::Canvas c = mkcontent::DrawPicture(pic, kContent + "/art");
+        for (int y = 0; y < c.Height() && barTop < 0; ++y)
+            if (c.At(c.Width() / 2, y).a > 200) barTop = 768 - c.Height() + y;
+    }
+    ASSERT_GT(barTop, 400) << "the bar's picture has no opaque row";
+    for (const mkcontent::Picture& pic : content.pictures) {
+        if (pic.recipe.rfind("room:", 0) != 0) continue;
+        ASSERT_EQ(pic.height, 768) << pic.where;
+        const std::string room = pic.recipe.substr(5);
+        const mkcontent::Canvas c = mkcontent::DrawPicture(pic, kContent + "/art");
+        for (const mkcontent::RoomPiece& piece : mkcontent::RoomFurniture(room, pic.width, pic.height)) {
+            EXPECT_LE(piece.box.y + piece.box.h, barTop) << pic.where << ": the " << piece.what << " lies under the bar";
+            if (piece.what != "lamp") continue;
+            // A lamp, not a lit square: an iron frame round a glass bright with its flame.
+            double darkest = 1, brightest = 0;
+            for (int y = int(piece.box.y); y < int(piece.box.y + piece.box.h); ++y)
+                for (int x = int(piece.box.x); x < int(piece.box.x + piece.box.w); ++x) {
+                    const double l = mkcontent::Luminance(At(c, x, y));
+                    darkest = std::min(darkest, l);
+                    brightest = std::max(brightest, l);
+                }
+            EXPECT_LT(darkest, 0.05) << pic.where << ": the lamp has no frame";
+            EXPECT_GT(brightest, 0.75) << pic.where << ": the lamp is not lit";
+        }
+        ++rooms;
+    }
+    EXPECT_EQ(rooms, 4);
+    std::vector<std::string> cellar, mission;
+    for (const mkcontent::RoomPiece& piece : mkcontent::RoomFurniture("cellar", 1024, 768)) cellar.push_back(piece.what);
+    for (const mkcontent::RoomPiece& piece : mkcontent::RoomFurniture("mission", 1024, 768)) mission.push_back(piece.what);
+    for (const char* what : {"jar", "crate", "lamp"})
+        EXPECT_NE(std::find(cellar.begin(), cellar.end(), what), cellar.end()) << "the cellar holds no " << what;
+    for (const char* what : {"mat", "table", "teapot"})
+        EXPECT_NE(std::find(mission.begin(), mission.end(), what), mission.end()) << "the mission house holds no " << what;
 }
 
 TEST(WorldArt, UnknownCountriesPlacesAndPiecesAreRefusedWithTheirRow) {

@@ -203,6 +203,7 @@ using Quest = CampaignProof::Quest;
 struct Character {
     int line = 0;
     std::vector<Speech> speeches;  // by Id (ids run 0, 1, 2 ... in file order)
+    std::string name;
 };
 struct Country {
     int line = 0;
@@ -236,6 +237,7 @@ public:
         TutorialPlaces();
         Slots();
         TalkTargets();
+        PeopleOfThePlaces();
         Rewards();
         GoodsNamed();
         TextsAgree();
@@ -406,8 +408,9 @@ private:
             if (e.value == "Data") {
                 current = e.Int("Id");
                 if (mCharacters.count(current)) Report(file, e.line, "ids", "character " + std::to_string(current) + " is repeated");
-                mCharacters[current] = Character{e.line, {}};
-                if (const std::string* name = e.Find("Name")) mNames.characters[current] = *name;
+                const std::string* name = e.Find("Name");
+                mCharacters[current] = Character{e.line, {}, name ? *name : ""};
+                if (name) mNames.characters[current] = *name;
                 Image(file, e, "Img", "NPC_");
             } else if (e.value == "Speech" && mCharacters.count(current)) {
                 auto& speeches = mCharacters[current].speeches;
@@ -632,6 +635,37 @@ private:
         for (size_t i = 0; i < quest.targets.size(); ++i)
             if (quest.targets[i].type == 5) talks.push_back(i);
         return talks;
+    }
+
+    // Two places of a country share the person of their small talk only where the quests put
+    // that same person at both: otherwise the player meets, say, the supplier's keeper in the
+    // cellar as well, where the quests have someone else.
+    void PeopleOfThePlaces() {
+        static const char* const kPlaces[] = {"cellar", "supplier", "mission house"};
+        std::map<int, std::set<std::string>> questsPut;  // place (country and slot) -> names
+        for (const auto& [id, quest] : mQuests)
+            for (size_t n : TalkTargets(quest)) {
+                const Entry& t = quest.targets[n];
+                if (t.props.size() < 2) continue;
+                if (auto character = mCharacters.find(t.props[1]); character != mCharacters.end())
+                    questsPut[t.props[0]].insert(character->second.name);
+            }
+        for (const auto& [id, country] : mCountries) {
+            std::map<int, std::set<std::string>> talks;  // slot -> names
+            for (auto [slot, character] : country.slots)
+                if (auto it = mCharacters.find(character); it != mCharacters.end() && slot >= 0 && slot <= 2)
+                    talks[slot].insert(it->second.name);
+            for (int a = 0; a <= 2; ++a)
+                for (int b = a + 1; b <= 2; ++b)
+                    for (const std::string& name : talks[a]) {
+                        if (!talks[b].count(name)) continue;
+                        const int placeA = (id + 1) * 10 + a, placeB = (id + 1) * 10 + b;
+                        if (questsPut[placeA].count(name) && questsPut[placeB].count(name)) continue;
+                        Report("DataCountryMap.xml", country.line, "places",
+                               "country " + std::to_string(id) + "'s " + kPlaces[a] + " and " + kPlaces[b] + " both hold " + name +
+                                   " for small talk, whom the quests do not put at both");
+                    }
+        }
     }
 
     void TalkTargets() {

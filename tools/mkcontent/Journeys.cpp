@@ -282,6 +282,28 @@ void Bale(Painter& p, double x, double base, double size) {
     Line(p, x + size * 0.3, base - size * 0.85, x + size * 0.3, base - size * 0.05, 3, Hex(0x8a6a3a));
 }
 
+// A lantern hanging on its chain from 'hook': an iron cap and foot, a lit glass between four
+// bars with the flame inside, and the warm light it throws round it.
+void Lantern(Painter& p, const Box& b, double hook) {
+    const double cx = b.x + b.w / 2, glassTop = b.y + b.h * 0.26, glassBottom = b.y + b.h * 0.8;
+    const Colour iron = Hex(0x2b2118);
+    Glow(p, cx, (glassTop + glassBottom) / 2, 150, Hex(0xffd890, 0.4));
+    Line(p, cx, hook, cx, b.y + 2, 2, iron);
+    Ellipse(p, cx, b.y + 4, 4, 4);
+    p.Source(iron);
+    p.Stroke(2);
+    cairo_new_path(p.Cr());
+    cairo_rectangle(p.Cr(), b.x + 3, glassTop, b.w - 6, glassBottom - glassTop);
+    p.Gradient(b.x + 3, 0, Hex(0xf2b24e), b.x + b.w - 3, 0, Hex(0xffe9a8));
+    p.Fill();
+    FillEllipse(p, cx, (glassTop + glassBottom) / 2 + 4, 5, 10, Hex(0xfff6d8));
+    FillEllipse(p, cx, (glassTop + glassBottom) / 2 + 8, 3, 5, Hex(0xff9a30));
+    for (double x : {b.x + 3, cx, b.x + b.w - 3}) Line(p, x, glassTop, x, glassBottom, x == cx ? 1.5 : 3, iron);
+    FillPoly(p, {{cx - 5, b.y + 8}, {cx + 5, b.y + 8}, {b.x + b.w, glassTop + 1}, {b.x, glassTop + 1}}, iron);
+    Rect(p, b.x + 1, glassBottom - 1, b.w - 2, 6, iron);
+    FillPoly(p, {{b.x + 6, glassBottom + 5}, {b.x + b.w - 6, glassBottom + 5}, {cx + 3, b.y + b.h}, {cx - 3, b.y + b.h}}, iron);
+}
+
 void Cellar(Painter& p, double w, double h) {
     // The house's storeroom: wide arches on timber posts, goods stacked along the walls - jars,
     // crates and bales - and a lamp hanging from the beam.
@@ -298,17 +320,13 @@ void Cellar(Painter& p, double w, double h) {
     Rect(p, 0, 40, w, 22, kTimber);
     BoardFloor(p, w, h, floor);
     Scatter s(4);
-    for (int k = 0; k < 8; ++k) {
-        const double x = 70 + k * 125, base = h * 0.92;
-        switch (k % 3) {
-        case 0: Jar(p, x, base, 120, Mix(Hex(0x9a5a34), Hex(0x6a7a5a), s.Next() * 0.5)); break;
-        case 1: Crate(p, x - 50, base, 80); break;
-        default: Bale(p, x, base, 100); break;
-        }
+    for (const RoomPiece& piece : RoomFurniture("cellar", w, h)) {
+        const Box& b = piece.box;
+        if (piece.what == "jar") Jar(p, b.x + b.w / 2, b.y + b.h, b.h / 0.98, Mix(Hex(0x9a5a34), Hex(0x6a7a5a), s.Next() * 0.5));
+        else if (piece.what == "crate") Crate(p, b.x, b.y + b.h, b.h);
+        else if (piece.what == "bale") Bale(p, b.x + b.w / 2, b.y + b.h, b.h / 0.9);
+        else if (piece.what == "lamp") Lantern(p, b, 62);
     }
-    Line(p, 512, 62, 512, 110, 2, Hex(0x3a2a1a));
-    Rect(p, 500, 110, 24, 30, Hex(0xffd890));
-    Glow(p, 512, 125, 180, Hex(0xffd890, 0.35));
 }
 
 void Shop(Painter& p, double w, double h) {
@@ -362,14 +380,60 @@ void Parlour(Painter& p, double w, double h) {
     FillEllipse(p, mx + 130, my + 70, 40, 34, Hex(0xb9a878));
     for (int i = 0; i < 6; ++i) FillEllipse(p, mx + 78 + i * 8, my + 52 + (i % 2) * 4, 2, 2, kRed);
     BoardFloor(p, w, h, floor);
-    FillEllipse(p, w / 2, h * 0.92, 300, 50, Hex(0xb08a50));
-    FillEllipse(p, w / 2, h * 0.92, 280, 42, Hex(0xc9a766));
-    for (int side : {-1, 1}) Rect(p, w / 2 + side * 130 - 6, h * 0.85, 12, 70, kWoodDark);
-    FillEllipse(p, w / 2, h * 0.86, 170, 30, kWood);
-    FillEllipse(p, w / 2, h * 0.845, 160, 24, Hex(0xa87a48));
-    FillEllipse(p, w / 2 - 60, h * 0.83, 22, 8, kCobalt);
-    FillEllipse(p, w / 2 + 50, h * 0.82, 26, 20, kPorcelain);
-    FillEllipse(p, w / 2 + 5, h * 0.835, 14, 6, kPorcelain);
+    for (const RoomPiece& piece : RoomFurniture("mission", w, h)) {
+        const Box& b = piece.box;
+        const double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+        if (piece.what == "mat") {
+            FillEllipse(p, cx, cy, b.w / 2, b.h / 2, Hex(0xb08a50));
+            FillEllipse(p, cx, cy, b.w / 2 - 16, b.h / 2 - 5, Hex(0xc9a766));
+            for (int k = 1; k < 4; ++k) {
+                Ellipse(p, cx, cy, (b.w / 2 - 16) * k / 4, (b.h / 2 - 5) * k / 4);
+                p.Source(Hex(0x9a7440, 0.6));
+                p.Stroke(1.5);
+            }
+        } else if (piece.what == "table") {
+            // A low round table: its top seen from a little above, its rim and four short legs.
+            const double top = b.y + 16, rx = b.w / 2, ry = 16;
+            for (double dx : {-0.78, -0.42, 0.42, 0.78}) {
+                const bool front = std::abs(dx) < 0.5;
+                Rect(p, cx + dx * rx - 6, top, 12, b.y + b.h - top - (front ? 0 : 8), front ? kWoodDark : Darker(kWoodDark, 0.3));
+            }
+            FillEllipse(p, cx, top + 7, rx, ry, kWood);
+            FillEllipse(p, cx, top, rx - 4, ry - 2, Hex(0xa87a48));
+            FillEllipse(p, cx - rx * 0.3, top - 3, rx * 0.35, ry * 0.35, Hex(0xffffff, 0.12));
+        } else if (piece.what == "bowl") {
+            cairo_new_path(p.Cr());
+            cairo_move_to(p.Cr(), b.x, b.y + 4);
+            cairo_curve_to(p.Cr(), b.x + 4, b.y + b.h, b.x + b.w - 4, b.y + b.h, b.x + b.w, b.y + 4);
+            cairo_close_path(p.Cr());
+            p.Source(kCobalt);
+            p.Fill();
+            FillEllipse(p, cx, b.y + 4, b.w / 2, 4, Hex(0xdfe3e6));
+        } else if (piece.what == "cup") {
+            Rect(p, b.x + 2, b.y + 3, b.w - 4, b.h - 4, kPorcelain);
+            FillEllipse(p, cx, b.y + b.h - 1, b.w / 2 - 2, 2, kPorcelain);
+            FillEllipse(p, cx, b.y + 3, b.w / 2 - 2, 3, Hex(0x8a5a2a));
+            Rect(p, b.x + 2, b.y + 7, b.w - 4, 3, kCobalt);
+        } else if (piece.what == "teapot") {
+            // Round porcelain body with a blue band, a spout to the right, a loop handle to the
+            // left, a domed lid and its knob.
+            const double bodyX = b.x + b.w * 0.48, bodyY = b.y + b.h * 0.62, rx = b.w * 0.3, ry = b.h * 0.36;
+            cairo_new_path(p.Cr());
+            cairo_arc(p.Cr(), bodyX - rx, bodyY, b.h * 0.2, M_PI * 0.5, M_PI * 1.5);
+            p.Source(kPorcelainShade);
+            p.Stroke(4);
+            FillPoly(p, {{bodyX + rx * 0.5, bodyY - 4}, {b.x + b.w - 8, b.y + b.h * 0.2}, {b.x + b.w, b.y + b.h * 0.18},
+                         {b.x + b.w - 4, b.y + b.h * 0.3}, {bodyX + rx * 0.7, bodyY + ry * 0.6}},
+                     kPorcelainShade);
+            cairo_new_path(p.Cr());
+            Ellipse(p, bodyX, bodyY, rx, ry);
+            p.Gradient(bodyX - rx, 0, kPorcelain, bodyX + rx, 0, kPorcelainShade);
+            p.Fill();
+            Rect(p, bodyX - rx + 3, bodyY - 3, rx * 2 - 6, 5, kCobalt);
+            FillEllipse(p, bodyX, bodyY - ry + 2, rx * 0.55, ry * 0.3, kPorcelain);
+            FillEllipse(p, bodyX, bodyY - ry * 1.25, 4, 3.5, kCobalt);
+        }
+    }
 }
 
 // Courses of bricks over the current clip, from 'top' to 'bottom' across x0-x1, each brick a
@@ -615,6 +679,33 @@ void DrawTravelPiece(Painter& p, const Cel& cel, const std::string& name) {
 }
 
 bool KnownRoom(const std::string& name) { return kRooms.count(name) != 0; }
+
+std::vector<RoomPiece> RoomFurniture(const std::string& name, double w, double h) {
+    // Everything stands on the floor a little above the bar's top (616 on the 768-high screen),
+    // low enough that the greeter's board (down to 495) hides no more than its tops; the cellar's
+    // lanterns hang either side of that board.
+    std::vector<RoomPiece> pieces;
+    const double base = h - 162;
+    if (name == "cellar") {
+        for (int k = 0; k < 8; ++k) {
+            const double x = 70 + k * 125;
+            switch (k % 3) {
+            case 0: pieces.push_back({"jar", Box{x - 33, base - 94, 66, 94}}); break;
+            case 1: pieces.push_back({"crate", Box{x - 42, base - 64, 84, 64}}); break;
+            default: pieces.push_back({"bale", Box{x - 57, base - 68, 114, 68}}); break;
+            }
+        }
+        for (double x : {150.0, w - 150}) pieces.push_back({"lamp", Box{x - 17, 96, 34, 62}});
+    } else if (name == "mission") {
+        const double cx = w / 2;
+        pieces.push_back({"mat", Box{cx - 180, base - 22, 360, 30}});
+        pieces.push_back({"table", Box{cx - 140, base - 72, 280, 68}});
+        pieces.push_back({"bowl", Box{cx - 92, base - 78, 46, 18}});
+        pieces.push_back({"cup", Box{cx - 28, base - 74, 22, 16}});
+        pieces.push_back({"teapot", Box{cx + 20, base - 110, 80, 48}});
+    }
+    return pieces;
+}
 
 void DrawRoom(Painter& p, const Cel& cel, const std::string& name) {
     if (name == "cellar") Cellar(p, cel.w, cel.h);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/mkcontent/Painter.h"
+#include "tools/mkcontent/Recipes.h"
 
 namespace mkcontent {
 
@@ -17,5 +19,14 @@ void DrawTravelPiece(Painter& p, const Cel& cel, const std::string& name);
 
 bool KnownRoom(const std::string& name);
 void DrawRoom(Painter& p, const Cel& cel, const std::string& name);
+
+// A thing a room holds (a jar, a crate, the lamp, the table), by what it is and the box it takes
+// on the room's picture. The rooms are drawn from these boxes; the game's bar covers the bottom
+// of every room, so what a room holds has to stand clear of it.
+struct RoomPiece {
+    std::string what;
+    Box box;
+};
+std::vector<RoomPiece> RoomFurniture(const std::string& name, double w, double h);
 
 } // namespace mkcontent

@@ -50,7 +50,7 @@ const std::map<std::string, RecipeInfo> kRecipes = {
     {"panelgroove", {Arg::Boxes, false}}, {"seatedpanel", {Arg::Boxes, false}}, {"cutslot", {Arg::Boxes, false}},
     {"paper", {Arg::Boxes, false}},     {"slot", {Arg::Boxes, false}},      {"darkslot", {Arg::Boxes, false}},      {"note", {Arg::None, false}},
     {"plaque", {Arg::None, true}},     {"hud", {Arg::None, false}},        {"datestrip", {Arg::None, false}},
-    {"backdrop", {Arg::None, false}},  {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
+    {"backdrop", {Arg::None, false}},  {"veiledbackdrop", {Arg::None, false}}, {"company", {Arg::None, true}},     {"splash", {Arg::None, true}},
     {"loading", {Arg::None, false}},   {"menu", {Arg::None, false}},       {"sheet", {Arg::Text, false}},
     {"medal", {Arg::None, true}},
     {"svg", {Arg::Svg, false}},        {"profiles", {Arg::None, false}},   {"options", {Arg::None, false}},
@@ -258,6 +258,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "hud") DrawHud(p, cel);
     else if (name == "datestrip") DrawDateStrip(p, cel);
     else if (name == "backdrop") DrawBackdrop(p, cel, pic.caption, seed);
+    else if (name == "veiledbackdrop") DrawBackdrop(p, cel, pic.caption, seed, true);
     else if (name == "company") DrawCompany(p, cel, pic.caption, seed);
     else if (name == "splash") DrawSplash(p, cel, pic.caption, seed);
     else if (name == "loading") DrawLoading(p, cel, seed);

@@ -391,16 +391,16 @@ void DrawDateStrip(Painter& p, const Cel& cel) {
     p.Fill();
 }
 
-void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
+void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed, bool veiled) {
     Wood(p, Box{0, 0, cel.w, cel.h}, seed, true);
     if (title.empty()) return;
     // The heading on a dark board of its own, so that its gold reads on any grain of the wood.
     p.RoundRect(cel.w / 2 - 240, 12, 480, 76, 10);
-    p.Source(Hex(0x2a160a, 0.85));
+    p.Source(veiled ? kNight : Hex(0x2a160a, 0.85));
     p.Fill(true);
     p.Source(kGoldDark);
     p.Stroke(2);
-    Title(p, Box{0, 18, cel.w, 64}, title, 44, kGoldLight);
+    Title(p, Box{0, 18, cel.w, 64}, title, 44, veiled ? Hex(0xfff8e6) : kGoldLight);
 }
 
 void DrawCompany(Painter& p, const Cel& cel, const std::string& title, uint32_t seed) {
@@ -626,10 +626,15 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     p.Source(kGold);
     p.Stroke(1.5);
     cairo_restore(cr);
-    t.size = 12;
+    // In the face, weight and red of the player's name the program writes under it (left at
+    // 506), so that the two lines read as one greeting.
+    t.family = "DejaVu Sans";
+    t.size = 13;
     t.italic = false;
-    t.bold = false;
-    p.Text(504, 600, 164, 14, "Welcome back,", t);
+    t.bold = true;
+    t.ink = Hex(0xaa0500);
+    t.align = -1;
+    p.Text(506, 601, 162, 16, "Welcome back,", t);
 }
 
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {

@@ -38,7 +38,9 @@ void DrawNote(Painter& p, const Cel& cel);
 void DrawPlaque(Painter& p, const Cel& cel, const std::string& caption);
 void DrawHud(Painter& p, const Cel& cel);
 void DrawDateStrip(Painter& p, const Cel& cel);
-void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed);
+// 'veiled': the screen lays half-black over the picture, so the heading is written brighter
+// on a darker board to read as well under the veil.
+void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed, bool veiled = false);
 void DrawSplash(Painter& p, const Cel& cel, const std::string& lines, uint32_t seed);
 void DrawLoading(Painter& p, const Cel& cel, uint32_t seed);
 void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed);

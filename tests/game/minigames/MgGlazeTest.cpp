@@ -14,6 +14,7 @@
 #include "widgets/ButtonWidget.h"
 
 #include <climits>
+#include <cstdlib>
 #include <set>
 
 using namespace Quor;
@@ -47,6 +48,14 @@ protected:
         return true;
     }
     bool Blocked(MgGlaze* game) { return game->mBlocker->mParent != nullptr; }
+    // The same colour but for the screen's rounding.
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
+                return false;
+        return true;
+    }
     // Waits for a dealt board whose covers are all down and nothing blocking.
     bool WaitForCoveredBoard(MgGlaze* game)
     {
@@ -399,6 +408,39 @@ TEST_F(MgGlazeTest, TheBoardCoversNoneOfTheRemainingChances)
         phase->ClosePanel(PANEL_MINI_GAME);
         Tick(2);
     }
+}
+
+TEST_F(MgGlazeTest, ALiftedCoverLeavesItsGlazePlainToSee)
+{
+    // The glaze pictures as the game's content draws them: the pot a 13-pixel band across the
+    // picture (the number is written under it), the cover 88 high.
+    StartGlaze();
+    const uint32_t pot = 0xFF2C5A8Cu;
+    quortest::WriteLoosePicture("images/mg_1/s_30.png", 56, 56, [=](int, int y) { return y >= 29 && y < 42 ? pot : 0u; });
+    for (int i = 1; i <= 3; ++i)
+        quortest::WriteFlatPicture("images/mg_6/bowl" + std::to_string(i) + ".png", 84, 88, 0xFF8B5A2Bu);
+    MgGlaze* game = OpenGlaze();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(WaitForCoveredBoard(game));
+    MgGlazeSrc* box = BoxOf(game, 30);
+    ASSERT_NE(box, nullptr);
+    Click(box);  // the first glaze asked for: the cover stays up
+    app->mWidgetManager->MouseMove(0, 767);
+    ASSERT_TRUE(box->mLifted);
+    ASSERT_EQ(box->CoverLift(), 50);
+    const std::vector<uint32_t> screen = quortest::DrawWholeScreen(*app->mWidgetManager);
+    int rows = 0, pixels = 0;
+    for (int y = std::max(0, box->mY - 60); y < box->mY + MgGlazeSrc::kHeight; ++y) {
+        int inRow = 0;
+        for (int x = std::max(0, box->mX - 10); x < box->mX + MgGlazeSrc::kWidth + 10; ++x)
+            if (Near(screen[size_t(y) * 1024 + size_t(x)], pot))
+                ++inRow;
+        pixels += inRow;
+        rows += inRow > 0 ? 1 : 0;
+    }
+    // The covered size shows 13 rows of 56: half as large again, 19 rows of 84.
+    EXPECT_GE(rows, 18);
+    EXPECT_GE(pixels, 1400);
 }
 
 TEST_F(MgGlazeTest, GlazeScreens)
