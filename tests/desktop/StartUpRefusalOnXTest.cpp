@@ -3,8 +3,9 @@
 // whose header is damaged, a drawn window says why before the program ends (status 1), so that a
 // player who started it from a desktop menu sees it; the files named are left as they were.
 // Skipped where Xvfb or xdotool is missing; the text is read by OCR where tesseract is installed.
-#include "tests/desktop/CrashWindowShots.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/XInput.h"
+#include "tests/desktop/XSession.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
-using namespace crashshots;
+
+bool WindowShows(const std::string& display, const std::string& title)
+{
+    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
+}
+
+// The screen kept as a PNG to be read and looked at.
+void ScreenTo(const std::string& display, const std::string& png)
+{
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
+    quortest::WritePng(png, px, w, h);
+}
 
 } // namespace
 
@@ -59,9 +72,9 @@ TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
         GameOnX game(GAME_TOOL, GameFolder(), home, {}, args);
         ASSERT_TRUE(game.Up());
         const std::string& display = game.Display();
-        ASSERT_TRUE(Eventually([&] { return Visible(display, c.caption); })) << game.ErrorOutput();
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, c.caption); })) << game.ErrorOutput();
         // The box stands until the player answers it.
-        Screenshot(display, dir, c.name);
+        ScreenTo(display, dir.File(std::string(c.name) + ".png"));
         const std::string words =
             XRun(display, "convert '" + dir.File(std::string(c.name) + ".png") + "' -scale 200% '" +
                               dir.File("read.png") + "' && OMP_THREAD_LIMIT=1 tesseract '" + dir.File("read.png") +
@@ -74,10 +87,10 @@ TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
         fs::create_directories(shots);
         fs::copy_file(dir.File(std::string(c.name) + ".png"), shots / ("start-up-refusal-" + std::string(c.name) + ".png"),
                       fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(Visible(display, c.caption));
+        EXPECT_TRUE(WindowShows(display, c.caption));
         game.Key("Return");
         EXPECT_EQ(game.WaitForExit(), 1) << game.ErrorOutput();
-        EXPECT_FALSE(Visible(display, c.caption));
+        EXPECT_FALSE(WindowShows(display, c.caption));
         if (bytes.empty())
             EXPECT_TRUE(fs::is_directory(kept));
         else
