@@ -21,7 +21,7 @@ namespace {
 
 const Color kTextColor(111, 153, 33);
 // Names a slot whose save file could not be taken, and says why.
-const Color kDamageColor(170, 40, 30);
+const Color kDamageColor(240, 110, 90);
 
 ButtonWidget* MakeButton(int id, ButtonListener* listener, Image* normal, Image* over, Image* down)
 {

@@ -6,6 +6,7 @@
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/XInput.h"
 #include "tests/desktop/XSession.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 #ifdef GAME_TOOL
 
-namespace {
+namespace refusal {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
@@ -35,7 +36,9 @@ void ScreenTo(const std::string& display, const std::string& png)
     quortest::WritePng(png, px, w, h);
 }
 
-} // namespace
+} // namespace refusal
+
+using namespace refusal;
 
 TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
 {
