@@ -795,6 +795,8 @@ bool PostMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lP
 
 void WatchSessionEnd()
 {
+    // A new watch (the next application object of a process) waits for a first signal again.
+    gFirstEndSignalMs.store(0);
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = OnSessionEndSignal;
