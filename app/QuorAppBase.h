@@ -454,6 +454,9 @@ public:
     bool mDemoWindowClosed = false;
     // What was found wrong with the played demo; empty while it plays as recorded.
     std::string mDemoDamage;
+    // The played demo's stream ran out before the update its recording ended at: the file was
+    // cut short (set once the run has passed that update without ending as the recording did).
+    bool mDemoEndedEarly = false;
     std::string mDemoFilePrefix;
     std::string mDemoFileName;
     Buffer mDemoBuffer;

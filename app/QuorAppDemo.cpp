@@ -371,6 +371,13 @@ void QuorAppBase::ProcessDemo()
     if (!mPlayingDemo || mDemoWindowClosed)
         return;
     while (!mShutdown && !mDemoWindowClosed) {
+        if (DemoPlayedOut() && mUpdateCount > mDemoLength && !mDemoEndedEarly) {
+            // A whole recording ends the run at the update it ended at: this one was cut.
+            mDemoEndedEarly = true;
+            LogScreenError(StrFormat("The demo file %s ended early: its records end before update %d",
+                                     mDemoFileName.c_str(), mDemoLength));
+            return;
+        }
         if (DemoPlayedOut() && mLoadingThreadCompleted && !mDemoLoadingComplete) {
             // The recorded run went on past its loading: this stream ends too soon.
             DemoDamaged("it ends before the loading does");

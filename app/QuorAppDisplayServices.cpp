@@ -107,7 +107,10 @@ void QuorAppBase::RecordDisplayInfo()
 {
     if (mDdInterface)
         mSyncRefreshRate = int(mDdInterface->mRefreshRate);
-    if (mRecordingDemo) {
+    // Once the program shuts down its playback plays no more records: display facts of the way
+    // out (3-D switched off as the program ends) would stand before the outside data that the
+    // way out reads back (the registry's), and playback would take them for damage.
+    if (mRecordingDemo && !mShutdown) {
         WriteDemoTimingBlock();
         mDemoBuffer.WriteNumBits(0, 1);
         mDemoBuffer.WriteNumBits(23, 5);

@@ -124,6 +124,13 @@ bool QuorAppBase::UpdateAppStep(bool* updated)
                    "Error", plat::MB_OK | plat::MB_ICONERROR);
             Shutdown();
         }
+        if (mDemoEndedEarly && !mShutdown) {
+            // A played demo takes no input of the player's: it ends with the recording it holds.
+            MsgBox("The demo ended early: the file " + mDemoFileName +
+                       " was cut short, and nothing of the play from there is saved. The demo ends here.",
+                   "Demo", plat::MB_OK | plat::MB_ICONINFORMATION);
+            Shutdown();
+        }
         if (!ProcessDeferredMessage())
             mUpdateAppState = 1;
         --mUpdateAppDepth;

@@ -43,14 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Quor::PlayerProfile before = app->profiles[0];
     if (!app->LoadPlayerProfile(0)) {
         const std::string kept = Quor::PlayerProfilePath(0) + ".damaged";
-        Quor::PlayerProfile marked = before;
-        marked.damage = app->profiles[0].damage;
-        if (marked.damage.empty() || !(app->profiles[0] == marked) || app->mLogLines != 1 ||
+        if (app->slotDamage[0].empty() || !(app->profiles[0] == before) || app->mLogLines != 1 ||
             app->currentProfile != 1 || !std::filesystem::exists(kept) ||
             std::filesystem::exists(Quor::PlayerProfilePath(0)))
             std::abort();
         std::filesystem::remove(kept);
-        app->profiles[0].damage.clear();
+        app->slotDamage[0].clear();
         return 0;
     }
     if (app->mLogLines != 0)

@@ -228,8 +228,30 @@ int DefaultMessageBoxAnswer(uint32_t flags)
     }
 }
 
+namespace {
+
+// Video brought up for one box and shut down after it, when nothing had brought it up yet: a
+// refusal at start-up is shown before the game's window exists.
+class VideoForABox {
+public:
+    VideoForABox() : mOwn(SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoForABox()
+    {
+        if (mOwn)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    VideoForABox(const VideoForABox&) = delete;
+    VideoForABox& operator=(const VideoForABox&) = delete;
+
+private:
+    bool mOwn;
+};
+
+} // namespace
+
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
+    const VideoForABox video;
     // Asked to end: no box may hold the program up.
     if (!CanShowMessageBoxes() || SessionEndPending()) {
         std::string line = "[" + caption + "] " + text + "\n";

@@ -27,7 +27,9 @@ enum : uint32_t {
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Shows a modal message box and returns the button chosen; closing the box answers Cancel
-// (or No where there is no Cancel).
+// (or No where there is no Cancel). Before anything has brought the video up (a refusal at
+// start-up, before the window) it is brought up for the box alone. Without a display the text
+// goes to the notice output and the default answer comes back.
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
 
 // The answer a box with these flags gives without a display: its default button.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -87,10 +88,27 @@ std::atomic<uint64_t> gMainThread{0};
 // Set by the session-end signals (a lock-free flag is safe to set in a signal handler).
 std::atomic<bool> gSessionEnding{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// The monotonic time in ms of the first session-end signal; 0 before it.
+std::atomic<int64_t> gFirstEndSignalMs{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 
-void OnSessionEndSignal(int)
+void OnSessionEndSignal(int sig)
 {
-    gSessionEnding.store(true);
+    // clock_gettime is async-signal-safe.
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;
+    int64_t first = 0;
+    if (gFirstEndSignalMs.compare_exchange_strong(first, ms)) {
+        gSessionEnding.store(true);
+        return;
+    }
+    // A repeated signal (a closing terminal sends more than one) must not cut the save on the way
+    // out; one that comes when the program has had its time ends it at once.
+    if (ms - first < kRepeatedEndSignalGraceMs)
+        return;
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 
 uint64_t ThisThread()
@@ -777,12 +795,14 @@ bool PostMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lP
 
 void WatchSessionEnd()
 {
+    // A new watch (the next application object of a process) waits for a first signal again.
+    gFirstEndSignalMs.store(0);
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = OnSessionEndSignal;
     sigemptyset(&action.sa_mask);
-    // SA_RESETHAND: the first signal asks the program to end; a second one ends it by force.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // The first signal asks the program to end; the handler ignores repeats for a while.
+    action.sa_flags = SA_RESTART;
     // SIGQUIT keeps its own meaning: the process ends at once with a core dump, unsaved.
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &action, nullptr);

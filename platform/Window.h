@@ -177,9 +177,12 @@ bool PostMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lP
 // From this call on, the end of the session (SIGTERM, SIGHUP or SIGINT - Ctrl+C in the
 // terminal that started the program - or the desktop ending the application) reaches every
 // window as WM_ENDSESSION with wParam 1, through the message queue at its next pump; it waits
-// there while no window exists. A second such signal ends the process at once. SIGQUIT is left
-// to its default (an immediate end with a core dump). Call it on the main thread.
+// there while no window exists. Such a signal repeated within kRepeatedEndSignalGraceMs of the
+// first is ignored, so that the program's save on its way out is never cut; one later than that
+// ends the process at once. SIGQUIT is left to its default (an immediate end with a core dump).
+// Call it on the main thread; a later call waits for a first signal again.
 void WatchSessionEnd();
+constexpr int64_t kRepeatedEndSignalGraceMs = 5000;
 // Whether the end of the session was asked for and waits for the next pump: for long work on
 // the main thread before its first pump (the start-up's loading), which stops there. Any thread.
 bool SessionEndPending();

@@ -67,6 +67,10 @@ public:
     // A slot whose save file could not be read and could not be moved aside either: nothing is
     // written over it for the rest of the run.
     bool heldSlotFiles[5] = {false, false, false, false, false};
+    // Per slot: what became of a save file the game could not take and where its last good save
+    // is, as the player reads it (this start's damage, or files kept aside at an earlier one);
+    // empty when the slot has no kept files. Such a slot keeps its place: its files are its own.
+    std::string slotDamage[5];
     int32_t currentProfile = 0;
 
     // Tables the data editor has changed in memory since the game data was last read (bits of
@@ -129,7 +133,8 @@ public:
     // current one). Nothing is written.
     void ValidateProfileVersions();
     // Writes the profile of a slot to its save file, replacing the old one atomically, and a
-    // named profile to its backup P<n>.dat.bak as well; a failure leaves the old file, is logged
+    // named profile to its backup P<n>.dat.bak as well (unless the slot keeps the files of a
+    // damaged profile, SlotKeepsFiles); a failure leaves the old file, is logged
     // and shown in a message box: false. A slot whose file is held (see heldSlotFiles) is not
     // written: false, logged.
     // The folder is synced after the rename unless the caller does it once for several saves.
@@ -146,13 +151,24 @@ public:
     // false, with the profile unchanged, when there is no file or none that can be trusted. A
     // file that cannot be read, is too large, cut short, longer than its contents or of another
     // version is moved aside as P<n>.dat.damaged (never over an earlier one; not while a demo
-    // plays), logged, and the slot's profile carries the damage for the Profiles popup; the
-    // other slots are not touched.
+    // plays), logged, and slotDamage says so for the Profiles popup; a kept file of an earlier
+    // start is named there too. The other slots are not touched.
     bool LoadPlayerProfile(int slot);
     bool AnyProfileDamaged() const;
+    // Whether the slot keeps files of a profile the game could not take (a file held in place,
+    // or P<n>.dat.damaged beside it): the slot does not move when another profile is deleted,
+    // and its backup P<n>.dat.bak, the last good save of that profile, is never written.
+    bool SlotKeepsFiles(int slot) const;
+    // The Profiles popup's deletion of a slot's profile: the profiles behind it move up a slot
+    // and a free one comes last, but a slot that keeps files stays where it is (the others move
+    // past it); the deleted slot, when it keeps files, becomes free in place. Slot 0 becomes
+    // current. Nothing is written.
+    void DeleteProfile(int slot);
     // Moves the unreadable or untrusted save file of a slot aside (or holds it where it is when
     // it cannot be moved), logs it and tells the slot's profile.
     void SetDamagedProfileAside(int slot, const std::string& reason, const std::string& detail);
+    // Names, in slotDamage, the files of the slot that an earlier start kept aside.
+    void NoteKeptFiles(int slot);
     // True (and logged) when the slot's file is held: it is not to be written.
     bool IsHeldSlotFile(int slot);
     // While the game screen is open: saves the current profile, as the return to the main menu

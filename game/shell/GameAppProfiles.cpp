@@ -98,6 +98,28 @@ void RemoveStrayTemporaries(const std::string& folder, int first, int last)
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// The files of a slot's profile that the game could not take, kept aside at this start or an
+// earlier one ("P<n>.dat.damaged", "P<n>.dat.damaged-2", ...), by name, in order.
+std::vector<std::string> KeptDamagedFiles(int slot)
+{
+    std::vector<std::string> names;
+    for (const plat::FindData& found : plat::FindFiles(PlayerProfilePath(slot) + ".damaged*"))
+        names.push_back(found.name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
+// "A", "A and B", "A, B and C".
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 // Whether the slot's profile goes to its backup too: a free slot leaves the backup of the
 // profile it held (one deleted in the Profiles popup) as it was.
 bool KeepsBackup(const PlayerProfile& profile) { return !profile.name.empty(); }
@@ -132,7 +154,7 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
         return false;
     }
     NoteStoredTutorialStep(slot);
-    if (KeepsBackup(profiles[size_t(slot)]) &&
+    if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
         !plat::WriteWholeFile(path + ".bak", bytes.data(), bytes.size(), &error, syncFolder))
         LogScreenError("The profile backup failed: " + error);
     return true;
@@ -197,7 +219,7 @@ bool GameApp::SaveFivePlayerProfiles()
         std::string error;
         if (!batch.Add(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error))
             errors.push_back(error);
-        else if (KeepsBackup(profiles[size_t(slot)]) &&
+        else if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
                  !backups.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error))
             LogScreenError("The profile backup failed: " + error);
     }
@@ -221,6 +243,8 @@ bool GameApp::LoadPlayerProfile(int slot)
     if (slot < 0 || size_t(slot) >= profiles.size())
         return false;
     const std::string path = PlayerProfilePath(slot);
+    if (slot < 5)
+        NoteKeptFiles(slot);
     std::vector<uint8_t> bytes;
     std::string error;
     if (!plat::ReadWholeFile(path, &bytes, &error, plat::MaxFileSize(plat::FileKind::Profile))) {
@@ -240,7 +264,6 @@ bool GameApp::LoadPlayerProfile(int slot)
         SetDamagedProfileAside(slot, reason, path + ": " + reason);
         return false;
     }
-    read.damage.clear();
     profiles[size_t(slot)] = std::move(read);
     if (current)
         currentProfile = slot;
@@ -272,16 +295,62 @@ void GameApp::SetDamagedProfileAside(int slot, const std::string& reason, const 
         said += " The last good save is " + FileName(path) + ".bak.";
         logged += "; the last good save is " + path + ".bak";
     }
-    profiles[size_t(slot)].damage = said;
+    if (slot < 5)
+        slotDamage[slot] = said;
     LogScreenError(logged);
+}
+
+void GameApp::NoteKeptFiles(int slot)
+{
+    slotDamage[slot].clear();
+    const std::vector<std::string> kept = KeptDamagedFiles(slot);
+    if (kept.empty())
+        return;
+    const std::string path = PlayerProfilePath(slot);
+    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + ".";
+    if (plat::FileExists(path + ".bak"))
+        slotDamage[slot] += " The last good save is " + FileName(path) + ".bak.";
 }
 
 bool GameApp::AnyProfileDamaged() const
 {
-    for (const PlayerProfile& profile : profiles)
-        if (!profile.damage.empty())
+    for (const std::string& damage : slotDamage)
+        if (!damage.empty())
             return true;
     return false;
+}
+
+bool GameApp::SlotKeepsFiles(int slot) const
+{
+    if (slot < 0 || slot >= 5)
+        return false;
+    return heldSlotFiles[slot] || !slotDamage[slot].empty() || !KeptDamagedFiles(slot).empty();
+}
+
+void GameApp::DeleteProfile(int slot)
+{
+    const int count = int(std::min<size_t>(profiles.size(), 5));
+    if (slot < 0 || slot >= count)
+        return;
+    // Where profiles may move: every slot but those that keep files.
+    std::vector<int> places;
+    for (int i = 0; i < count; ++i)
+        if (i == slot || !SlotKeepsFiles(i))
+            places.push_back(i);
+    if (SlotKeepsFiles(slot))
+        places = {slot};
+    std::vector<PlayerProfile> moving;
+    for (int i : places)
+        if (i != slot)
+            moving.push_back(std::move(profiles[size_t(i)]));
+    CreateDefaultProfile("");
+    moving.push_back(std::move(profiles.back()));
+    profiles.pop_back();
+    for (size_t k = 0; k < places.size(); ++k) {
+        profiles[size_t(places[k])] = std::move(moving[k]);
+        profiles[size_t(places[k])].slotIndex = places[k];
+    }
+    currentProfile = 0;
 }
 
 bool GameApp::AnyProfileNamed() const

@@ -138,9 +138,6 @@ struct PlayerProfile {
     std::map<int32_t, QuestState> quests;  // unlocked quests
     std::vector<PurchaseLogEntry> purchaseLog;
     std::vector<SaleLogEntry> saleLog;
-    // Why the save file of this slot could not be taken and where it was kept, as the player
-    // reads it; empty when nothing went wrong. Never saved.
-    std::string damage;
 
     // The first production record of factory 0 for the product; null when there is none.
     ProductionRecord* FindProductRecord(int32_t productId);

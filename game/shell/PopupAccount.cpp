@@ -2,6 +2,7 @@
 
 #include "game/shell/DCapResource.h"
 #include "game/shell/GameApp.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/ResourceBinding.h"
 #include "graphics/Color.h"
 #include "graphics/Font.h"
@@ -20,7 +21,7 @@ namespace {
 
 const Color kTextColor(111, 153, 33);
 // Names a slot whose save file could not be taken, and says why.
-const Color kDamageColor(170, 40, 30);
+const Color kDamageColor(240, 110, 90);
 
 ButtonWidget* MakeButton(int id, ButtonListener* listener, Image* normal, Image* over, Image* down)
 {
@@ -193,7 +194,9 @@ void PopupAccount::ButtonDepress(int id)
             StartFade(true);
         } else if (id >= 0 && id < 5 && size_t(id) < mApp->profiles.size()) {
             mApp->currentProfile = id;
-            if (!CurrentNamed()) {
+            // A file held in place cannot be written: a name given there would be lost. The
+            // note under the panel says why the slot takes none.
+            if (!CurrentNamed() && !mApp->heldSlotFiles[id]) {
                 mPage = 3;
                 mPendingAction = 3;
                 StartFade(true);
@@ -301,23 +304,18 @@ void PopupAccount::FadeOutDone()
     }
     switch (mPendingAction) {
     case ID_OK: {
-        // The current profile goes; the ones behind it move up a slot and take its number.
-        std::vector<PlayerProfile>& profiles = mApp->profiles;
-        profiles.erase(profiles.begin() + mApp->currentProfile);
-        for (size_t i = size_t(mApp->currentProfile); i < profiles.size(); ++i)
-            profiles[i].slotIndex = int32_t(i);
-        mApp->CreateDefaultProfile("");
-        mApp->currentProfile = 0;
+        // The current profile goes; the ones behind it move up a slot (past a slot that keeps
+        // the files of a damaged profile).
+        mApp->DeleteProfile(mApp->currentProfile);
         RefreshValues();
         break;
     }
     case ID_NAME_OK: {
         std::string name = mNameField->mString;
         RemoveWidget(mNameField);
-        if (!name.empty()) {
+        if (!name.empty())
             mApp->GetCurrentProfile().name = name;
-            mApp->GetCurrentProfile().damage.clear();
-        } else
+        else
             mApp->currentProfile = 0;
         RefreshValues();
         break;
@@ -330,6 +328,51 @@ void PopupAccount::FadeOutDone()
     mPendingAction = -1;
     mPage = 1;
     SetupPage();
+}
+
+std::string PopupAccount::DamageNotes() const
+{
+    std::string notes;
+    for (int i = 0; i < 5; ++i) {
+        if (mApp->slotDamage[i].empty())
+            continue;
+        const std::string file = "P" + std::to_string(i) + ".dat";
+        notes += (notes.empty() ? "" : "\n") + std::string("Slot ") + char('1' + i) + ": " + mApp->slotDamage[i];
+        if (mApp->heldSlotFiles[i])
+            notes += " Nothing is saved in this slot while that file stays.";
+        if (mApp->slotDamage[i].find(file + ".bak") == std::string::npos)
+            continue;
+        // Where the kept save may go: this slot's own file while it is free, else a free slot's.
+        int to = -1;
+        if (size_t(i) < mApp->profiles.size() && mApp->profiles[size_t(i)].name.empty() && !mApp->heldSlotFiles[i])
+            to = i;
+        for (int k = 0; k < 5 && to < 0; ++k)
+            if (size_t(k) < mApp->profiles.size() && mApp->profiles[size_t(k)].name.empty() && !mApp->heldSlotFiles[k])
+                to = k;
+        notes += " To play it again, quit the game and copy " + file + ".bak to " +
+                 (to < 0 ? std::string("the file of a free slot") : "P" + std::to_string(to) + ".dat") + ".";
+    }
+    if (!notes.empty())
+        notes += "\nThe files are in " + PlayerProfileFolder() + ".";
+    return notes;
+}
+
+void PopupAccount::DrawDamageNotes(Graphics* g)
+{
+    const std::string notes = DamageNotes();
+    if (notes.empty() || !FONT_S14 || !MC_BG_T1)
+        return;
+    // Below the panel, clear of the pages that zoom in over it, whichever slot is current.
+    const int width = MC_BG_T1->GetWidth() - 40;
+    const int x = (mApp->mWidth - width) / 2;
+    const int y = std::max((600 + MC_BG_T1->GetHeight()) / 2, mOkButton->mY + mOkButton->mHeight) + 10;
+    g->SetFont(FONT_S14);
+    const int height = g->GetWrappedTextHeight(notes, width, 20);
+    const int alpha = mShown ? 255 : mFadeAlpha;
+    g->SetColor(Color(20, 10, 5, alpha * 230 / 255));
+    g->FillRect(x - 10, y - 6, width + 20, height + 12);
+    g->SetColor(Color(250, 236, 200, alpha));
+    g->DrawWrappedTextAt(notes, x, y + FONT_S14->GetAscent(), width, 20, -1);
 }
 
 void PopupAccount::Draw(Graphics* g)
@@ -368,7 +411,7 @@ void PopupAccount::Draw(Graphics* g)
         if (!profile.name.empty()) {
             g->SetColor(Color(kTextColor.GetRed(), kTextColor.GetGreen(), kTextColor.GetBlue(), mShown ? 255 : alpha));
             text(profile.name, slot->mX + 20, slot->mY + 21, 150, 0);
-        } else if (!profile.damage.empty()) {
+        } else if (!mApp->slotDamage[i].empty()) {
             g->SetColor(Color(kDamageColor.GetRed(), kDamageColor.GetGreen(), kDamageColor.GetBlue(), mShown ? 255 : alpha));
             text("Damaged", slot->mX + 20, slot->mY + 21, 150, 0);
         }
@@ -391,17 +434,14 @@ void PopupAccount::Draw(Graphics* g)
     std::snprintf(values[0], sizeof(values[0]), "%d/80", mCollectionCount);
     std::snprintf(values[1], sizeof(values[1]), "%d Day %d Week", mWeekday, mWeeks);
     std::snprintf(values[2], sizeof(values[2]), "$%d", mMoney);
-    const std::string& damage = mApp->GetCurrentProfile().damage;
-    if (!damage.empty() && !CurrentNamed()) {
-        // What became of the slot's file, in place of the figures of a profile it no longer has.
-        g->SetColor(kDamageColor);
-        text(damage, mOriginX + 240, mOriginY + 200, 360, 0);
-    } else {
+    const int slot = mApp->currentProfile;
+    if (CurrentNamed() || slot < 0 || slot >= 5 || mApp->slotDamage[slot].empty()) {
         for (int i = 0; i < 3; ++i) {
             text(kLabels[i], mOriginX + 250, mOriginY + 210 + 20 * i, 200, 1);
             text(values[i], mOriginX + 450, mOriginY + 210 + 20 * i, 200, -1);
         }
     }
+    DrawDamageNotes(g);
 
     float s = float(alpha) / 255.0f;
     g->SetScale(s, s, 512, 280);

@@ -52,6 +52,11 @@ public:
     static constexpr const char* kNoRoom = "The name is as long as it can be.";
     static constexpr const char* kNoName = "Please type your name first.";
 
+    // What the player reads under the panel about every slot that keeps the files of a profile
+    // the game could not take, with how to bring its last good save back and where the files
+    // are; empty when no slot does.
+    std::string DamageNotes() const;
+
     // Shows the widgets of the current page.
     void SetupPage();
     // Takes the shown values from the current profile.
@@ -81,6 +86,7 @@ public:
 
 private:
     bool CurrentNamed() const;
+    void DrawDamageNotes(Graphics* g);
     // Confirms the typed name: false, with the page's note, when it is empty and taking it would
     // leave the game without a named profile.
     bool ConfirmName();

@@ -223,3 +223,19 @@ TEST(StartUp, DataFolderLeavesOutAnEmptyCompany)
         EXPECT_EQ(app.mDemoFileName, c.folder + "quorapp.dmo") << c.company;
     }
 }
+
+// Display facts are recorded while the run goes on; a display set-up on the way out (3-D switched
+// off as the game ends) records none: its playback plays no records any more, and one left in
+// the stream would stand before the registry values the way out reads back.
+TEST(DemoFile, DisplayFactsAreNotRecordedOnTheWayOut)
+{
+    TestApp recorder;
+    recorder.mRecordingDemo = true;
+    recorder.RecordDisplayInfo();
+    const int during = recorder.mDemoBuffer.GetDataBitSize();
+    EXPECT_GT(during, 0);
+    recorder.mShutdown = true;
+    recorder.RecordDisplayInfo();
+    EXPECT_EQ(recorder.mDemoBuffer.GetDataBitSize(), during);
+    recorder.mRecordingDemo = false;
+}

@@ -3,6 +3,7 @@
 // rectangles framed in one colour) and clicks.
 #pragma once
 
+#include "tests/desktop/XInput.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,7 @@
 namespace crashshots {
 
 using xdesk::WindowRect;
+using xdesk::XInput;
 using xdesk::XRun;
 
 constexpr int kScreenW = 800, kScreenH = 600;

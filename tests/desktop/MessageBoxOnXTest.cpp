@@ -152,7 +152,7 @@ TEST_F(MessageBoxOnX, AnswersClicksAndKeys)
 }
 
 // SIGTERM or SIGINT while the box is up: the box answers as if closed and the program goes on
-// to end (a second signal would end it by force; one is enough).
+// to end (one is enough; a second within a few seconds would be ignored).
 TEST_F(MessageBoxOnX, TheEndOfTheSessionClosesTheBox)
 {
     const std::string& display = Display();

@@ -4,7 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace plat;
@@ -274,4 +278,46 @@ TEST(WindowLayer, MessageOnlyWindowAndPostingFromAnotherThread)
     EXPECT_EQ(m.lParam, 9u);
     EXPECT_TRUE(DestroyWindow(hidden));
     EXPECT_EQ(CreateWindow(0, "NoSuchClass", "", 0, 0, 0, 0, 0), 0u);
+}
+
+// A session-end signal repeated soon after the first is ignored (the program is saving on its
+// way out); one that comes once the program has had its few seconds ends it at once.
+TEST(SessionEnd, RepeatsAreIgnoredForAFewSecondsOnly)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        WatchSessionEnd();
+        const char c = 'r';
+        (void)!write(ready[1], &c, 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    kill(pid, SIGTERM);
+    const auto first = std::chrono::steady_clock::now();
+    usleep(1000);
+    kill(pid, SIGTERM);
+    kill(pid, SIGHUP);
+    pid_t ended = 0;
+    // Asked again every tenth of a second until it ends.
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        usleep(100000);
+        kill(pid, SIGINT);
+    }
+    const auto lasted = std::chrono::steady_clock::now() - first;
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(ended, pid) << "still running after 30 s";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_GE(lasted, std::chrono::milliseconds(kRepeatedEndSignalGraceMs));
 }

@@ -643,3 +643,30 @@ TEST(GameAppSessionEnd, EachWayOutSavesTheDayPlayed)
     EXPECT_EQ(saved.day, 23);
     EXPECT_EQ(saved.name, "Ann");
 }
+
+// A closing terminal may send its signal twice: the second, a millisecond after the first, is
+// ignored while the program saves on its way out, and the day played is in the file.
+TEST(GameAppSessionEnd, ASecondSignalAMillisecondLaterDoesNotCutTheSave)
+{
+    quortest::TempDir dir;
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP};
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(signals[k]);
+        quortest::ChildTest child("GameAppSessionEndChild.DISABLED_PlayADayUnsaved", "QUOR_SESSION_DIR",
+                                  dir.Path().string(), dir.File("child" + std::to_string(k) + ".log"));
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.WaitForFile(dir.Path() / ("ready" + std::to_string(k)), std::chrono::seconds(200)))
+            << child.Log();
+        kill(child.Pid(), signals[k]);
+        usleep(1000);
+        kill(child.Pid(), signals[k]);
+        const int status = child.Wait(std::chrono::seconds(200));
+        ASSERT_TRUE(WIFEXITED(status)) << child.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << child.Log();
+        PlayerProfile saved;
+        const std::vector<uint8_t> bytes = quortest::ReadFile(PlayerProfilePath(0));
+        DecodePlayerProfile(bytes.data(), bytes.size(), saved);
+        EXPECT_EQ(saved.day, 21 + k);
+        EXPECT_EQ(saved.name, "Ann");
+    }
+}

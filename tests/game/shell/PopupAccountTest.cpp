@@ -18,8 +18,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace Quor;
 
@@ -203,10 +208,11 @@ TEST_F(PopupAccountTest, UnnamedCurrentProfileIgnoresOkDeleteAndEdit)
 }
 
 // A slot whose save file could not be taken: the popup opens on the list even with no profile
-// named; chosen, the free slot asks for a name, and naming it clears the mark.
-TEST_F(PopupAccountTest, ADamagedSlotOpensTheListAndIsClearedByANewName)
+// named; chosen, the free slot asks for a name, and naming it leaves the note of its kept files.
+TEST_F(PopupAccountTest, ADamagedSlotOpensTheListAndKeepsItsNoteWhenNamed)
 {
-    app->profiles[3].damage = "The file P3.dat is cut short; it is kept as P3.dat.damaged.";
+    const std::string note = "The file P3.dat is cut short; it is kept as P3.dat.damaged.";
+    app->slotDamage[3] = note;
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->mPage, 1);
@@ -221,8 +227,8 @@ TEST_F(PopupAccountTest, ADamagedSlotOpensTheListAndIsClearedByANewName)
     app->mWidgetManager->KeyDown(13);
     Settle(popup);
     EXPECT_EQ(app->profiles[3].name, "ABBA");
-    EXPECT_EQ(app->profiles[3].damage, "");
-    EXPECT_FALSE(app->AnyProfileDamaged());
+    EXPECT_EQ(app->slotDamage[3], note);
+    EXPECT_NE(popup->DamageNotes().find("Slot 4: " + note), std::string::npos) << popup->DamageNotes();
 }
 
 TEST_F(PopupAccountTest, ShownValuesOfTheCurrentProfile)
@@ -426,7 +432,7 @@ TEST_F(PopupAccountPictures, ZoomPageOneAndOverlayDrawnAsBefore)
 TEST_F(PopupAccountPictures, ADamagedSlotSaysWhatBecameOfItsFile)
 {
     app->profiles[0].name = "Ada Quill";
-    app->profiles[2].damage = "The file P2.dat is cut short; it is kept as P2.dat.damaged. The last good save is P2.dat.bak.";
+    app->slotDamage[2] = "The file P2.dat is cut short; it is kept as P2.dat.damaged. The last good save is P2.dat.bak.";
     app->currentProfile = 2;
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
@@ -492,4 +498,195 @@ TEST_F(PopupAccountTest, TheFirstStartEndsOnlyWithANamedProfile)
     EXPECT_EQ(popup->mPage, 1);
     EXPECT_EQ(app->profiles[0].name, "ABBA");
     EXPECT_TRUE(popup->mNameNote.empty());
+}
+
+namespace {
+
+// Five named profiles A to E saved, then slot 3's file damaged and the game started on them: the
+// files the damaged slot keeps must outlive whatever the player does in the popup.
+class DamagedSlotTest : public PopupAccountTest {
+protected:
+    void SetUp() override
+    {
+        PopupAccountTest::SetUp();
+        for (int slot = 0; slot < 5; ++slot) {
+            app->profiles[size_t(slot)].name = std::string(1, char('A' + slot));
+            app->profiles[size_t(slot)].money = 100 + slot;
+        }
+        ASSERT_TRUE(app->SaveFivePlayerProfiles());
+        mLastGood = quortest::ReadFile(PlayerProfilePath(3) + ".bak");
+        ASSERT_EQ(mLastGood, quortest::ReadFile(PlayerProfilePath(3)));
+    }
+    void TearDown() override
+    {
+        if (mImmutable)
+            SetImmutable(PlayerProfilePath(3), false);
+        PopupAccountTest::TearDown();
+    }
+
+    // A start of the game on the files as they are.
+    void Restart()
+    {
+        if (app->screens[SCREEN_ACCOUNT])
+            app->RemoveScreen(SCREEN_ACCOUNT);
+        app->ProcessSafeDeletes();
+        app->profiles.clear();
+        for (int i = 0; i < 5; ++i) {
+            app->CreateDefaultProfile("");
+            app->heldSlotFiles[i] = false;
+            app->slotDamage[i].clear();
+        }
+        app->currentProfile = 0;
+        for (int slot = 0; slot < 5; ++slot)
+            app->LoadPlayerProfile(slot);
+        app->ValidateProfileVersions();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const PlayerProfile& p : app->profiles)
+            names.push_back(p.name);
+        return names;
+    }
+    // The money of each named profile, which says who it is.
+    bool Whole() const
+    {
+        for (const PlayerProfile& p : app->profiles)
+            if (p.name.size() == 1 && p.money != 100 + (p.name[0] - 'A'))
+                return false;
+        return true;
+    }
+    static bool SetImmutable(const std::string& path, bool on)
+    {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    }
+
+    void Delete(PopupAccount* popup, int slot)
+    {
+        Click(popup->mSlotButtons[slot]);
+        ASSERT_EQ(app->currentProfile, slot);
+        Click(popup->mDeleteButton);
+        Settle(popup);
+        Click(popup->mConfirmButton);
+        Settle(popup);
+    }
+    void Name(PopupAccount* popup, ButtonWidget* button, const std::string& name)
+    {
+        Click(button);
+        Settle(popup);
+        ASSERT_EQ(popup->mPage, 3);
+        Type(name);
+        app->mWidgetManager->KeyDown(13);
+        Settle(popup);
+    }
+    void Close(PopupAccount* popup)
+    {
+        Click(popup->mOkButton);
+        Settle(popup);
+        app->ProcessSafeDeletes();
+    }
+
+    std::vector<uint8_t> mLastGood;
+    bool mImmutable = false;
+};
+
+} // namespace
+
+// The damaged file moved aside: naming the slot, deleting above and below it, renaming and
+// deleting its new profile, over several starts. P3.dat.bak and P3.dat.damaged stay byte for
+// byte; every profile but the deleted one comes back at the next start; the note stays.
+TEST_F(DamagedSlotTest, KeptFilesOutliveEveryPopupAction)
+{
+    const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    quortest::WriteFile(PlayerProfilePath(3), damaged);
+    Restart();
+    ASSERT_FALSE(app->slotDamage[3].empty());
+    const std::string kept = PlayerProfilePath(3) + ".damaged";
+    using Names_ = std::vector<std::string>;
+    struct Step {
+        const char* action;
+        std::function<void(PopupAccount*)> act;
+        Names_ after;  // the names read at the next start
+    };
+    const std::vector<Step> steps = {
+        {"a new name in the damaged slot", [&](PopupAccount* p) { Name(p, p->mSlotButtons[3], "BAB"); },
+         {"A", "B", "C", "BAB", "E"}},
+        {"the profile below deleted", [&](PopupAccount* p) { Delete(p, 4); }, {"A", "B", "C", "BAB", ""}},
+        {"a profile above deleted", [&](PopupAccount* p) { Delete(p, 1); }, {"A", "C", "", "BAB", ""}},
+        {"the new profile renamed",
+         [&](PopupAccount* p) {
+             Click(p->mSlotButtons[3]);
+             Name(p, p->mEditButton, "ABBA");
+         },
+         {"A", "C", "", "ABBA", ""}},
+        {"the top profile deleted", [&](PopupAccount* p) { Delete(p, 0); }, {"C", "", "", "ABBA", ""}},
+        {"the new profile deleted", [&](PopupAccount* p) { Delete(p, 3); }, {"C", "", "", "", ""}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action);
+        PopupAccount* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        // Whichever slot is current, the note says where the last good save is.
+        EXPECT_NE(popup->DamageNotes().find("Slot 4: "), std::string::npos);
+        EXPECT_NE(popup->DamageNotes().find("The last good save is P3.dat.bak."), std::string::npos)
+            << popup->DamageNotes();
+        step.act(popup);
+        Close(popup);
+
+        EXPECT_EQ(quortest::ReadFile(PlayerProfilePath(3) + ".bak"), mLastGood);
+        EXPECT_EQ(quortest::ReadFile(kept), damaged);
+        // A single save of the slot (the game's return to the menu) leaves them too.
+        app->currentProfile = 3;
+        app->SavePlayerProfile(3);
+        EXPECT_EQ(quortest::ReadFile(PlayerProfilePath(3) + ".bak"), mLastGood);
+        Restart();
+        EXPECT_EQ(Names(), step.after);
+        EXPECT_TRUE(Whole());
+        EXPECT_NE(app->slotDamage[3].find("kept as P3.dat.damaged"), std::string::npos) << app->slotDamage[3];
+    }
+    EXPECT_TRUE(app->mBoxes.empty());
+}
+
+// The damaged file cannot be moved aside (immutable, or every name for it taken): it stays in
+// place, is never written, the slot takes no name, and a delete above it moves the profile behind
+// it past the slot, into a file the next start reads.
+TEST_F(DamagedSlotTest, AFileThatCannotBeMovedHoldsItsSlot)
+{
+    const std::string path = PlayerProfilePath(3);
+    const std::vector<uint8_t> damaged = {'h', 'e', 'l', 'd'};
+    quortest::WriteFile(path, damaged);
+    mImmutable = SetImmutable(path, true);
+    if (!mImmutable)
+        for (int n = 1; n <= 1000; ++n)
+            quortest::WriteFile(path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n)),
+                                std::string("taken"));
+    Restart();
+    ASSERT_TRUE(app->heldSlotFiles[3]);
+    EXPECT_NE(app->slotDamage[3].find("it is left as it is"), std::string::npos) << app->slotDamage[3];
+
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->DamageNotes().find("Nothing is saved in this slot"), std::string::npos) << popup->DamageNotes();
+    // Chosen, the held slot asks for no name: one given there could not be saved.
+    Click(popup->mSlotButtons[3]);
+    Settle(popup);
+    EXPECT_EQ(popup->mPage, 1);
+    Delete(popup, 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "E", "", ""}));
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    EXPECT_EQ(quortest::ReadFile(path), damaged);
+    EXPECT_EQ(quortest::ReadFile(path + ".bak"), mLastGood);
+    Restart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "E", "", ""}));
+    EXPECT_TRUE(Whole());
+    EXPECT_TRUE(app->heldSlotFiles[3]);
 }

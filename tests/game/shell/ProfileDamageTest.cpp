@@ -134,9 +134,10 @@ TEST_F(ProfileDamageTest, EachKindOfDamageTouchesItsSlotAloneAndIsKept)
         const PlayerProfile& three = app->profiles[3];
         EXPECT_EQ(three.name, "");
         EXPECT_EQ(three.versionStamp, ProfileVersionStamp);
-        EXPECT_NE(three.damage.find("The file P3.dat " + c.said), std::string::npos) << three.damage;
-        EXPECT_NE(three.damage.find("it is kept as P3.dat.damaged."), std::string::npos) << three.damage;
-        EXPECT_NE(three.damage.find("The last good save is P3.dat.bak."), std::string::npos) << three.damage;
+        const std::string& said = app->slotDamage[3];
+        EXPECT_NE(said.find("The file P3.dat " + c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("it is kept as P3.dat.damaged."), std::string::npos) << said;
+        EXPECT_NE(said.find("The last good save is P3.dat.bak."), std::string::npos) << said;
         EXPECT_TRUE(app->AnyProfileDamaged());
         ASSERT_EQ(app->mErrorLog.size(), 1u);
         EXPECT_EQ(app->mErrorLog[0].rfind("The profile could not be read: " + path + ": ", 0), 0u) << app->mErrorLog[0];
@@ -158,8 +159,11 @@ TEST_F(ProfileDamageTest, EachKindOfDamageTouchesItsSlotAloneAndIsKept)
             EXPECT_EQ(Bytes(kept), damaged);
         }
         EXPECT_EQ(quortest::ReadFile(path + ".bak"), good);
+        // The next start still says where the last good save is.
         std::unique_ptr<ProfileApp> next = Start();
-        EXPECT_FALSE(next->AnyProfileDamaged());
+        EXPECT_EQ(next->slotDamage[3],
+                  "An earlier file P3.dat could not be read; it is kept as P3.dat.damaged. The last good save is "
+                  "P3.dat.bak.");
         for (int slot : {0, 1, 2, 4})
             EXPECT_EQ(next->profiles[size_t(slot)].name, mSaved[size_t(slot)].name);
 
@@ -180,7 +184,7 @@ TEST_F(ProfileDamageTest, AKeptFileIsNeverWrittenOver)
     Start();
     quortest::WriteFile(path, std::string("second"));
     std::unique_ptr<ProfileApp> app = Start();
-    EXPECT_NE(app->profiles[1].damage.find("kept as P1.dat.damaged-2."), std::string::npos) << app->profiles[1].damage;
+    EXPECT_NE(app->slotDamage[1].find("kept as P1.dat.damaged-2."), std::string::npos) << app->slotDamage[1];
     const std::vector<uint8_t> first{'f', 'i', 'r', 's', 't'}, second{'s', 'e', 'c', 'o', 'n', 'd'};
     EXPECT_EQ(quortest::ReadFile(path + ".damaged"), first);
     EXPECT_EQ(quortest::ReadFile(path + ".damaged-2"), second);

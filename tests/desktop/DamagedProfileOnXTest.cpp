@@ -1,0 +1,84 @@
+// A start of the game under Xvfb on real files in a temporary folder where one profile file is
+// damaged: the Profiles popup opens and says, under its panel, what became of the file and where
+// the last good save is; it stays readable (nothing drawn over it) when the damaged slot is chosen
+// and the name page zooms in; the kept files are as they were when the game has ended.
+#include "game/shell/PopupAccount.h"
+#include "game/shell/ProfileFile.h"
+#include "tests/desktop/GameOnX.h"
+#include "tests/desktop/XInput.h"
+#include "tests/desktop/XSession.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef GAME_TOOL
+
+namespace damagedonx {
+
+namespace fs = std::filesystem;
+using namespace xdesk;
+
+// The screen kept beside the other runs' screens to be looked at; the words OCR reads in it
+// (empty without tesseract).
+std::string ShotAndRead(const std::string& display, const quortest::TempDir& dir, const std::string& name)
+{
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
+    const std::string shot = dir.File(name + ".png");
+    quortest::WritePng(shot, px, w, h);
+    const fs::path shots = fs::temp_directory_path() / "quortest-screens";
+    fs::create_directories(shots);
+    fs::copy_file(shot, shots / ("damaged-profile-" + name + ".png"), fs::copy_options::overwrite_existing);
+    // The notes' strip below the panel, enlarged for the reader.
+    return XRun(display, "convert '" + shot + "' -crop 700x200+162+490 -scale 300% '" + dir.File("read.png") +
+                             "' && OMP_THREAD_LIMIT=1 tesseract '" + dir.File("read.png") +
+                             "' stdout --psm 6 2>/dev/null");
+}
+
+} // namespace damagedonx
+
+using namespace damagedonx;
+
+TEST(DamagedProfileOnX, TheNoteUnderThePanelStaysReadable)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    quortest::TempDir dir;
+    const std::string home = MakeHome(dir);
+    WriteProfiles(home, PlayerPastTheTutorial(0));
+    const std::string folder = home + "/data/Harrowdale/Tallowmere";
+    Quor::PlayerProfile dee = NewPlayer("Dee");
+    dee.slotIndex = 3;
+    const std::vector<uint8_t> good = Quor::EncodePlayerProfile(dee, false);
+    quortest::WriteFile(folder + "/P3.dat.bak", good);
+    const std::vector<uint8_t> damaged(good.begin(), good.begin() + long(good.size() / 2));
+    quortest::WriteFile(folder + "/P3.dat", damaged);
+
+    GameOnX game(GAME_TOOL, GameFolder(), home);
+    ASSERT_TRUE(game.Up());
+    Quor::WidgetWatch::Seen c;
+    ASSERT_TRUE(game.Find("PopupAccount", Quor::PopupAccount::ID_OK, c, 300s)) << game.ErrorOutput();
+    ASSERT_TRUE(game.Settle());
+    const std::string list = ShotAndRead(game.Display(), dir, "list");
+    if (!list.empty()) {
+        EXPECT_NE(list.find("P3.dat.bak"), std::string::npos) << list;
+    }
+    // The damaged slot chosen: the name page zooms in over the panel, not over the note.
+    ASSERT_TRUE(game.Press("PopupAccount", 3));
+    ASSERT_TRUE(game.Find("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, c, kLimit, "EditWidget"));
+    ASSERT_TRUE(game.Settle());
+    const std::string named = ShotAndRead(game.Display(), dir, "name-page");
+    if (!named.empty()) {
+        EXPECT_NE(named.find("P3.dat.bak"), std::string::npos) << named;
+    }
+    game.End();
+    EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
+    EXPECT_EQ(quortest::ReadFile(folder + "/P3.dat.bak"), good);
+    EXPECT_EQ(quortest::ReadFile(folder + "/P3.dat.damaged"), damaged);
+}
+
+#endif

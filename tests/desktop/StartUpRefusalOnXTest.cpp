@@ -1,0 +1,104 @@
+// The game refusing to start, on an X server of the test's own (Xvfb) and on real files in a
+// temporary folder: when the single-instance lock cannot be made, and when -play is given a demo
+// whose header is damaged, a drawn window says why before the program ends (status 1), so that a
+// player who started it from a desktop menu sees it; the files named are left as they were.
+// Skipped where Xvfb or xdotool is missing; the text is read by OCR where tesseract is installed.
+#include "tests/desktop/GameOnX.h"
+#include "tests/desktop/XInput.h"
+#include "tests/desktop/XSession.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef GAME_TOOL
+
+namespace refusal {
+
+namespace fs = std::filesystem;
+using namespace xdesk;
+
+bool WindowShows(const std::string& display, const std::string& title)
+{
+    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
+}
+
+// The screen kept as a PNG to be read and looked at.
+void ScreenTo(const std::string& display, const std::string& png)
+{
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
+    quortest::WritePng(png, px, w, h);
+}
+
+} // namespace refusal
+
+using namespace refusal;
+
+TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* words;  // some words of the reason, as OCR reads them
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"lock", "Error", "runs only once", {}},
+        {"demo", "FATAL ERROR", "Invalid demo file", {"-play"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quortest::TempDir dir;
+        const std::string home = MakeHome(dir);
+        const std::string data = home + "/data/Tallowmere";
+        fs::create_directories(data);
+        std::vector<std::string> args = c.args;
+        std::string kept;  // the file the refusal names, which must stay as it was
+        std::vector<uint8_t> bytes;
+        if (std::string(c.name) == "lock") {
+            // A folder where the lock file would go: no lock can be made.
+            kept = data + "/quor-" + std::to_string(getuid()) + "-TallowmereMutex.lock";
+            fs::create_directories(kept);
+        } else {
+            kept = dir.File("cut.dmo");
+            bytes = {0x78, 0xEF, 0xBE, 0x41, 2, 0, 0, 0};  // a magic number one off
+            quortest::WriteFile(kept, bytes);
+            args.push_back("-demofile=" + kept);
+        }
+        GameOnX game(GAME_TOOL, GameFolder(), home, {}, args);
+        ASSERT_TRUE(game.Up());
+        const std::string& display = game.Display();
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, c.caption); })) << game.ErrorOutput();
+        // The box stands until the player answers it.
+        ScreenTo(display, dir.File(std::string(c.name) + ".png"));
+        const std::string words =
+            XRun(display, "convert '" + dir.File(std::string(c.name) + ".png") + "' -scale 200% '" +
+                              dir.File("read.png") + "' && OMP_THREAD_LIMIT=1 tesseract '" + dir.File("read.png") +
+                              "' stdout --psm 3 2>/dev/null");
+        if (!words.empty()) {
+            EXPECT_NE(words.find(c.words), std::string::npos) << words;
+        }
+        // Kept to be looked at, beside the other runs' screens.
+        const fs::path shots = fs::temp_directory_path() / "quortest-screens";
+        fs::create_directories(shots);
+        fs::copy_file(dir.File(std::string(c.name) + ".png"), shots / ("start-up-refusal-" + std::string(c.name) + ".png"),
+                      fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(WindowShows(display, c.caption));
+        game.Key("Return");
+        EXPECT_EQ(game.WaitForExit(), 1) << game.ErrorOutput();
+        EXPECT_FALSE(WindowShows(display, c.caption));
+        if (bytes.empty())
+            EXPECT_TRUE(fs::is_directory(kept));
+        else
+            EXPECT_EQ(quortest::ReadFile(kept), bytes);
+    }
+}
+
+#endif
