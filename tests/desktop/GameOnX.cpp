@@ -855,7 +855,9 @@ std::string FirstStartToTheMainMenu(GameOnX& game)
     Quor::WidgetWatch::Seen control;
     if (!game.Find("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, control, 300s, "EditWidget"))
         return "no name field on the first start\n" + game.ErrorOutput();
-    std::string differs = game.Still("desktop/menus/name.png");
+    // The empty field's caret blinks at its left end: left out, as moving scenery is.
+    const Mask caret{control.mRect.mX, control.mRect.mY, 12, control.mRect.mHeight};
+    std::string differs = game.Still("desktop/menus/name.png", {caret});
     if (!differs.empty())
         return differs + "\n" + game.ErrorOutput();
     game.Type("Ada");
