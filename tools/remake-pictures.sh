@@ -15,12 +15,14 @@ cmake --build build/check -j "$(nproc)"
 # A test that stores a picture passes; what fails here fails for another reason: every run still
 # goes on (the pictures the others stored are laid out for review), and the script fails at the end.
 # The runs that store what others compare with go first: the first start's main menu (other runs
-# come back to it), then the trip through the eight countries (its demo, played back by another
-# run; its main menu, met again by the travel run) and the countries' screens (their moving parts).
+# come back to it), the moving parts of each country's scenery (the stored trip's playback writes
+# them; the recording of the trip leaves them out of its comparisons), then the trip through the
+# eight countries (its demo, played back by another run; its main menu, met again by the travel
+# run) and the countries' screens (their moving parts).
 menu='MenuRunOnX'
 makers='SceneryOnX.EightCountries|CountryOnX'
 failed=0
-QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$menu" || failed=1
+QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$menu|SceneryOnX.TheStoredTrip" || failed=1
 QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -R "$makers" || failed=1
 QUOR_UPDATE_GOLDEN=1 ctest --test-dir build/check -j "$(nproc)" --timeout 1800 --output-on-failure -E "$menu|$makers" "$@" || failed=1
 
