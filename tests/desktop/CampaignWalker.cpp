@@ -514,6 +514,29 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
         mPagingBack = mPagedOut = false;
         return;
     }
+    if (task == Task::Buy) {
+        // The shelves are looked over whole on the first visit to a country's supplier (the
+        // strip paged to its end and back): what it sells and at what price, noted. The order
+        // then keeps what is sold here, cut to what the purse holds at the prices shown.
+        const auto* supplier = static_cast<const Supplier*>(panel);
+        if (!supplier->mPricesShown)
+            return;
+        NoteShelves(*panel);
+        if (!mShelvesBrowsed.count(panel->mCountry)) {
+            if (!mPagedOut && PageOn(owner, TradePanel::ID_ITEM_BAR, *panel->mItemBar))
+                return;
+            mShelvesBrowsed.insert(panel->mCountry);
+            mPages = 0;
+            mPagingBack = mPagedOut = false;
+            const std::map<int, int>& shelves = mShelves[panel->mCountry];
+            std::erase_if(mPlan.buy, [&](const auto& line) { return !shelves.count(line.first); });
+            if (!FitToPurse(panel->mCountry, mPlan.buy)) {
+                mPlan.task = Task::None;  // nothing wanted is sold here: the walk plans again
+                mPanelSince = kSettle;
+                return;
+            }
+        }
+    }
     // The card of a slot shows a material (supplier) or a line of the stock (cellar).
     auto shows = [&](const TradePanel::TradeSlot& slot, int material) {
         if (!slot.active || slot.item < 0)
@@ -1202,53 +1225,83 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
     return Go(country, plan);
 }
 
+void CampaignWalker::NoteShelves(const TradePanel& panel)
+{
+    // Each card shows a material by its picture and name, and its price for one.
+    for (const TradePanel::TradeSlot& slot : panel.mSlots)
+        if (slot.active && slot.item >= 0)
+            mShelves[panel.mCountry][slot.item] = slot.unitPrice;
+}
+
+bool CampaignWalker::FitToPurse(int country, std::map<int, int>& buy) const
+{
+    // At the prices last seen on the country's shelves, with room for a price that rises while
+    // buying; only what the purse holds, the largest share first: no grinding. An order whose
+    // prices were never seen is left whole until the shelves show them.
+    const int money = mGame.GetCurrentProfile().money;
+    double cost = 0;
+    const auto shelves = mShelves.find(country);
+    for (auto [material, count] : buy) {
+        if (shelves == mShelves.end() || !shelves->second.count(material))
+            return !buy.empty();
+        cost += shelves->second.at(material) * count * 1.2;
+    }
+    if (cost > money) {
+        const double share = money / cost;
+        for (auto& [material, count] : buy)
+            count = int(count * share);
+        std::erase_if(buy, [](const auto& line) { return line.second <= 0; });
+    }
+    return !buy.empty();
+}
+
 CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& wanted)
 {
     PlayerProfile& p = mGame.GetCurrentProfile();
+    // What each supplier sells, as its shelves showed it; a supplier not yet looked over may sell
+    // anything.
     auto sells = [&](int country, int material) {
-        auto record = mGame.countryMapTable.find(country);
-        return record != mGame.countryMapTable.end() &&
-               std::count(record->second.sourceIds.begin(), record->second.sourceIds.end(), material) != 0;
+        auto shelves = mShelves.find(country);
+        return shelves != mShelves.end() && shelves->second.count(material) != 0;
     };
+    auto unknown = [&](int country) { return mShelvesBrowsed.count(country) == 0; };
     Plan plan;
     plan.task = Task::Buy;
     plan.place = CountryMap::PLACE_SUPPLIER;
-    double cost = 0;
     for (auto [material, count] : wanted)
-        if (sells(p.country, material)) {
+        if (unknown(p.country) || sells(p.country, material))
             plan.buy[material] = count + kSpare;
-            cost += mGame.sourceTable.at(material).Price * (count + kSpare) * 1.35;
-        }
     if (!plan.buy.empty()) {
-        if (cost > p.money) {
-            // Only what the purse holds, the largest share first: no grinding.
-            const double share = p.money / cost;
-            for (auto& [material, count] : plan.buy)
-                count = int(count * share);
-            std::erase_if(plan.buy, [](const auto& line) { return line.second <= 0; });
-            if (plan.buy.empty()) {
-                Problem("materials cannot be paid: $" + std::to_string(p.money) + " for an order of about $" + std::to_string(int(cost)));
-                return {};
-            }
+        if (!FitToPurse(p.country, plan.buy)) {
+            Problem("materials cannot be paid: $" + std::to_string(p.money) + " for the order at the supplier of " +
+                    CountryName(mGame, p.country));
+            return {};
         }
         plan.country = p.country;
         plan.why = "buy materials";
         return plan;
     }
-    // The nearest released country that sells the first material wanted.
+    // The nearest released country whose shelves showed the first material wanted; else the
+    // nearest whose supplier was not looked over yet.
     const int material = wanted.begin()->first;
     int best = -1, cheapest = INT_MAX;
-    for (const auto& [country, released] : p.countries)
-        if (released && sells(country, material) && TicketBetween(p.country, country) < cheapest) {
-            best = country;
-            cheapest = TicketBetween(p.country, country);
-        }
+    for (bool looking : {false, true}) {
+        for (const auto& [country, released] : p.countries)
+            if (released && (looking ? unknown(country) : sells(country, material)) && TicketBetween(p.country, country) < cheapest) {
+                best = country;
+                cheapest = TicketBetween(p.country, country);
+            }
+        if (best >= 0)
+            break;
+    }
     if (best < 0) {
-        Problem("material " + std::to_string(material) + " is sold in no released country");
+        auto source = mGame.sourceTable.find(material);  // the name its card would show
+        Problem((source != mGame.sourceTable.end() ? source->second.Name : "material " + std::to_string(material)) +
+                " was on the shelves of no released country's supplier looked over");
         return {};
     }
     plan.country = best;
-    plan.why = "buy material " + std::to_string(material);
+    plan.why = (sells(best, material) ? "buy material " : "look for material ") + std::to_string(material);
     return Go(best, plan);
 }
 

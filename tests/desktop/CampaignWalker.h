@@ -32,6 +32,7 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class ScrollbarWidget;
+class TradePanel;
 class Mission;
 class Widget;
 } // namespace Quor
@@ -166,6 +167,11 @@ private:
     // To have the factory of a country ready for the product at these ratings and rate.
     Plan SetUp(int country, int product, int rate, int rating1, int rating2);
     Plan BuyMaterials(const std::map<int, int>& wanted);
+    // The cards the supplier shows now, noted with their prices.
+    void NoteShelves(const Quor::TradePanel& panel);
+    // An order (material -> count) cut to the money held at the prices the country's shelves
+    // showed; false when nothing is left of it.
+    bool FitToPurse(int country, std::map<int, int>& buy) const;
     // The materials missing for `pieces` pieces of a product.
     std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
@@ -221,6 +227,8 @@ private:
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
+    std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
+    std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
     std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often
 };
 
