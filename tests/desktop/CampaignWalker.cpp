@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <strings.h>
 #include <typeinfo>
 
@@ -292,6 +293,7 @@ bool CampaignWalker::Act()
         return false;
     const PlayerProfile& p = mGame.GetCurrentProfile();
     mLowestMoney = std::min(mLowestMoney, int(p.money));
+    ReadCash();
     Plan plan = Next();
     if (plan.task == Task::None) {
         mDone = true;
@@ -454,7 +456,7 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         auto* factory = static_cast<Factory*>(open);
         if (mPlan.task == Task::BuyFactory && factory->mMode == Factory::MODE_FOR_SALE) {
             if (!mHands.CanClick<Factory>(Factory::ID_CHOOSE)) {
-                Problem("the factory in " + CountryName(mGame, mPlan.country) + " cannot be bought with $" + std::to_string(p.money) +
+                Problem("the factory in " + CountryName(mGame, mPlan.country) + " cannot be bought with $" + std::to_string(mMoney) +
                         ": its button is not there to be clicked");
                 return true;
             }
@@ -528,6 +530,7 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
             mShelvesBrowsed.insert(panel->mCountry);
             mPages = 0;
             mPagingBack = mPagedOut = false;
+            ReadCash();
             const std::map<int, int>& shelves = mShelves[panel->mCountry];
             std::erase_if(mPlan.buy, [&](const auto& line) { return !shelves.count(line.first); });
             if (!FitToPurse(panel->mCountry, mPlan.buy)) {
@@ -862,7 +865,7 @@ bool CampaignWalker::Met(const QuestLine& line) const
         }
         return false;
     case QuestLine::PAY:
-        return p.money >= line.mCount;
+        return mMoney >= line.mCount;
     case QuestLine::FACTORY: {
         const int country = CountryNamed(line.mCountry), product = ProductNamed(line.mGoods);
         auto factory = p.factories.find(country);
@@ -873,6 +876,17 @@ bool CampaignWalker::Met(const QuestLine& line) const
     default:
         return false;
     }
+}
+
+void CampaignWalker::ReadCash()
+{
+    GamePhase* phase = Phase();
+    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
+    if (info == nullptr || !info->IsShown())
+        return;
+    const std::string cash = info->CashText();
+    if (cash.size() > 1 && cash[0] == '$')
+        mMoney = std::atoi(cash.c_str() + 1);
 }
 
 bool CampaignWalker::TabShows(std::string& title, std::string& step)
@@ -1100,7 +1114,7 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
         }
         break;
     case QuestLine::PAY:
-        Problem("quest \"" + quest + "\" says \"" + line.mText + "\", the player has $" + std::to_string(p.money));
+        Problem("quest \"" + quest + "\" says \"" + line.mText + "\", the bar shows $" + std::to_string(mMoney));
         return {};
     case QuestLine::FACTORY:
         if (const int country = CountryNamed(line.mCountry); product >= 0 && country >= 0)
@@ -1238,7 +1252,7 @@ bool CampaignWalker::FitToPurse(int country, std::map<int, int>& buy) const
     // At the prices last seen on the country's shelves, with room for a price that rises while
     // buying; only what the purse holds, the largest share first: no grinding. An order whose
     // prices were never seen is left whole until the shelves show them.
-    const int money = mGame.GetCurrentProfile().money;
+    const int money = mMoney;
     double cost = 0;
     const auto shelves = mShelves.find(country);
     for (auto [material, count] : buy) {
@@ -1273,7 +1287,7 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
             plan.buy[material] = count + kSpare;
     if (!plan.buy.empty()) {
         if (!FitToPurse(p.country, plan.buy)) {
-            Problem("materials cannot be paid: $" + std::to_string(p.money) + " for the order at the supplier of " +
+            Problem("materials cannot be paid: $" + std::to_string(mMoney) + " for the order at the supplier of " +
                     CountryName(mGame, p.country));
             return {};
         }
@@ -1315,7 +1329,7 @@ CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
         Problem("country " + std::to_string(country) + " is not released: " + plan.why);
         return {};
     }
-    if (p.money < TicketBetween(p.country, country)) {
+    if (mMoney < TicketBetween(p.country, country)) {
         Problem("the ticket to country " + std::to_string(country) + " cannot be paid: " + plan.why);
         return {};
     }

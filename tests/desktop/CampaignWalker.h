@@ -172,6 +172,8 @@ private:
     // An order (material -> count) cut to the money held at the prices the country's shelves
     // showed; false when nothing is left of it.
     bool FitToPurse(int country, std::map<int, int>& buy) const;
+    // The money the bar at the bottom writes, noted whenever the bar is shown.
+    void ReadCash();
     // The materials missing for `pieces` pieces of a product.
     std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
@@ -227,6 +229,7 @@ private:
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
+    int mMoney = 0;          // the money the bar showed when last looked at
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
     std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
     std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often
