@@ -10,8 +10,11 @@
 // through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
 // factories, chooses blueprints in the chooser, plays the production mini-games from what their
 // screens show at a person's pace, counted in the game's updates (the games judge the play and
-// set the result) and produces from the head-up display's factory tab. Its stock, materials and
-// money, a recipe's materials and the suppliers' lists it still takes from the game's records.
+// set the result) and produces from the head-up display's factory tab. Its money it reads from
+// the bar's cash; what each supplier sells and at what price from the supplier's cards, looked
+// over whole on the first visit to each country's supplier and noted. Its stock and materials,
+// the factories' flags, rates and stars, a recipe's materials, the countries released and the
+// tickets between them it still takes from the game's records.
 // It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
 // a step cannot be taken, or the screens say other than the game does, the problem names the
 // quest and says where the player is stuck and what the screen said.
