@@ -82,10 +82,6 @@ std::string ProductName(const GameApp& game, int product)
     return record != game.blueprintTable.end() ? "the " + record->second.Name : "product " + std::to_string(product);
 }
 
-int TicketBetween(int from, int to)
-{
-    return WorldMap::TicketPrice(WorldMap::TravelModeBetween(from, to));
-}
 
 } // namespace
 
@@ -438,7 +434,12 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     const bool fresh = mPanelSince == kSettle;  // the first look after it came in
     switch (which) {
     case PANEL_WORLD_MAP:
-        if (mPlan.task == Task::Travel) {
+        if (ReadMap(phase))
+            break;
+        if (mPlan.task == Task::Travel && mPlan.country < 0) {
+            if (Press<WorldMap>(p.country))  // read: back to the country
+                mPlan.task = Task::None;
+        } else if (mPlan.task == Task::Travel) {
             if (Press<WorldMap>(mPlan.country)) {
                 ++mCounts.trips;
                 mTravelFrom = p.day;
@@ -991,18 +992,13 @@ CampaignWalker::Plan CampaignWalker::AskAround()
         if (size_t at = mWords.find(record.Name); at != std::string::npos)
             named.push_back({at, id});
     std::sort(named.begin(), named.end());
-    named.erase(std::remove_if(named.begin(), named.end(),
-                               [&](const auto& n) {
-                                   auto released = p.countries.find(n.second);
-                                   return released == p.countries.end() || !released->second;
-                               }),
-                named.end());
+    named.erase(std::remove_if(named.begin(), named.end(), [&](const auto& n) { return !Released(n.second); }), named.end());
     // Then, as someone always has work for a trader, the other countries open on the map, the
     // nearest first.
     std::vector<std::pair<int, int>> open;
-    for (const auto& [id, released] : p.countries)
-        if (released)
-            open.push_back({TicketBetween(p.country, id), id});
+    for (int id = 0; id < WorldMap::kCountryCount; ++id)
+        if (Released(id))
+            open.push_back({Ticket(id), id});
     std::sort(open.begin(), open.end());
     for (auto [at, id] : open)
         named.push_back({std::string::npos, id});
@@ -1033,6 +1029,8 @@ CampaignWalker::Plan CampaignWalker::AskAround()
         }
         where += (where.empty() ? "" : ", ") + CountryName(mGame, country);
     }
+    if (!MapFresh())
+        return LookAtMap("see where else to ask for work");
     Problem("after " + (mLastTitle.empty() ? std::string("the tutorial") : "quest \"" + mLastTitle + "\"") +
             " nobody offers work at the mission house, the cellar or the supplier of " + where +
             (mWords.empty() ? "" : "; the last words heard: \"" + mWords + "\""));
@@ -1162,9 +1160,9 @@ int CampaignWalker::FactoryFor(int product) const
         return p.country;
     int best = -1, cheapest = INT_MAX;
     for (const auto& [country, f] : p.factories)
-        if (f.firstFlag && TicketBetween(p.country, country) < cheapest) {
+        if (f.firstFlag && Ticket(country) < cheapest) {
             best = country;
-            cheapest = TicketBetween(p.country, country);
+            cheapest = Ticket(country);
         }
     return best;
 }
@@ -1300,14 +1298,16 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
     const int material = wanted.begin()->first;
     int best = -1, cheapest = INT_MAX;
     for (bool looking : {false, true}) {
-        for (const auto& [country, released] : p.countries)
-            if (released && (looking ? unknown(country) : sells(country, material)) && TicketBetween(p.country, country) < cheapest) {
+        for (int country = 0; country < WorldMap::kCountryCount; ++country)
+            if (Released(country) && (looking ? unknown(country) : sells(country, material)) && Ticket(country) < cheapest) {
                 best = country;
-                cheapest = TicketBetween(p.country, country);
+                cheapest = Ticket(country);
             }
         if (best >= 0)
             break;
     }
+    if (best < 0 && !MapFresh())
+        return LookAtMap("see where material " + std::to_string(material) + " may be sold");
     if (best < 0) {
         auto source = mGame.sourceTable.find(material);  // the name its card would show
         Problem((source != mGame.sourceTable.end() ? source->second.Name : "material " + std::to_string(material)) +
@@ -1319,17 +1319,65 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
     return Go(best, plan);
 }
 
+bool CampaignWalker::MapFresh() const
+{
+    const auto notes = mMap.find(mGame.GetCurrentProfile().country);
+    return notes != mMap.end() && notes->second.read && notes->second.after == mFinished.size();
+}
+
+bool CampaignWalker::Released(int country) const
+{
+    const int here = mGame.GetCurrentProfile().country;
+    const auto notes = mMap.find(here);
+    return country == here || (notes != mMap.end() && notes->second.open.count(country) != 0);
+}
+
+int CampaignWalker::Ticket(int country) const
+{
+    // The map writes it only where the pointer rests; the walk takes the game's rule instead.
+    const int here = mGame.GetCurrentProfile().country;
+    return WorldMap::TicketPrice(WorldMap::TravelModeBetween(here, country));
+}
+
+CampaignWalker::Plan CampaignWalker::LookAtMap(const std::string& why)
+{
+    Plan look;
+    look.task = Task::Travel;  // to the travel office, and back without a journey
+    look.country = -1;
+    look.why = "look at the world map to " + why;
+    return look;
+}
+
+bool CampaignWalker::ReadMap(GamePhase& phase)
+{
+    // Which countries' buttons are enabled; the others are locked.
+    if (MapFresh())
+        return false;
+    const int here = phase.mProfile->country;
+    MapNotes& notes = mMap[here];
+    Look();
+    notes.open.clear();
+    for (int country = 0; country < WorldMap::kCountryCount; ++country)
+        if (country != here && mHands.CanClick<WorldMap>(country))
+            notes.open.insert(country);
+    notes.read = true;
+    notes.after = mFinished.size();
+    mWait = kPace;
+    return true;
+}
+
 CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
 {
     PlayerProfile& p = mGame.GetCurrentProfile();
     if (country == p.country)
         return plan;
-    auto released = p.countries.find(country);
-    if (released == p.countries.end() || !released->second) {
-        Problem("country " + std::to_string(country) + " is not released: " + plan.why);
+    if (!MapFresh())
+        return LookAtMap(plan.why);
+    if (!Released(country)) {
+        Problem(CountryName(mGame, country) + " is locked on the world map: " + plan.why);
         return {};
     }
-    if (mMoney < TicketBetween(p.country, country)) {
+    if (mMoney < Ticket(country)) {
         Problem("the ticket to country " + std::to_string(country) + " cannot be paid: " + plan.why);
         return {};
     }

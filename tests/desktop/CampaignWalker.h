@@ -12,9 +12,11 @@
 // screens show at a person's pace, counted in the game's updates (the games judge the play and
 // set the result) and produces from the head-up display's factory tab. Its money it reads from
 // the bar's cash; what each supplier sells and at what price from the supplier's cards, looked
-// over whole on the first visit to each country's supplier and noted. Its stock and materials,
-// the factories' flags, rates and stars, a recipe's materials, the countries released and the
-// tickets between them it still takes from the game's records.
+// over whole on the first visit to each country's supplier and noted; which countries are open
+// from the world map's enabled buttons, read again before a journey once a quest has finished
+// since. Its stock and materials, the factories' flags, rates and stars, a recipe's materials and
+// the ticket between two countries (the map writes it only under a resting pointer, which the
+// headless game does not keep) it still takes from the game's records.
 // It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
 // a step cannot be taken, or the screens say other than the game does, the problem names the
 // quest and says where the player is stuck and what the screen said.
@@ -180,6 +182,19 @@ private:
     // The materials missing for `pieces` pieces of a product.
     std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
+    // The world map as read from the country the player is in, since the last quest finished (a
+    // reward may open a country).
+    bool MapFresh() const;
+    // Open on the map as last read from here (the country the player is in always is).
+    bool Released(int country) const;
+    // The ticket from here: the map writes it only where the pointer rests, so the game's rule
+    // for it is taken.
+    int Ticket(int country) const;
+    // To the travel office to read the map, and back.
+    Plan LookAtMap(const std::string& why);
+    // At the world map: which countries are open, noted from the buttons enabled; false once read
+    // (or the notes were fresh).
+    bool ReadMap(Quor::GamePhase& phase);
     bool Met(const QuestLine& line) const;
     // The ids of goods named as the screens name them; -1 when none is.
     int ProductNamed(const std::string& goods) const;
@@ -232,6 +247,13 @@ private:
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
+    // The world map as read from a country: the countries whose buttons were enabled.
+    struct MapNotes {
+        bool read = false;
+        std::set<int> open;
+        size_t after = 0;  // quests finished when it was read
+    };
+    std::map<int, MapNotes> mMap;  // by the country read from
     int mMoney = 0;          // the money the bar showed when last looked at
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
     std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
