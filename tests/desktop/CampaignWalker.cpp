@@ -24,6 +24,8 @@
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
 #include "game/world/PlayerInfo.h"
+#include "game/world/Pottery.h"
+#include "game/world/RecipeView.h"
 #include "game/world/Supplier.h"
 #include "game/world/WorldMap.h"
 #include "widgets/ButtonWidget.h"
@@ -310,6 +312,9 @@ bool CampaignWalker::Act()
     case Task::Travel:
         Press<CountryMap>(CountryMap::PLACE_TRAVEL);
         break;
+    case Task::ReadRecipe:
+        Press<InfoPanel>(InfoPanel::ID_RECIPES);
+        break;
     case Task::None:
         break;
     case Task::Produce:
@@ -417,6 +422,10 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         return true;
     }
     mInMiniGame = false;
+    if (auto* book = dynamic_cast<Pottery*>(phase.mPanels[PANEL_POTTERY])) {
+        ReadRecipeBook(*book);
+        return true;
+    }
     GamePanel* open = nullptr;
     int which = 0;
     for (int id : {PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY})
@@ -1167,8 +1176,48 @@ int CampaignWalker::FactoryFor(int product) const
     return best;
 }
 
+void CampaignWalker::ReadRecipeBook(Pottery& book)
+{
+    // The recipe's page is opened from the book's grid, its materials and counts noted, and the
+    // book closed.
+    if (book.mFadingIn || book.mFadingOut || !book.IsBuilt())
+        return;
+    if (++mPanelSince < kSettle)
+        return;
+    if (mPlan.task == Task::ReadRecipe && !book.mPageOpen) {
+        if (Press<Pottery>(mPlan.product)) {
+            mPanelSince = 0;
+            return;
+        }
+        // Only a faint silhouette, not to be opened: the factory's chooser is tried all the same.
+        mNoPage.insert(mPlan.product);
+        mPlan.task = Task::None;
+    }
+    if (mPlan.task == Task::ReadRecipe && book.mPage == mPlan.product) {
+        if (const BlueprintRecord* page = FindBlueprint(mGame, book.mPage))  // what the page draws
+            mRecipes[book.mPage] = page->materialQty;
+        mPlan.task = Task::None;
+    }
+    if (book.mPageOpen)
+        Press<Pottery>(Pottery::ID_BACK, kSettle);
+    else
+        Press<Pottery>(Pottery::ID_CLOSE, kSettle);
+    mPanelSince = 0;
+}
+
+CampaignWalker::Plan CampaignWalker::ReadRecipe(int product)
+{
+    Plan plan;
+    plan.task = Task::ReadRecipe;
+    plan.product = product;
+    plan.why = "read the recipe of " + ProductName(mGame, product) + " in the recipe book";
+    return plan;
+}
+
 CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2, int quantity)
 {
+    if (!mRecipes.count(product) && !mNoPage.count(product))
+        return ReadRecipe(product);
     PlayerProfile& p = mGame.GetCurrentProfile();
     const int factory = FactoryFor(product);
     if (factory < 0) {
@@ -1193,7 +1242,10 @@ std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
     std::map<int, int> wanted;
-    for (auto [material, qty] : mGame.blueprintTable.at(product).materialQty) {
+    const auto recipe = mRecipes.find(product);
+    if (recipe == mRecipes.end())
+        return wanted;  // its page could not be opened
+    for (auto [material, qty] : recipe->second) {
         auto held = p.materials.find(material);
         const int short_ = qty * pieces - (held == p.materials.end() ? 0 : held->second);
         if (short_ > 0)
@@ -1204,6 +1256,8 @@ std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
 
 CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, int rating1, int rating2)
 {
+    if (!mRecipes.count(product) && !mNoPage.count(product))
+        return ReadRecipe(product);
     PlayerProfile& p = mGame.GetCurrentProfile();
     auto factory = p.factories.find(country);
     if (factory == p.factories.end()) {

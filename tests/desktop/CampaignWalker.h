@@ -14,7 +14,8 @@
 // the bar's cash; what each supplier sells and at what price from the supplier's cards, looked
 // over whole on the first visit to each country's supplier and noted; which countries are open
 // from the world map's enabled buttons, read again before a journey once a quest has finished
-// since. Its stock and materials, the factories' flags, rates and stars, a recipe's materials and
+// since; a recipe's materials from its page in the recipe book, opened from the bar the first
+// time the recipe is wanted. Its stock and materials, the factories' flags, rates and stars and
 // the ticket between two countries (the map writes it only under a resting pointer, which the
 // headless game does not keep) it still takes from the game's records.
 // It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
@@ -37,6 +38,7 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class ScrollbarWidget;
+class Pottery;
 class TradePanel;
 class Mission;
 class Widget;
@@ -96,7 +98,7 @@ public:
 
 private:
     // What the walker is doing at a place it opens.
-    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest };
+    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest, ReadRecipe };
     struct Plan {
         Task task = Task::None;
         int country = -1;  // where it happens
@@ -172,6 +174,10 @@ private:
     // To have the factory of a country ready for the product at these ratings and rate.
     Plan SetUp(int country, int product, int rate, int rating1, int rating2);
     Plan BuyMaterials(const std::map<int, int>& wanted);
+    // To open the recipe book at a product's page and note its materials.
+    Plan ReadRecipe(int product);
+    // In the recipe book: the next click towards the plan's page, or out.
+    void ReadRecipeBook(Quor::Pottery& book);
     // The cards the supplier shows now, noted with their prices.
     void NoteShelves(const Quor::TradePanel& panel);
     // An order (material -> count) cut to the money held at the prices the country's shelves
@@ -254,6 +260,8 @@ private:
         size_t after = 0;  // quests finished when it was read
     };
     std::map<int, MapNotes> mMap;  // by the country read from
+    std::map<int, std::map<int, int>> mRecipes;  // product -> material -> count, as the recipe book's page showed
+    std::set<int> mNoPage;  // products whose page the recipe book would not open
     int mMoney = 0;          // the money the bar showed when last looked at
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
     std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
