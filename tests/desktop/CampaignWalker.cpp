@@ -292,6 +292,7 @@ bool CampaignWalker::Act()
     const PlayerProfile& p = mGame.GetCurrentProfile();
     mLowestMoney = std::min(mLowestMoney, int(p.money));
     ReadCash();
+    ReadFactoryTab();
     Plan plan = Next();
     if (plan.task == Task::None) {
         mDone = true;
@@ -314,6 +315,9 @@ bool CampaignWalker::Act()
         break;
     case Task::ReadRecipe:
         Press<InfoPanel>(InfoPanel::ID_RECIPES);
+        break;
+    case Task::ReadFactories:
+        Press<InfoPanel>(InfoPanel::TAB_FACTORIES);
         break;
     case Task::None:
         break;
@@ -472,6 +476,7 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
             }
             Press<Factory>(Factory::ID_CHOOSE, kSettle);
             ++mCounts.factoriesBought;
+            mFactoryTabAfter = SIZE_MAX;  // its column changes: to be read again
             mPlan.task = Task::None;
             break;
         }
@@ -1159,17 +1164,45 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
     return {};
 }
 
+void CampaignWalker::ReadFactoryTab()
+{
+    GamePhase* phase = Phase();
+    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
+    if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_FACTORIES)
+        return;
+    // Each column shows its country's factory: closed, for sale, or owned (with no recipe, short
+    // of materials or ready).
+    const auto* tab = static_cast<const FactoryStatus*>(info->mTabPanels[InfoPanel::TAB_FACTORIES]);
+    for (int c = 0; c < FactoryStatus::kColumns; ++c)
+        mFactoryTab[FactoryStatus::kColumnCountries[c]] = tab->mRows[c].state;
+    mFactoryTabAfter = mFinished.size();
+}
+
+bool CampaignWalker::Owned(int country) const
+{
+    const auto column = mFactoryTab.find(country);
+    return column != mFactoryTab.end() && column->second != FACTORY_CLOSED && column->second != FACTORY_FOR_SALE;
+}
+
+CampaignWalker::Plan CampaignWalker::LookAtFactories() const
+{
+    Plan plan;
+    plan.task = Task::ReadFactories;
+    plan.why = "look at the factory tab";
+    return plan;
+}
+
 int CampaignWalker::FactoryFor(int product) const
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
     for (const auto& [country, f] : p.factories)
-        if (f.firstFlag && f.productId == product)
+        if (Owned(country) && f.productId == product)
             return country;
-    if (auto here = p.factories.find(p.country); here != p.factories.end() && here->second.firstFlag)
+    if (Owned(p.country))
         return p.country;
     int best = -1, cheapest = INT_MAX;
-    for (const auto& [country, f] : p.factories)
-        if (f.firstFlag && Ticket(country) < cheapest) {
+    for (const auto& [country, state] : mFactoryTab)
+        if (Owned(country) && Ticket(country) < cheapest) {
             best = country;
             cheapest = Ticket(country);
         }
@@ -1218,10 +1251,12 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
 {
     if (!mRecipes.count(product) && !mNoPage.count(product))
         return ReadRecipe(product);
+    if (mFactoryTabAfter != mFinished.size())
+        return LookAtFactories();
     PlayerProfile& p = mGame.GetCurrentProfile();
     const int factory = FactoryFor(product);
     if (factory < 0) {
-        Problem("no factory is owned");
+        Problem("the factory tab shows no factory owned");
         return {};
     }
     const ProductionRecord* record = p.FindProductRecord(product);
@@ -1258,18 +1293,21 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
 {
     if (!mRecipes.count(product) && !mNoPage.count(product))
         return ReadRecipe(product);
+    if (mFactoryTabAfter != mFinished.size())
+        return LookAtFactories();
     PlayerProfile& p = mGame.GetCurrentProfile();
     auto factory = p.factories.find(country);
-    if (factory == p.factories.end()) {
-        Problem("country " + std::to_string(country) + " has no factory");
+    const auto column = mFactoryTab.find(country);
+    if (factory == p.factories.end() || column == mFactoryTab.end()) {
+        Problem("the factory tab has no column for " + CountryName(mGame, country));
         return {};
     }
     Plan plan;
     plan.place = CountryMap::PLACE_FACTORY;
     plan.country = country;
-    if (!factory->second.firstFlag) {
-        if (!factory->second.secondFlag) {
-            Problem("the factory in country " + std::to_string(country) + " is not for sale");
+    if (!Owned(country)) {
+        if (column->second != FACTORY_FOR_SALE) {
+            Problem("the factory tab shows the factory in " + CountryName(mGame, country) + " neither owned nor for sale");
             return {};
         }
         plan.task = Task::BuyFactory;

@@ -15,9 +15,12 @@
 // over whole on the first visit to each country's supplier and noted; which countries are open
 // from the world map's enabled buttons, read again before a journey once a quest has finished
 // since; a recipe's materials from its page in the recipe book, opened from the bar the first
-// time the recipe is wanted. Its stock and materials, the factories' flags, rates and stars and
-// the ticket between two countries (the map writes it only under a resting pointer, which the
-// headless game does not keep) it still takes from the game's records.
+// time the recipe is wanted; which factories are owned or for sale from the columns of the bar's
+// factory tab, read again once a quest has finished or a factory was bought since. Its stock and
+// materials, the recipe each factory is set to with its rate and stars, and the ticket between
+// two countries (the map writes it only under a resting pointer, which the headless game does
+// not keep) it still takes from the game's records, and it matches the names the screens write
+// to the game's ids through its tables.
 // It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
 // a step cannot be taken, or the screens say other than the game does, the problem names the
 // quest and says where the player is stuck and what the screen said.
@@ -28,6 +31,7 @@
 #include "tests/desktop/QuestLine.h"
 #include "tests/desktop/ScreenMoves.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -98,7 +102,7 @@ public:
 
 private:
     // What the walker is doing at a place it opens.
-    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest, ReadRecipe };
+    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest, ReadRecipe, ReadFactories };
     struct Plan {
         Task task = Task::None;
         int country = -1;  // where it happens
@@ -174,6 +178,12 @@ private:
     // To have the factory of a country ready for the product at these ratings and rate.
     Plan SetUp(int country, int product, int rate, int rating1, int rating2);
     Plan BuyMaterials(const std::map<int, int>& wanted);
+    // The factory tab's columns, noted while the tab shows.
+    void ReadFactoryTab();
+    // Owned as the factory tab's column for the country last showed.
+    bool Owned(int country) const;
+    // To open the factory tab and read it.
+    Plan LookAtFactories() const;
     // To open the recipe book at a product's page and note its materials.
     Plan ReadRecipe(int product);
     // In the recipe book: the next click towards the plan's page, or out.
@@ -262,6 +272,8 @@ private:
     std::map<int, MapNotes> mMap;  // by the country read from
     std::map<int, std::map<int, int>> mRecipes;  // product -> material -> count, as the recipe book's page showed
     std::set<int> mNoPage;  // products whose page the recipe book would not open
+    std::map<int, int> mFactoryTab;  // country -> the state its factory tab column showed (FACTORY_*)
+    size_t mFactoryTabAfter = SIZE_MAX;  // quests finished when it was read; SIZE_MAX: to be read
     int mMoney = 0;          // the money the bar showed when last looked at
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
     std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
