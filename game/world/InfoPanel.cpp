@@ -158,6 +158,11 @@ void InfoPanel::AddEffectAt(int x, int y)
     mOwner->mEffects->Add(effect);
 }
 
+std::string InfoPanel::CashText() const
+{
+    return "$" + std::to_string(mOwner->mProfile->money);
+}
+
 void InfoPanel::ShowMoneyEffect()
 {
     AddEffectAt(670, 480);
@@ -418,11 +423,9 @@ void InfoPanel::Draw(Graphics* g)
     if (GM_MONEY_BG != nullptr)
         g->DrawImage(GM_MONEY_BG, 700, 577);
     if (FONT_C_MONEY != nullptr) {
-        char cash[24];
-        std::snprintf(cash, sizeof(cash), "$%d", mOwner->mProfile->money);
         g->SetFont(FONT_C_MONEY);
         g->SetColor(Color::Black);
-        g->DrawWrappedTextAt(cash, 645, 602, 200, 30, 1);
+        g->DrawWrappedTextAt(CashText(), 645, 602, 200, 30, 1);
     }
     g->SetColor(Color::White);
     g->SetColorizeImages(false);

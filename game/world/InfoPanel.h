@@ -7,6 +7,8 @@
 #include "game/world/GamePanel.h"
 #include "widgets/ButtonListener.h"
 
+#include <string>
+
 namespace Quor {
 
 class ButtonWidget;
@@ -68,6 +70,8 @@ public:
     bool IsShowRunning() const { return mShowTimer > 0.0; }
     // The quest tab, which also draws the calendar and the help hint.
     PlayerInfo* QuestTab() const;
+    // The cash as the bar writes it, "$1234".
+    std::string CashText() const;
 
     PanelType* mTabPanels[TAB_COUNT] = {};  // owned
     ButtonWidget* mTabs[TAB_COUNT] = {};

@@ -24,6 +24,8 @@
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
 #include "game/world/PlayerInfo.h"
+#include "game/world/Pottery.h"
+#include "game/world/RecipeView.h"
 #include "game/world/Supplier.h"
 #include "game/world/WorldMap.h"
 #include "widgets/ButtonWidget.h"
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <strings.h>
 #include <typeinfo>
 
@@ -81,10 +84,6 @@ std::string ProductName(const GameApp& game, int product)
     return record != game.blueprintTable.end() ? "the " + record->second.Name : "product " + std::to_string(product);
 }
 
-int TicketBetween(int from, int to)
-{
-    return WorldMap::TicketPrice(WorldMap::TravelModeBetween(from, to));
-}
 
 } // namespace
 
@@ -292,6 +291,8 @@ bool CampaignWalker::Act()
         return false;
     const PlayerProfile& p = mGame.GetCurrentProfile();
     mLowestMoney = std::min(mLowestMoney, int(p.money));
+    ReadCash();
+    ReadFactoryTab();
     Plan plan = Next();
     if (plan.task == Task::None) {
         mDone = true;
@@ -311,6 +312,12 @@ bool CampaignWalker::Act()
     switch (plan.task) {
     case Task::Travel:
         Press<CountryMap>(CountryMap::PLACE_TRAVEL);
+        break;
+    case Task::ReadRecipe:
+        Press<InfoPanel>(InfoPanel::ID_RECIPES);
+        break;
+    case Task::ReadFactories:
+        Press<InfoPanel>(InfoPanel::TAB_FACTORIES);
         break;
     case Task::None:
         break;
@@ -419,6 +426,10 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         return true;
     }
     mInMiniGame = false;
+    if (auto* book = dynamic_cast<Pottery*>(phase.mPanels[PANEL_POTTERY])) {
+        ReadRecipeBook(*book);
+        return true;
+    }
     GamePanel* open = nullptr;
     int which = 0;
     for (int id : {PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY})
@@ -436,7 +447,12 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     const bool fresh = mPanelSince == kSettle;  // the first look after it came in
     switch (which) {
     case PANEL_WORLD_MAP:
-        if (mPlan.task == Task::Travel) {
+        if (ReadMap(phase))
+            break;
+        if (mPlan.task == Task::Travel && mPlan.country < 0) {
+            if (Press<WorldMap>(p.country))  // read: back to the country
+                mPlan.task = Task::None;
+        } else if (mPlan.task == Task::Travel) {
             if (Press<WorldMap>(mPlan.country)) {
                 ++mCounts.trips;
                 mTravelFrom = p.day;
@@ -454,12 +470,13 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         auto* factory = static_cast<Factory*>(open);
         if (mPlan.task == Task::BuyFactory && factory->mMode == Factory::MODE_FOR_SALE) {
             if (!mHands.CanClick<Factory>(Factory::ID_CHOOSE)) {
-                Problem("the factory in " + CountryName(mGame, mPlan.country) + " cannot be bought with $" + std::to_string(p.money) +
+                Problem("the factory in " + CountryName(mGame, mPlan.country) + " cannot be bought with $" + std::to_string(mMoney) +
                         ": its button is not there to be clicked");
                 return true;
             }
             Press<Factory>(Factory::ID_CHOOSE, kSettle);
             ++mCounts.factoriesBought;
+            mFactoryTabAfter = SIZE_MAX;  // its column changes: to be read again
             mPlan.task = Task::None;
             break;
         }
@@ -513,6 +530,30 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
         mPages = 0;
         mPagingBack = mPagedOut = false;
         return;
+    }
+    if (task == Task::Buy) {
+        // The shelves are looked over whole on the first visit to a country's supplier (the
+        // strip paged to its end and back): what it sells and at what price, noted. The order
+        // then keeps what is sold here, cut to what the purse holds at the prices shown.
+        const auto* supplier = static_cast<const Supplier*>(panel);
+        if (!supplier->mPricesShown)
+            return;
+        NoteShelves(*panel);
+        if (!mShelvesBrowsed.count(panel->mCountry)) {
+            if (!mPagedOut && PageOn(owner, TradePanel::ID_ITEM_BAR, *panel->mItemBar))
+                return;
+            mShelvesBrowsed.insert(panel->mCountry);
+            mPages = 0;
+            mPagingBack = mPagedOut = false;
+            ReadCash();
+            const std::map<int, int>& shelves = mShelves[panel->mCountry];
+            std::erase_if(mPlan.buy, [&](const auto& line) { return !shelves.count(line.first); });
+            if (!FitToPurse(panel->mCountry, mPlan.buy)) {
+                mPlan.task = Task::None;  // nothing wanted is sold here: the walk plans again
+                mPanelSince = kSettle;
+                return;
+            }
+        }
     }
     // The card of a slot shows a material (supplier) or a line of the stock (cellar).
     auto shows = [&](const TradePanel::TradeSlot& slot, int material) {
@@ -839,7 +880,7 @@ bool CampaignWalker::Met(const QuestLine& line) const
         }
         return false;
     case QuestLine::PAY:
-        return p.money >= line.mCount;
+        return mMoney >= line.mCount;
     case QuestLine::FACTORY: {
         const int country = CountryNamed(line.mCountry), product = ProductNamed(line.mGoods);
         auto factory = p.factories.find(country);
@@ -850,6 +891,17 @@ bool CampaignWalker::Met(const QuestLine& line) const
     default:
         return false;
     }
+}
+
+void CampaignWalker::ReadCash()
+{
+    GamePhase* phase = Phase();
+    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
+    if (info == nullptr || !info->IsShown())
+        return;
+    const std::string cash = info->CashText();
+    if (cash.size() > 1 && cash[0] == '$')
+        mMoney = std::atoi(cash.c_str() + 1);
 }
 
 bool CampaignWalker::TabShows(std::string& title, std::string& step)
@@ -954,18 +1006,13 @@ CampaignWalker::Plan CampaignWalker::AskAround()
         if (size_t at = mWords.find(record.Name); at != std::string::npos)
             named.push_back({at, id});
     std::sort(named.begin(), named.end());
-    named.erase(std::remove_if(named.begin(), named.end(),
-                               [&](const auto& n) {
-                                   auto released = p.countries.find(n.second);
-                                   return released == p.countries.end() || !released->second;
-                               }),
-                named.end());
+    named.erase(std::remove_if(named.begin(), named.end(), [&](const auto& n) { return !Released(n.second); }), named.end());
     // Then, as someone always has work for a trader, the other countries open on the map, the
     // nearest first.
     std::vector<std::pair<int, int>> open;
-    for (const auto& [id, released] : p.countries)
-        if (released)
-            open.push_back({TicketBetween(p.country, id), id});
+    for (int id = 0; id < WorldMap::kCountryCount; ++id)
+        if (Released(id))
+            open.push_back({Ticket(id), id});
     std::sort(open.begin(), open.end());
     for (auto [at, id] : open)
         named.push_back({std::string::npos, id});
@@ -996,6 +1043,8 @@ CampaignWalker::Plan CampaignWalker::AskAround()
         }
         where += (where.empty() ? "" : ", ") + CountryName(mGame, country);
     }
+    if (!MapFresh())
+        return LookAtMap("see where else to ask for work");
     Problem("after " + (mLastTitle.empty() ? std::string("the tutorial") : "quest \"" + mLastTitle + "\"") +
             " nobody offers work at the mission house, the cellar or the supplier of " + where +
             (mWords.empty() ? "" : "; the last words heard: \"" + mWords + "\""));
@@ -1077,7 +1126,7 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
         }
         break;
     case QuestLine::PAY:
-        Problem("quest \"" + quest + "\" says \"" + line.mText + "\", the player has $" + std::to_string(p.money));
+        Problem("quest \"" + quest + "\" says \"" + line.mText + "\", the bar shows $" + std::to_string(mMoney));
         return {};
     case QuestLine::FACTORY:
         if (const int country = CountryNamed(line.mCountry); product >= 0 && country >= 0)
@@ -1115,29 +1164,99 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
     return {};
 }
 
+void CampaignWalker::ReadFactoryTab()
+{
+    GamePhase* phase = Phase();
+    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
+    if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_FACTORIES)
+        return;
+    // Each column shows its country's factory: closed, for sale, or owned (with no recipe, short
+    // of materials or ready).
+    const auto* tab = static_cast<const FactoryStatus*>(info->mTabPanels[InfoPanel::TAB_FACTORIES]);
+    for (int c = 0; c < FactoryStatus::kColumns; ++c)
+        mFactoryTab[FactoryStatus::kColumnCountries[c]] = tab->mRows[c].state;
+    mFactoryTabAfter = mFinished.size();
+}
+
+bool CampaignWalker::Owned(int country) const
+{
+    const auto column = mFactoryTab.find(country);
+    return column != mFactoryTab.end() && column->second != FACTORY_CLOSED && column->second != FACTORY_FOR_SALE;
+}
+
+CampaignWalker::Plan CampaignWalker::LookAtFactories() const
+{
+    Plan plan;
+    plan.task = Task::ReadFactories;
+    plan.why = "look at the factory tab";
+    return plan;
+}
+
 int CampaignWalker::FactoryFor(int product) const
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
     for (const auto& [country, f] : p.factories)
-        if (f.firstFlag && f.productId == product)
+        if (Owned(country) && f.productId == product)
             return country;
-    if (auto here = p.factories.find(p.country); here != p.factories.end() && here->second.firstFlag)
+    if (Owned(p.country))
         return p.country;
     int best = -1, cheapest = INT_MAX;
-    for (const auto& [country, f] : p.factories)
-        if (f.firstFlag && TicketBetween(p.country, country) < cheapest) {
+    for (const auto& [country, state] : mFactoryTab)
+        if (Owned(country) && Ticket(country) < cheapest) {
             best = country;
-            cheapest = TicketBetween(p.country, country);
+            cheapest = Ticket(country);
         }
     return best;
 }
 
+void CampaignWalker::ReadRecipeBook(Pottery& book)
+{
+    // The recipe's page is opened from the book's grid, its materials and counts noted, and the
+    // book closed.
+    if (book.mFadingIn || book.mFadingOut || !book.IsBuilt())
+        return;
+    if (++mPanelSince < kSettle)
+        return;
+    if (mPlan.task == Task::ReadRecipe && !book.mPageOpen) {
+        if (Press<Pottery>(mPlan.product)) {
+            mPanelSince = 0;
+            return;
+        }
+        // Only a faint silhouette, not to be opened: the factory's chooser is tried all the same.
+        mNoPage.insert(mPlan.product);
+        mPlan.task = Task::None;
+    }
+    if (mPlan.task == Task::ReadRecipe && book.mPage == mPlan.product) {
+        if (const BlueprintRecord* page = FindBlueprint(mGame, book.mPage))  // what the page draws
+            mRecipes[book.mPage] = page->materialQty;
+        mPlan.task = Task::None;
+    }
+    if (book.mPageOpen)
+        Press<Pottery>(Pottery::ID_BACK, kSettle);
+    else
+        Press<Pottery>(Pottery::ID_CLOSE, kSettle);
+    mPanelSince = 0;
+}
+
+CampaignWalker::Plan CampaignWalker::ReadRecipe(int product)
+{
+    Plan plan;
+    plan.task = Task::ReadRecipe;
+    plan.product = product;
+    plan.why = "read the recipe of " + ProductName(mGame, product) + " in the recipe book";
+    return plan;
+}
+
 CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2, int quantity)
 {
+    if (!mRecipes.count(product) && !mNoPage.count(product))
+        return ReadRecipe(product);
+    if (mFactoryTabAfter != mFinished.size())
+        return LookAtFactories();
     PlayerProfile& p = mGame.GetCurrentProfile();
     const int factory = FactoryFor(product);
     if (factory < 0) {
-        Problem("no factory is owned");
+        Problem("the factory tab shows no factory owned");
         return {};
     }
     const ProductionRecord* record = p.FindProductRecord(product);
@@ -1158,7 +1277,10 @@ std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
     std::map<int, int> wanted;
-    for (auto [material, qty] : mGame.blueprintTable.at(product).materialQty) {
+    const auto recipe = mRecipes.find(product);
+    if (recipe == mRecipes.end())
+        return wanted;  // its page could not be opened
+    for (auto [material, qty] : recipe->second) {
         auto held = p.materials.find(material);
         const int short_ = qty * pieces - (held == p.materials.end() ? 0 : held->second);
         if (short_ > 0)
@@ -1169,18 +1291,23 @@ std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
 
 CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, int rating1, int rating2)
 {
+    if (!mRecipes.count(product) && !mNoPage.count(product))
+        return ReadRecipe(product);
+    if (mFactoryTabAfter != mFinished.size())
+        return LookAtFactories();
     PlayerProfile& p = mGame.GetCurrentProfile();
     auto factory = p.factories.find(country);
-    if (factory == p.factories.end()) {
-        Problem("country " + std::to_string(country) + " has no factory");
+    const auto column = mFactoryTab.find(country);
+    if (factory == p.factories.end() || column == mFactoryTab.end()) {
+        Problem("the factory tab has no column for " + CountryName(mGame, country));
         return {};
     }
     Plan plan;
     plan.place = CountryMap::PLACE_FACTORY;
     plan.country = country;
-    if (!factory->second.firstFlag) {
-        if (!factory->second.secondFlag) {
-            Problem("the factory in country " + std::to_string(country) + " is not for sale");
+    if (!Owned(country)) {
+        if (column->second != FACTORY_FOR_SALE) {
+            Problem("the factory tab shows the factory in " + CountryName(mGame, country) + " neither owned nor for sale");
             return {};
         }
         plan.task = Task::BuyFactory;
@@ -1202,54 +1329,133 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
     return Go(country, plan);
 }
 
+void CampaignWalker::NoteShelves(const TradePanel& panel)
+{
+    // Each card shows a material by its picture and name, and its price for one.
+    for (const TradePanel::TradeSlot& slot : panel.mSlots)
+        if (slot.active && slot.item >= 0)
+            mShelves[panel.mCountry][slot.item] = slot.unitPrice;
+}
+
+bool CampaignWalker::FitToPurse(int country, std::map<int, int>& buy) const
+{
+    // At the prices last seen on the country's shelves, with room for a price that rises while
+    // buying; only what the purse holds, the largest share first: no grinding. An order whose
+    // prices were never seen is left whole until the shelves show them.
+    const int money = mMoney;
+    double cost = 0;
+    const auto shelves = mShelves.find(country);
+    for (auto [material, count] : buy) {
+        if (shelves == mShelves.end() || !shelves->second.count(material))
+            return !buy.empty();
+        cost += shelves->second.at(material) * count * 1.2;
+    }
+    if (cost > money) {
+        const double share = money / cost;
+        for (auto& [material, count] : buy)
+            count = int(count * share);
+        std::erase_if(buy, [](const auto& line) { return line.second <= 0; });
+    }
+    return !buy.empty();
+}
+
 CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& wanted)
 {
     PlayerProfile& p = mGame.GetCurrentProfile();
+    // What each supplier sells, as its shelves showed it; a supplier not yet looked over may sell
+    // anything.
     auto sells = [&](int country, int material) {
-        auto record = mGame.countryMapTable.find(country);
-        return record != mGame.countryMapTable.end() &&
-               std::count(record->second.sourceIds.begin(), record->second.sourceIds.end(), material) != 0;
+        auto shelves = mShelves.find(country);
+        return shelves != mShelves.end() && shelves->second.count(material) != 0;
     };
+    auto unknown = [&](int country) { return mShelvesBrowsed.count(country) == 0; };
     Plan plan;
     plan.task = Task::Buy;
     plan.place = CountryMap::PLACE_SUPPLIER;
-    double cost = 0;
     for (auto [material, count] : wanted)
-        if (sells(p.country, material)) {
+        if (unknown(p.country) || sells(p.country, material))
             plan.buy[material] = count + kSpare;
-            cost += mGame.sourceTable.at(material).Price * (count + kSpare) * 1.35;
-        }
     if (!plan.buy.empty()) {
-        if (cost > p.money) {
-            // Only what the purse holds, the largest share first: no grinding.
-            const double share = p.money / cost;
-            for (auto& [material, count] : plan.buy)
-                count = int(count * share);
-            std::erase_if(plan.buy, [](const auto& line) { return line.second <= 0; });
-            if (plan.buy.empty()) {
-                Problem("materials cannot be paid: $" + std::to_string(p.money) + " for an order of about $" + std::to_string(int(cost)));
-                return {};
-            }
+        if (!FitToPurse(p.country, plan.buy)) {
+            Problem("materials cannot be paid: $" + std::to_string(mMoney) + " for the order at the supplier of " +
+                    CountryName(mGame, p.country));
+            return {};
         }
         plan.country = p.country;
         plan.why = "buy materials";
         return plan;
     }
-    // The nearest released country that sells the first material wanted.
+    // The nearest released country whose shelves showed the first material wanted; else the
+    // nearest whose supplier was not looked over yet.
     const int material = wanted.begin()->first;
     int best = -1, cheapest = INT_MAX;
-    for (const auto& [country, released] : p.countries)
-        if (released && sells(country, material) && TicketBetween(p.country, country) < cheapest) {
-            best = country;
-            cheapest = TicketBetween(p.country, country);
-        }
+    for (bool looking : {false, true}) {
+        for (int country = 0; country < WorldMap::kCountryCount; ++country)
+            if (Released(country) && (looking ? unknown(country) : sells(country, material)) && Ticket(country) < cheapest) {
+                best = country;
+                cheapest = Ticket(country);
+            }
+        if (best >= 0)
+            break;
+    }
+    if (best < 0 && !MapFresh())
+        return LookAtMap("see where material " + std::to_string(material) + " may be sold");
     if (best < 0) {
-        Problem("material " + std::to_string(material) + " is sold in no released country");
+        auto source = mGame.sourceTable.find(material);  // the name its card would show
+        Problem((source != mGame.sourceTable.end() ? source->second.Name : "material " + std::to_string(material)) +
+                " was on the shelves of no released country's supplier looked over");
         return {};
     }
     plan.country = best;
-    plan.why = "buy material " + std::to_string(material);
+    plan.why = (sells(best, material) ? "buy material " : "look for material ") + std::to_string(material);
     return Go(best, plan);
+}
+
+bool CampaignWalker::MapFresh() const
+{
+    const auto notes = mMap.find(mGame.GetCurrentProfile().country);
+    return notes != mMap.end() && notes->second.read && notes->second.after == mFinished.size();
+}
+
+bool CampaignWalker::Released(int country) const
+{
+    const int here = mGame.GetCurrentProfile().country;
+    const auto notes = mMap.find(here);
+    return country == here || (notes != mMap.end() && notes->second.open.count(country) != 0);
+}
+
+int CampaignWalker::Ticket(int country) const
+{
+    // The map writes it only where the pointer rests; the walk takes the game's rule instead.
+    const int here = mGame.GetCurrentProfile().country;
+    return WorldMap::TicketPrice(WorldMap::TravelModeBetween(here, country));
+}
+
+CampaignWalker::Plan CampaignWalker::LookAtMap(const std::string& why)
+{
+    Plan look;
+    look.task = Task::Travel;  // to the travel office, and back without a journey
+    look.country = -1;
+    look.why = "look at the world map to " + why;
+    return look;
+}
+
+bool CampaignWalker::ReadMap(GamePhase& phase)
+{
+    // Which countries' buttons are enabled; the others are locked.
+    if (MapFresh())
+        return false;
+    const int here = phase.mProfile->country;
+    MapNotes& notes = mMap[here];
+    Look();
+    notes.open.clear();
+    for (int country = 0; country < WorldMap::kCountryCount; ++country)
+        if (country != here && mHands.CanClick<WorldMap>(country))
+            notes.open.insert(country);
+    notes.read = true;
+    notes.after = mFinished.size();
+    mWait = kPace;
+    return true;
 }
 
 CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
@@ -1257,12 +1463,13 @@ CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
     PlayerProfile& p = mGame.GetCurrentProfile();
     if (country == p.country)
         return plan;
-    auto released = p.countries.find(country);
-    if (released == p.countries.end() || !released->second) {
-        Problem("country " + std::to_string(country) + " is not released: " + plan.why);
+    if (!MapFresh())
+        return LookAtMap(plan.why);
+    if (!Released(country)) {
+        Problem(CountryName(mGame, country) + " is locked on the world map: " + plan.why);
         return {};
     }
-    if (p.money < TicketBetween(p.country, country)) {
+    if (mMoney < Ticket(country)) {
         Problem("the ticket to country " + std::to_string(country) + " cannot be paid: " + plan.why);
         return {};
     }

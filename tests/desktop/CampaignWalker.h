@@ -10,8 +10,17 @@
 // through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
 // factories, chooses blueprints in the chooser, plays the production mini-games from what their
 // screens show at a person's pace, counted in the game's updates (the games judge the play and
-// set the result) and produces from the head-up display's factory tab. Its stock, materials and
-// money, a recipe's materials and the suppliers' lists it still takes from the game's records.
+// set the result) and produces from the head-up display's factory tab. Its money it reads from
+// the bar's cash; what each supplier sells and at what price from the supplier's cards, looked
+// over whole on the first visit to each country's supplier and noted; which countries are open
+// from the world map's enabled buttons, read again before a journey once a quest has finished
+// since; a recipe's materials from its page in the recipe book, opened from the bar the first
+// time the recipe is wanted; which factories are owned or for sale from the columns of the bar's
+// factory tab, read again once a quest has finished or a factory was bought since. Its stock and
+// materials, the recipe each factory is set to with its rate and stars, and the ticket between
+// two countries (the map writes it only under a resting pointer, which the headless game does
+// not keep) it still takes from the game's records, and it matches the names the screens write
+// to the game's ids through its tables.
 // It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
 // a step cannot be taken, or the screens say other than the game does, the problem names the
 // quest and says where the player is stuck and what the screen said.
@@ -22,6 +31,7 @@
 #include "tests/desktop/QuestLine.h"
 #include "tests/desktop/ScreenMoves.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -32,6 +42,8 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class ScrollbarWidget;
+class Pottery;
+class TradePanel;
 class Mission;
 class Widget;
 } // namespace Quor
@@ -90,7 +102,7 @@ public:
 
 private:
     // What the walker is doing at a place it opens.
-    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest };
+    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest, ReadRecipe, ReadFactories };
     struct Plan {
         Task task = Task::None;
         int country = -1;  // where it happens
@@ -166,9 +178,39 @@ private:
     // To have the factory of a country ready for the product at these ratings and rate.
     Plan SetUp(int country, int product, int rate, int rating1, int rating2);
     Plan BuyMaterials(const std::map<int, int>& wanted);
+    // The factory tab's columns, noted while the tab shows.
+    void ReadFactoryTab();
+    // Owned as the factory tab's column for the country last showed.
+    bool Owned(int country) const;
+    // To open the factory tab and read it.
+    Plan LookAtFactories() const;
+    // To open the recipe book at a product's page and note its materials.
+    Plan ReadRecipe(int product);
+    // In the recipe book: the next click towards the plan's page, or out.
+    void ReadRecipeBook(Quor::Pottery& book);
+    // The cards the supplier shows now, noted with their prices.
+    void NoteShelves(const Quor::TradePanel& panel);
+    // An order (material -> count) cut to the money held at the prices the country's shelves
+    // showed; false when nothing is left of it.
+    bool FitToPurse(int country, std::map<int, int>& buy) const;
+    // The money the bar at the bottom writes, noted whenever the bar is shown.
+    void ReadCash();
     // The materials missing for `pieces` pieces of a product.
     std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
+    // The world map as read from the country the player is in, since the last quest finished (a
+    // reward may open a country).
+    bool MapFresh() const;
+    // Open on the map as last read from here (the country the player is in always is).
+    bool Released(int country) const;
+    // The ticket from here: the map writes it only where the pointer rests, so the game's rule
+    // for it is taken.
+    int Ticket(int country) const;
+    // To the travel office to read the map, and back.
+    Plan LookAtMap(const std::string& why);
+    // At the world map: which countries are open, noted from the buttons enabled; false once read
+    // (or the notes were fresh).
+    bool ReadMap(Quor::GamePhase& phase);
     bool Met(const QuestLine& line) const;
     // The ids of goods named as the screens name them; -1 when none is.
     int ProductNamed(const std::string& goods) const;
@@ -221,6 +263,20 @@ private:
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
+    // The world map as read from a country: the countries whose buttons were enabled.
+    struct MapNotes {
+        bool read = false;
+        std::set<int> open;
+        size_t after = 0;  // quests finished when it was read
+    };
+    std::map<int, MapNotes> mMap;  // by the country read from
+    std::map<int, std::map<int, int>> mRecipes;  // product -> material -> count, as the recipe book's page showed
+    std::set<int> mNoPage;  // products whose page the recipe book would not open
+    std::map<int, int> mFactoryTab;  // country -> the state its factory tab column showed (FACTORY_*)
+    size_t mFactoryTabAfter = SIZE_MAX;  // quests finished when it was read; SIZE_MAX: to be read
+    int mMoney = 0;          // the money the bar showed when last looked at
+    std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
+    std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
     std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often
 };
 
