@@ -7,6 +7,7 @@
 #include "app/Common.h"
 #include "platform/Audio.h"
 #include "sound/DSoundManager.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <chrono>
 #include <cstdint>
@@ -166,31 +167,6 @@ inline bool MakeOgg(const std::string& path, int channels, int rate, long frames
                           std::to_string(toneHz);
     return std::system(command.c_str()) == 0;
 }
-
-// Sets an environment variable for one test and restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name)
-    {
-        const char* old = std::getenv(name);
-        mHad = old != nullptr;
-        if (mHad)
-            mOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mHad)
-            setenv(mName, mOld.c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    bool mHad = false;
-    std::string mOld;
-};
 
 // Waits up to 30 s for a condition (polled every 5 ms).
 template <typename F>

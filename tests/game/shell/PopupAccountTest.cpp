@@ -10,6 +10,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/ScopedEnv.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
@@ -437,6 +438,9 @@ TEST_F(PopupAccountPictures, ADamagedSlotSaysWhatBecameOfItsFile)
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->mShown);
+    // The note names the profiles' folder: drawn for a player's usual one, not the run's own
+    // temporary folder, it is the same picture in every run.
+    quortest::ScopedEnv data("XDG_DATA_HOME", "/home/player/.local/share");
     ExpectPicture(popup, "damaged.png");
 }
 
