@@ -27,15 +27,6 @@ namespace demorun {
 namespace fs = std::filesystem;
 using namespace xdesk;
 
-// What the program printed last as its update count, or -1.
-long FinalUpdateCount(const std::string& log)
-{
-    const std::string text = ReadText(log) + ReadText(log + ".err");
-    const size_t at = text.rfind("Update Count");
-    const size_t equals = at == std::string::npos ? at : text.find('=', at);
-    return equals == std::string::npos ? -1 : std::strtol(text.c_str() + equals + 1, nullptr, 10);
-}
-
 bool AnyProfile(const std::string& where)
 {
     for (int slot = 0; slot < 5; ++slot)
@@ -79,7 +70,7 @@ TEST(DemoRunOnX, AFullScreenRecordingPlaysBackToItsEndAndACutOneSaysSo)
             << "no quit question";
         ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
-        recordedUpdates = FinalUpdateCount(home + "/game-log.txt");
+        recordedUpdates = LastUpdateCount(home + "/game-log.txt");
     }
     ASSERT_GT(recordedUpdates, 0);
     const std::vector<uint8_t> whole = quortest::ReadFile(demo);
@@ -97,7 +88,7 @@ TEST(DemoRunOnX, AFullScreenRecordingPlaysBackToItsEndAndACutOneSaysSo)
         const std::string said = game->ErrorOutput();
         EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
         EXPECT_EQ(said.find("ended early"), std::string::npos) << said;
-        EXPECT_EQ(FinalUpdateCount(dir.File("replay") + "/game-log.txt"), recordedUpdates) << said;
+        EXPECT_EQ(LastUpdateCount(dir.File("replay") + "/game-log.txt"), recordedUpdates) << said;
         EXPECT_FALSE(AnyProfile(dir.File("replay")));
     }
 

@@ -849,6 +849,14 @@ int GameOnX::WaitForExit(std::chrono::milliseconds limit)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+long LastUpdateCount(const std::string& log)
+{
+    const std::string text = ReadText(log) + ReadText(log + ".err");
+    const size_t at = text.rfind("Update Count");
+    const size_t equals = at == std::string::npos ? at : text.find('=', at);
+    return equals == std::string::npos ? -1 : std::strtol(text.c_str() + equals + 1, nullptr, 10);
+}
+
 std::string FirstStartToTheMainMenu(GameOnX& game)
 {
     // Past the start's splash pages: the name field of the profile page is up.

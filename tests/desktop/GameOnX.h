@@ -305,6 +305,9 @@ private:
     Mask mPointer{512, 384, 0, 0}, mPointerBefore{512, 384, 0, 0}; // x, y of the last two places
 };
 
+// What the program printed last as its update count in its log (or the log's error part), or -1.
+long LastUpdateCount(const std::string& log);
+
 // A first start on fresh folders, as a new player meets it: the profile popup over the main
 // menu, the name "Ada" typed and confirmed, the profile page's OK, the main menu. Empty when
 // each screen matched its stored picture, else what differed first.

@@ -30,15 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace xdesk;
 
-// What the program printed last as its update count, or -1.
-long LastUpdateCount(const std::string& log)
-{
-    const std::string text = ReadText(log) + ReadText(log + ".err");
-    const size_t at = text.rfind("Update Count");
-    const size_t equals = at == std::string::npos ? at : text.find('=', at);
-    return equals == std::string::npos ? -1 : std::strtol(text.c_str() + equals + 1, nullptr, 10);
-}
-
 // Every file below the folder with its bytes.
 // A box over the main menu is compared alone (the menu under it is the menu run's main
 // picture), and the main menu come back by its title board.

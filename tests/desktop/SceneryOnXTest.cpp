@@ -74,15 +74,6 @@ Quor::PlayerProfile Traveller()
     return player;
 }
 
-// What the program printed last as its update count, or -1.
-long LastUpdateCount(const std::string& log)
-{
-    const std::string text = ReadText(log) + ReadText(log + ".err");
-    const size_t at = text.rfind("Update Count");
-    const size_t equals = at == std::string::npos ? at : text.find('=', at);
-    return equals == std::string::npos ? -1 : std::strtol(text.c_str() + equals + 1, nullptr, 10);
-}
-
 // What a playback saw: the countries in the order their scenery came up, with the update, and
 // its last update.
 struct Arrivals {
