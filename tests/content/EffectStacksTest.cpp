@@ -4,6 +4,8 @@
 // and the journey's own), the cue coming back every 0.5 to 6.5 s of the journey, in steps of the
 // 20 ms the world map ticks by; by ship the horn and the waves; by plane the plane. And the last
 // solved set of a production game: the click, the set's chime and the fanfare of the perfect game.
+// The world map's music plays on under a journey: the train's stack is also mixed over it, at the
+// game's music volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Music.h"
 #include "resources/PakInterface.h"
 #include "sound/SoundFileRead.h"
 #include "tools/mkcontent/Loudness.h"
@@ -160,6 +163,39 @@ TEST_F(EffectStacks, TheOtherStacksStayUnderMinusOneDbtp)
         std::printf("%s: %.2f dBTP\n", c.what, peak);
         EXPECT_LE(peak, -1.0) << c.what;
     }
+}
+
+// The world map's music goes on while the train leaves: its stack, with two of the cue's returns
+// (at 0.88 s and 0.5 s behind it), over the music from every quarter second of its first minute,
+// at the game's music volume (0.85) and the song's own (1.0).
+TEST_F(EffectStacks, TheTrainOverTheWorldMapsMusicStaysUnderMinusOneDbtp)
+{
+    plat::MusicEngine* engine = plat::MusicEngine::Acquire(sDevice);
+    ASSERT_NE(engine, nullptr);
+    std::vector<uint8_t> ogg;
+    ASSERT_TRUE(Quor::ReadWholePakFile("music/worldmap.ogg", ogg));
+    const uint32_t channel = engine->CreateStream(ogg, 0);
+    ASSERT_NE(channel, 0u);
+    engine->SetConfig(plat::kMusicConfigStreamVolume, 85);
+    engine->ChannelSetAttributes(channel, -1, 100, -101);
+    const std::vector<Play> train = {{"ui_click", 0},        {"map_train1", 0},         {"map_train2", 0},
+                                     {"map_train2", 0},      {"map_train2", 44 * kTick}, {"map_train2", 69 * kTick}};
+    double worst = -100;
+    uint32_t worstFrom = 0;
+    for (uint32_t from = 0; from < 60 * kRate; from += kRate / 4) {
+        engine->ChannelSetPosition(channel, uint64_t(from) * 4); // 16-bit stereo frames
+        engine->ChannelPlay(channel, false);
+        engine->WaitDecoded(channel, 3000, 5000);
+        const double peak = mkcontent::TruePeakDb(Mix(train));
+        engine->ChannelStop(channel);
+        if (peak > worst)
+            worst = peak, worstFrom = from;
+    }
+    engine->FreeStream(channel);
+    engine->Release();
+    std::printf("the train over the world map's music: at most %.2f dBTP (the music from %.2f s)\n", worst,
+                double(worstFrom) / kRate);
+    EXPECT_LE(worst, -1.0) << "the music from " << double(worstFrom) / kRate << " s";
 }
 
 } // namespace effectstacks
