@@ -165,10 +165,10 @@ TEST_F(EffectStacks, TheOtherStacksStayUnderMinusOneDbtp)
     }
 }
 
-// The world map's music goes on while the train leaves: its stack, with two of the cue's returns
-// (at 0.88 s and 0.5 s behind it), over the music from every quarter second of its first minute,
-// at the game's music volume (0.85) and the song's own (1.0).
-TEST_F(EffectStacks, TheTrainOverTheWorldMapsMusicStaysUnderMinusOneDbtp)
+// The world map's music goes on under a journey: each journey's stack (the train's with two of
+// its cue's returns, at 0.88 s and 0.5 s behind it) over the music from every quarter second of
+// its first minute, at the game's music volume (0.85) and the song's own (1.0).
+TEST_F(EffectStacks, TheJourneysOverTheWorldMapsMusicStayUnderMinusOneDbtp)
 {
     plat::MusicEngine* engine = plat::MusicEngine::Acquire(sDevice);
     ASSERT_NE(engine, nullptr);
@@ -178,24 +178,35 @@ TEST_F(EffectStacks, TheTrainOverTheWorldMapsMusicStaysUnderMinusOneDbtp)
     ASSERT_NE(channel, 0u);
     engine->SetConfig(plat::kMusicConfigStreamVolume, 85);
     engine->ChannelSetAttributes(channel, -1, 100, -101);
-    const std::vector<Play> train = {{"ui_click", 0},        {"map_train1", 0},         {"map_train2", 0},
-                                     {"map_train2", 0},      {"map_train2", 44 * kTick}, {"map_train2", 69 * kTick}};
-    double worst = -100;
-    uint32_t worstFrom = 0;
-    for (uint32_t from = 0; from < 60 * kRate; from += kRate / 4) {
-        engine->ChannelSetPosition(channel, uint64_t(from) * 4); // 16-bit stereo frames
-        engine->ChannelPlay(channel, false);
-        engine->WaitDecoded(channel, 3000, 5000);
-        const double peak = mkcontent::TruePeakDb(Mix(train));
-        engine->ChannelStop(channel);
-        if (peak > worst)
-            worst = peak, worstFrom = from;
+    struct Case {
+        const char* what;
+        std::vector<Play> plays;
+    };
+    const Case cases[] = {
+        {"by train",
+         {{"ui_click", 0}, {"map_train1", 0}, {"map_train2", 0}, {"map_train2", 0}, {"map_train2", 44 * kTick},
+          {"map_train2", 69 * kTick}}},
+        {"by ship", {{"ui_click", 0}, {"map_ship1", 0}, {"map_ship2", 0}}},
+        {"by plane", {{"ui_click", 0}, {"map_plane", 0}}},
+    };
+    for (const Case& c : cases) {
+        double worst = -100;
+        uint32_t worstFrom = 0;
+        for (uint32_t from = 0; from < 60 * kRate; from += kRate / 4) {
+            engine->ChannelSetPosition(channel, uint64_t(from) * 4); // 16-bit stereo frames
+            engine->ChannelPlay(channel, false);
+            engine->WaitDecoded(channel, 3000, 5000);
+            const double peak = mkcontent::TruePeakDb(Mix(c.plays));
+            engine->ChannelStop(channel);
+            if (peak > worst)
+                worst = peak, worstFrom = from;
+        }
+        std::printf("the journey %s over the world map's music: at most %.2f dBTP (the music from %.2f s)\n", c.what,
+                    worst, double(worstFrom) / kRate);
+        EXPECT_LE(worst, -1.0) << c.what << ", the music from " << double(worstFrom) / kRate << " s";
     }
     engine->FreeStream(channel);
     engine->Release();
-    std::printf("the train over the world map's music: at most %.2f dBTP (the music from %.2f s)\n", worst,
-                double(worstFrom) / kRate);
-    EXPECT_LE(worst, -1.0) << "the music from " << double(worstFrom) / kRate << " s";
 }
 
 } // namespace effectstacks
