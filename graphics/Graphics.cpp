@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "graphics/DrawWatch.h"
 #include "graphics/Image.h"
 
 #include "display/DDImage.h"
@@ -224,6 +225,8 @@ void Graphics::DrawImage(Image* theImage, int theX, int theY)
 {
     if (theImage == nullptr)
         return;
+    if (DrawWatch::Active())
+        DrawWatch::Picture(*this, theImage, theX, theY);
     Rect whole(0, 0, theImage->GetWidth(), theImage->GetHeight());
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
         int x = Moved(mTransX, theX);

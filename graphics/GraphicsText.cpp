@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "graphics/Font.h"
+#include "graphics/DrawWatch.h"
 #include "graphics/TextWatch.h"
 
 namespace Quor {
@@ -46,6 +47,8 @@ void Graphics::DrawString(const std::string& theString, int theX, int theY)
     if (mFont == nullptr)
         return;
     TextWatch::Note(*this, theString, theX, theY);
+    if (DrawWatch::Active())
+        DrawWatch::Text(*this, theString, theX, theY);
     mFont->DrawString(this, theX, theY, theString, mColor, mClipRect);
 }
 

@@ -892,6 +892,17 @@ bool GetCursorPos(WinPoint& point)
     return true;
 }
 
+bool SetCursorPos(WindowId window, int x, int y)
+{
+    WindowRecord* w = Find(window);
+    if (!w || !w->sdl)
+        return false;
+    S().mouseOver = window;
+    SetMouse(window, x, y);
+    SDL_WarpMouseInWindow(w->sdl, x, y);
+    return true;
+}
+
 WindowId WindowFromPoint(WinPoint point)
 {
     State& s = S();

@@ -198,6 +198,10 @@ bool ReleaseCapture();
 WindowId GetCapture();
 // Screen position of the mouse; safe from any thread.
 bool GetCursorPos(WinPoint& point);
+// Moves the mouse to a point of a window's client area, as the user's hand would: the pointer
+// rests there, over that window, until it moves again. Where the display has no pointer of its
+// own (the dummy driver) only the position kept here moves. False for a window not ours.
+bool SetCursorPos(WindowId window, int x, int y);
 // The window whose client area holds the screen point (0 when none of ours).
 WindowId WindowFromPoint(WinPoint point);
 

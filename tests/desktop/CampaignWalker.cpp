@@ -13,6 +13,7 @@
 #include "game/shell/Award.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/MainMenu.h"
+#include "game/shell/ResourceIds.h"
 #include "game/world/BpSelect.h"
 #include "game/world/Cellar.h"
 #include "game/world/CountryMap.h"
@@ -21,6 +22,7 @@
 #include "game/world/GamePhase.h"
 #include "game/world/GetReward.h"
 #include "game/world/InfoPanel.h"
+#include "game/world/Inventory.h"
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
 #include "game/world/PlayerInfo.h"
@@ -28,6 +30,7 @@
 #include "game/world/RecipeView.h"
 #include "game/world/Supplier.h"
 #include "game/world/WorldMap.h"
+#include "tests/desktop/ScreenReader.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
 #include "widgets/ScrollbarWidget.h"
@@ -60,6 +63,8 @@ constexpr int kMovePace = 50;
 constexpr int kFirstSecond = 100;
 // Updates a piece must have been on the screen before a person acts on it: a quarter second.
 constexpr int kLookUpdates = BowlMemory::kLookUpdates;
+// A ticket not read yet: dearer than any the map shows.
+constexpr int kUnknownTicket = 1 << 24;
 // Updates a board of covered bowls may stand with nothing known to open before the walk stops.
 constexpr int kStall = 300;
 // Mini-games one set-up may take before the walk counts as stuck: a game that ends short of what
@@ -169,6 +174,7 @@ bool CampaignWalker::Order(const std::string& owner, int slot, int quantity)
         mHands.Key(plat::VK_BACK);
     mHands.Type(std::to_string(quantity));
     mHands.Key(plat::VK_RETURN);
+    Changed();
     mWait = kPace;
     return true;
 }
@@ -293,6 +299,8 @@ bool CampaignWalker::Act()
     mLowestMoney = std::min(mLowestMoney, int(p.money));
     ReadCash();
     ReadFactoryTab();
+    if (ReadInventory(*phase))
+        return true;
     Plan plan = Next();
     if (plan.task == Task::None) {
         mDone = true;
@@ -318,6 +326,13 @@ bool CampaignWalker::Act()
         break;
     case Task::ReadFactories:
         Press<InfoPanel>(InfoPanel::TAB_FACTORIES);
+        break;
+    case Task::ReadStock:
+        mStockOpened = Press<InfoPanel>(InfoPanel::TAB_INVENTORY);
+        mStockGrid = 0;
+        mStockPage.clear();
+        mHeldRead.clear();
+        mStockRead.clear();
         break;
     case Task::None:
         break;
@@ -480,10 +495,15 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
             mPlan.task = Task::None;
             break;
         }
+        // The recipe the factory is set to, as its screen shows it.
+        ReadFactoryScreen();
+        const auto set = mFactoryProduct.find(p.country);
+        const int shown = set != mFactoryProduct.end() ? set->second : -1;
         if (mPlan.task == Task::Blueprint && factory->mMode == Factory::MODE_OWNED) {
-            if (factory->mBpSelect == nullptr && factory->ProductId() != mPlan.product) {
+            if (factory->mBpSelect == nullptr && shown != mPlan.product) {
                 mPages = 0;
                 mPagingBack = mPagedOut = false;
+                mChosen = false;
                 if (fresh || mPanelSince % kSettle == 0)
                     Press<Factory>(Factory::ID_CHOOSE);
                 if (mPanelSince > 4 * kSettle)
@@ -491,13 +511,13 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
                 return true;
             }
             if (factory->mBpSelect != nullptr) {
-                if (!factory->mBpSelect->mFadingIn && !factory->mBpSelect->mFadingOut && factory->ProductId() != mPlan.product)
+                if (!factory->mBpSelect->mFadingIn && !factory->mBpSelect->mFadingOut && !mChosen)
                     ChooseInChooser(phase);
                 return true;
             }
             mPlan.task = Task::Play;
         }
-        if (mPlan.task == Task::Play && factory->ProductId() == mPlan.product) {
+        if (mPlan.task == Task::Play && shown == mPlan.product) {
             // The production mini-games, each played where the line is short of what is asked,
             // again when a game ends short; the games judge the play and set the line.
             if (StartMiniGame(phase))
@@ -647,6 +667,7 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
         if (chooser.BlueprintAtRow(row) == mPlan.product) {
             if (Press(bp, row, kSettle)) {
                 ++mCounts.blueprints;
+                mChosen = true;
                 mPages = 0;
                 mPagingBack = mPagedOut = false;
             }
@@ -676,6 +697,7 @@ void CampaignWalker::Produce(GamePhase& phase)
     // The click is handled with the next update: the day is looked at when the country screen
     // is back (a production that cannot run opens a warning first).
     if (Press<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
+        Changed();
         mProducedOn = phase.mProfile->day;
         ++mCounts.productionDays;
     }
@@ -683,17 +705,21 @@ void CampaignWalker::Produce(GamePhase& phase)
 
 bool CampaignWalker::StartMiniGame(GamePhase& phase)
 {
-    const ProductionRecord* record = phase.mProfile->FindProductRecord(mPlan.product);
-    if (record == nullptr) {
-        Problem("product " + std::to_string(mPlan.product) + " has no production line");
+    // What the factory's screen shows of the line now.
+    (void)phase;
+    ReadFactoryScreen();
+    const auto line = mLines.find(mPlan.product);
+    if (line == mLines.end()) {
+        Problem("the factory's screen does not show the line of " + ProductName(mGame, mPlan.product) + ": " + mPlan.why);
         return true;
     }
+    const LineNotes record = line->second;
     int button = -1;
-    if (record->rate < mPlan.rate)
+    if (record.rate < mPlan.rate)
         button = Factory::ID_MACHINE;
-    else if (record->rating1 < mPlan.rating1)
+    else if (record.shape < mPlan.rating1)
         button = Factory::ID_SHAPING;
-    else if (record->rating2 < mPlan.rating2)
+    else if (record.glaze < mPlan.rating2)
         button = Factory::ID_GLAZING;
     if (button < 0)
         return false;
@@ -701,11 +727,12 @@ bool CampaignWalker::StartMiniGame(GamePhase& phase)
         return true;  // the factory's buttons come in with it
     if (++mGamesInPlan > kGamesPerSetUp) {
         Problem("after " + std::to_string(kGamesPerSetUp) + " mini-games product " + std::to_string(mPlan.product) + " has rate " +
-                std::to_string(record->rate) + " and stars " + std::to_string(record->rating1) + " and " +
-                std::to_string(record->rating2) + ": " + mPlan.why);
+                std::to_string(record.rate) + " and stars " + std::to_string(record.shape) + " and " +
+                std::to_string(record.glaze) + ": " + mPlan.why);
         return true;
     }
-    Press<Factory>(button, 3 * kSettle);
+    if (Press<Factory>(button, 3 * kSettle))
+        Changed();
     return true;
 }
 
@@ -833,10 +860,16 @@ void CampaignWalker::NoteFinished()
 int CampaignWalker::Qualifying(int product, int rating1, int rating2) const
 {
     int count = 0;
-    for (const StockItem& item : mGame.GetCurrentProfile().stock)
-        if (item.productId == product && item.rating1 >= rating1 && item.rating2 >= rating2)
-            count += item.quantity;
+    for (const Piece& piece : mStock)
+        if (piece.product == product && piece.shape >= rating1 && piece.glaze >= rating2)
+            count += piece.quantity;
     return count;
+}
+
+int CampaignWalker::Held(int material) const
+{
+    const auto held = mHeld.find(material);
+    return held != mHeld.end() ? held->second : 0;
 }
 
 int CampaignWalker::ProductNamed(const std::string& goods) const
@@ -869,24 +902,23 @@ int CampaignWalker::CountryNamed(const std::string& name) const
 
 bool CampaignWalker::Met(const QuestLine& line) const
 {
-    const PlayerProfile& p = mGame.GetCurrentProfile();
     switch (line.mKind) {
     case QuestLine::HAND_OVER:
         if (const int product = ProductNamed(line.mGoods); product >= 0)
             return Qualifying(product, std::max(1, line.mShape), std::max(1, line.mGlaze)) >= line.mCount;
-        if (const int material = MaterialNamed(line.mGoods); material >= 0) {
-            auto it = p.materials.find(material);
-            return it != p.materials.end() && it->second >= line.mCount;
-        }
+        if (const int material = MaterialNamed(line.mGoods); material >= 0)
+            return Held(material) >= line.mCount;
         return false;
     case QuestLine::PAY:
         return mMoney >= line.mCount;
     case QuestLine::FACTORY: {
+        // As the factory's screen last showed it.
         const int country = CountryNamed(line.mCountry), product = ProductNamed(line.mGoods);
-        auto factory = p.factories.find(country);
-        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(product);
-        return factory != p.factories.end() && factory->second.productId == product && record && record->rate >= line.mCount &&
-               record->rating1 >= std::max(1, line.mShape) && record->rating2 >= std::max(1, line.mGlaze);
+        const auto set = mFactoryProduct.find(country);
+        const auto record = mLines.find(product);
+        return Owned(country) && set != mFactoryProduct.end() && set->second == product && record != mLines.end() &&
+               record->second.rate >= line.mCount && record->second.shape >= std::max(1, line.mShape) &&
+               record->second.glaze >= std::max(1, line.mGlaze);
     }
     default:
         return false;
@@ -973,6 +1005,7 @@ void CampaignWalker::Listen(const Mission& dialog)
 
 void CampaignWalker::AfterTalk()
 {
+    Changed();  // a talk may take goods or give them
     mTalking = false;
     std::string title, step;
     TabShows(title, step);
@@ -1083,6 +1116,13 @@ CampaignWalker::Plan CampaignWalker::Next()
         Problem("quest \"" + title + "\": no line from \"" + step + "\" on says whom to see");
         return {};
     }
+    if (at < talk && mStockAt != mChanges) {
+        // What is held, from the inventory tab, before deciding what the lines still want.
+        Plan plan;
+        plan.task = Task::ReadStock;
+        plan.why = "look at the inventory tab for quest \"" + title + "\"";
+        return plan;
+    }
     for (size_t k = at; k < talk; ++k)
         if (!notes->second.sold.count(k) && !Met(lines[k])) {
             Plan plan = ForLine(title, k, lines[k]);
@@ -1112,7 +1152,6 @@ CampaignWalker::Plan CampaignWalker::Next()
 
 CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t index, const QuestLine& line)
 {
-    const PlayerProfile& p = mGame.GetCurrentProfile();
     const int product = ProductNamed(line.mGoods);
     const int shape = std::max(1, line.mShape), glaze = std::max(1, line.mGlaze);
     Plan plan;
@@ -1120,10 +1159,8 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
     case QuestLine::HAND_OVER:
         if (product >= 0)
             return Make(product, shape, glaze, line.mCount);
-        if (const int material = MaterialNamed(line.mGoods); material >= 0) {
-            auto it = p.materials.find(material);
-            return BuyMaterials({{material, line.mCount - (it == p.materials.end() ? 0 : it->second)}});
-        }
+        if (const int material = MaterialNamed(line.mGoods); material >= 0)
+            return BuyMaterials({{material, line.mCount - Held(material)}});
         break;
     case QuestLine::PAY:
         Problem("quest \"" + quest + "\" says \"" + line.mText + "\", the bar shows $" + std::to_string(mMoney));
@@ -1135,13 +1172,12 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
     case QuestLine::SELL: {
         if (product < 0)
             break;
-        const ProductionRecord* record = const_cast<PlayerProfile&>(p).FindProductRecord(product);
-        for (const StockItem& item : p.stock)
-            if (item.productId == product && item.rating1 < 3 && item.rating2 < 3 && item.quantity >= line.mCount) {
+        for (const Piece& piece : mStock)
+            if (piece.product == product && piece.shape < 3 && piece.glaze < 3 && piece.quantity >= line.mCount) {
                 plan.task = Task::Sell;
                 plan.product = product;
-                plan.rating1 = item.rating1;
-                plan.rating2 = item.rating2;
+                plan.rating1 = piece.shape;
+                plan.rating2 = piece.glaze;
                 plan.quantity = line.mCount;
                 plan.place = CountryMap::PLACE_CELLAR;
                 plan.quest = quest;
@@ -1150,11 +1186,13 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
                 plan.why = "sell " + std::to_string(line.mCount) + " " + line.mGoods;
                 return plan;
             }
-        const int r1 = record ? std::min(record->rating1, 2) : 1, r2 = record ? std::min(record->rating2, 2) : 1;
+        const auto record = mLines.find(product);
+        const bool seen = record != mLines.end();
+        const int r1 = seen ? std::min(record->second.shape, 2) : 1, r2 = seen ? std::min(record->second.glaze, 2) : 1;
         int held = 0;
-        for (const StockItem& item : p.stock)
-            if (item.productId == product && item.rating1 == r1 && item.rating2 == r2)
-                held = item.quantity;
+        for (const Piece& piece : mStock)
+            if (piece.product == product && piece.shape == r1 && piece.glaze == r2)
+                held = piece.quantity;
         return Make(product, r1, r2, line.mCount - held + Qualifying(product, r1, r2));
     }
     default:
@@ -1178,6 +1216,157 @@ void CampaignWalker::ReadFactoryTab()
     mFactoryTabAfter = mFinished.size();
 }
 
+namespace {
+
+// The stars a row of level pictures shows: the first always lit, the others lit or dark.
+int StarsShown(const std::vector<ScreenReader::Drawn>& pictures)
+{
+    int stars = 0;
+    for (const ScreenReader::Drawn& picture : pictures)
+        if (picture.mImage == GM_I_LV1 || picture.mImage == GM_I_LV2 || picture.mImage == GM_I_LV3)
+            ++stars;
+    return stars;
+}
+
+// The level picture of a rating, as the inventory's spots draw it.
+int LevelShown(const std::vector<ScreenReader::Drawn>& pictures)
+{
+    for (const ScreenReader::Drawn& picture : pictures)
+        for (auto [image, level] : {std::pair{GM_I_LV0, 0}, {GM_I_LV1, 1}, {GM_I_LV2, 2}, {GM_I_LV3, 3}})
+            if (picture.mImage == image)
+                return level;
+    return -1;
+}
+
+} // namespace
+
+void CampaignWalker::ReadFactoryScreen()
+{
+    GamePhase* phase = Phase();
+    auto* factory = phase != nullptr ? dynamic_cast<Factory*>(phase->mPanels[PANEL_FACTORY]) : nullptr;
+    if (factory == nullptr || factory->mMode != Factory::MODE_OWNED || factory->mBpSelect != nullptr || factory->mFadingIn ||
+        factory->mFadingOut)
+        return;
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return;
+    // The recipe's name under its picture on the left, the rate in the box at the top right,
+    // and the stars of shape and glaze in two rows under the name.
+    const int country = phase->mProfile->country;
+    const std::vector<ScreenReader::Drawn> names = screen.TextsIn(Rect(40, 270, 190, 45));
+    const std::vector<ScreenReader::Drawn> rates = screen.TextsIn(Rect(780, 130, 140, 90));
+    const int product = names.empty() ? -1 : ProductNamed(names.front().mText);
+    mFactoryProduct[country] = product;
+    if (product < 0 || rates.empty())
+        return;
+    LineNotes& line = mLines[product];
+    line.rate = std::atoi(rates.front().mText.c_str());
+    line.shape = StarsShown(screen.PicturesIn(Rect(115, 312, 70, 8)));
+    line.glaze = StarsShown(screen.PicturesIn(Rect(115, 334, 70, 8)));
+}
+
+bool CampaignWalker::ReadInventory(GamePhase& phase)
+{
+    if (mStockAt == mChanges)
+        return false;
+    auto* info = dynamic_cast<InfoPanel*>(phase.mPanels[PANEL_INFO]);
+    if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_INVENTORY)
+        return false;  // the walk plans to open it
+    if (!mStockOpened) {
+        // Left open from before, on pages unknown: opened afresh from another tab.
+        Press<InfoPanel>(InfoPanel::TAB_QUESTS);
+        return true;
+    }
+    const std::string owner = PlayerHands::NameOf<Inventory>();
+    const bool materials = mStockGrid == 0;
+    const int first = materials ? 0 : int(Inventory::ID_DINNERWARE_SPOT);
+    ScreenReader screen(mGame);
+    if (!screen.Read()) {
+        Problem("the inventory tab cannot be read: the screen is not drawn");
+        return true;
+    }
+    // The spots that show an item on this page: a picture, with the count written under it and,
+    // for dinnerware, the level pictures of shape and glaze beside it.
+    std::string page;
+    std::map<int, int> held;
+    std::vector<Piece> pieces;
+    int shown = 0;
+    for (const PlayerHands::Seen& spot : mHands.Listing()) {
+        if (spot.mOwner != owner || spot.mId < first || spot.mId >= first + Inventory::kPageSize)
+            continue;
+        ++shown;
+        const Rect& r = spot.mRect;
+        const std::vector<ScreenReader::Drawn> pictures = screen.PicturesIn(Rect(r.mX - 1, r.mY - 1, 3, 3));
+        std::vector<ScreenReader::Drawn> counts = screen.TextsIn(Rect(r.mX - 10, r.mY + 30, 100, 40));
+        std::erase_if(counts, [](const ScreenReader::Drawn& text) {
+            return text.mText.find_first_not_of("0123456789") != std::string::npos;
+        });
+        if (pictures.empty() || counts.empty()) {
+            Problem("the inventory tab shows a spot without its picture or count");
+            return true;
+        }
+        const Quor::Image* picture = pictures.front().mImage;
+        const auto known = mPictureNames.find(picture);
+        if (known == mPictureNames.end()) {
+            // A picture not met here before: the pointer rests on it, and the box it opens says
+            // what it is.
+            if (mRestingOn != picture) {
+                if (!mHands.Rest(spot)) {
+                    Problem("the pointer cannot rest on the inventory tab's spot (" + mHands.mRefused + ")");
+                    return true;
+                }
+                mRestingOn = picture;
+                mWait = kLookUpdates;
+                return true;
+            }
+            mRestingOn = nullptr;
+            for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(r.mX - 20, r.mY - 115, 260, 60)))
+                if ((materials ? MaterialNamed(text.mText) : ProductNamed(text.mText)) >= 0)
+                    mPictureNames[picture] = text.mText;
+            if (!mPictureNames.count(picture)) {
+                Problem("the box over an inventory spot names nothing the walker knows");
+                return true;
+            }
+            return true;
+        }
+        const int count = std::atoi(counts.front().mText.c_str());
+        page += known->second + " " + counts.front().mText;
+        if (materials) {
+            held[MaterialNamed(known->second)] += count;
+            continue;
+        }
+        Piece piece;
+        piece.product = ProductNamed(known->second);
+        piece.shape = LevelShown(screen.PicturesIn(Rect(r.mX + 66, r.mY - 1, 5, 5)));
+        piece.glaze = LevelShown(screen.PicturesIn(Rect(r.mX + 66, r.mY + 17, 5, 5)));
+        piece.quantity = count;
+        page += " " + std::to_string(piece.shape) + "/" + std::to_string(piece.glaze) + ";";
+        pieces.push_back(piece);
+    }
+    // A page that did not turn (its grid ended on a full page) is not counted twice.
+    const bool same = shown > 0 && page == mStockPage;
+    if (!same) {
+        for (auto [material, count] : held)
+            mHeldRead[material] += count;
+        mStockRead.insert(mStockRead.end(), pieces.begin(), pieces.end());
+    }
+    mStockPage = page;
+    if (!same && shown == Inventory::kPageSize) {
+        Press(owner, materials ? int(Inventory::ID_MATERIAL_DOWN) : int(Inventory::ID_DINNERWARE_DOWN), kPace);
+        return true;
+    }
+    mStockPage.clear();
+    if (materials) {
+        mStockGrid = 1;
+        return true;
+    }
+    mHeld = mHeldRead;
+    mStock = mStockRead;
+    mStockAt = mChanges;
+    mStockOpened = false;
+    return true;
+}
+
 bool CampaignWalker::Owned(int country) const
 {
     const auto column = mFactoryTab.find(country);
@@ -1195,8 +1384,8 @@ CampaignWalker::Plan CampaignWalker::LookAtFactories() const
 int CampaignWalker::FactoryFor(int product) const
 {
     const PlayerProfile& p = mGame.GetCurrentProfile();
-    for (const auto& [country, f] : p.factories)
-        if (Owned(country) && f.productId == product)
+    for (const auto& [country, set] : mFactoryProduct)
+        if (Owned(country) && set == product)
             return country;
     if (Owned(p.country))
         return p.country;
@@ -1253,16 +1442,17 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
         return ReadRecipe(product);
     if (mFactoryTabAfter != mFinished.size())
         return LookAtFactories();
-    PlayerProfile& p = mGame.GetCurrentProfile();
     const int factory = FactoryFor(product);
     if (factory < 0) {
         Problem("the factory tab shows no factory owned");
         return {};
     }
-    const ProductionRecord* record = p.FindProductRecord(product);
-    if (p.factories.at(factory).productId != product || record == nullptr || record->rate < 1 || record->rating1 < rating1 ||
-        record->rating2 < rating2)
-        return SetUp(factory, product, std::max(1, record ? record->rate : 1), rating1, rating2);
+    const auto set = mFactoryProduct.find(factory);
+    const auto record = mLines.find(product);
+    const bool seen = record != mLines.end();
+    if (set == mFactoryProduct.end() || set->second != product || !seen || record->second.rate < 1 ||
+        record->second.shape < rating1 || record->second.glaze < rating2)
+        return SetUp(factory, product, std::max(1, seen ? record->second.rate : 1), rating1, rating2);
     const std::map<int, int> wanted = Shortfall(product, quantity - Qualifying(product, rating1, rating2));
     if (!wanted.empty())
         return BuyMaterials(wanted);
@@ -1275,14 +1465,12 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
 
 std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
 {
-    const PlayerProfile& p = mGame.GetCurrentProfile();
     std::map<int, int> wanted;
     const auto recipe = mRecipes.find(product);
     if (recipe == mRecipes.end())
         return wanted;  // its page could not be opened
     for (auto [material, qty] : recipe->second) {
-        auto held = p.materials.find(material);
-        const int short_ = qty * pieces - (held == p.materials.end() ? 0 : held->second);
+        const int short_ = qty * pieces - Held(material);
         if (short_ > 0)
             wanted[material] = short_;
     }
@@ -1295,10 +1483,8 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
         return ReadRecipe(product);
     if (mFactoryTabAfter != mFinished.size())
         return LookAtFactories();
-    PlayerProfile& p = mGame.GetCurrentProfile();
-    auto factory = p.factories.find(country);
     const auto column = mFactoryTab.find(country);
-    if (factory == p.factories.end() || column == mFactoryTab.end()) {
+    if (column == mFactoryTab.end()) {
         Problem("the factory tab has no column for " + CountryName(mGame, country));
         return {};
     }
@@ -1314,8 +1500,9 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
         plan.why = "buy the factory of country " + std::to_string(country);
         return Go(country, plan);
     }
-    const ProductionRecord* record = p.FindProductRecord(product);
-    const bool games = !(record && record->rate >= rate && record->rating1 >= rating1 && record->rating2 >= rating2);
+    const auto record = mLines.find(product);
+    const bool games = !(record != mLines.end() && record->second.rate >= rate && record->second.shape >= rating1 &&
+                         record->second.glaze >= rating2);
     // The factory starts a mini-game only with the materials of one piece in store.
     if (const std::map<int, int> wanted = Shortfall(product, 1); games && !wanted.empty())
         return BuyMaterials(wanted);
@@ -1414,7 +1601,8 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
 bool CampaignWalker::MapFresh() const
 {
     const auto notes = mMap.find(mGame.GetCurrentProfile().country);
-    return notes != mMap.end() && notes->second.read && notes->second.after == mFinished.size();
+    return notes != mMap.end() && notes->second.read && notes->second.after == mFinished.size() &&
+           notes->second.tickets.size() == notes->second.open.size();
 }
 
 bool CampaignWalker::Released(int country) const
@@ -1426,9 +1614,12 @@ bool CampaignWalker::Released(int country) const
 
 int CampaignWalker::Ticket(int country) const
 {
-    // The map writes it only where the pointer rests; the walk takes the game's rule instead.
     const int here = mGame.GetCurrentProfile().country;
-    return WorldMap::TicketPrice(WorldMap::TravelModeBetween(here, country));
+    const auto notes = mMap.find(here);
+    if (notes == mMap.end())
+        return kUnknownTicket;
+    const auto ticket = notes->second.tickets.find(country);
+    return ticket != notes->second.tickets.end() ? ticket->second : kUnknownTicket;
 }
 
 CampaignWalker::Plan CampaignWalker::LookAtMap(const std::string& why)
@@ -1442,20 +1633,55 @@ CampaignWalker::Plan CampaignWalker::LookAtMap(const std::string& why)
 
 bool CampaignWalker::ReadMap(GamePhase& phase)
 {
-    // Which countries' buttons are enabled; the others are locked.
     if (MapFresh())
         return false;
     const int here = phase.mProfile->country;
     MapNotes& notes = mMap[here];
-    Look();
-    notes.open.clear();
-    for (int country = 0; country < WorldMap::kCountryCount; ++country)
-        if (country != here && mHands.CanClick<WorldMap>(country))
-            notes.open.insert(country);
-    notes.read = true;
-    notes.after = mFinished.size();
-    mWait = kPace;
-    return true;
+    if (!notes.read || notes.after != mFinished.size()) {
+        // Which countries' buttons are enabled; the others are locked.
+        Look();
+        notes.open.clear();
+        for (int country = 0; country < WorldMap::kCountryCount; ++country)
+            if (country != here && mHands.CanClick<WorldMap>(country))
+                notes.open.insert(country);
+        notes.read = true;
+        notes.after = mFinished.size();
+        mResting = -1;
+        mWait = kPace;
+        return true;
+    }
+    // The ticket to each open country: the pointer rests on its button for a look, and the box
+    // the map then shows beside it is read (the country's name, "Ticket $N").
+    for (int country : notes.open) {
+        if (notes.tickets.count(country))
+            continue;
+        const std::string name = CountryName(mGame, country);
+        if (mResting != country) {
+            const auto button = mHands.Find(PlayerHands::NameOf<WorldMap>(), country);
+            if (!button || !mHands.Rest(*button)) {
+                Problem("the pointer cannot rest on " + name + " on the world map (" + mHands.mRefused + ")");
+                return true;
+            }
+            mResting = country;
+            mWait = kLookUpdates;
+            return true;
+        }
+        mResting = -1;
+        ScreenReader screen(mGame);
+        screen.Read();
+        const std::string ticket = screen.After("Ticket $");
+        const bool named = std::any_of(screen.Shown().begin(), screen.Shown().end(),
+                                       [&](const ScreenReader::Drawn& d) { return d.mText == name; });
+        if (ticket.empty() || !named || std::atoi(ticket.c_str()) <= 0) {
+            Problem("with the pointer on " + name + " the world map shows no ticket for it" +
+                    (ticket.empty() ? std::string() : " (it says \"Ticket $" + ticket + "\")"));
+            return true;
+        }
+        notes.tickets[country] = std::atoi(ticket.c_str());
+        mWait = kPace;
+        return true;
+    }
+    return false;
 }
 
 CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)

@@ -41,6 +41,7 @@
 namespace Quor {
 class GameApp;
 class GamePhase;
+class Image;
 class ScrollbarWidget;
 class Pottery;
 class TradePanel;
@@ -102,7 +103,7 @@ public:
 
 private:
     // What the walker is doing at a place it opens.
-    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest, ReadRecipe, ReadFactories };
+    enum class Task { None, Talk, Buy, Sell, Travel, BuyFactory, Blueprint, Play, Produce, ReadQuest, ReadRecipe, ReadFactories, ReadStock };
     struct Plan {
         Task task = Task::None;
         int country = -1;  // where it happens
@@ -180,6 +181,15 @@ private:
     Plan BuyMaterials(const std::map<int, int>& wanted);
     // The factory tab's columns, noted while the tab shows.
     void ReadFactoryTab();
+    // While the inventory tab shows and the notes of what is held are stale: the next step of
+    // reading it (a picture's name from the box under the resting pointer, a grid paged on);
+    // false when there is nothing to do.
+    bool ReadInventory(Quor::GamePhase& phase);
+    // What the owned factory's screen shows: the recipe it is set to, the rate and the stars of
+    // that recipe's line, noted.
+    void ReadFactoryScreen();
+    // What is held may have changed (a trade, a talk, a production, a mini-game).
+    void Changed() { ++mChanges; }
     // Owned as the factory tab's column for the country last showed.
     bool Owned(int country) const;
     // To open the factory tab and read it.
@@ -203,12 +213,13 @@ private:
     bool MapFresh() const;
     // Open on the map as last read from here (the country the player is in always is).
     bool Released(int country) const;
-    // The ticket from here: the map writes it only where the pointer rests, so the game's rule
-    // for it is taken.
+    // The ticket from here, as the map's box showed it with the pointer resting on the country
+    // (dearer than any when not read yet).
     int Ticket(int country) const;
     // To the travel office to read the map, and back.
     Plan LookAtMap(const std::string& why);
-    // At the world map: which countries are open, noted from the buttons enabled; false once read
+    // At the world map: which countries are open, noted from the buttons enabled, then the ticket
+    // to each, from the box the map shows while the pointer rests on it; false once all is read
     // (or the notes were fresh).
     bool ReadMap(Quor::GamePhase& phase);
     bool Met(const QuestLine& line) const;
@@ -217,6 +228,7 @@ private:
     int MaterialNamed(const std::string& goods) const;
     int CountryNamed(const std::string& name) const;
     int Qualifying(int product, int rating1, int rating2) const;
+    int Held(int material) const;
     int FactoryFor(int product) const;
     void Problem(const std::string& text);
     void NoteFinished();
@@ -267,9 +279,11 @@ private:
     struct MapNotes {
         bool read = false;
         std::set<int> open;
+        std::map<int, int> tickets;  // open country -> the ticket the map's box showed
         size_t after = 0;  // quests finished when it was read
     };
     std::map<int, MapNotes> mMap;  // by the country read from
+    int mResting = -1;       // the country of the map the pointer was left resting on
     std::map<int, std::map<int, int>> mRecipes;  // product -> material -> count, as the recipe book's page showed
     std::set<int> mNoPage;  // products whose page the recipe book would not open
     std::map<int, int> mFactoryTab;  // country -> the state its factory tab column showed (FACTORY_*)
@@ -278,6 +292,31 @@ private:
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
     std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end
     std::map<std::string, int> mLooksAt;  // the screens of places looked at, and how often
+
+    // What the inventory tab showed when last read whole: the materials with their counts, and
+    // the dinnerware by the stars of its shape and glaze.
+    struct Piece {
+        int product = 0, shape = 0, glaze = 0, quantity = 0;
+    };
+    std::map<int, int> mHeld;   // material -> count
+    std::vector<Piece> mStock;
+    int mChanges = 0;           // acts since the start that may change what is held
+    int mStockAt = -1;          // mChanges when the tab was last read whole
+    bool mStockOpened = false;  // the inventory tab was opened for a reading (both grids on their first page)
+    int mStockGrid = 0;         // the grid being read: materials, then dinnerware
+    std::string mStockPage;     // what the grid's last page showed, to tell when paging no longer turns
+    const Quor::Image* mRestingOn = nullptr;  // the picture under the resting pointer, waiting for its box
+    std::map<int, int> mHeldRead;   // what the reading under way found
+    std::vector<Piece> mStockRead;
+    std::map<const Quor::Image*, std::string> mPictureNames;  // the name the box under the pointer gave a picture
+    // What each factory's screen showed: the recipe it is set to (-1: none), and each recipe's
+    // line with its rate and stars.
+    struct LineNotes {
+        int rate = 0, shape = 0, glaze = 0;
+    };
+    std::map<int, int> mFactoryProduct;  // country -> product
+    std::map<int, LineNotes> mLines;     // product -> line
+    bool mChosen = false;                // the plan's recipe was clicked in the chooser, which closes
 };
 
 } // namespace xdesk

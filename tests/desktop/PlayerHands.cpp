@@ -129,6 +129,17 @@ bool PlayerHands::Click(const Seen& control)
     return true;
 }
 
+bool PlayerHands::Rest(const Seen& control)
+{
+    const std::optional<At> at = Reach(control);
+    if (!at) {
+        mRefused = control.mKind + " " + std::to_string(control.mId) + " of " + control.mOwner + " is covered";
+        return false;
+    }
+    mSend(plat::WM_MOUSEMOVE, 0, at->x, at->y);
+    return true;
+}
+
 bool PlayerHands::ClickWidget(const Widget* widget)
 {
     const std::optional<Seen> control = Listed(widget);

@@ -71,6 +71,10 @@ public:
     // of a scrollbar's track, say); false when the pointer would land on something else there.
     bool ClickPart(const Seen& control, double fx, double fy);
 
+    // The pointer moved onto the control and left to rest there (what it points at may show a
+    // box of its own); false, with nothing sent, when it is not shown or covered.
+    bool Rest(const Seen& control);
+
     // A key pressed and let go (a Windows key number), and characters typed.
     void Key(uint32_t key);
     void Type(const std::string& text);

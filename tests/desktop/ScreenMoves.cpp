@@ -27,6 +27,10 @@ Send WindowSend(const Quor::QuorAppBase& app)
 {
     const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(app.mHWnd));
     return [window](uint32_t message, uint32_t wParam, int x, int y) {
+        // The pointer stays where it was moved, over the window: the game asks at every tick
+        // whether it is still there, and what it rests on keeps its hover.
+        if (message == plat::WM_MOUSEMOVE)
+            plat::SetCursorPos(window, x, y);
         Quor::QuorAppBase::WindowProc(window, message, wParam, plat::MakeLParam(x, y));
     };
 }

@@ -24,7 +24,8 @@ namespace xdesk {
 // WM_KEYDOWN and WM_KEYUP with a Windows key number, typed characters as WM_CHAR.
 using Send = std::function<void(uint32_t message, uint32_t wParam, int x, int y)>;
 
-// Sends straight to the application's window procedure, as the window system would.
+// Sends straight to the application's window procedure, as the window system would; a move also
+// leaves the pointer resting at its point over the window.
 Send WindowSend(const Quor::QuorAppBase& app);
 
 // The widget's rectangle in screen coordinates.

@@ -1,0 +1,40 @@
+// A listener told of each text and picture the drawing contexts put down while one is set: what
+// a reader of the screen takes in (the words, the picture drawn, where it stands), without the
+// pixels. Off by default; one listener at a time, on the drawing thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "graphics/Rect.h"
+
+namespace Quor {
+
+class Graphics;
+class Image;
+
+class DrawWatch {
+public:
+    // One text or picture as drawn: the text (empty for a picture) or the picture, and its
+    // rectangle on the destination.
+    struct Drawn {
+        std::string mText;
+        const Image* mImage = nullptr;
+        Rect mRect;
+    };
+    using Listener = std::function<void(const Drawn&)>;
+
+    // From now on each text and picture drawn goes to theListener; an empty one stops it.
+    static void Set(Listener theListener);
+    static bool Active() { return sOn; }
+
+    // Called by the drawing context before it writes theString with its baseline at (theX, theY),
+    // or draws theImage whole with its corner at (theX, theY), in its own coordinates.
+    static void Text(Graphics& g, const std::string& theString, int theX, int theY);
+    static void Picture(Graphics& g, const Image* theImage, int theX, int theY);
+
+private:
+    static bool sOn;
+};
+
+} // namespace Quor
