@@ -30,7 +30,9 @@ void DrawWatch::Set(Listener theListener)
 void DrawWatch::Text(Graphics& g, const std::string& theString, int theX, int theY)
 {
     Font* aFont = g.GetFont();
-    if (!sOn || aFont == nullptr || theString.find_first_not_of(' ') == std::string::npos)
+    // A text growing in or out is read once it stands.
+    if (!sOn || aFont == nullptr || theString.find_first_not_of(' ') == std::string::npos || g.mScaleX != 1.0f ||
+        g.mScaleY != 1.0f)
         return;
     Drawn aDrawn;
     aDrawn.mText = theString;

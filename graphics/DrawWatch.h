@@ -29,7 +29,8 @@ public:
     static bool Active() { return sOn; }
 
     // Called by the drawing context before it writes theString with its baseline at (theX, theY),
-    // or draws theImage whole with its corner at (theX, theY), in its own coordinates.
+    // or draws theImage whole with its corner at (theX, theY), in its own coordinates. A text
+    // written under a scale (growing in or out) is passed over.
     static void Text(Graphics& g, const std::string& theString, int theX, int theY);
     static void Picture(Graphics& g, const Image* theImage, int theX, int theY);
 

@@ -269,12 +269,15 @@ bool CampaignWalker::Act()
     if (!CountryIdle(*phase))
         return true;
     mTutorialOver = true;
+    if (mTravelFrom >= 0 || mProducedOn >= 0)
+        ReadCalendar();
     if (mTravelFrom >= 0) {
-        mCounts.travelDays += phase->mProfile->day - mTravelFrom;
+        mCounts.travelDays += mDay - mTravelFrom;
         mTravelFrom = -1;
+        mHere = mGoingTo;  // the journey is over
     }
     if (mProducedOn >= 0) {
-        if (phase->mProfile->day == mProducedOn) {
+        if (mDay == mProducedOn) {
             Problem("production in the factory of " + CountryName(mGame, mPlan.country) + " made nothing: " + mPlan.why);
             return false;
         }
@@ -337,7 +340,7 @@ bool CampaignWalker::Act()
     case Task::None:
         break;
     case Task::Produce:
-        Produce(*phase);
+        Produce();
         break;
     case Task::ReadQuest:
         // The details button beside the quest's title on the tab.
@@ -414,9 +417,11 @@ bool CampaignWalker::Modal(GamePhase& phase)
         return true;
     }
     if (Mission* dialog = Dialog()) {
-        Listen(*dialog);
+        if (!Listen(*dialog))
+            return true;  // the page is read before anything is pressed
         if (dialog->mRewardScreen != nullptr) {
-            Press<MissionReward>(MissionReward::ID_OK);
+            if (Press<MissionReward>(MissionReward::ID_OK))
+                ++mRewards;  // what it gave may open a country or a factory
             return true;
         }
         // Pages on, then accepts or hands in what is offered, and closes what only talks.
@@ -458,23 +463,23 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     }
     if (++mPanelSince < kSettle)
         return true;
-    PlayerProfile& p = *phase.mProfile;
     const bool fresh = mPanelSince == kSettle;  // the first look after it came in
     switch (which) {
     case PANEL_WORLD_MAP:
-        if (ReadMap(phase))
+        if (ReadMap())
             break;
         if (mPlan.task == Task::Travel && mPlan.country < 0) {
-            if (Press<WorldMap>(p.country))  // read: back to the country
+            if (Press<WorldMap>(mHere))  // read: back to the country
                 mPlan.task = Task::None;
         } else if (mPlan.task == Task::Travel) {
             if (Press<WorldMap>(mPlan.country)) {
                 ++mCounts.trips;
-                mTravelFrom = p.day;
+                mTravelFrom = mDay;
+                mGoingTo = mPlan.country;
                 mPlan.task = Task::None;
             }
         } else if (fresh) {
-            Press<WorldMap>(p.country);
+            Press<WorldMap>(mHere);
         }
         break;
     case PANEL_SUPPLIER:
@@ -491,13 +496,13 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
             }
             Press<Factory>(Factory::ID_CHOOSE, kSettle);
             ++mCounts.factoriesBought;
-            mFactoryTabAfter = SIZE_MAX;  // its column changes: to be read again
+            mFactoryTabAfter = -1;  // its column changes: to be read again
             mPlan.task = Task::None;
             break;
         }
         // The recipe the factory is set to, as its screen shows it.
         ReadFactoryScreen();
-        const auto set = mFactoryProduct.find(p.country);
+        const auto set = mFactoryProduct.find(mHere);
         const int shown = set != mFactoryProduct.end() ? set->second : -1;
         if (mPlan.task == Task::Blueprint && factory->mMode == Factory::MODE_OWNED) {
             if (factory->mBpSelect == nullptr && shown != mPlan.product) {
@@ -520,7 +525,7 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
         if (mPlan.task == Task::Play && shown == mPlan.product) {
             // The production mini-games, each played where the line is short of what is asked,
             // again when a game ends short; the games judge the play and set the line.
-            if (StartMiniGame(phase))
+            if (StartMiniGame())
                 return true;
             mPlan.task = Task::None;
         }
@@ -678,7 +683,7 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
     stuck("offers no " + mGame.blueprintTable.at(mPlan.product).Name + " among the recipes of " + CountryName(mGame, country));
 }
 
-void CampaignWalker::Produce(GamePhase& phase)
+void CampaignWalker::Produce()
 {
     int column = -1;
     for (int c = 0; c < FactoryStatus::kColumns; ++c)
@@ -696,17 +701,17 @@ void CampaignWalker::Produce(GamePhase& phase)
     }
     // The click is handled with the next update: the day is looked at when the country screen
     // is back (a production that cannot run opens a warning first).
+    ReadCalendar();
     if (Press<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
         Changed();
-        mProducedOn = phase.mProfile->day;
+        mProducedOn = mDay;
         ++mCounts.productionDays;
     }
 }
 
-bool CampaignWalker::StartMiniGame(GamePhase& phase)
+bool CampaignWalker::StartMiniGame()
 {
     // What the factory's screen shows of the line now.
-    (void)phase;
     ReadFactoryScreen();
     const auto line = mLines.find(mPlan.product);
     if (line == mLines.end()) {
@@ -925,6 +930,27 @@ bool CampaignWalker::Met(const QuestLine& line) const
     }
 }
 
+void CampaignWalker::ReadCalendar()
+{
+    // The calendar at the left of the bar: the week in the large box, the day of the week
+    // above it (the bar may draw it more than once a screen).
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return;
+    auto number = [&](const Rect& box) {
+        std::set<std::string> seen;
+        for (const ScreenReader::Drawn& text : screen.TextsIn(box))
+            seen.insert(text.mText);
+        return seen.size() == 1 && seen.begin()->find_first_not_of("0123456789") == std::string::npos ? std::atoi(seen.begin()->c_str()) : -1;
+    };
+    const int week = number(Rect(80, 660, 90, 50)), day = number(Rect(70, 615, 40, 45));
+    if (week < 0 || day < 1) {
+        Problem("the bar's calendar cannot be read");
+        return;
+    }
+    mDay = week * 7 + day - 1;
+}
+
 void CampaignWalker::ReadCash()
 {
     GamePhase* phase = Phase();
@@ -988,19 +1014,31 @@ void CampaignWalker::ReadDetails(GamePhase& phase)
     Press<MissionFull>(MissionFull::ID_OK, kSettle);
 }
 
-void CampaignWalker::Listen(const Mission& dialog)
+bool CampaignWalker::Listen(const Mission& dialog)
 {
+    // Each page is read once it has come in and stands (its texts no longer grow): the speaker's
+    // name over the words, then the words, line by line.
     const NpcSpeech* speech = dialog.CurrentSpeech();
-    if (speech == nullptr || dialog.mPage < 0 || size_t(dialog.mPage) >= speech->Des.size())
-        return;
-    auto character = mGame.npcTable.find(dialog.mCharacterId);
-    if (character == mGame.npcTable.end())
-        return;
-    // As the dialog draws them: the name, then the page's words.
-    const std::string said = character->second.Name + ": " + speech->Des[size_t(dialog.mPage)];
-    if (mHeard.size() >= said.size() && mHeard.compare(mHeard.size() - said.size(), said.size(), said) == 0)
-        return;
-    mHeard += (mHeard.empty() ? "" : " / ") + said;
+    if (speech == nullptr || dialog.mPage < 0) {
+        mPageRead = {nullptr, -1};  // between talks: the next page is new, whatever it says
+        return true;
+    }
+    const std::pair<const void*, int> page{speech, dialog.mPage};
+    if (page == mPageRead)
+        return true;
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return false;
+    const std::vector<ScreenReader::Drawn> names = screen.TextsIn(Rect(520, 150, 300, 48));
+    if (names.empty() || names.front().mText.size() < 2 || names.front().mText.back() != ':')
+        return false;
+    std::string said = names.front().mText;
+    for (const ScreenReader::Drawn& line : screen.TextsIn(Rect(520, 198, 300, 300)))
+        said += " " + line.mText;
+    mPageRead = page;
+    if (mHeard.size() < said.size() || mHeard.compare(mHeard.size() - said.size(), said.size(), said) != 0)
+        mHeard += (mHeard.empty() ? "" : " / ") + said;
+    return true;
 }
 
 void CampaignWalker::AfterTalk()
@@ -1030,10 +1068,9 @@ void CampaignWalker::AfterTalk()
 
 CampaignWalker::Plan CampaignWalker::AskAround()
 {
-    const PlayerProfile& p = mGame.GetCurrentProfile();
     // The country the player is in, then those the last words named, in their order; in each
     // the places those words named first.
-    std::vector<int> countries{p.country};
+    std::vector<int> countries{mHere};
     std::vector<std::pair<size_t, int>> named;
     for (const auto& [id, record] : mGame.countryMapTable)
         if (size_t at = mWords.find(record.Name); at != std::string::npos)
@@ -1086,6 +1123,8 @@ CampaignWalker::Plan CampaignWalker::AskAround()
 
 CampaignWalker::Plan CampaignWalker::Next()
 {
+    if (mHere < 0)
+        return LookAtMap("see where the player is");
     std::string title, step;
     if (!TabShows(title, step))
         return AskAround();
@@ -1213,7 +1252,7 @@ void CampaignWalker::ReadFactoryTab()
     const auto* tab = static_cast<const FactoryStatus*>(info->mTabPanels[InfoPanel::TAB_FACTORIES]);
     for (int c = 0; c < FactoryStatus::kColumns; ++c)
         mFactoryTab[FactoryStatus::kColumnCountries[c]] = tab->mRows[c].state;
-    mFactoryTabAfter = mFinished.size();
+    mFactoryTabAfter = mRewards;
 }
 
 namespace {
@@ -1252,7 +1291,7 @@ void CampaignWalker::ReadFactoryScreen()
         return;
     // The recipe's name under its picture on the left, the rate in the box at the top right,
     // and the stars of shape and glaze in two rows under the name.
-    const int country = phase->mProfile->country;
+    const int country = mHere;
     const std::vector<ScreenReader::Drawn> names = screen.TextsIn(Rect(40, 270, 190, 45));
     const std::vector<ScreenReader::Drawn> rates = screen.TextsIn(Rect(780, 130, 140, 90));
     const int product = names.empty() ? -1 : ProductNamed(names.front().mText);
@@ -1383,12 +1422,11 @@ CampaignWalker::Plan CampaignWalker::LookAtFactories() const
 
 int CampaignWalker::FactoryFor(int product) const
 {
-    const PlayerProfile& p = mGame.GetCurrentProfile();
     for (const auto& [country, set] : mFactoryProduct)
         if (Owned(country) && set == product)
             return country;
-    if (Owned(p.country))
-        return p.country;
+    if (Owned(mHere))
+        return mHere;
     int best = -1, cheapest = INT_MAX;
     for (const auto& [country, state] : mFactoryTab)
         if (Owned(country) && Ticket(country) < cheapest) {
@@ -1440,7 +1478,7 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
 {
     if (!mRecipes.count(product) && !mNoPage.count(product))
         return ReadRecipe(product);
-    if (mFactoryTabAfter != mFinished.size())
+    if (mFactoryTabAfter != mRewards)
         return LookAtFactories();
     const int factory = FactoryFor(product);
     if (factory < 0) {
@@ -1481,7 +1519,7 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
 {
     if (!mRecipes.count(product) && !mNoPage.count(product))
         return ReadRecipe(product);
-    if (mFactoryTabAfter != mFinished.size())
+    if (mFactoryTabAfter != mRewards)
         return LookAtFactories();
     const auto column = mFactoryTab.find(country);
     if (column == mFactoryTab.end()) {
@@ -1548,7 +1586,6 @@ bool CampaignWalker::FitToPurse(int country, std::map<int, int>& buy) const
 
 CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& wanted)
 {
-    PlayerProfile& p = mGame.GetCurrentProfile();
     // What each supplier sells, as its shelves showed it; a supplier not yet looked over may sell
     // anything.
     auto sells = [&](int country, int material) {
@@ -1560,15 +1597,15 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
     plan.task = Task::Buy;
     plan.place = CountryMap::PLACE_SUPPLIER;
     for (auto [material, count] : wanted)
-        if (unknown(p.country) || sells(p.country, material))
+        if (unknown(mHere) || sells(mHere, material))
             plan.buy[material] = count + kSpare;
     if (!plan.buy.empty()) {
-        if (!FitToPurse(p.country, plan.buy)) {
+        if (!FitToPurse(mHere, plan.buy)) {
             Problem("materials cannot be paid: $" + std::to_string(mMoney) + " for the order at the supplier of " +
-                    CountryName(mGame, p.country));
+                    CountryName(mGame, mHere));
             return {};
         }
-        plan.country = p.country;
+        plan.country = mHere;
         plan.why = "buy materials";
         return plan;
     }
@@ -1600,22 +1637,20 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
 
 bool CampaignWalker::MapFresh() const
 {
-    const auto notes = mMap.find(mGame.GetCurrentProfile().country);
-    return notes != mMap.end() && notes->second.read && notes->second.after == mFinished.size() &&
+    const auto notes = mMap.find(mHere);
+    return notes != mMap.end() && notes->second.read && notes->second.after == mRewards &&
            notes->second.tickets.size() == notes->second.open.size();
 }
 
 bool CampaignWalker::Released(int country) const
 {
-    const int here = mGame.GetCurrentProfile().country;
-    const auto notes = mMap.find(here);
-    return country == here || (notes != mMap.end() && notes->second.open.count(country) != 0);
+    const auto notes = mMap.find(mHere);
+    return country == mHere || (notes != mMap.end() && notes->second.open.count(country) != 0);
 }
 
 int CampaignWalker::Ticket(int country) const
 {
-    const int here = mGame.GetCurrentProfile().country;
-    const auto notes = mMap.find(here);
+    const auto notes = mMap.find(mHere);
     if (notes == mMap.end())
         return kUnknownTicket;
     const auto ticket = notes->second.tickets.find(country);
@@ -1631,27 +1666,27 @@ CampaignWalker::Plan CampaignWalker::LookAtMap(const std::string& why)
     return look;
 }
 
-bool CampaignWalker::ReadMap(GamePhase& phase)
+bool CampaignWalker::ReadMap()
 {
     if (MapFresh())
         return false;
-    const int here = phase.mProfile->country;
-    MapNotes& notes = mMap[here];
-    if (!notes.read || notes.after != mFinished.size()) {
+    MapNotes& notes = mMapReading;
+    if (!notes.read || notes.after != mRewards) {
         // Which countries' buttons are enabled; the others are locked.
         Look();
-        notes.open.clear();
+        notes = MapNotes();
         for (int country = 0; country < WorldMap::kCountryCount; ++country)
-            if (country != here && mHands.CanClick<WorldMap>(country))
+            if (mHands.CanClick<WorldMap>(country))
                 notes.open.insert(country);
         notes.read = true;
-        notes.after = mFinished.size();
+        notes.after = mRewards;
         mResting = -1;
         mWait = kPace;
         return true;
     }
     // The ticket to each open country: the pointer rests on its button for a look, and the box
-    // the map then shows beside it is read (the country's name, "Ticket $N").
+    // the map then shows beside it is read (the country's name, "Ticket $N"). The country the
+    // player is in costs nothing.
     for (int country : notes.open) {
         if (notes.tickets.count(country))
             continue;
@@ -1672,7 +1707,7 @@ bool CampaignWalker::ReadMap(GamePhase& phase)
         const std::string ticket = screen.After("Ticket $");
         const bool named = std::any_of(screen.Shown().begin(), screen.Shown().end(),
                                        [&](const ScreenReader::Drawn& d) { return d.mText == name; });
-        if (ticket.empty() || !named || std::atoi(ticket.c_str()) <= 0) {
+        if (ticket.empty() || !named || ticket.find_first_not_of("0123456789") != std::string::npos) {
             Problem("with the pointer on " + name + " the world map shows no ticket for it" +
                     (ticket.empty() ? std::string() : " (it says \"Ticket $" + ticket + "\")"));
             return true;
@@ -1681,13 +1716,28 @@ bool CampaignWalker::ReadMap(GamePhase& phase)
         mWait = kPace;
         return true;
     }
+    std::vector<int> free;
+    for (auto [country, ticket] : notes.tickets)
+        if (ticket == 0)
+            free.push_back(country);
+    if (free.size() != 1) {
+        Problem("the world map shows " + std::to_string(free.size()) + " countries with a ticket of $0, so where the player is cannot be told");
+        return true;
+    }
+    if (mHere >= 0 && mHere != free.front())
+        Problem("the world map shows the player in " + CountryName(mGame, free.front()) + " after the journey to " +
+                CountryName(mGame, mHere));
+    mHere = free.front();
+    notes.open.erase(mHere);
+    notes.tickets.erase(mHere);
+    mMap[mHere] = notes;
+    mMapReading = MapNotes();
     return false;
 }
 
 CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
 {
-    PlayerProfile& p = mGame.GetCurrentProfile();
-    if (country == p.country)
+    if (country == mHere)
         return plan;
     if (!MapFresh())
         return LookAtMap(plan.why);

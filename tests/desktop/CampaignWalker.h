@@ -144,7 +144,7 @@ private:
     // In the factory's blueprint chooser: the next click towards the plan's product.
     void ChooseInChooser(Quor::GamePhase& phase);
     // Production from the head-up display's factory tab: the tab, then the country's button.
-    void Produce(Quor::GamePhase& phase);
+    void Produce();
     std::string Where(Quor::GamePhase& phase) const;
     void Look();
     bool Modal(Quor::GamePhase& phase);
@@ -154,7 +154,7 @@ private:
     // At a supplier or cellar: the order once it came in, then the exit.
     void Trade(Quor::GamePhase& phase, int which);
     // At an owned factory: the next mini-game the line is short of; false when none is.
-    bool StartMiniGame(Quor::GamePhase& phase);
+    bool StartMiniGame();
     // In a mini-game: the next click.
     void PlayMiniGame(Quor::GamePhase& phase);
     bool CountryIdle(Quor::GamePhase& phase) const;
@@ -170,8 +170,9 @@ private:
     bool TabShows(std::string& title, std::string& step);
     // The details panel of the quest on the tab: its lines read into the notes, then closed.
     void ReadDetails(Quor::GamePhase& phase);
-    // What the dialog shows now (who speaks and the page's words), noted.
-    void Listen(const Quor::Mission& dialog);
+    // What the dialog shows now (who speaks and the page's words), read from the screen once the
+    // page stands, and noted; false while the page cannot be read yet.
+    bool Listen(const Quor::Mission& dialog);
     // A talk ended: checks that the character the quest names spoke, and counts the talk.
     void AfterTalk();
     // To have `quantity` pieces of a product with at least these ratings in stock.
@@ -203,6 +204,8 @@ private:
     // An order (material -> count) cut to the money held at the prices the country's shelves
     // showed; false when nothing is left of it.
     bool FitToPurse(int country, std::map<int, int>& buy) const;
+    // The day the bar's calendar shows, noted.
+    void ReadCalendar();
     // The money the bar at the bottom writes, noted whenever the bar is shown.
     void ReadCash();
     // The materials missing for `pieces` pieces of a product.
@@ -221,7 +224,7 @@ private:
     // At the world map: which countries are open, noted from the buttons enabled, then the ticket
     // to each, from the box the map shows while the pointer rests on it; false once all is read
     // (or the notes were fresh).
-    bool ReadMap(Quor::GamePhase& phase);
+    bool ReadMap();
     bool Met(const QuestLine& line) const;
     // The ids of goods named as the screens name them; -1 when none is.
     int ProductNamed(const std::string& goods) const;
@@ -240,6 +243,7 @@ private:
     PlayerHands mHands;
     std::string mRefused;    // what the last click that could not be made wanted
     int mTravelFrom = -1;    // the day a journey began, until the country screen is back
+    int mGoingTo = -1;       // where that journey goes
     int mProducedOn = -1;    // the day a production was clicked, until the country screen is back
     int mPages = 0;          // scrollbar pages turned looking for one thing
     bool mPagingBack = false;  // the thumb reached the track's end: paging back
@@ -254,6 +258,7 @@ private:
     std::string mLastTitle;  // the quest last seen on the tab
     std::string mWords;      // the words of the last quest dialog heard (who spoke, what was said)
     std::string mHeard;      // who spoke in the talk under way, and what, page by page
+    std::pair<const void*, int> mPageRead{nullptr, -1};  // the dialog's page last read (its speech, its number)
     bool mTalking = false;   // a talk plan's dialog is under way
     std::string mTabBefore;  // the tab's step when the talk began
     std::string mTabTitle, mTabStep;  // what the quest tab showed when last looked at
@@ -280,14 +285,18 @@ private:
         bool read = false;
         std::set<int> open;
         std::map<int, int> tickets;  // open country -> the ticket the map's box showed
-        size_t after = 0;  // quests finished when it was read
+        int after = -1;  // reward screens confirmed when it was read
     };
     std::map<int, MapNotes> mMap;  // by the country read from
+    MapNotes mMapReading;    // the map being read, before it tells where the player is
+    int mHere = -1;          // the country the player is in: the one whose ticket the map showed as $0, or the journey's end
+    int mRewards = 0;        // reward screens confirmed: what they gave may change the map or the factories
+    int mDay = 0;            // the day the bar's calendar showed when last read
     int mResting = -1;       // the country of the map the pointer was left resting on
     std::map<int, std::map<int, int>> mRecipes;  // product -> material -> count, as the recipe book's page showed
     std::set<int> mNoPage;  // products whose page the recipe book would not open
     std::map<int, int> mFactoryTab;  // country -> the state its factory tab column showed (FACTORY_*)
-    size_t mFactoryTabAfter = SIZE_MAX;  // quests finished when it was read; SIZE_MAX: to be read
+    int mFactoryTabAfter = -1;  // reward screens confirmed when it was read; -1: to be read
     int mMoney = 0;          // the money the bar showed when last looked at
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed
     std::set<int> mShelvesBrowsed;  // countries whose supplier's strip was paged through end to end

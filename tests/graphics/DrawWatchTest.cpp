@@ -49,6 +49,7 @@ TEST(DrawWatch, TellsEachTextAndPictureWhereItStands)
     g.Translate(-100, 0);
     g.SetScale(0.5f, 0.5f, 40.0f, 50.0f);
     g.DrawImage(&picture, 40, 50);  // shrunk towards its corner
+    g.DrawString("growing", 40, 50);  // not read until it stands
     g.SetScale(1.0f, 1.0f, 0.0f, 0.0f);
     DrawWatch::Set({});
     g.DrawString("after", 10, 60);
