@@ -509,6 +509,8 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
                 mPages = 0;
                 mPagingBack = mPagedOut = false;
                 mChosen = false;
+                mChooserTried.clear();
+                mChooserCountry = -1;
                 if (fresh || mPanelSince % kSettle == 0)
                     Press<Factory>(Factory::ID_CHOOSE);
                 if (mPanelSince > 4 * kSettle)
@@ -643,34 +645,82 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
     auto* factory = static_cast<Factory*>(phase.mPanels[PANEL_FACTORY]);
     BpSelect& chooser = *factory->mBpSelect;
     const std::string bp = PlayerHands::NameOf<BpSelect>();
-    const int country = mGame.blueprintTable.count(mPlan.product) ? mGame.blueprintTable.at(mPlan.product).CountryId : -1;
+    // The recipe's country as its page or caption in the recipe book named it; a recipe whose
+    // page would not open is looked for under every country the chooser lists.
+    const auto noted = mRecipeCountry.find(mPlan.product);
+    const int known = noted != mRecipeCountry.end() ? noted->second : -1;
     auto stuck = [&](const std::string& what) {
         Problem("stuck " + Where(phase) + ": the blueprint chooser " + what + ", so " + ProductName(mGame, mPlan.product) +
                 " cannot be made (" + mPlan.why + ")");
     };
     if (chooser.mView == BpSelect::VIEW_COUNTRIES) {
-        // The countries of the recipes owned: the product's country, paged to when it lies past
+        // The countries of the recipes owned: the recipe's country, paged to when it lies past
         // the panel's edge.
-        if (Press(bp, BpSelect::ID_COUNTRY + country, kPace)) {
-            mPages = 0;
-            mPagingBack = mPagedOut = false;
-            return;
+        for (const PlayerHands::Seen& seen : mHands.Listing()) {
+            const int country = seen.mId - BpSelect::ID_COUNTRY;
+            if (seen.mOwner != bp || seen.mDisabled || country < 0 || country >= WorldMap::kCountryCount ||
+                (known >= 0 ? country != known : mChooserTried.count(country) != 0))
+                continue;
+            if (Press(bp, seen.mId, kPace)) {
+                mChooserCountry = country;
+                mChooserTried.insert(country);
+                mPages = 0;
+                mPagingBack = mPagedOut = false;
+                return;
+            }
         }
         if (PageOn(bp, BpSelect::ID_SCROLLBAR, *chooser.mScrollbar))
             return;
-        stuck("lists no recipe of " + CountryName(mGame, country));
+        if (known >= 0)
+            stuck("lists no recipe of " + CountryName(mGame, known));
+        else
+            stuck("offers it under none of the countries it lists");
         return;
     }
-    if (chooser.mView != BpSelect::VIEW_BLUEPRINTS)
+    if (chooser.mView != BpSelect::VIEW_BLUEPRINTS || mChooserCountry < 0)
         return;
-    if (chooser.mCountry != country) {
-        Press(bp, BpSelect::ID_CLOSE, kPace);  // back to the countries
+    // The recipes of the country five at a time, each a picture: one met before is known by it,
+    // another by the card that the pointer resting on it shows.
+    ScreenReader screen(mGame);
+    if (!screen.Read())
         return;
-    }
-    // The recipes of the country five at a time: the card under each row shows which it is.
-    for (int row = 0; row < BpSelect::kRows; ++row)
-        if (chooser.BlueprintAtRow(row) == mPlan.product) {
-            if (Press(bp, row, kSettle)) {
+    for (const PlayerHands::Seen& row : mHands.Listing()) {
+        if (row.mOwner != bp || row.mDisabled || row.mId < 0 || row.mId >= BpSelect::kRows)
+            continue;
+        const Rect& r = row.mRect;
+        const std::vector<ScreenReader::Drawn> pictures = screen.PicturesIn(Rect(r.mX - 60, r.mY - 60, r.mWidth + 120, r.mHeight + 120));
+        // The largest picture on the row (its button's own frame is a small one).
+        const ScreenReader::Drawn* picture = nullptr;
+        for (const ScreenReader::Drawn& drawn : pictures)
+            if (r.Contains(drawn.mRect.mX + drawn.mRect.mWidth / 2, drawn.mRect.mY + drawn.mRect.mHeight / 2) &&
+                (picture == nullptr || drawn.mRect.mWidth * drawn.mRect.mHeight > picture->mRect.mWidth * picture->mRect.mHeight))
+                picture = &drawn;
+        if (picture == nullptr)
+            continue;
+        auto name = mPictureNames.find(picture->mImage);
+        if (name == mPictureNames.end()) {
+            if (mRestingOn != picture->mImage) {
+                if (mHands.Rest(row)) {
+                    mRestingOn = picture->mImage;
+                    mWait = kLookUpdates;
+                }
+                return;
+            }
+            mRestingOn = nullptr;
+            // The card: its first line names the recipe.
+            for (const ScreenReader::Drawn& card : screen.Shown())
+                if (card.mImage == GM_BG_ITEM_OVER2)
+                    for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(card.mRect.mX, card.mRect.mY, card.mRect.mWidth, 50)))
+                        if (ProductNamed(text.mText) >= 0)
+                            mPictureNames[picture->mImage] = text.mText;
+            name = mPictureNames.find(picture->mImage);
+            if (name == mPictureNames.end()) {
+                stuck("shows a recipe whose card names nothing the walker knows");
+                return;
+            }
+        }
+        if (ProductNamed(name->second) == mPlan.product) {
+            if (Press(bp, row.mId, kSettle)) {
                 ++mCounts.blueprints;
                 mChosen = true;
                 mPages = 0;
@@ -678,9 +728,18 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
             }
             return;
         }
+    }
     if (PageOn(bp, BpSelect::ID_SCROLLBAR, *chooser.mScrollbar))
         return;
-    stuck("offers no " + mGame.blueprintTable.at(mPlan.product).Name + " among the recipes of " + CountryName(mGame, country));
+    if (known >= 0) {
+        stuck("offers no " + ProductName(mGame, mPlan.product).substr(4) + " among the recipes of " + CountryName(mGame, known));
+        return;
+    }
+    // Not under this country: back to the countries, to look under the next.
+    mChooserCountry = -1;
+    mPages = 0;
+    mPagingBack = mPagedOut = false;
+    Press(bp, BpSelect::ID_CLOSE, kPace);
 }
 
 void CampaignWalker::Produce()
@@ -1438,24 +1497,53 @@ int CampaignWalker::FactoryFor(int product) const
 
 void CampaignWalker::ReadRecipeBook(Pottery& book)
 {
-    // The recipe's page is opened from the book's grid, its materials and counts noted, and the
-    // book closed.
+    // The recipe's page is found in the book's grid, opened, its materials and counts noted, and
+    // the book closed.
     if (book.mFadingIn || book.mFadingOut || !book.IsBuilt())
         return;
     if (++mPanelSince < kSettle)
         return;
+    const std::string owner = PlayerHands::NameOf<Pottery>();
     if (mPlan.task == Task::ReadRecipe && !book.mPageOpen) {
-        if (Press<Pottery>(mPlan.product)) {
-            mPanelSince = 0;
-            return;
+        // Each recipe owned is a picture in the grid (the others faint silhouettes that do not
+        // answer the pointer); resting on one writes its caption under the grid, "Name /
+        // (Country)". The pictures are looked at one by one until the recipe wanted is found.
+        if (mCaptionAt >= 0) {
+            ScreenReader screen(mGame);
+            screen.Read();
+            Caption caption;
+            for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(60, 600, 900, 60))) {
+                const size_t cut = text.mText.find(" / (");
+                if (cut == std::string::npos || text.mText.back() != ')')
+                    continue;
+                caption.product = ProductNamed(text.mText.substr(0, cut));
+                caption.country = CountryNamed(text.mText.substr(cut + 4, text.mText.size() - cut - 5));
+            }
+            mCaptions[mCaptionAt] = caption;
+            if (caption.product >= 0)
+                mRecipeCountry[caption.product] = caption.country;
+            mCaptionAt = -1;
         }
-        // Only a faint silhouette, not to be opened: the factory's chooser is tried all the same.
+        for (const auto& [button, caption] : mCaptions)
+            if (caption.product == mPlan.product && Press(owner, button, kPace)) {
+                mPanelSince = 0;
+                return;
+            }
+        for (const PlayerHands::Seen& seen : mHands.Listing())
+            if (seen.mOwner == owner && !seen.mDisabled && seen.mId >= Pottery::kFirstBlueprint &&
+                seen.mId <= Pottery::kLastBlueprint && !mCaptions.count(seen.mId) && mHands.Rest(seen)) {
+                mCaptionAt = seen.mId;
+                mWait = kLookUpdates;
+                --mPanelSince;
+                return;
+            }
+        // No picture of the grid names it: a recipe not owned. The factory's chooser is tried
+        // all the same.
         mNoPage.insert(mPlan.product);
         mPlan.task = Task::None;
     }
-    if (mPlan.task == Task::ReadRecipe && book.mPage == mPlan.product) {
-        if (const BlueprintRecord* page = FindBlueprint(mGame, book.mPage))  // what the page draws
-            mRecipes[book.mPage] = page->materialQty;
+    if (mPlan.task == Task::ReadRecipe && book.mPageOpen) {
+        ReadRecipePage();
         mPlan.task = Task::None;
     }
     if (book.mPageOpen)
@@ -1463,6 +1551,45 @@ void CampaignWalker::ReadRecipeBook(Pottery& book)
     else
         Press<Pottery>(Pottery::ID_CLOSE, kSettle);
     mPanelSince = 0;
+}
+
+void CampaignWalker::ReadRecipePage()
+{
+    // The page: the recipe's name at the top, its country beside the badge, and a column for
+    // each material with its picture, the count needed ("x 3") and its name under it.
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return;
+    const std::vector<ScreenReader::Drawn> titles = screen.TextsIn(Rect(450, 80, 400, 45));
+    int product = -1;
+    for (const ScreenReader::Drawn& title : titles)
+        if (product < 0)
+            product = ProductNamed(title.mText);
+    if (product != mPlan.product) {
+        Problem("the recipe book's page shows " + (titles.empty() ? std::string("no name") : "\"" + titles.front().mText + "\"") +
+                " where the page of " + ProductName(mGame, mPlan.product) + " was opened");
+        return;
+    }
+    for (const ScreenReader::Drawn& country : screen.TextsIn(Rect(240, 100, 150, 40)))
+        if (CountryNamed(country.mText) >= 0)
+            mRecipeCountry[product] = CountryNamed(country.mText);
+    std::map<int, int> materials;
+    for (const ScreenReader::Drawn& count : screen.TextsIn(Rect(300, 440, 724, 40))) {
+        if (count.mText.rfind("x ", 0) != 0)
+            continue;
+        const int middle = count.mRect.mX + count.mRect.mWidth / 2;
+        std::string name;
+        for (const ScreenReader::Drawn& line : screen.TextsIn(Rect(middle - 130, 468, 260, 60)))
+            if (std::abs(line.mRect.mX + line.mRect.mWidth / 2 - middle) < 60)
+                name += (name.empty() ? "" : " ") + line.mText;
+        const int material = MaterialNamed(name);
+        if (material < 0) {
+            Problem("the recipe book's page of " + ProductName(mGame, product) + " names a material the walker does not know: \"" + name + "\"");
+            return;
+        }
+        materials[material] = std::atoi(count.mText.c_str() + 2);
+    }
+    mRecipes[product] = materials;
 }
 
 CampaignWalker::Plan CampaignWalker::ReadRecipe(int product)

@@ -197,8 +197,11 @@ private:
     Plan LookAtFactories() const;
     // To open the recipe book at a product's page and note its materials.
     Plan ReadRecipe(int product);
-    // In the recipe book: the next click towards the plan's page, or out.
+    // In the recipe book: the next click towards the plan's page (or the next picture of the grid
+    // looked at), or out.
     void ReadRecipeBook(Quor::Pottery& book);
+    // The open page of the recipe book: the recipe's country and materials, noted.
+    void ReadRecipePage();
     // The cards the supplier shows now, noted with their prices.
     void NoteShelves(const Quor::TradePanel& panel);
     // An order (material -> count) cut to the money held at the prices the country's shelves
@@ -295,6 +298,12 @@ private:
     int mResting = -1;       // the country of the map the pointer was left resting on
     std::map<int, std::map<int, int>> mRecipes;  // product -> material -> count, as the recipe book's page showed
     std::set<int> mNoPage;  // products whose page the recipe book would not open
+    std::map<int, int> mRecipeCountry;  // product -> the country its page or caption named
+    struct Caption {
+        int product = -1, country = -1;
+    };
+    std::map<int, Caption> mCaptions;  // the recipe book's grid: button -> what its caption under the pointer said
+    int mCaptionAt = -1;     // the grid's button the pointer rests on, waiting for a look
     std::map<int, int> mFactoryTab;  // country -> the state its factory tab column showed (FACTORY_*)
     int mFactoryTabAfter = -1;  // reward screens confirmed when it was read; -1: to be read
     int mMoney = 0;          // the money the bar showed when last looked at
@@ -326,6 +335,8 @@ private:
     std::map<int, int> mFactoryProduct;  // country -> product
     std::map<int, LineNotes> mLines;     // product -> line
     bool mChosen = false;                // the plan's recipe was clicked in the chooser, which closes
+    int mChooserCountry = -1;            // the country whose recipes the chooser was asked to list
+    std::set<int> mChooserTried;         // countries of the chooser looked under for a recipe without a page
 };
 
 } // namespace xdesk
