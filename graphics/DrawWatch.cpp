@@ -39,7 +39,8 @@ void DrawWatch::Text(Graphics& g, const std::string& theString, int theX, int th
     aDrawn.mRect = Rect(static_cast<int>(g.mTransX) + theX,
                         static_cast<int>(g.mTransY) + theY - aFont->GetAscent() + aFont->GetAscentPadding(),
                         aFont->StringWidth(theString), aFont->GetHeight() - aFont->GetAscentPadding());
-    TheListener()(aDrawn);
+    if (aDrawn.mRect.Intersection(g.mClipRect).mWidth > 0)
+        TheListener()(aDrawn);
 }
 
 void DrawWatch::Picture(Graphics& g, const Image* theImage, int theX, int theY)
@@ -54,7 +55,8 @@ void DrawWatch::Picture(Graphics& g, const Image* theImage, int theX, int theY)
     aDrawn.mRect = Rect(static_cast<int>(std::lround(aX)), static_cast<int>(std::lround(aY)),
                         static_cast<int>(std::lround(theImage->GetWidth() * g.mScaleX)),
                         static_cast<int>(std::lround(theImage->GetHeight() * g.mScaleY)));
-    TheListener()(aDrawn);
+    if (aDrawn.mRect.Intersection(g.mClipRect).mWidth > 0)
+        TheListener()(aDrawn);
 }
 
 } // namespace Quor

@@ -29,8 +29,8 @@ public:
     static bool Active() { return sOn; }
 
     // Called by the drawing context before it writes theString with its baseline at (theX, theY),
-    // or draws theImage whole with its corner at (theX, theY), in its own coordinates. A text
-    // written under a scale (growing in or out) is passed over.
+    // or draws theImage whole with its corner at (theX, theY), in its own coordinates. What the
+    // clip cuts away whole is not seen, nor a text written under a scale (growing in or out).
     static void Text(Graphics& g, const std::string& theString, int theX, int theY);
     static void Picture(Graphics& g, const Image* theImage, int theX, int theY);
 

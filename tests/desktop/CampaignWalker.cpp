@@ -83,6 +83,12 @@ std::string CountryName(const GameApp& game, int country)
     return record != game.countryMapTable.end() ? record->second.Name : "country " + std::to_string(country);
 }
 
+std::string MaterialName(const GameApp& game, int material)
+{
+    auto record = game.sourceTable.find(material);
+    return record != game.sourceTable.end() ? record->second.Name : "material " + std::to_string(material);
+}
+
 std::string ProductName(const GameApp& game, int product)
 {
     auto record = game.blueprintTable.find(product);
@@ -541,10 +547,76 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     return true;
 }
 
+namespace {
+
+// The stars a row of level pictures shows: the first always lit, the others lit or dark.
+int StarsShown(const std::vector<ScreenReader::Drawn>& pictures)
+{
+    int stars = 0;
+    for (const ScreenReader::Drawn& picture : pictures)
+        if (picture.mImage == GM_I_LV1 || picture.mImage == GM_I_LV2 || picture.mImage == GM_I_LV3)
+            ++stars;
+    return stars;
+}
+
+// The level picture of a rating, as the inventory's spots draw it.
+int LevelShown(const std::vector<ScreenReader::Drawn>& pictures)
+{
+    for (const ScreenReader::Drawn& picture : pictures)
+        for (auto [image, level] : {std::pair{GM_I_LV0, 0}, {GM_I_LV1, 1}, {GM_I_LV2, 2}, {GM_I_LV3, 3}})
+            if (picture.mImage == image)
+                return level;
+    return -1;
+}
+
+} // namespace
+
+std::map<int, CampaignWalker::Card> CampaignWalker::ReadCards(bool cellar) const
+{
+    // Each order field stands under the card of its slot: the card's name (a material, or the
+    // dinnerware with a row of stars for its shape and one for its glaze) and, between them, the
+    // price ("$7/One" at the supplier once the prices show, "$102" at the cellar).
+    std::map<int, Card> cards;
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return cards;
+    const std::string owner = cellar ? PlayerHands::NameOf<Cellar>() : PlayerHands::NameOf<Supplier>();
+    for (const PlayerHands::Seen& field : mHands.Listing()) {
+        const int slot = field.mId - TradePanel::ID_FIELD;
+        if (field.mOwner != owner || slot < 0 || slot >= 100)
+            continue;
+        const int middle = field.mRect.mX + field.mRect.mWidth / 2;
+        const Rect column(middle - 70, field.mRect.mY - 130, 140, 130);
+        auto inColumn = [&](const ScreenReader::Drawn& d) { return std::abs(d.mRect.mX + d.mRect.mWidth / 2 - middle) < 50; };
+        Card card;
+        std::string name;  // on one line or two
+        for (const ScreenReader::Drawn& text : screen.TextsIn(column)) {
+            if (!inColumn(text))
+                continue;
+            if (text.mText[0] == '$')
+                card.price = std::atoi(text.mText.c_str() + 1);
+            else if (text.mText[0] != ':' && !(text.mText[0] == 'x' && std::isdigit(static_cast<unsigned char>(text.mText[1]))))
+                name += (name.empty() ? "" : " ") + text.mText;
+        }
+        card.item = cellar ? ProductNamed(name) : MaterialNamed(name);
+        if (card.item < 0)
+            continue;
+        if (cellar) {
+            std::vector<ScreenReader::Drawn> shape, glaze;
+            for (const ScreenReader::Drawn& picture : screen.PicturesIn(Rect(middle - 61, field.mRect.mY - 80, 122, 50)))
+                if (std::abs(picture.mRect.mX - middle) < 50)
+                    (picture.mRect.mY < field.mRect.mY - 47 ? shape : glaze).push_back(picture);
+            card.shape = StarsShown(shape);
+            card.glaze = StarsShown(glaze);
+        }
+        cards[slot] = card;
+    }
+    return cards;
+}
+
 void CampaignWalker::Trade(GamePhase& phase, int which)
 {
     auto* panel = static_cast<TradePanel*>(phase.mPanels[which]);
-    const PlayerProfile& p = *phase.mProfile;
     const Task task = which == PANEL_SUPPLIER ? Task::Buy : Task::Sell;
     const std::string owner = which == PANEL_SUPPLIER ? PlayerHands::NameOf<Supplier>() : PlayerHands::NameOf<Cellar>();
     // Left once the order is in (the cards paged through and the fields filled take acts of
@@ -558,48 +630,42 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
         mPagingBack = mPagedOut = false;
         return;
     }
+    const std::map<int, Card> cards = ReadCards(task == Task::Sell);
     if (task == Task::Buy) {
         // The shelves are looked over whole on the first visit to a country's supplier (the
         // strip paged to its end and back): what it sells and at what price, noted. The order
         // then keeps what is sold here, cut to what the purse holds at the prices shown.
-        const auto* supplier = static_cast<const Supplier*>(panel);
-        if (!supplier->mPricesShown)
-            return;
-        NoteShelves(*panel);
-        if (!mShelvesBrowsed.count(panel->mCountry)) {
+        if (cards.empty() || std::any_of(cards.begin(), cards.end(), [](const auto& c) { return c.second.price <= 0; }))
+            return;  // the prices come in after the cards
+        for (const auto& [slot, card] : cards)
+            mShelves[mHere][card.item] = card.price;
+        if (!mShelvesBrowsed.count(mHere)) {
             if (!mPagedOut && PageOn(owner, TradePanel::ID_ITEM_BAR, *panel->mItemBar))
                 return;
-            mShelvesBrowsed.insert(panel->mCountry);
+            mShelvesBrowsed.insert(mHere);
             mPages = 0;
             mPagingBack = mPagedOut = false;
             ReadCash();
-            const std::map<int, int>& shelves = mShelves[panel->mCountry];
+            const std::map<int, int>& shelves = mShelves[mHere];
             std::erase_if(mPlan.buy, [&](const auto& line) { return !shelves.count(line.first); });
-            if (!FitToPurse(panel->mCountry, mPlan.buy)) {
+            if (!FitToPurse(mHere, mPlan.buy)) {
                 mPlan.task = Task::None;  // nothing wanted is sold here: the walk plans again
                 mPanelSince = kSettle;
                 return;
             }
         }
     }
-    // The card of a slot shows a material (supplier) or a line of the stock (cellar).
-    auto shows = [&](const TradePanel::TradeSlot& slot, int material) {
-        if (!slot.active || slot.item < 0)
-            return false;
-        if (task == Task::Buy)
-            return slot.item == material;
-        if (size_t(slot.item) >= p.stock.size())
-            return false;
-        const StockItem& item = p.stock[size_t(slot.item)];
-        return item.productId == mPlan.product && item.rating1 == mPlan.rating1 && item.rating2 == mPlan.rating2;
+    // The card over a slot shows a material (supplier) or a line of the stock (cellar).
+    auto shows = [&](const Card& card, int wanted) {
+        return card.item == wanted && (task == Task::Buy || (card.shape == mPlan.rating1 && card.glaze == mPlan.rating2));
     };
     const int wanted = task == Task::Buy ? (mPlan.buy.empty() ? -1 : mPlan.buy.begin()->first) : mPlan.product;
     if (wanted >= 0) {
-        for (size_t i = 0; i < panel->mSlots.size(); ++i) {
-            if (!shows(panel->mSlots[i], wanted))
+        for (const auto& [slot, card] : cards) {
+            if (!shows(card, wanted))
                 continue;
             const int quantity = task == Task::Buy ? mPlan.buy.begin()->second : mPlan.quantity;
-            if (!Order(owner, int(i), quantity))
+            if (!Order(owner, slot, quantity))
                 return;
             mPages = 0;
             mPagingBack = mPagedOut = false;
@@ -624,7 +690,7 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
         mPagedOut = true;
     }
     if (task == Task::Buy)
-        Problem("stuck " + Where(phase) + ": no card offers material " + std::to_string(wanted) + " (" + mPlan.why + ")");
+        Problem("stuck " + Where(phase) + ": no card offers " + MaterialName(mGame, wanted) + " (" + mPlan.why + ")");
     else
         Problem("stuck " + Where(phase) + ": no card shows the stock to sell (" + mPlan.why + ")");
 }
@@ -1314,29 +1380,6 @@ void CampaignWalker::ReadFactoryTab()
     mFactoryTabAfter = mRewards;
 }
 
-namespace {
-
-// The stars a row of level pictures shows: the first always lit, the others lit or dark.
-int StarsShown(const std::vector<ScreenReader::Drawn>& pictures)
-{
-    int stars = 0;
-    for (const ScreenReader::Drawn& picture : pictures)
-        if (picture.mImage == GM_I_LV1 || picture.mImage == GM_I_LV2 || picture.mImage == GM_I_LV3)
-            ++stars;
-    return stars;
-}
-
-// The level picture of a rating, as the inventory's spots draw it.
-int LevelShown(const std::vector<ScreenReader::Drawn>& pictures)
-{
-    for (const ScreenReader::Drawn& picture : pictures)
-        for (auto [image, level] : {std::pair{GM_I_LV0, 0}, {GM_I_LV1, 1}, {GM_I_LV2, 2}, {GM_I_LV3, 3}})
-            if (picture.mImage == image)
-                return level;
-    return -1;
-}
-
-} // namespace
 
 void CampaignWalker::ReadFactoryScreen()
 {
@@ -1679,14 +1722,6 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
     plan.why = "set the factory of country " + std::to_string(country) + " to product " + std::to_string(product) +
                (games ? " and play its games" : "");
     return Go(country, plan);
-}
-
-void CampaignWalker::NoteShelves(const TradePanel& panel)
-{
-    // Each card shows a material by its picture and name, and its price for one.
-    for (const TradePanel::TradeSlot& slot : panel.mSlots)
-        if (slot.active && slot.item >= 0)
-            mShelves[panel.mCountry][slot.item] = slot.unitPrice;
 }
 
 bool CampaignWalker::FitToPurse(int country, std::map<int, int>& buy) const

@@ -202,8 +202,12 @@ private:
     void ReadRecipeBook(Quor::Pottery& book);
     // The open page of the recipe book: the recipe's country and materials, noted.
     void ReadRecipePage();
-    // The cards the supplier shows now, noted with their prices.
-    void NoteShelves(const Quor::TradePanel& panel);
+    // What the card over each order field of the supplier or cellar shows now: its material or
+    // dinnerware, its stars and its price for one; by slot.
+    struct Card {
+        int item = -1, shape = 0, glaze = 0, price = 0;
+    };
+    std::map<int, Card> ReadCards(bool cellar) const;
     // An order (material -> count) cut to the money held at the prices the country's shelves
     // showed; false when nothing is left of it.
     bool FitToPurse(int country, std::map<int, int>& buy) const;

@@ -51,11 +51,14 @@ TEST(DrawWatch, TellsEachTextAndPictureWhereItStands)
     g.DrawImage(&picture, 40, 50);  // shrunk towards its corner
     g.DrawString("growing", 40, 50);  // not read until it stands
     g.SetScale(1.0f, 1.0f, 0.0f, 0.0f);
+    g.SetClipRect(0, 0, 100, 100);
+    g.DrawString("cut away", 150, 20);  // wholly outside the clip
+    g.DrawImage(&picture, 95, 20);      // partly inside: seen
     DrawWatch::Set({});
     g.DrawString("after", 10, 60);
     g.DrawImage(&picture, 0, 0);
 
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].mText, "Ticket $40");
     EXPECT_EQ(seen[0].mImage, nullptr);
     EXPECT_EQ(seen[0].mRect, Rect(10, 20 - 12 + 1, 60, 14));
@@ -63,5 +66,6 @@ TEST(DrawWatch, TellsEachTextAndPictureWhereItStands)
     EXPECT_EQ(seen[1].mImage, &picture);
     EXPECT_EQ(seen[1].mRect, Rect(105, 6, 20, 10));
     EXPECT_EQ(seen[2].mRect, Rect(40, 50, 10, 5));
+    EXPECT_EQ(seen[3].mRect, Rect(95, 20, 20, 10));
     EXPECT_FALSE(DrawWatch::Active());
 }
