@@ -37,7 +37,7 @@ void QuorAppBase::Start()
     if (mLoadingThreadWanted)
         StartLoadingThread();
     if (mHWnd != nullptr) {
-        const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(mHWnd));
+        const auto window = plat::WindowIdOf(mHWnd);
         plat::ShowWindow(window, plat::SW_SHOW);
         plat::SetFocus(window);
     }

@@ -297,7 +297,7 @@ void QuorAppBase::Shutdown()
         mDdInterface->CheckResult(mDdInterface->mDD->RestoreDisplayMode(), "RestoreDisplayMode"))
         DebugPrintf("%s\n", mDdInterface->mErrorString.c_str());
     if (mHWnd)
-        plat::ShowWindow(plat::WindowId(reinterpret_cast<uintptr_t>(mHWnd)), plat::SW_HIDE);
+        plat::ShowWindow(plat::WindowIdOf(mHWnd), plat::SW_HIDE);
     if (mReadRegistryDone)
         WriteToRegistry();
     ImageLib::FreeJ2KCodecLibrary();

@@ -25,16 +25,6 @@ namespace {
 
 constexpr uint32_t kMainTimerId = 100;
 
-plat::WindowId IdOf(void* theHandle)
-{
-    return static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(theHandle));
-}
-
-void* HandleOf(plat::WindowId theId)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(theId));
-}
-
 bool IsMouseMessage(uint32_t theMessage)
 {
     return theMessage >= plat::WM_MOUSEMOVE && theMessage <= plat::WM_MBUTTONUP;
@@ -223,7 +213,7 @@ intptr_t QueueMessage(QuorAppBase& app, plat::WindowId theWindow, uint32_t m, ui
         }
     }
     if (append)
-        q.push_back(DeferredMessage{HandleOf(theWindow), m, w, l});
+        q.push_back(DeferredMessage{plat::HandleOf(theWindow), m, w, l});
 
     switch (m) {
     case plat::WM_SIZE:
@@ -273,7 +263,7 @@ intptr_t QuorAppBase::WindowProc(uint32_t window, uint32_t message, uint32_t wPa
         if (app->ScreenSaverWindowProc(message, wParam, lParam, &aResult))
             return aResult;
     }
-    const bool isMain = app != nullptr && window == IdOf(app->mHWnd);
+    const bool isMain = app != nullptr && window == plat::WindowIdOf(app->mHWnd);
     switch (message) {
     case plat::WM_DESTROY:
         DebugPrintf("DESTROYED HWND: %d\r\n", static_cast<int>(window));
@@ -414,7 +404,7 @@ bool QuorAppBase::ScreenSaverWindowProc(uint32_t message, uint32_t wParam, uint3
         return false;
     // No password check exists on this desktop.
     mSaverClosing = true;
-    plat::PostMessage(IdOf(mHWnd), plat::WM_CLOSE, 0, 0);
+    plat::PostMessage(plat::WindowIdOf(mHWnd), plat::WM_CLOSE, 0, 0);
     return false;
 }
 
@@ -438,8 +428,8 @@ bool QuorAppBase::ProcessDeferredMessage()
     if (recording)
         RecordInput(*this, m);
 
-    const plat::WindowId aWindow = IdOf(m.mWindow);
-    const bool isMain = aWindow == IdOf(mHWnd) && mHWnd != nullptr;
+    const plat::WindowId aWindow = plat::WindowIdOf(m.mWindow);
+    const bool isMain = aWindow == plat::WindowIdOf(mHWnd) && mHWnd != nullptr;
     const uint32_t w = m.mWParam;
     WidgetManager* wm = mWidgetManager;
     if (!mPlayingDemo && wm != nullptr) {
@@ -536,12 +526,12 @@ bool QuorAppBase::ProcessDeferredMessage()
                 }
                 // Whether the mouse is over the drawing area.
                 plat::WinPoint anOrigin{};
-                plat::ClientToScreen(IdOf(mHWnd), anOrigin);
+                plat::ClientToScreen(plat::WindowIdOf(mHWnd), anOrigin);
                 int aWidth = mDdInterface != nullptr ? mDdInterface->mPresentationRect.mWidth : mWidth;
                 int aHeight = mDdInterface != nullptr ? mDdInterface->mPresentationRect.mHeight : mHeight;
                 plat::WinPoint aCursor;
                 plat::GetCursorPos(aCursor);
-                bool anInside = plat::WindowFromPoint(aCursor) == IdOf(mHWnd) && aCursor.x >= anOrigin.x &&
+                bool anInside = plat::WindowFromPoint(aCursor) == plat::WindowIdOf(mHWnd) && aCursor.x >= anOrigin.x &&
                                 aCursor.y >= anOrigin.y && aCursor.x < anOrigin.x + aWidth &&
                                 aCursor.y < anOrigin.y + aHeight;
                 if (anInside != mMouseIn) {
@@ -595,7 +585,7 @@ bool QuorAppBase::ProcessDeferredMessage()
             break;
         }
     }
-    if (m.mMessage == plat::WM_CLOSE && (isMain || (aWindow == IdOf(mInvisHWnd) && mInvisHWnd != nullptr))) {
+    if (m.mMessage == plat::WM_CLOSE && (isMain || (aWindow == plat::WindowIdOf(mInvisHWnd) && mInvisHWnd != nullptr))) {
         mClosedByUser = true;
         if (mPlayingDemo)
             mDemoWindowClosed = true; // playback abandoned: live values from here on
@@ -648,9 +638,9 @@ void QuorAppBase::BringToFront(int a, int b)
     if (a != 0 || mHWnd == nullptr)
         return;
     plat::WindowPlacement aPlacement;
-    if (plat::GetWindowPlacement(IdOf(mHWnd), aPlacement) && aPlacement.showCommand == plat::SW_SHOWMINIMIZED)
-        plat::ShowWindow(IdOf(mHWnd), plat::SW_RESTORE);
-    plat::SetForegroundWindow(IdOf(mHWnd));
+    if (plat::GetWindowPlacement(plat::WindowIdOf(mHWnd), aPlacement) && aPlacement.showCommand == plat::SW_SHOWMINIMIZED)
+        plat::ShowWindow(plat::WindowIdOf(mHWnd), plat::SW_RESTORE);
+    plat::SetForegroundWindow(plat::WindowIdOf(mHWnd));
 }
 
 bool QuorAppBase::IsWindowEnabled()
@@ -683,8 +673,8 @@ void QuorAppBase::MakeWindow()
     plat::RegisterWindowClass("InvisWindow", &QuorAppBase::WindowProc, 0);
 
     if (mHWnd != nullptr) {
-        plat::SetWindowUserData(IdOf(mHWnd), nullptr);
-        plat::DestroyWindow(IdOf(mHWnd));
+        plat::SetWindowUserData(plat::WindowIdOf(mHWnd), nullptr);
+        plat::DestroyWindow(plat::WindowIdOf(mHWnd));
         SetWindowHandle(*this, nullptr);
         if (mWidgetManager != nullptr)
             mWidgetManager->mImage = nullptr;
@@ -727,7 +717,7 @@ void QuorAppBase::MakeWindow()
         return;
     }
     plat::SetWindowUserData(aWindow, this);
-    SetWindowHandle(*this, HandleOf(aWindow));
+    SetWindowHandle(*this, plat::HandleOf(aWindow));
 
     if (mDdInterface == nullptr) {
         mDdInterface = new DDInterface(this);
@@ -820,8 +810,8 @@ void QuorAppBase::CloseWindowAndDisplay()
     mDdInterface = nullptr;
     for (void** aHandle : {&mInvisHWnd, &mHWnd}) {
         if (*aHandle != nullptr) {
-            plat::SetWindowUserData(IdOf(*aHandle), nullptr);
-            plat::DestroyWindow(IdOf(*aHandle));
+            plat::SetWindowUserData(plat::WindowIdOf(*aHandle), nullptr);
+            plat::DestroyWindow(plat::WindowIdOf(*aHandle));
             *aHandle = nullptr;
         }
     }
@@ -858,10 +848,10 @@ void QuorAppBase::SwitchScreenMode(bool wantWindowed, bool is3D, bool force)
     if (mHWnd == nullptr || mShutdown)
         return;
     if (mPendingURL) {
-        plat::ShowWindow(IdOf(mHWnd), plat::SW_SHOWNOACTIVATE);
+        plat::ShowWindow(plat::WindowIdOf(mHWnd), plat::SW_SHOWNOACTIVATE);
     } else {
-        plat::ShowWindow(IdOf(mHWnd), plat::SW_SHOWNORMAL);
-        plat::SetForegroundWindow(IdOf(mHWnd));
+        plat::ShowWindow(plat::WindowIdOf(mHWnd), plat::SW_SHOWNORMAL);
+        plat::SetForegroundWindow(plat::WindowIdOf(mHWnd));
     }
     if (mSoundManager != nullptr)
         mSoundManager->SetCooperativeWindow(mHWnd, mWindowed);
@@ -945,7 +935,7 @@ void QuorAppBase::AfterPresent(bool presented)
         return;
     plat::WindowPlacement aPlacement;
     if (mMinimized ||
-        (plat::GetWindowPlacement(IdOf(mHWnd), aPlacement) && aPlacement.showCommand == plat::SW_SHOWMINIMIZED))
+        (plat::GetWindowPlacement(plat::WindowIdOf(mHWnd), aPlacement) && aPlacement.showCommand == plat::SW_SHOWMINIMIZED))
         return;
     mLastRecoveryAttempt = aNow;
     if (mWidgetManager != nullptr)
@@ -1029,9 +1019,9 @@ void QuorAppBase::ApplyCursor()
         } else {
             plat::WinPoint aCursor;
             plat::GetCursorPos(aCursor);
-            plat::ScreenToClient(IdOf(mHWnd), aCursor);
+            plat::ScreenToClient(plat::WindowIdOf(mHWnd), aCursor);
             plat::WinRect aClient;
-            bool anInside = plat::GetClientRect(IdOf(mHWnd), aClient) && aCursor.x >= 0 && aCursor.y >= 0 &&
+            bool anInside = plat::GetClientRect(plat::WindowIdOf(mHWnd), aClient) && aCursor.x >= 0 && aCursor.y >= 0 &&
                             aCursor.x < aClient.right && aCursor.y < aClient.bottom;
             plat::SetCursor(plat::LoadSystemCursor(anInside ? plat::SystemCursor::No : plat::SystemCursor::Arrow));
             mSystemCursorShown = true;
@@ -1077,7 +1067,7 @@ void QuorAppBase::CursorThreadStep()
     } else {
         plat::WinPoint p;
         plat::GetCursorPos(p);
-        plat::ScreenToClient(IdOf(mHWnd), p);
+        plat::ScreenToClient(plat::WindowIdOf(mHWnd), p);
         x = p.x;
         y = p.y;
     }

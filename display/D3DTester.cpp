@@ -21,11 +21,6 @@ bool gD3DTestTextures32 = true;
 
 namespace {
 
-plat::WindowId WindowIdOf(void* theWindow)
-{
-    return static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(theWindow));
-}
-
 bool ColorsDiffer(uint32_t a, uint32_t b)
 {
     const int dr = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
@@ -264,7 +259,7 @@ bool D3DTester::RunHardwareTest(void* theWindow, plat::VideoDevice* theDD)
             Warn(StrFormat("Unsupported video card: %s", mDescription.c_str()));
 
         Check(mDD->QueryDirect3D(&mD3D), "QueryInterface IID_IDirect3D7");
-        Check(mDD->SetCooperativeLevel(WindowIdOf(theWindow), plat::kCoopNormal), "SetCooperativeLevel");
+        Check(mDD->SetCooperativeLevel(plat::WindowIdOf(theWindow), plat::kCoopNormal), "SetCooperativeLevel");
         plat::SurfaceDesc aDesc;
         aDesc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight | plat::kDescPixelFormat;
         aDesc.width = 100;

@@ -20,11 +20,6 @@ std::atomic<bool> gDisplayRGBOrder{false};
 
 namespace {
 
-plat::WindowId WindowIdOf(void* theWindow)
-{
-    return static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(theWindow));
-}
-
 template <typename T>
 void ReleaseAndClear(T*& thePointer)
 {
@@ -203,7 +198,7 @@ int DDInterface::InitDisplayLocked(void* theWindow, bool isWindowed)
     if (Do3DTest(theWindow))
         mApp->On3DTestDone();
 
-    mHWnd = WindowIdOf(theWindow);
+    mHWnd = plat::WindowIdOf(theWindow);
     mWidth = mApp->mWidth;
     mHeight = mApp->mHeight;
     mAspect.Set(mWidth, mHeight);

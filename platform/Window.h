@@ -10,6 +10,16 @@
 namespace plat {
 
 using WindowId = uint32_t; // 0: no window
+
+// The window of a handle the application keeps as a pointer, and back.
+inline WindowId WindowIdOf(const void* handle)
+{
+    return static_cast<WindowId>(reinterpret_cast<uintptr_t>(handle));
+}
+inline void* HandleOf(WindowId window)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+}
 using CursorHandle = void*;
 
 // Message numbers as the window procedure knows them.

@@ -127,7 +127,7 @@ void CampaignWalker::Look()
     if (phase != nullptr && !talking && !dynamic_cast<Award*>(mGame.screens[SCREEN_AWARD])) {
         auto* frame = dynamic_cast<TutorFrame*>(phase->mPanels[PANEL_TUTOR]);
         if ((frame == nullptr || frame->IsClosed()) && phase->mPanels[PANEL_YES_NO] == nullptr) {
-            screen = std::to_string(phase->mProfile->country);
+            screen = std::to_string(mHere);
             for (int id : {PANEL_COUNTRY_MAP, PANEL_WORLD_MAP, PANEL_CELLAR, PANEL_SUPPLIER, PANEL_FACTORY, PANEL_MINI_GAME})
                 if (GamePanel* panel = phase->mPanels[id]) {
                     screen += " " + std::to_string(id);
@@ -304,9 +304,8 @@ bool CampaignWalker::Act()
     NoteFinished();
     if (mDone)
         return false;
-    const PlayerProfile& p = mGame.GetCurrentProfile();
-    mLowestMoney = std::min(mLowestMoney, int(p.money));
     ReadCash();
+    mLowestMoney = std::min(mLowestMoney, mMoney);
     ReadFactoryTab();
     if (ReadInventory(*phase))
         return true;
@@ -328,6 +327,7 @@ bool CampaignWalker::Act()
     (void)country;
     switch (plan.task) {
     case Task::Travel:
+        ReadCalendar();  // the day the journey begins
         Press<CountryMap>(CountryMap::PLACE_TRAVEL);
         break;
     case Task::ReadRecipe:
@@ -697,13 +697,13 @@ void CampaignWalker::Trade(GamePhase& phase, int which)
 
 std::string CampaignWalker::Where(GamePhase& phase) const
 {
-    const std::string country = CountryName(mGame, phase.mProfile->country);
+    const std::string country = CountryName(mGame, mHere);
     for (auto [id, place] : {std::pair{int(PANEL_MINI_GAME), "in a mini-game of the factory"}, {int(PANEL_FACTORY), "at the factory"},
                              {int(PANEL_SUPPLIER), "at the supplier"}, {int(PANEL_CELLAR), "at the cellar"},
                              {int(PANEL_WORLD_MAP), "on the world map"}, {int(PANEL_MISSION), "in a dialog"}})
         if (phase.mPanels[id] != nullptr)
-            return std::string(place) + " in " + country + " on day " + std::to_string(phase.mProfile->day);
-    return "in " + country + " on day " + std::to_string(phase.mProfile->day);
+            return std::string(place) + " in " + country + " on day " + std::to_string(mDay);
+    return "in " + country + " on day " + std::to_string(mDay);
 }
 
 void CampaignWalker::ChooseInChooser(GamePhase& phase)

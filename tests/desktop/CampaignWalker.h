@@ -5,22 +5,27 @@
 // step needs; with no quest on the tab it asks around for work where the last words it heard
 // pointed. It keeps notes of what it read and heard, as a player does, and acts only through
 // the input a player has (PlayerHands: clicks on the controls the screen lists and the pointer
-// reaches, keys, typed quantities): it talks to the characters and accepts and hands in through
-// the dialog, confirms the rewards and awards, reads the tutorial pages a reward opens, travels
-// through the world map, buys at the supplier, sells at the cellar (paging their strips), buys
-// factories, chooses blueprints in the chooser, plays the production mini-games from what their
-// screens show at a person's pace, counted in the game's updates (the games judge the play and
-// set the result) and produces from the head-up display's factory tab. Its money it reads from
-// the bar's cash; what each supplier sells and at what price from the supplier's cards, looked
-// over whole on the first visit to each country's supplier and noted; which countries are open
-// from the world map's enabled buttons, read again before a journey once a quest has finished
-// since; a recipe's materials from its page in the recipe book, opened from the bar the first
-// time the recipe is wanted; which factories are owned or for sale from the columns of the bar's
-// factory tab, read again once a quest has finished or a factory was bought since. Its stock and
-// materials, the recipe each factory is set to with its rate and stars, and the ticket between
-// two countries (the map writes it only under a resting pointer, which the headless game does
-// not keep) it still takes from the game's records, and it matches the names the screens write
-// to the game's ids through its tables.
+// reaches, the pointer left resting on a thing to see its box, keys, typed quantities): it talks
+// to the characters and accepts and hands in through the dialog, confirms the rewards and awards,
+// reads the tutorial pages a reward opens, travels through the world map, buys at the supplier,
+// sells at the cellar (paging their strips), buys factories, chooses blueprints in the chooser,
+// plays the production mini-games from what their screens show at a person's pace, counted in
+// the game's updates (the games judge the play and set the result) and produces from the
+// head-up display's factory tab.
+// What it knows it reads off the screen as drawn (ScreenReader: the texts and pictures of a
+// whole drawing, where each stands): the dialog's speaker and words; the money on the bar and the
+// day on its calendar; on the world map, which countries are open (their buttons enabled) and,
+// with the pointer resting on each, the ticket its box writes (the country it is in costs $0);
+// the supplier's cards (material and price for one, looked over whole on the first visit to each
+// country) and the cellar's (dinnerware and the stars of its shape and glaze); what it holds from
+// the inventory tab (each picture named once by the box under the resting pointer, its count,
+// the stars beside it); a recipe's country and materials from the recipe book, found in the grid
+// by the captions under the pointer; the recipe each factory is set to, with its rate and stars,
+// from the factory's screen; which factories are owned or for sale from the bar's factory tab;
+// the blueprint chooser's recipes by their pictures or the card under the pointer. The names it
+// reads it turns into the game's ids through the tables' names alone. It reads again what may
+// have changed: the map and the factory tab after a reward, what it holds after a trade, a talk,
+// a production or a mini-game.
 // It never grinds for money: when a step cannot be paid, that is a problem of the campaign; when
 // a step cannot be taken, or the screens say other than the game does, the problem names the
 // quest and says where the player is stuck and what the screen said.

@@ -25,7 +25,7 @@ namespace xdesk {
 
 Send WindowSend(const Quor::QuorAppBase& app)
 {
-    const auto window = static_cast<plat::WindowId>(reinterpret_cast<uintptr_t>(app.mHWnd));
+    const auto window = plat::WindowIdOf(app.mHWnd);
     return [window](uint32_t message, uint32_t wParam, int x, int y) {
         // The pointer stays where it was moved, over the window: the game asks at every tick
         // whether it is still there, and what it rests on keeps its hover.

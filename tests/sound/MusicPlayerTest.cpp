@@ -530,8 +530,9 @@ TEST_F(MusicEngineTest, NoStopDropsTheWaveformToZeroInOneSample)
         for (size_t i = 2; i < out.size(); ++i)
             most = std::max(most, std::abs(int(out[i]) - int(out[i - 2])));
         EXPECT_LE(most, kLevel / 20);
-        if (c.silentAfter)
+        if (c.silentAfter) {
             EXPECT_TRUE(std::all_of(after.begin() + 2 * 265, after.end(), [](int16_t v) { return v == 0; }));
+        }
     }
 }
 
