@@ -30,6 +30,7 @@
 #include "game/world/RecipeView.h"
 #include "game/world/Supplier.h"
 #include "game/world/WorldMap.h"
+#include "tests/desktop/CampaignWalkerShared.h"
 #include "tests/desktop/ScreenReader.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
@@ -48,55 +49,7 @@ namespace xdesk {
 
 using namespace Quor;
 
-namespace {
-
-// Updates let pass after a press, and a place panel is given to come in before it is used.
-constexpr int kPace = 25;
-// Updates before a control that could not be clicked is looked for again.
-constexpr int kRetry = 5;
-// Scrollbar pages turned looking for one card, country or blueprint before it counts as missing.
-constexpr int kMaxPages = 200;
-constexpr int kSettle = 60;
-// Updates between two clicks in a mini-game: a click every half second, a swap a second.
-constexpr int kMovePace = 50;
-// Updates of a round of a mini-game before its first move: a person takes in the board.
-constexpr int kFirstSecond = 100;
-// Updates a piece must have been on the screen before a person acts on it: a quarter second.
-constexpr int kLookUpdates = BowlMemory::kLookUpdates;
-// A ticket not read yet: dearer than any the map shows.
-constexpr int kUnknownTicket = 1 << 24;
-// Updates a board of covered bowls may stand with nothing known to open before the walk stops.
-constexpr int kStall = 300;
-// Mini-games one set-up may take before the walk counts as stuck: a game that ends short of what
-// is asked is played again, as a player does.
-constexpr int kGamesPerSetUp = 8;
-// Plans of one kind in a row before the walk counts as stuck.
-constexpr int kRepeats = 150;
-// Times a place, the world map or a mini-game is looked at in each country.
-constexpr int kLooksAtPlace = 3;
-// Materials bought beyond the need, so that a second journey is rarely needed.
-constexpr int kSpare = 10;
-
-std::string CountryName(const GameApp& game, int country)
-{
-    auto record = game.countryMapTable.find(country);
-    return record != game.countryMapTable.end() ? record->second.Name : "country " + std::to_string(country);
-}
-
-std::string MaterialName(const GameApp& game, int material)
-{
-    auto record = game.sourceTable.find(material);
-    return record != game.sourceTable.end() ? record->second.Name : "material " + std::to_string(material);
-}
-
-std::string ProductName(const GameApp& game, int product)
-{
-    auto record = game.blueprintTable.find(product);
-    return record != game.blueprintTable.end() ? "the " + record->second.Name : "product " + std::to_string(product);
-}
-
-
-} // namespace
+using namespace walker;
 
 CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send) {}
 
@@ -547,73 +500,6 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
     return true;
 }
 
-namespace {
-
-// The stars a row of level pictures shows: the first always lit, the others lit or dark.
-int StarsShown(const std::vector<ScreenReader::Drawn>& pictures)
-{
-    int stars = 0;
-    for (const ScreenReader::Drawn& picture : pictures)
-        if (picture.mImage == GM_I_LV1 || picture.mImage == GM_I_LV2 || picture.mImage == GM_I_LV3)
-            ++stars;
-    return stars;
-}
-
-// The level picture of a rating, as the inventory's spots draw it.
-int LevelShown(const std::vector<ScreenReader::Drawn>& pictures)
-{
-    for (const ScreenReader::Drawn& picture : pictures)
-        for (auto [image, level] : {std::pair{GM_I_LV0, 0}, {GM_I_LV1, 1}, {GM_I_LV2, 2}, {GM_I_LV3, 3}})
-            if (picture.mImage == image)
-                return level;
-    return -1;
-}
-
-} // namespace
-
-std::map<int, CampaignWalker::Card> CampaignWalker::ReadCards(bool cellar) const
-{
-    // Each order field stands under the card of its slot: the card's name (a material, or the
-    // dinnerware with a row of stars for its shape and one for its glaze) and, between them, the
-    // price ("$7/One" at the supplier once the prices show, "$102" at the cellar).
-    std::map<int, Card> cards;
-    ScreenReader screen(mGame);
-    if (!screen.Read())
-        return cards;
-    const std::string owner = cellar ? PlayerHands::NameOf<Cellar>() : PlayerHands::NameOf<Supplier>();
-    for (const PlayerHands::Seen& field : mHands.Listing()) {
-        const int slot = field.mId - TradePanel::ID_FIELD;
-        if (field.mOwner != owner || slot < 0 || slot >= 100)
-            continue;
-        const int middle = field.mRect.mX + field.mRect.mWidth / 2;
-        const Rect column(middle - 70, field.mRect.mY - 130, 140, 130);
-        auto inColumn = [&](const ScreenReader::Drawn& d) { return std::abs(d.mRect.mX + d.mRect.mWidth / 2 - middle) < 50; };
-        Card card;
-        std::string name;  // on one line or two
-        for (const ScreenReader::Drawn& text : screen.TextsIn(column)) {
-            if (!inColumn(text))
-                continue;
-            if (text.mText[0] == '$')
-                card.price = std::atoi(text.mText.c_str() + 1);
-            else if (text.mText[0] != ':' && !(text.mText[0] == 'x' && std::isdigit(static_cast<unsigned char>(text.mText[1]))))
-                name += (name.empty() ? "" : " ") + text.mText;
-        }
-        card.item = cellar ? ProductNamed(name) : MaterialNamed(name);
-        if (card.item < 0)
-            continue;
-        if (cellar) {
-            std::vector<ScreenReader::Drawn> shape, glaze;
-            for (const ScreenReader::Drawn& picture : screen.PicturesIn(Rect(middle - 61, field.mRect.mY - 80, 122, 50)))
-                if (std::abs(picture.mRect.mX - middle) < 50)
-                    (picture.mRect.mY < field.mRect.mY - 47 ? shape : glaze).push_back(picture);
-            card.shape = StarsShown(shape);
-            card.glaze = StarsShown(glaze);
-        }
-        cards[slot] = card;
-    }
-    return cards;
-}
-
 void CampaignWalker::Trade(GamePhase& phase, int which)
 {
     auto* panel = static_cast<TradePanel*>(phase.mPanels[which]);
@@ -1055,38 +941,6 @@ bool CampaignWalker::Met(const QuestLine& line) const
     }
 }
 
-void CampaignWalker::ReadCalendar()
-{
-    // The calendar at the left of the bar: the week in the large box, the day of the week
-    // above it (the bar may draw it more than once a screen).
-    ScreenReader screen(mGame);
-    if (!screen.Read())
-        return;
-    auto number = [&](const Rect& box) {
-        std::set<std::string> seen;
-        for (const ScreenReader::Drawn& text : screen.TextsIn(box))
-            seen.insert(text.mText);
-        return seen.size() == 1 && seen.begin()->find_first_not_of("0123456789") == std::string::npos ? std::atoi(seen.begin()->c_str()) : -1;
-    };
-    const int week = number(Rect(80, 660, 90, 50)), day = number(Rect(70, 615, 40, 45));
-    if (week < 0 || day < 1) {
-        Problem("the bar's calendar cannot be read");
-        return;
-    }
-    mDay = week * 7 + day - 1;
-}
-
-void CampaignWalker::ReadCash()
-{
-    GamePhase* phase = Phase();
-    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
-    if (info == nullptr || !info->IsShown())
-        return;
-    const std::string cash = info->CashText();
-    if (cash.size() > 1 && cash[0] == '$')
-        mMoney = std::atoi(cash.c_str() + 1);
-}
-
 bool CampaignWalker::TabShows(std::string& title, std::string& step)
 {
     GamePhase* phase = Phase();
@@ -1137,33 +991,6 @@ void CampaignWalker::ReadDetails(GamePhase& phase)
         mOfferedAt = {-1, -1};
     }
     Press<MissionFull>(MissionFull::ID_OK, kSettle);
-}
-
-bool CampaignWalker::Listen(const Mission& dialog)
-{
-    // Each page is read once it has come in and stands (its texts no longer grow): the speaker's
-    // name over the words, then the words, line by line.
-    const NpcSpeech* speech = dialog.CurrentSpeech();
-    if (speech == nullptr || dialog.mPage < 0) {
-        mPageRead = {nullptr, -1};  // between talks: the next page is new, whatever it says
-        return true;
-    }
-    const std::pair<const void*, int> page{speech, dialog.mPage};
-    if (page == mPageRead)
-        return true;
-    ScreenReader screen(mGame);
-    if (!screen.Read())
-        return false;
-    const std::vector<ScreenReader::Drawn> names = screen.TextsIn(Rect(520, 150, 300, 48));
-    if (names.empty() || names.front().mText.size() < 2 || names.front().mText.back() != ':')
-        return false;
-    std::string said = names.front().mText;
-    for (const ScreenReader::Drawn& line : screen.TextsIn(Rect(520, 198, 300, 300)))
-        said += " " + line.mText;
-    mPageRead = page;
-    if (mHeard.size() < said.size() || mHeard.compare(mHeard.size() - said.size(), said.size(), said) != 0)
-        mHeard += (mHeard.empty() ? "" : " / ") + said;
-    return true;
 }
 
 void CampaignWalker::AfterTalk()
@@ -1366,148 +1193,6 @@ CampaignWalker::Plan CampaignWalker::ForLine(const std::string& quest, size_t in
     return {};
 }
 
-void CampaignWalker::ReadFactoryTab()
-{
-    GamePhase* phase = Phase();
-    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
-    if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_FACTORIES)
-        return;
-    // Each column shows its country's factory: closed, for sale, or owned (with no recipe, short
-    // of materials or ready).
-    const auto* tab = static_cast<const FactoryStatus*>(info->mTabPanels[InfoPanel::TAB_FACTORIES]);
-    for (int c = 0; c < FactoryStatus::kColumns; ++c)
-        mFactoryTab[FactoryStatus::kColumnCountries[c]] = tab->mRows[c].state;
-    mFactoryTabAfter = mRewards;
-}
-
-
-void CampaignWalker::ReadFactoryScreen()
-{
-    GamePhase* phase = Phase();
-    auto* factory = phase != nullptr ? dynamic_cast<Factory*>(phase->mPanels[PANEL_FACTORY]) : nullptr;
-    if (factory == nullptr || factory->mMode != Factory::MODE_OWNED || factory->mBpSelect != nullptr || factory->mFadingIn ||
-        factory->mFadingOut)
-        return;
-    ScreenReader screen(mGame);
-    if (!screen.Read())
-        return;
-    // The recipe's name under its picture on the left, the rate in the box at the top right,
-    // and the stars of shape and glaze in two rows under the name.
-    const int country = mHere;
-    const std::vector<ScreenReader::Drawn> names = screen.TextsIn(Rect(40, 270, 190, 45));
-    const std::vector<ScreenReader::Drawn> rates = screen.TextsIn(Rect(780, 130, 140, 90));
-    const int product = names.empty() ? -1 : ProductNamed(names.front().mText);
-    mFactoryProduct[country] = product;
-    if (product < 0 || rates.empty())
-        return;
-    LineNotes& line = mLines[product];
-    line.rate = std::atoi(rates.front().mText.c_str());
-    line.shape = StarsShown(screen.PicturesIn(Rect(115, 312, 70, 8)));
-    line.glaze = StarsShown(screen.PicturesIn(Rect(115, 334, 70, 8)));
-}
-
-bool CampaignWalker::ReadInventory(GamePhase& phase)
-{
-    if (mStockAt == mChanges)
-        return false;
-    auto* info = dynamic_cast<InfoPanel*>(phase.mPanels[PANEL_INFO]);
-    if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_INVENTORY)
-        return false;  // the walk plans to open it
-    if (!mStockOpened) {
-        // Left open from before, on pages unknown: opened afresh from another tab.
-        Press<InfoPanel>(InfoPanel::TAB_QUESTS);
-        return true;
-    }
-    const std::string owner = PlayerHands::NameOf<Inventory>();
-    const bool materials = mStockGrid == 0;
-    const int first = materials ? 0 : int(Inventory::ID_DINNERWARE_SPOT);
-    ScreenReader screen(mGame);
-    if (!screen.Read()) {
-        Problem("the inventory tab cannot be read: the screen is not drawn");
-        return true;
-    }
-    // The spots that show an item on this page: a picture, with the count written under it and,
-    // for dinnerware, the level pictures of shape and glaze beside it.
-    std::string page;
-    std::map<int, int> held;
-    std::vector<Piece> pieces;
-    int shown = 0;
-    for (const PlayerHands::Seen& spot : mHands.Listing()) {
-        if (spot.mOwner != owner || spot.mId < first || spot.mId >= first + Inventory::kPageSize)
-            continue;
-        ++shown;
-        const Rect& r = spot.mRect;
-        const std::vector<ScreenReader::Drawn> pictures = screen.PicturesIn(Rect(r.mX - 1, r.mY - 1, 3, 3));
-        std::vector<ScreenReader::Drawn> counts = screen.TextsIn(Rect(r.mX - 10, r.mY + 30, 100, 40));
-        std::erase_if(counts, [](const ScreenReader::Drawn& text) {
-            return text.mText.find_first_not_of("0123456789") != std::string::npos;
-        });
-        if (pictures.empty() || counts.empty()) {
-            Problem("the inventory tab shows a spot without its picture or count");
-            return true;
-        }
-        const Quor::Image* picture = pictures.front().mImage;
-        const auto known = mPictureNames.find(picture);
-        if (known == mPictureNames.end()) {
-            // A picture not met here before: the pointer rests on it, and the box it opens says
-            // what it is.
-            if (mRestingOn != picture) {
-                if (!mHands.Rest(spot)) {
-                    Problem("the pointer cannot rest on the inventory tab's spot (" + mHands.mRefused + ")");
-                    return true;
-                }
-                mRestingOn = picture;
-                mWait = kLookUpdates;
-                return true;
-            }
-            mRestingOn = nullptr;
-            for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(r.mX - 20, r.mY - 115, 260, 60)))
-                if ((materials ? MaterialNamed(text.mText) : ProductNamed(text.mText)) >= 0)
-                    mPictureNames[picture] = text.mText;
-            if (!mPictureNames.count(picture)) {
-                Problem("the box over an inventory spot names nothing the walker knows");
-                return true;
-            }
-            return true;
-        }
-        const int count = std::atoi(counts.front().mText.c_str());
-        page += known->second + " " + counts.front().mText;
-        if (materials) {
-            held[MaterialNamed(known->second)] += count;
-            continue;
-        }
-        Piece piece;
-        piece.product = ProductNamed(known->second);
-        piece.shape = LevelShown(screen.PicturesIn(Rect(r.mX + 66, r.mY - 1, 5, 5)));
-        piece.glaze = LevelShown(screen.PicturesIn(Rect(r.mX + 66, r.mY + 17, 5, 5)));
-        piece.quantity = count;
-        page += " " + std::to_string(piece.shape) + "/" + std::to_string(piece.glaze) + ";";
-        pieces.push_back(piece);
-    }
-    // A page that did not turn (its grid ended on a full page) is not counted twice.
-    const bool same = shown > 0 && page == mStockPage;
-    if (!same) {
-        for (auto [material, count] : held)
-            mHeldRead[material] += count;
-        mStockRead.insert(mStockRead.end(), pieces.begin(), pieces.end());
-    }
-    mStockPage = page;
-    if (!same && shown == Inventory::kPageSize) {
-        Press(owner, materials ? int(Inventory::ID_MATERIAL_DOWN) : int(Inventory::ID_DINNERWARE_DOWN), kPace);
-        return true;
-    }
-    mStockPage.clear();
-    if (materials) {
-        mStockGrid = 1;
-        return true;
-    }
-    mHeld = mHeldRead;
-    mStock = mStockRead;
-    mStockAt = mChanges;
-    mStockOpened = false;
-    return true;
-}
-
 bool CampaignWalker::Owned(int country) const
 {
     const auto column = mFactoryTab.find(country);
@@ -1536,103 +1221,6 @@ int CampaignWalker::FactoryFor(int product) const
             cheapest = Ticket(country);
         }
     return best;
-}
-
-void CampaignWalker::ReadRecipeBook(Pottery& book)
-{
-    // The recipe's page is found in the book's grid, opened, its materials and counts noted, and
-    // the book closed.
-    if (book.mFadingIn || book.mFadingOut || !book.IsBuilt())
-        return;
-    if (++mPanelSince < kSettle)
-        return;
-    const std::string owner = PlayerHands::NameOf<Pottery>();
-    if (mPlan.task == Task::ReadRecipe && !book.mPageOpen) {
-        // Each recipe owned is a picture in the grid (the others faint silhouettes that do not
-        // answer the pointer); resting on one writes its caption under the grid, "Name /
-        // (Country)". The pictures are looked at one by one until the recipe wanted is found.
-        if (mCaptionAt >= 0) {
-            ScreenReader screen(mGame);
-            screen.Read();
-            Caption caption;
-            for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(60, 600, 900, 60))) {
-                const size_t cut = text.mText.find(" / (");
-                if (cut == std::string::npos || text.mText.back() != ')')
-                    continue;
-                caption.product = ProductNamed(text.mText.substr(0, cut));
-                caption.country = CountryNamed(text.mText.substr(cut + 4, text.mText.size() - cut - 5));
-            }
-            mCaptions[mCaptionAt] = caption;
-            if (caption.product >= 0)
-                mRecipeCountry[caption.product] = caption.country;
-            mCaptionAt = -1;
-        }
-        for (const auto& [button, caption] : mCaptions)
-            if (caption.product == mPlan.product && Press(owner, button, kPace)) {
-                mPanelSince = 0;
-                return;
-            }
-        for (const PlayerHands::Seen& seen : mHands.Listing())
-            if (seen.mOwner == owner && !seen.mDisabled && seen.mId >= Pottery::kFirstBlueprint &&
-                seen.mId <= Pottery::kLastBlueprint && !mCaptions.count(seen.mId) && mHands.Rest(seen)) {
-                mCaptionAt = seen.mId;
-                mWait = kLookUpdates;
-                --mPanelSince;
-                return;
-            }
-        // No picture of the grid names it: a recipe not owned. The factory's chooser is tried
-        // all the same.
-        mNoPage.insert(mPlan.product);
-        mPlan.task = Task::None;
-    }
-    if (mPlan.task == Task::ReadRecipe && book.mPageOpen) {
-        ReadRecipePage();
-        mPlan.task = Task::None;
-    }
-    if (book.mPageOpen)
-        Press<Pottery>(Pottery::ID_BACK, kSettle);
-    else
-        Press<Pottery>(Pottery::ID_CLOSE, kSettle);
-    mPanelSince = 0;
-}
-
-void CampaignWalker::ReadRecipePage()
-{
-    // The page: the recipe's name at the top, its country beside the badge, and a column for
-    // each material with its picture, the count needed ("x 3") and its name under it.
-    ScreenReader screen(mGame);
-    if (!screen.Read())
-        return;
-    const std::vector<ScreenReader::Drawn> titles = screen.TextsIn(Rect(450, 80, 400, 45));
-    int product = -1;
-    for (const ScreenReader::Drawn& title : titles)
-        if (product < 0)
-            product = ProductNamed(title.mText);
-    if (product != mPlan.product) {
-        Problem("the recipe book's page shows " + (titles.empty() ? std::string("no name") : "\"" + titles.front().mText + "\"") +
-                " where the page of " + ProductName(mGame, mPlan.product) + " was opened");
-        return;
-    }
-    for (const ScreenReader::Drawn& country : screen.TextsIn(Rect(240, 100, 150, 40)))
-        if (CountryNamed(country.mText) >= 0)
-            mRecipeCountry[product] = CountryNamed(country.mText);
-    std::map<int, int> materials;
-    for (const ScreenReader::Drawn& count : screen.TextsIn(Rect(300, 440, 724, 40))) {
-        if (count.mText.rfind("x ", 0) != 0)
-            continue;
-        const int middle = count.mRect.mX + count.mRect.mWidth / 2;
-        std::string name;
-        for (const ScreenReader::Drawn& line : screen.TextsIn(Rect(middle - 130, 468, 260, 60)))
-            if (std::abs(line.mRect.mX + line.mRect.mWidth / 2 - middle) < 60)
-                name += (name.empty() ? "" : " ") + line.mText;
-        const int material = MaterialNamed(name);
-        if (material < 0) {
-            Problem("the recipe book's page of " + ProductName(mGame, product) + " names a material the walker does not know: \"" + name + "\"");
-            return;
-        }
-        materials[material] = std::atoi(count.mText.c_str() + 2);
-    }
-    mRecipes[product] = materials;
 }
 
 CampaignWalker::Plan CampaignWalker::ReadRecipe(int product)
@@ -1826,75 +1414,6 @@ CampaignWalker::Plan CampaignWalker::LookAtMap(const std::string& why)
     look.country = -1;
     look.why = "look at the world map to " + why;
     return look;
-}
-
-bool CampaignWalker::ReadMap()
-{
-    if (MapFresh())
-        return false;
-    MapNotes& notes = mMapReading;
-    if (!notes.read || notes.after != mRewards) {
-        // Which countries' buttons are enabled; the others are locked.
-        Look();
-        notes = MapNotes();
-        for (int country = 0; country < WorldMap::kCountryCount; ++country)
-            if (mHands.CanClick<WorldMap>(country))
-                notes.open.insert(country);
-        notes.read = true;
-        notes.after = mRewards;
-        mResting = -1;
-        mWait = kPace;
-        return true;
-    }
-    // The ticket to each open country: the pointer rests on its button for a look, and the box
-    // the map then shows beside it is read (the country's name, "Ticket $N"). The country the
-    // player is in costs nothing.
-    for (int country : notes.open) {
-        if (notes.tickets.count(country))
-            continue;
-        const std::string name = CountryName(mGame, country);
-        if (mResting != country) {
-            const auto button = mHands.Find(PlayerHands::NameOf<WorldMap>(), country);
-            if (!button || !mHands.Rest(*button)) {
-                Problem("the pointer cannot rest on " + name + " on the world map (" + mHands.mRefused + ")");
-                return true;
-            }
-            mResting = country;
-            mWait = kLookUpdates;
-            return true;
-        }
-        mResting = -1;
-        ScreenReader screen(mGame);
-        screen.Read();
-        const std::string ticket = screen.After("Ticket $");
-        const bool named = std::any_of(screen.Shown().begin(), screen.Shown().end(),
-                                       [&](const ScreenReader::Drawn& d) { return d.mText == name; });
-        if (ticket.empty() || !named || ticket.find_first_not_of("0123456789") != std::string::npos) {
-            Problem("with the pointer on " + name + " the world map shows no ticket for it" +
-                    (ticket.empty() ? std::string() : " (it says \"Ticket $" + ticket + "\")"));
-            return true;
-        }
-        notes.tickets[country] = std::atoi(ticket.c_str());
-        mWait = kPace;
-        return true;
-    }
-    std::vector<int> free;
-    for (auto [country, ticket] : notes.tickets)
-        if (ticket == 0)
-            free.push_back(country);
-    if (free.size() != 1) {
-        Problem("the world map shows " + std::to_string(free.size()) + " countries with a ticket of $0, so where the player is cannot be told");
-        return true;
-    }
-    if (mHere >= 0 && mHere != free.front())
-        Problem("the world map shows the player in " + CountryName(mGame, free.front()) + " after the journey to " +
-                CountryName(mGame, mHere));
-    mHere = free.front();
-    notes.open.erase(mHere);
-    notes.tickets.erase(mHere);
-    mMap[mHere] = notes;
-    mMapReading = MapNotes();
-    return false;
 }
 
 CampaignWalker::Plan CampaignWalker::Go(int country, Plan plan)
