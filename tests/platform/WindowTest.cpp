@@ -130,6 +130,23 @@ TEST_F(WindowMessages, MouseButtonsAndClickKinds)
     EXPECT_TRUE(got[0].wParam & MK_RBUTTON);
 }
 
+TEST_F(WindowMessages, APointerMovedThereRestsOverTheWindow)
+{
+    // Put over the window, the pointer stays there until it moves again; a point past the client
+    // area is over no window of ours.
+    ASSERT_TRUE(SetCursorPos(mWindow, 20, 30));
+    Drain();
+    WinPoint at{};
+    ASSERT_TRUE(GetCursorPos(at));
+    WinPoint inWindow = at;
+    ASSERT_TRUE(ScreenToClient(mWindow, inWindow));
+    EXPECT_EQ(inWindow.x, 20);
+    EXPECT_EQ(inWindow.y, 30);
+    EXPECT_EQ(WindowFromPoint(at), mWindow);
+    EXPECT_EQ(WindowFromPoint(WinPoint{at.x + 100, at.y}), 0u);
+    EXPECT_FALSE(SetCursorPos(0, 1, 1));
+}
+
 TEST_F(WindowMessages, WheelInUnitsOf120)
 {
     struct Case {
