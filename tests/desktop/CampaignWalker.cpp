@@ -22,7 +22,6 @@
 #include "game/world/GamePhase.h"
 #include "game/world/GetReward.h"
 #include "game/world/InfoPanel.h"
-#include "game/world/Inventory.h"
 #include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
 #include "game/world/PlayerInfo.h"
@@ -722,8 +721,7 @@ void CampaignWalker::Produce()
 
 bool CampaignWalker::StartMiniGame()
 {
-    // What the factory's screen shows of the line now.
-    ReadFactoryScreen();
+    // The line as the factory's screen showed it just now.
     const auto line = mLines.find(mPlan.product);
     if (line == mLines.end()) {
         Problem("the factory's screen does not show the line of " + ProductName(mGame, mPlan.product) + ": " + mPlan.why);

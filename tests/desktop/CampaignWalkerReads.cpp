@@ -3,50 +3,27 @@
 // drawn, turned into its notes.
 #include "tests/desktop/CampaignWalker.h"
 
-#include "game/minigames/MgGlaze.h"
-#include "game/minigames/MgGlazeProd.h"
-#include "game/minigames/MgGlazeSrc.h"
-#include "game/minigames/MgPuzzle.h"
-#include "game/minigames/MgUi.h"
-#include "game/minigames/MgWine.h"
-#include "game/quests/MissionFull.h"
-#include "game/quests/MissionReward.h"
 #include "game/quests/MissionTarget.h"
-#include "game/quests/TutorFrame.h"
-#include "game/shell/Award.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/MainMenu.h"
 #include "game/shell/ResourceIds.h"
-#include "game/world/BpSelect.h"
 #include "game/world/Cellar.h"
 #include "game/world/CountryMap.h"
 #include "game/world/Factory.h"
 #include "game/world/FactoryStatus.h"
 #include "game/world/GamePhase.h"
-#include "game/world/GetReward.h"
 #include "game/world/InfoPanel.h"
 #include "game/world/Inventory.h"
-#include "game/world/MessagePopup.h"
 #include "game/world/Mission.h"
 #include "game/world/PlayerInfo.h"
 #include "game/world/Pottery.h"
-#include "game/world/RecipeView.h"
 #include "game/world/Supplier.h"
 #include "game/world/WorldMap.h"
 #include "tests/desktop/CampaignWalkerShared.h"
 #include "tests/desktop/ScreenReader.h"
-#include "widgets/ButtonWidget.h"
-#include "widgets/EditWidget.h"
-#include "widgets/ScrollbarWidget.h"
-#include "platform/Window.h"
-#include "widgets/WidgetManager.h"
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
-#include <strings.h>
-#include <typeinfo>
 
 namespace xdesk {
 

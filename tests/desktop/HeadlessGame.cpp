@@ -4,6 +4,7 @@
 #include "graphics/TextWatch.h"
 #include "resources/PakInterface.h"
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/ScreenReader.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -97,18 +98,16 @@ uint64_t HeadlessGame::ShownState() const
 
 void HeadlessGame::Look()
 {
-    if (!mWatching || mWidgetManager == nullptr || mDdInterface == nullptr || mDdInterface->GetScreenImage() == nullptr)
+    if (!mWatching || mWidgetManager == nullptr)
         return;
     const uint64_t state = ShownState();
     if (state == mDrawnState && mUpdateCount - mDrawnAt < kLookGap)
         return;
+    if (!ScreenReader::DrawWhole(*this))
+        return;
     mDrawnState = state;
     mDrawnAt = mUpdateCount;
     ++mDrawings;
-    mWidgetManager->SetAllDirty();
-    mIsDrawing = true;
-    mWidgetManager->DrawScreen();
-    mIsDrawing = false;
 }
 
 void HeadlessGame::Popup(const std::string& text)

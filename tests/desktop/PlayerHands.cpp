@@ -117,13 +117,19 @@ bool PlayerHands::Click(const std::string& owner, int id)
     return Click(*control);
 }
 
-bool PlayerHands::Click(const Seen& control)
+std::optional<PlayerHands::At> PlayerHands::Aim(const Seen& control)
 {
     const std::optional<At> at = Reach(control);
-    if (!at) {
+    if (!at)
         mRefused = control.mKind + " " + std::to_string(control.mId) + " of " + control.mOwner + " is covered";
+    return at;
+}
+
+bool PlayerHands::Click(const Seen& control)
+{
+    const std::optional<At> at = Aim(control);
+    if (!at)
         return false;
-    }
     ClickAt(mSend, at->x, at->y);
     ++mClicks;
     return true;
@@ -131,11 +137,9 @@ bool PlayerHands::Click(const Seen& control)
 
 bool PlayerHands::Rest(const Seen& control)
 {
-    const std::optional<At> at = Reach(control);
-    if (!at) {
-        mRefused = control.mKind + " " + std::to_string(control.mId) + " of " + control.mOwner + " is covered";
+    const std::optional<At> at = Aim(control);
+    if (!at)
         return false;
-    }
     mSend(plat::WM_MOUSEMOVE, 0, at->x, at->y);
     return true;
 }

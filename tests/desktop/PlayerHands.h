@@ -86,6 +86,8 @@ public:
 
 private:
     bool Hits(const Seen& control, int x, int y) const;
+    // Where the pointer would land on the control; none, with the reason kept, when covered.
+    std::optional<At> Aim(const Seen& control);
 
     Quor::QuorAppBase& mApp;
     Send mSend;

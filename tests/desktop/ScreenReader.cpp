@@ -19,19 +19,25 @@ bool Within(const Quor::Rect& inner, const Quor::Rect& outer)
 
 } // namespace
 
+bool ScreenReader::DrawWhole(Quor::QuorAppBase& app)
+{
+    if (app.mWidgetManager == nullptr || app.mDdInterface == nullptr || app.mDdInterface->GetScreenImage() == nullptr)
+        return false;
+    app.mWidgetManager->SetAllDirty();
+    const bool drawing = app.mIsDrawing;
+    app.mIsDrawing = true;
+    app.mWidgetManager->DrawScreen();
+    app.mIsDrawing = drawing;
+    return true;
+}
+
 bool ScreenReader::Read()
 {
     mShown.clear();
-    if (mApp.mWidgetManager == nullptr || mApp.mDdInterface == nullptr || mApp.mDdInterface->GetScreenImage() == nullptr)
-        return false;
     Quor::DrawWatch::Set([this](const Drawn& drawn) { mShown.push_back(drawn); });
-    mApp.mWidgetManager->SetAllDirty();
-    const bool drawing = mApp.mIsDrawing;
-    mApp.mIsDrawing = true;
-    mApp.mWidgetManager->DrawScreen();
-    mApp.mIsDrawing = drawing;
+    const bool drawn = DrawWhole(mApp);
     Quor::DrawWatch::Set({});
-    return true;
+    return drawn;
 }
 
 std::vector<ScreenReader::Drawn> ScreenReader::TextsIn(const Quor::Rect& area) const

@@ -22,6 +22,9 @@ public:
 
     explicit ScreenReader(Quor::QuorAppBase& app) : mApp(app) {}
 
+    // Draws the whole screen of the application as it draws it, every widget anew; false when
+    // there is no screen to draw into.
+    static bool DrawWhole(Quor::QuorAppBase& app);
     // Draws the whole screen and keeps what it showed; false when there is no screen to draw.
     bool Read();
     // What the last reading showed, in the order it was drawn (the last on top).
