@@ -155,6 +155,9 @@ public:
     // start is named there too. The other slots are not touched.
     bool LoadPlayerProfile(int slot);
     bool AnyProfileDamaged() const;
+    // Whether the slot's save file holds no profile with a name as it stands on disk now (there
+    // is none, or it holds a free slot): a file that may be copied over without a loss.
+    bool SlotFileFree(int slot) const;
     // Whether the slot keeps files of a profile the game could not take (a file held in place,
     // or P<n>.dat.damaged beside it): the slot does not move when another profile is deleted,
     // and its backup P<n>.dat.bak, the last good save of that profile, is never written.

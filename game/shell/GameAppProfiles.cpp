@@ -120,6 +120,43 @@ std::string Listed(const std::vector<std::string>& names)
     return text;
 }
 
+// Whether a file reads as a whole profile of this game, read over a copy of `like` as a slot's
+// file is read; *named (when given) tells whether that profile has a name. When it does not,
+// errno is ENOENT only for a file that is not there.
+bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, bool* named = nullptr)
+{
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(path, &bytes, nullptr, plat::MaxFileSize(plat::FileKind::Profile)))
+        return false;
+    PlayerProfile read = like;
+    ProfileFit fit = ProfileFit::Short;
+    DecodePlayerProfile(bytes.data(), bytes.size(), read, &fit);
+    if (fit != ProfileFit::Whole || read.versionStamp != ProfileVersionStamp) {
+        errno = EINVAL;
+        return false;
+    }
+    if (named)
+        *named = !read.name.empty();
+    return true;
+}
+
+// What the slot's note says of its backup: where the last good save is, or that the backup is
+// damaged as well and what is left of the profile (the files kept of it, and the backup); nothing
+// when there is no backup.
+std::string BackupNote(int slot, const PlayerProfile& like, const std::vector<std::string>& kept)
+{
+    const std::string backup = PlayerProfilePath(slot) + ".bak";
+    if (!plat::FileExists(backup))
+        return std::string();
+    const std::string name = FileName(backup);
+    if (ReadsAsProfile(backup, like))
+        return " The last good save is " + name + ".";
+    std::vector<std::string> left = kept;
+    left.push_back(name);
+    return " The backup " + name + " cannot be read either: no good save of this profile is left, only " +
+           Listed(left) + ".";
+}
+
 // Whether the slot's profile goes to its backup too: a free slot leaves the backup of the
 // profile it held (one deleted in the Profiles popup) as it was.
 bool KeepsBackup(const PlayerProfile& profile) { return !profile.name.empty(); }
@@ -291,10 +328,12 @@ void GameApp::SetDamagedProfileAside(int slot, const std::string& reason, const 
         said += "; it is left as it is.";
         logged += "; " + error;
     }
-    if (plat::FileExists(path + ".bak")) {
-        said += " The last good save is " + FileName(path) + ".bak.";
+    const std::string backup = BackupNote(slot, profiles[size_t(slot)], {FileName(kept.empty() ? path : kept)});
+    said += backup;
+    if (backup.find("The last good save") != std::string::npos)
         logged += "; the last good save is " + path + ".bak";
-    }
+    else if (!backup.empty())
+        logged += "; the backup " + path + ".bak cannot be read either";
     if (slot < 5)
         slotDamage[slot] = said;
     LogScreenError(logged);
@@ -307,9 +346,17 @@ void GameApp::NoteKeptFiles(int slot)
     if (kept.empty())
         return;
     const std::string path = PlayerProfilePath(slot);
-    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + ".";
-    if (plat::FileExists(path + ".bak"))
-        slotDamage[slot] += " The last good save is " + FileName(path) + ".bak.";
+    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + "." +
+                       BackupNote(slot, profiles[size_t(slot)], kept);
+}
+
+bool GameApp::SlotFileFree(int slot) const
+{
+    bool named = true;
+    const PlayerProfile like = size_t(slot) < profiles.size() ? profiles[size_t(slot)] : PlayerProfile();
+    if (ReadsAsProfile(PlayerProfilePath(slot), like, &named))
+        return !named;
+    return errno == ENOENT;
 }
 
 bool GameApp::AnyProfileDamaged() const
