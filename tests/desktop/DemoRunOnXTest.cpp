@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -121,6 +122,73 @@ TEST(DemoRunOnX, AFullScreenRecordingPlaysBackToItsEndAndACutOneSaysSo)
         EXPECT_FALSE(AnyProfile(dir.File("cut-replay")));
     }
     EXPECT_EQ(quortest::ReadFile(demo), whole);
+}
+
+// A recording ended by the end of the session (SIGTERM as the desktop ends it, SIGINT as Ctrl+C in
+// its terminal: it saves and ends with status 0) is whole: played back, it ends at the recorded
+// update without a word. The same recording cut inside its stream and given an end far beyond
+// its records says that it ended early, and the program ends; it never sits there silent.
+TEST(DemoRunOnX, ARecordingEndedByTheSessionIsWholeAndACutOneNeverHangs)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    quortest::TempDir dir;
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string tag = std::to_string(signal);
+        const std::string home = dir.File("run" + tag);
+        const std::string demo = dir.File("ended" + tag + ".dmo");
+        fs::create_directories(home);
+        long recordedUpdates = -1;
+        {
+            GameOnX game(GAME_TOOL, GameFolder(), home, {}, {"-record", "-demofile=" + demo});
+            ASSERT_TRUE(game.Up());
+            // The first start's name page: the player types a name, and the session ends.
+            Quor::WidgetWatch::Seen c;
+            ASSERT_TRUE(game.Find("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, c, 300s, "EditWidget"))
+                << game.ErrorOutput();
+            game.Type("Ada");
+            ASSERT_TRUE(game.Holds("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, "Ada"));
+            game.Signal(signal);
+            EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
+            recordedUpdates = LastUpdateCount(home + "/game-log.txt");
+        }
+        ASSERT_GT(recordedUpdates, 0);
+        const std::vector<uint8_t> whole = quortest::ReadFile(demo);
+        {
+            fs::create_directories(dir.File("replay" + tag));
+            GameOnX game(GAME_TOOL, GameFolder(), dir.File("replay" + tag), {}, {"-play", "-demofile=" + demo});
+            ASSERT_TRUE(game.Up());
+            EXPECT_EQ(game.WaitForExit(600s), 0) << game.ErrorOutput();
+            const std::string said = game.ErrorOutput();
+            EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+            EXPECT_EQ(said.find("ended early"), std::string::npos) << said;
+            EXPECT_EQ(LastUpdateCount(dir.File("replay" + tag) + "/game-log.txt"), recordedUpdates) << said;
+        }
+        if (signal != SIGTERM)
+            continue;
+        // Cut before what the end of the run wrote (its last 16 bytes: the settings, the name
+        // typed), its end set far beyond its records. The end follows the magic, the version,
+        // the seed, the product's name with its length and the marker block with its.
+        ASSERT_GT(whole.size(), 20u);
+        const size_t nameLength = size_t(whole[12]) | size_t(whole[13]) << 8;
+        const size_t blockAt = 14 + nameLength;
+        const size_t endAt = blockAt + 4 + (size_t(whole[blockAt]) | size_t(whole[blockAt + 1]) << 8);
+        ASSERT_LT(endAt + 4 + 64, whole.size());
+        std::vector<uint8_t> cut(whole.begin(), whole.end() - 16);
+        cut[endAt] = 0x00, cut[endAt + 1] = 0xF0, cut[endAt + 2] = 0xFF, cut[endAt + 3] = 0x7F;
+        const std::string cutDemo = dir.File("cut.dmo");
+        quortest::WriteFile(cutDemo, cut);
+        fs::create_directories(dir.File("cut-replay"));
+        GameOnX game(GAME_TOOL, GameFolder(), dir.File("cut-replay"), {}, {"-play", "-demofile=" + cutDemo});
+        ASSERT_TRUE(game.Up());
+        const std::string& display = game.Display();
+        ASSERT_TRUE(Eventually([&] { return !XRun(display, "xdotool search --onlyvisible --name '^Demo$'").empty(); },
+                               300s))
+            << game.ErrorOutput();
+        game.Key("Return");
+        EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
+        EXPECT_EQ(quortest::ReadFile(cutDemo), cut);
+    }
 }
 
 #endif
