@@ -379,8 +379,9 @@ void QuorAppBase::ProcessDemo()
         // A whole recording ends the run by its own records: the end of the run reads what the
         // recorded one wrote on its way out (its settings, its saves), and a run ended by the
         // window or the session holds a record of that. Records that run out while the run
-        // goes on were cut, and the player is told at once, whatever end the file gives.
-        if (DemoPlayedOut() && (mDemoLoadingComplete || mUpdateCount > mDemoLength) && !mDemoEndedEarly) {
+        // goes on were cut, and the player is told at once, whatever end the file gives (a
+        // stream that ends before the loading it recorded is damaged: below).
+        if (DemoPlayedOut() && !(mLoadingThreadCompleted && !mDemoLoadingComplete) && !mDemoEndedEarly) {
             mDemoEndedEarly = true;
             LogScreenError(StrFormat("The demo file %s ended early: its records end at update %d, before the "
                                      "recorded run ended (update %d)",
