@@ -2,7 +2,8 @@
 // it (a name typed, the main menu, the quit question), played back on the same display on fresh
 // folders: the playback reads the recording to its end without a word of damage and ends at the
 // update the recording ended at. The same demo cut inside its stream tells the player that it ended early
-// and that nothing of the play from there is saved, and ends; neither playback writes a profile.
+// and that nothing of the play from there is saved, and ends, whatever end its header gives; no
+// playback writes a profile.
 #include "game/shell/PopupAccount.h"
 #include "game/shell/PopupQuit.h"
 #include "tests/desktop/GameOnX.h"
@@ -121,14 +122,36 @@ TEST(DemoRunOnX, AFullScreenRecordingPlaysBackToItsEndAndACutOneSaysSo)
         EXPECT_EQ(game->ErrorOutput().find("damaged"), std::string::npos) << game->ErrorOutput();
         EXPECT_FALSE(AnyProfile(dir.File("cut-replay")));
     }
+
+    // The same cut with its end set far beyond its records, as a damaged header gives it: the
+    // playback says so when the records run out, and never sits there silent waiting for that
+    // end. The end follows the magic, the version, the seed, the product's name with its length
+    // and the marker block with its.
+    {
+        std::vector<uint8_t> far(whole.begin(), whole.begin() + long(whole.size() * 2 / 3));
+        const size_t nameLength = size_t(far[12]) | size_t(far[13]) << 8;
+        const size_t blockAt = 14 + nameLength;
+        const size_t endAt = blockAt + 4 + (size_t(far[blockAt]) | size_t(far[blockAt + 1]) << 8);
+        ASSERT_LT(endAt + 4, far.size());
+        far[endAt] = 0x00, far[endAt + 1] = 0xF0, far[endAt + 2] = 0xFF, far[endAt + 3] = 0x7F;
+        quortest::WriteFile(cut, far);
+        auto game = play(cut, "far-replay");
+        ASSERT_TRUE(game->Up());
+        const std::string& display = game->Display();
+        ASSERT_TRUE(Eventually([&] { return !XRun(display, "xdotool search --onlyvisible --name '^Demo$'").empty(); },
+                               300s))
+            << game->ErrorOutput();
+        game->Key("Return");
+        EXPECT_EQ(game->WaitForExit(), 0) << game->ErrorOutput();
+        EXPECT_FALSE(AnyProfile(dir.File("far-replay")));
+    }
     EXPECT_EQ(quortest::ReadFile(demo), whole);
 }
 
 // A recording ended by the end of the session (SIGTERM as the desktop ends it, SIGINT as Ctrl+C in
 // its terminal: it saves and ends with status 0) is whole: played back, it ends at the recorded
-// update without a word. The same recording cut inside its stream and given an end far beyond
-// its records says that it ended early, and the program ends; it never sits there silent.
-TEST(DemoRunOnX, ARecordingEndedByTheSessionIsWholeAndACutOneNeverHangs)
+// update without a word.
+TEST(DemoRunOnX, ARecordingEndedByTheSessionIsWhole)
 {
     SKIP_WITHOUT_X_TOOLS();
     quortest::TempDir dir;
@@ -153,7 +176,6 @@ TEST(DemoRunOnX, ARecordingEndedByTheSessionIsWholeAndACutOneNeverHangs)
             recordedUpdates = LastUpdateCount(home + "/game-log.txt");
         }
         ASSERT_GT(recordedUpdates, 0);
-        const std::vector<uint8_t> whole = quortest::ReadFile(demo);
         {
             fs::create_directories(dir.File("replay" + tag));
             GameOnX game(GAME_TOOL, GameFolder(), dir.File("replay" + tag), {}, {"-play", "-demofile=" + demo});
@@ -164,30 +186,6 @@ TEST(DemoRunOnX, ARecordingEndedByTheSessionIsWholeAndACutOneNeverHangs)
             EXPECT_EQ(said.find("ended early"), std::string::npos) << said;
             EXPECT_EQ(LastUpdateCount(dir.File("replay" + tag) + "/game-log.txt"), recordedUpdates) << said;
         }
-        if (signal != SIGTERM)
-            continue;
-        // Cut before what the end of the run wrote (its last 16 bytes: the settings, the name
-        // typed), its end set far beyond its records. The end follows the magic, the version,
-        // the seed, the product's name with its length and the marker block with its.
-        ASSERT_GT(whole.size(), 20u);
-        const size_t nameLength = size_t(whole[12]) | size_t(whole[13]) << 8;
-        const size_t blockAt = 14 + nameLength;
-        const size_t endAt = blockAt + 4 + (size_t(whole[blockAt]) | size_t(whole[blockAt + 1]) << 8);
-        ASSERT_LT(endAt + 4 + 64, whole.size());
-        std::vector<uint8_t> cut(whole.begin(), whole.end() - 16);
-        cut[endAt] = 0x00, cut[endAt + 1] = 0xF0, cut[endAt + 2] = 0xFF, cut[endAt + 3] = 0x7F;
-        const std::string cutDemo = dir.File("cut.dmo");
-        quortest::WriteFile(cutDemo, cut);
-        fs::create_directories(dir.File("cut-replay"));
-        GameOnX game(GAME_TOOL, GameFolder(), dir.File("cut-replay"), {}, {"-play", "-demofile=" + cutDemo});
-        ASSERT_TRUE(game.Up());
-        const std::string& display = game.Display();
-        ASSERT_TRUE(Eventually([&] { return !XRun(display, "xdotool search --onlyvisible --name '^Demo$'").empty(); },
-                               300s))
-            << game.ErrorOutput();
-        game.Key("Return");
-        EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
-        EXPECT_EQ(quortest::ReadFile(cutDemo), cut);
     }
 }
 
