@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/Sys.h"
 #include "platform/Window.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/Slider.h"
