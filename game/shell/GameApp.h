@@ -147,6 +147,9 @@ public:
     void NoteStoredTutorialStep(int slot);
     // The error log line and the message box of a failed profile save.
     void ReportProfileSaveFailure(const std::string& error);
+    // The same for backups (P<n>.dat.bak) that could not be written, the profiles being saved:
+    // logged, and one box for them all.
+    void ReportProfileBackupFailure(const std::vector<std::string>& errors);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no file or none that can be trusted. A
     // file that cannot be read, is too large, cut short, longer than its contents or of another

@@ -170,6 +170,20 @@ void GameApp::ReportProfileSaveFailure(const std::string& error)
            plat::MB_OK | plat::MB_ICONERROR);
 }
 
+void GameApp::ReportProfileBackupFailure(const std::vector<std::string>& errors)
+{
+    if (errors.empty())
+        return;
+    std::string listed;
+    for (const std::string& error : errors) {
+        LogScreenError("The profile backup failed: " + error);
+        listed += "\n" + error;
+    }
+    MsgBox("The profile is saved, but its backup (the last good save) could not be written; the backup keeps "
+           "an earlier save." + listed,
+           "Error", plat::MB_OK | plat::MB_ICONWARNING);
+}
+
 bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
 {
     if (slot < 0 || size_t(slot) >= profiles.size())
@@ -193,7 +207,7 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
     NoteStoredTutorialStep(slot);
     if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
         !plat::WriteWholeFile(path + ".bak", bytes.data(), bytes.size(), &error, syncFolder))
-        LogScreenError("The profile backup failed: " + error);
+        ReportProfileBackupFailure({error});
     return true;
 }
 
@@ -247,6 +261,7 @@ bool GameApp::SaveFivePlayerProfiles()
     plat::FileBatch batch;
     std::vector<std::string> errors;
     plat::FileBatch backups;
+    std::vector<std::string> backupErrors;
     for (int slot = 0; slot < count; ++slot) {
         if (IsHeldSlotFile(slot)) {
             all = false;
@@ -258,18 +273,16 @@ bool GameApp::SaveFivePlayerProfiles()
             errors.push_back(error);
         else if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
                  !backups.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error))
-            LogScreenError("The profile backup failed: " + error);
+            backupErrors.push_back(error);
     }
     batch.Finish(&errors);
     if (errors.empty()) {
         for (int slot = 0; slot < count; ++slot)
             NoteStoredTutorialStep(slot);
         // The backups follow once the files are safe: each holds the newest good save.
-        std::vector<std::string> backupErrors;
         backups.Finish(&backupErrors);
-        for (const std::string& error : backupErrors)
-            LogScreenError("The profile backup failed: " + error);
     }
+    ReportProfileBackupFailure(backupErrors);
     for (const std::string& error : errors)
         ReportProfileSaveFailure(error);
     return all && errors.empty();

@@ -577,6 +577,12 @@ void GameOnX::End()
         kill(mPid, SIGTERM);
 }
 
+void GameOnX::Signal(int signal)
+{
+    if (mPid > 0)
+        kill(mPid, signal);
+}
+
 bool GameOnX::CloseWindow()
 {
 #ifdef CLOSE_WINDOW_TOOL

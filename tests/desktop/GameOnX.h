@@ -206,6 +206,9 @@ public:
 
     // Asks the program to end, as the end of the desktop session does (SIGTERM).
     void End();
+    // Sends the program a signal: SIGINT as Ctrl+C in the terminal that started it, SIGHUP as
+    // that terminal closing.
+    void Signal(int signal);
     // Asks the game's window to close, as a window manager's close button does; false when no
     // window of the game took the request.
     bool CloseWindow();
