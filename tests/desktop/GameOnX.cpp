@@ -773,6 +773,9 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
         return false;
     // More than a stray glyph's pixels: the page's words changed, or the page went.
     constexpr int kTurned = 200;
+    // A page that has not turned in the time a screen takes to count as settled did not hear the
+    // click, and is clicked again; a program slowed by a loaded machine may take seconds to draw
+    // the turn of a page that heard it, and a click after a shorter wait turned the next page too.
     return PressUntil(owner, id, [&] {
         return Eventually([&] {
             const std::vector<uint32_t> now = Desktop();
@@ -789,7 +792,7 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
                         }
                 }
             return differ > kTurned;
-        }, 1s);
+        }, kSettled);
     });
 }
 
