@@ -527,6 +527,28 @@ TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
     double tallest = 0;
     faults = RowFaults(Scene{japanGround, places->at(2), *pieces}, cyclist, 6, &tallest);
     EXPECT_TRUE(Mentions(faults, "GC2_BIC: shows over the roof of the Mission House")) << ::testing::PrintToString(faults);
+    // Rows as they once stood: Germany's villager walking up a house's wall, India's dust over the
+    // palace and the palms, the USA's searchlight rising from under the Cellar's sign.
+    struct Before {
+        int country, row;
+        std::string tracks;
+        double y;
+        std::vector<std::string> said;
+    };
+    const Before before[] = {
+        {1, 13, "x 0:388 10:453 18:456 23:456; y 0:277 10:259 18:231 23:231; alpha 0:255 16:255 18:0 23:0", 0,
+         {"FX_C_PPL2: stands on the view's building at 447,254"}},
+        {3, 10, "x 0:-328 8:1024 10:1024; alpha 0:0 0.5:128 10:128", 41,
+         {"FX_C_CLOUD: hazes over the view's tree at -20,173", "FX_C_CLOUD: hazes over the view's building at 542,68"}},
+        {7, 7, "", 235, {"GC7_LIGHT: shines from no roof, its foot at 126,535"}},
+    };
+    for (const Before& b : before) {
+        CountryScene::Row row = CountryScene::ScriptOf(b.country)->rows[b.row];
+        if (!b.tracks.empty()) row.tracks = b.tracks.c_str();
+        if (b.y != 0) row.y = b.y;
+        faults = RowFaults(Scene{mkcontent::GroundOf(b.country), places->at(b.country), *pieces}, row, b.row + 1, &tallest);
+        for (const std::string& words : b.said) EXPECT_TRUE(Mentions(faults, words)) << words << ::testing::PrintToString(faults);
+    }
     // France's poppies drawn as tall as its cars.
     std::map<std::string, Piece> tall = *pieces;
     Piece& poppy = tall.at("GC4_FLOWER2");
