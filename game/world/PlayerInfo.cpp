@@ -8,7 +8,6 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
 #include "game/world/InfoPanel.h"
-#include "game/world/Mission.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "widgets/ButtonWidget.h"
@@ -142,10 +141,7 @@ std::string PlayerInfo::HelpText(bool* isStep) const
             *isStep = true;
         if (quest == quests.end() || row.targetIndex < 0 || row.targetIndex >= int(quest->second.Target.size()))
             return "";
-        // A production step says, besides what earns its stars, which of its parts is met.
-        const QuestEntry& target = quest->second.Target[size_t(row.targetIndex)];
-        const std::string parts = Mission::ProductionParts(target, *mOwner->mProfile);
-        return parts.empty() ? target.Des : target.Des + "\n" + parts;
+        return quest->second.Target[size_t(row.targetIndex)].Des;
     }
     const PlayerProfile& profile = *mOwner->mProfile;
     if (profile.tutorialStep == kSilentHintStep)

@@ -12,6 +12,7 @@
 #include "game/world/InfoPanel.h"
 #include "game/world/Inventory.h"
 #include "game/world/MessagePopup.h"
+#include "game/world/Mission.h"
 #include "game/world/Note.h"
 #include "game/world/PlayerInfo.h"
 #include "game/quests/MissionTarget.h"
@@ -801,7 +802,8 @@ TEST_F(HudTest, TheHelpHintNamesTheFirstOpenStepOrGreets)
     EXPECT_EQ(hint(baseline), "");
 
     // A production step asks up to four things: the factory on the recipe, the rate and the
-    // stars of each kind. The hint says, after what earns the stars, which of them is met.
+    // stars of each kind. The quest's details say under its line which of them is met (the hint
+    // box has no room left beside what earns the stars).
     QuestRecord& production = app->questTable[9];
     production.Id = 9;
     production.Target = {QuestEntry(5, "talk", "AB"), QuestEntry(4, "Produce. Shape stars: 2 give one.", "BA")};
@@ -821,13 +823,9 @@ TEST_F(HudTest, TheHelpHintNamesTheFirstOpenStepOrGreets)
         Profile().factories[0].productId = c.product;
         Profile().production[0].rate = c.rate;
         Profile().production[0].rating1 = c.shape;
-        EXPECT_EQ(hint(baseline), std::string("Produce. Shape stars: 2 give one. ") + c.says);
+        EXPECT_EQ(Mission::ProductionParts(production.Target[1], Profile()), c.says);
     }
-    // Every part met: the step is ticked and the hint has no step to name.
-    Profile().factories[0].productId = 2;
-    Profile().quests[9].targets[1] = true;
-    hud->RebuildQuestList();
-    EXPECT_EQ(hint(baseline).find("So far"), std::string::npos);
+    EXPECT_EQ(Mission::ProductionParts(production.Target[0], Profile()), "");  // no production step
     app->questTable.erase(9);
     Profile().quests.erase(9);
 }
