@@ -23,6 +23,7 @@
 #include "game/world/GetReward.h"
 #include "game/world/Supplier.h"
 #include "game/world/TradePanel.h"
+#include "game/world/WorldMap.h"
 #include "platform/Window.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
@@ -354,6 +355,22 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
         if (mini != nullptr && !mini->mFinished) {
             auto* machine = dynamic_cast<MgWine*>(mini);
             auto* glaze = dynamic_cast<MgGlaze*>(mini);
+            if (mIdleLessons && glaze != nullptr) {
+                // A covered bowl whose glaze the recipe does not need: each costs a chance.
+                if (glaze->mStarted && glaze->mBlocker->mParent == nullptr)
+                    for (const auto& [slot, box] : glaze->mBoxes)
+                        if (box != nullptr && box->mReady && !box->mOpen && !box->mUsed &&
+                            std::find(glaze->mRequired.begin(), glaze->mRequired.end(), box->mGlaze) == glaze->mRequired.end()) {
+                            t.widget = box;
+                            break;
+                        }
+                t.what = "a move";
+                return t;
+            }
+            if (mIdleLessons && machine == nullptr) {
+                t.what = "a move";  // none comes: the clock runs out
+                return t;
+            }
             t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
             // Every bowl covered and no glaze seen long enough to be known: the lesson is a guess.
             if (glaze != nullptr && t.widget == nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates && glaze->mStarted &&
@@ -529,6 +546,16 @@ bool TutorialWalker::Act()
         Click(supplier->mMessageOk);
         return true;
     }
+    // A ticket refused by the travel office leaves the tutorial waiting for a place abroad that
+    // is never reached.
+    if (auto* map = dynamic_cast<WorldMap*>(phase->mPanels[PANEL_WORLD_MAP]); map != nullptr && map->mHintShown) {
+        Note("at step " + std::to_string(step) + " the travel office refused the ticket with $" +
+             std::to_string(mGame.GetCurrentProfile().money) + ": " + map->mHintText);
+        mDone = true;
+        return false;
+    }
+    if (mSpendAll && !mSpent && step == Supplier::kTicketKeptStep && SpendAll(*phase))
+        return true;
     // A mini-game's bonus is taken before anything else: the tutorial goes on only once it is.
     if (GetReward* bonus = BonusPopup(*phase); bonus != nullptr && Usable(bonus->mOkButton)) {
         Click(bonus->mOkButton);
@@ -582,6 +609,29 @@ bool TutorialWalker::Act()
         mSend(plat::WM_CHAR, uint32_t(t.type), 0, 0);
         mTyped = true;
     }
+    return true;
+}
+
+bool TutorialWalker::SpendAll(GamePhase& phase)
+{
+    // Bone Ash, the second offer: as many as the money pays for at the price shown.
+    auto* supplier = dynamic_cast<Supplier*>(phase.mPanels[PANEL_SUPPLIER]);
+    if (supplier == nullptr || supplier->mSlots.size() < 2)
+        return false;
+    const TradePanel::TradeSlot& slot = supplier->mSlots[1];
+    if (!slot.active || slot.unitPrice <= 0 || !Usable(slot.field) || !Usable(slot.add) || !Click(slot.field))
+        return false;
+    const int amount = mGame.GetCurrentProfile().money / slot.unitPrice;
+    Key(kKeyEnd);
+    for (int i = 0; i < 4; ++i)
+        Key(kKeyBackspace);
+    for (char digit : std::to_string(amount))
+        mSend(plat::WM_CHAR, uint32_t(digit), 0, 0);
+    ClickOn(mSend, slot.add);
+    mLastAct = mGame.mUpdateCount;
+    mSpent = true;
+    mMistakes.push_back(std::to_string(Supplier::kTicketKeptStep) + " orders all the money pays for (" +
+                        std::to_string(amount) + ") and clicks its +");
     return true;
 }
 

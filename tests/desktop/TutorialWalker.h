@@ -62,6 +62,13 @@ public:
     // walk is over: the tutorial ended, or a step did not pass.
     bool Act();
 
+    // At the step that lets the player buy as much Bone Ash as they like, the walker first orders
+    // all its money pays for, as a player who forgets the train ticket, then does as asked.
+    bool mSpendAll = false;
+    // In the shaping lesson's free play the walker moves nothing and lets the clock run out; in
+    // the glazing lesson's it opens only bowls of glazes the recipe does not need: no star, no
+    // bonus.
+    bool mIdleLessons = false;
     // In the Production Machine's lesson, once its free play begins, the walker plays for the worst
     // result a player can reach: it puts out of order the rows that come in order and sorts none.
     bool mWorstMachine = false;
@@ -124,6 +131,8 @@ private:
     // Adds a problem once.
     void Note(const std::string& problem);
     void Key(uint32_t key);
+    // Orders all the Bone Ash the money pays for; false when the supplier's field is not there.
+    bool SpendAll(Quor::GamePhase& phase);
     // Makes one mistake of the step; false when none fits.
     bool Mistake(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     // What a step that just passed asked for, checked on the screen it leaves.
@@ -148,6 +157,7 @@ private:
     bool mTyped = false;  // the step's character went in (steps that type, then click)
     bool mDone = false;
     bool mExplore = false;
+    bool mSpent = false;  // the order of all the money was sent
     std::mt19937 mRandom;
     int mMistakesDue = 0;     // mistakes still to make at this step
     int mMistakesMade = 0;    // mistakes made at this step
