@@ -2,6 +2,8 @@
 
 #include "tests/support/MiniGameMoves.h"
 
+#include "tests/desktop/CampaignWalkerShared.h"
+
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
@@ -45,8 +47,11 @@ using namespace Quor;
 
 namespace {
 
-// Updates between two messages, and looks a control must stand still before it is used.
+// Updates between two messages, and looks a control must stand still before it is used. In a
+// lesson the player keeps the campaign walker's pace: a click at most every half second, nothing
+// in a round's first second, a piece clicked only once it has been looked at for a quarter second.
 constexpr int kPace = 6;
+constexpr int kLessonPace = walker::kMovePace + 1;
 constexpr int kStill = 10;
 // Updates a new step is given to come in (its fade, a screen sliding) before anything is used.
 constexpr int kSettle = 30;
@@ -482,7 +487,8 @@ bool TutorialWalker::Act()
         return true;
     }
     // The bowls of Glaze Selection are looked at while they show their glazes.
-    if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host != nullptr) {
+    auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
+    if (host != nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
             mBowls.Watch(*glaze, [this](const Widget* w) { return Usable(w); });
         else
@@ -490,6 +496,15 @@ bool TutorialWalker::Act()
     } else {
         mBowls.Forget();
     }
+    // A lesson's round begins when its game first runs.
+    MgSkeleton* lesson = host != nullptr ? host->mGame : nullptr;
+    if (lesson != mRoundGame) {
+        mRoundGame = lesson;
+        mRoundFrom = -1;
+        mEyed = nullptr;
+    }
+    if (lesson != nullptr && lesson->mStarted && mRoundFrom < 0)
+        mRoundFrom = now;
     const int step = frame->mStepId;
     if (auto shown = frame->mSteps.find(step); shown != frame->mSteps.end())
         mLastPage = shown->second.Des;
@@ -526,6 +541,17 @@ bool TutorialWalker::Act()
     }
     if (frame->mSteps.count(step) == 0)
         return true;
+    // In a lesson's round the piece or bowl to click next is looked at at every update, whatever
+    // the hands are doing.
+    if (lesson != nullptr && lesson->mStarted && !lesson->mFinished) {
+        const Target next = Find(*phase, *frame, step);
+        if (mDone)
+            return false;
+        if (next.widget != mEyed) {
+            mEyed = next.widget;
+            mEyedFrom = now;
+        }
+    }
     RecordBanners(*phase, *frame, step);
     if (now - mSince > mPatience) {
         const Target t = Find(*phase, *frame, step);
@@ -535,7 +561,7 @@ bool TutorialWalker::Act()
         mDone = true;
         return false;
     }
-    if (now < mSince + kSettle || now < mLastAct + kPace)
+    if (now < mSince + kSettle || now < mLastAct + (lesson != nullptr ? kLessonPace : kPace))
         return true;
     if (mCovers.empty() || mCovers.back().step != step)
         RecordCover(*phase, *frame, step);
@@ -587,6 +613,14 @@ bool TutorialWalker::Act()
     mLastRect = where;
     const bool playing = t.what == "a move";
     if (!playing && mStillFor < kStill)
+        return true;
+    // A piece or bowl of a lesson's game: its round's first second gone, and looked at first.
+    const bool piece = playing || t.what.rfind("piece", 0) == 0 || t.what == "covered bowl";
+    if (piece && t.widget != mEyed) {
+        mEyed = t.widget;
+        mEyedFrom = now;
+    }
+    if (piece && (mRoundFrom < 0 || now < mRoundFrom + walker::kFirstSecond || now < mEyedFrom + walker::kLookUpdates))
         return true;
     if (!playing && (mSteps.empty() || mSteps.back().step != step) &&
         !Check(step, frame->OpenRect(frame->mSteps.at(step)), t)) {

@@ -25,6 +25,7 @@
 
 namespace Quor {
 class GameApp;
+class MgSkeleton;
 class MgWine;
 class GamePhase;
 class Image;
@@ -150,6 +151,10 @@ private:
     int mStep = -1000;    // the step being walked
     int mSince = 0;       // the update it came
     int mLastAct = 0;     // the update of the last message sent
+    const Quor::MgSkeleton* mRoundGame = nullptr;  // the lesson's game on the screen
+    int mRoundFrom = -1;  // the update it began to run; -1 before
+    const Quor::Widget* mEyed = nullptr;  // the piece or bowl to click next, looked at
+    int mEyedFrom = 0;    // since this update
     Quor::Rect mLastRect; // where the control lay at the last look
     int mStillFor = 0;    // looks it has stood there
     int mPairFirst = -1;  // a mini-game piece picked, to be swapped at the next step
