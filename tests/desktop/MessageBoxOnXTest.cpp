@@ -221,6 +221,10 @@ TEST_F(MessageBoxOnX, NoBoxWaitsOnceTheProgramIsAskedToEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.time)) + " " + std::to_string(c.signal));
+        // The child starts its log anew, but only once it runs: the lines of the case before are
+        // cleared here, or a wait could read them as this child's.
+        if (std::FILE* clear = std::fopen(log.c_str(), "w"))
+            std::fclose(clear);
         const pid_t child = StartBoxAt(display, log, c.time);
         ASSERT_GT(child, 0);
         Reaper reaper{child};
