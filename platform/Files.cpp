@@ -404,13 +404,21 @@ std::string Failure(const std::string& what, int err)
 
 // The file a path names for writing: the path itself, or the file its symbolic links lead to
 // (a relative link read from the link's own folder), so that the replacement lands there and the
-// links stay. False with errno ELOOP after 40 links, as the system's own lookup gives up.
+// links stay. A link that leads to anything but a plain file (a device, a pipe, a folder) is
+// replaced itself, as a plain path is: the thing it leads to is never renamed over. False with
+// errno ELOOP after 40 links, as the system's own lookup gives up.
 bool FollowLinks(std::string* target)
 {
+    const std::string path = *target;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (lstat(target->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (lstat(target->c_str(), &st) != 0)
             return true;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                *target = path;
+            return true;
+        }
         std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = readlink(target->c_str(), link.data(), link.size());
         if (n < 0)

@@ -222,6 +222,30 @@ TEST(Files, WholeFileReplaceWritesThroughLinks)
     EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
     EXPECT_EQ(fs::read_symlink(loop).string(), "loop2.dat");
     EXPECT_EQ(entries(tmp.File("save")), 2);
+
+    // A link to what is no plain file (here a pipe; a device such as /dev/zero alike) is replaced
+    // itself: what it leads to is never renamed over.
+    const std::string pipe = tmp.File("elsewhere/pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string toPipe = tmp.File("save/pipe.dat");
+    fs::create_symlink(pipe, toPipe);
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "one write");
+        if (!fs::is_symlink(toPipe)) {
+            fs::remove(toPipe);
+            fs::create_symlink(pipe, toPipe);
+        }
+        if (batch) {
+            plat::FileBatch files;
+            ASSERT_TRUE(files.Add(toPipe, "new bytes", 9, &error)) << error;
+            ASSERT_TRUE(files.Finish());
+        } else {
+            ASSERT_TRUE(plat::WriteWholeFile(toPipe, "new bytes", 9, &error)) << error;
+        }
+        EXPECT_FALSE(fs::is_symlink(toPipe));
+        EXPECT_EQ(text(toPipe), "new bytes");
+        EXPECT_TRUE(fs::is_fifo(pipe));
+    }
 }
 
 // Only a regular file of a sane size is read: the others are refused at once, say why, and are
