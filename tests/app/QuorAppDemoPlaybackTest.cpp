@@ -663,22 +663,7 @@ TEST(DemoFile, FailedWriteIsReported)
     app.mRecordingDemo = false;
 }
 
-namespace {
-
-// Keeps the boxes and the error log instead of showing them.
-class DamagedDemoApp : public TestApp {
-public:
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mLog;
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        mBoxes.push_back(caption + ": " + text);
-        return plat::IDOK;
-    }
-    void LogScreenError(const std::string& text) override { mLog.push_back(text); }
-};
-
-} // namespace
+using DamagedDemoApp = quortest::Telling<TestApp>;
 
 // A stream that is not what was recorded ends the playback at once with a message (playback is
 // abandoned: nothing more is taken from it): a record of a kind no recorder writes, input where
@@ -767,18 +752,7 @@ TEST(DemoPlayback, RandomStreamsEndSoon)
 
 namespace {
 
-// A scripted run that keeps its boxes and error log instead of showing them.
-class TellingScriptApp : public ScriptApp {
-public:
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mLog;
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        mBoxes.push_back(caption + ": " + text);
-        return plat::IDOK;
-    }
-    void LogScreenError(const std::string& text) override { mLog.push_back(text); }
-};
+using TellingScriptApp = quortest::Telling<ScriptApp>;
 
 // A run of mouse moves over 150 updates, recorded and ended at update 400 by `end` (the close of
 // the window, or the end of the session as the signals bring it).

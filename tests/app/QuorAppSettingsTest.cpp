@@ -174,22 +174,7 @@ TEST(Settings, FailedWriteIsReportedAndRecordedAsFailed)
     EXPECT_EQ(app.mDemoBuffer.ReadNumBits(1, false), 0);
 }
 
-namespace {
-
-// Keeps its boxes and error log lines.
-class TellingApp : public TestApp {
-public:
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mLog;
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        mBoxes.push_back(caption + ": " + text);
-        return plat::IDOK;
-    }
-    void LogScreenError(const std::string& text) override { mLog.push_back(text); }
-};
-
-} // namespace
+using TellingApp = quortest::Telling<TestApp>;
 
 // The settings folder cannot take the run's settings (a file stands in its place): each value
 // lost is a line in the error log with the reason, and the player is told once in the run, not

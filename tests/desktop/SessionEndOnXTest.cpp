@@ -22,11 +22,6 @@ namespace sessionend {
 namespace fs = std::filesystem;
 using namespace xdesk;
 
-bool BoxStands(const std::string& display, const std::string& title)
-{
-    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
-}
-
 } // namespace sessionend
 
 using namespace sessionend;
@@ -73,7 +68,7 @@ TEST(SessionEndOnX, SettingsThatCannotBeSavedAreToldOnce)
     GameOnX game(GAME_TOOL, GameFolder(), home);
     ASSERT_TRUE(game.Up());
     const std::string& display = game.Display();
-    ASSERT_TRUE(Eventually([&] { return BoxStands(display, "Error"); }, 300s)) << game.ErrorOutput();
+    ASSERT_TRUE(Eventually([&] { return WindowShows(display, "Error"); }, 300s)) << game.ErrorOutput();
     // Kept to be looked at, beside the other runs' screens.
     int w = 0, h = 0;
     const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
@@ -81,7 +76,7 @@ TEST(SessionEndOnX, SettingsThatCannotBeSavedAreToldOnce)
     fs::create_directories(shots);
     quortest::WritePng((shots / "settings-not-saved.png").string(), px, w, h);
     game.Key("Return");
-    EXPECT_TRUE(Eventually([&] { return !BoxStands(display, "Error"); }));
+    EXPECT_TRUE(Eventually([&] { return !WindowShows(display, "Error"); }));
     Quor::WidgetWatch::Seen name;
     ASSERT_TRUE(game.Find("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, name, 300s, "EditWidget"))
         << game.ErrorOutput();

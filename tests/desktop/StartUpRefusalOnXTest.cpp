@@ -24,11 +24,6 @@ namespace refusal {
 namespace fs = std::filesystem;
 using namespace xdesk;
 
-bool WindowShows(const std::string& display, const std::string& title)
-{
-    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
-}
-
 // The screen kept as a PNG to be read and looked at.
 void ScreenTo(const std::string& display, const std::string& png)
 {
