@@ -165,10 +165,12 @@ TEST(DemoRunOnX, ARecordingEndedByTheSessionIsWhole)
         {
             GameOnX game(GAME_TOOL, GameFolder(), home, {}, {"-record", "-demofile=" + demo});
             ASSERT_TRUE(game.Up());
-            // The first start's name page: the player types a name, and the session ends.
+            // The first start's name page: once it stands still the player types a name, and the
+            // session ends.
             Quor::WidgetWatch::Seen c;
             ASSERT_TRUE(game.Find("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, c, 300s, "EditWidget"))
                 << game.ErrorOutput();
+            ASSERT_TRUE(game.Settle());
             game.Type("Ada");
             ASSERT_TRUE(game.Holds("PopupAccount", Quor::PopupAccount::ID_NAME_FIELD, "Ada"));
             game.Signal(signal);
