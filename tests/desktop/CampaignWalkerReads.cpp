@@ -178,6 +178,9 @@ void CampaignWalker::ReadTab(const ScreenReader& screen)
     mTabTitle.clear();
     mTabStep.clear();
     for (const ScreenReader::Drawn& text : screen.TextsIn(area)) {
+        // With no quest running the tab names whom to see next: a pointer, not a quest.
+        if (text.mText.rfind("Next: ", 0) == 0)
+            continue;
         const bool step = std::any_of(ticks.begin(), ticks.end(), [&](const ScreenReader::Drawn& tick) {
             return tick.mRect.mX < text.mRect.mX && SideBySide(tick.mRect, text.mRect);
         });
