@@ -218,6 +218,7 @@ bool CampaignWalker::ReadDetailsPanel(std::string& title, std::vector<std::strin
         return false;
     title.clear();
     lines.assign(ticks.size(), "");
+    std::vector<bool> noted(ticks.size(), false);
     constexpr int kSlack = 5;  // a line's words stand a little lower than the top of its box
     for (const ScreenReader::Drawn& text : texts) {
         if (text.mRect.mY >= rewardAt)
@@ -229,6 +230,12 @@ bool CampaignWalker::ReadDetailsPanel(std::string& title, std::vector<std::strin
         size_t line = 0;
         while (line + 1 < ticks.size() && text.mRect.mY >= ticks[line + 1].mRect.mY - kSlack)
             ++line;
+        // Under a production step not yet met, "So far: ..." says which part is: a note on the
+        // line, not its words, to the next tick box.
+        if (text.mText.rfind("So far:", 0) == 0)
+            noted[line] = true;
+        if (noted[line])
+            continue;
         if (text.mRect.mX > ticks[line].mRect.mX)
             lines[line] += (lines[line].empty() ? "" : " ") + text.mText;
     }
