@@ -1,6 +1,5 @@
 #include "game/world/PlayerInfo.h"
 
-
 #include "game/quests/MissionTarget.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/MenuScreen.h"
