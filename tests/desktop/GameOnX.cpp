@@ -543,10 +543,10 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
     auto stillSince = std::chrono::steady_clock::now();
     int alike = 0;  // screenshots in a row that showed the still picture
     const bool matched = Eventually([&] {
-        const std::vector<uint32_t> previous = px;
         whole = Desktop();
         if (whole.empty())
             return false;
+        const std::vector<uint32_t> previous = std::move(px);
         px = whole;
         ApplyMasks(px, masks);
         // A match counts once the screen stands still: a screen fading in comes within the
@@ -855,10 +855,13 @@ bool GameOnX::Holds(const std::string& owner, int id, const std::string& text, c
 bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::milliseconds limit)
 {
     return Eventually([&] {
-        const std::vector<uint32_t> px = Desktop();
-        if (px.empty())
+        // The one pixel looked at, not the whole screen.
+        std::vector<uint32_t> px = XInput::On(Display()).Area(x, y, 1, 1);
+        if (px.size() != 1)
             return false;
-        const uint32_t p = px[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)];
+        if (mSixteenBits)
+            ToSixteenBits(px);
+        const uint32_t p = px[0];
         for (int shift : {0, 8, 16})
             if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance)
                 return false;

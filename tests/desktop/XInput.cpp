@@ -182,14 +182,27 @@ bool XInput::Type(const std::string& text, std::chrono::milliseconds perKey)
 
 std::vector<uint32_t> XInput::Screen(int* width, int* height)
 {
-    std::vector<uint32_t> px;
     if (mConnection == nullptr)
-        return px;
-    const Window root = DefaultRootWindow(mConnection);
+        return {};
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(mConnection, root, &attributes))
+    if (!XGetWindowAttributes(mConnection, DefaultRootWindow(mConnection), &attributes))
+        return {};
+    std::vector<uint32_t> px = Area(0, 0, attributes.width, attributes.height);
+    if (!px.empty()) {
+        if (width != nullptr)
+            *width = attributes.width;
+        if (height != nullptr)
+            *height = attributes.height;
+    }
+    return px;
+}
+
+std::vector<uint32_t> XInput::Area(int x, int y, int width, int height)
+{
+    std::vector<uint32_t> px;
+    if (mConnection == nullptr || width <= 0 || height <= 0)
         return px;
-    XImage* image = XGetImage(mConnection, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+    XImage* image = XGetImage(mConnection, DefaultRootWindow(mConnection), x, y, unsigned(width), unsigned(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr)
         return px;
@@ -200,27 +213,26 @@ std::vector<uint32_t> XInput::Screen(int* width, int* height)
         const unsigned long top = mask >> shift;
         return uint32_t(((pixel & mask) >> shift) * 255 / (top == 0 ? 1 : top));
     };
-    px.reserve(size_t(image->width) * size_t(image->height));
+    // The screen is read back many times a second while a test waits: the pixels are written in
+    // place, not appended one by one.
+    px.resize(size_t(image->width) * size_t(image->height));
+    uint32_t* out = px.data();
     if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
         image->blue_mask == 0xFFu && image->byte_order == LSBFirst) {
         // The usual 24-bit screen: the words are the colours already.
-        for (int y = 0; y < image->height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
-            for (int x = 0; x < image->width; ++x)
-                px.push_back(0xFF000000u | (row[x] & 0xFFFFFFu));
+        for (int row = 0; row < image->height; ++row) {
+            const auto* in = reinterpret_cast<const uint32_t*>(image->data + size_t(row) * size_t(image->bytes_per_line));
+            for (int column = 0; column < image->width; ++column)
+                *out++ = 0xFF000000u | (in[column] & 0xFFFFFFu);
         }
     } else {
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                px.push_back(0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
-                             channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue));
+        for (int row = 0; row < image->height; ++row)
+            for (int column = 0; column < image->width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                *out++ = 0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
+                         channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue);
             }
     }
-    if (width != nullptr)
-        *width = image->width;
-    if (height != nullptr)
-        *height = image->height;
     XDestroyImage(image);
     return px;
 }

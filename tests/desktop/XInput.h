@@ -42,6 +42,9 @@ public:
     bool Type(const std::string& text, std::chrono::milliseconds perKey);
     // The whole screen, a row after another, as 0xFFRRGGBB; empty when it cannot be read.
     std::vector<uint32_t> Screen(int* width = nullptr, int* height = nullptr);
+    // The same for the rectangle of the screen at (x, y), `width` by `height` pixels: a test that
+    // looks at a few pixels reads only those from the server.
+    std::vector<uint32_t> Area(int x, int y, int width, int height);
 
 private:
     void Sync();
