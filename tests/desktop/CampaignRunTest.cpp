@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #ifdef GAME_TOOL
@@ -270,21 +272,23 @@ TEST(CampaignRun, AWalkOverContentWithoutANeededRecipeStopsWhereThePlayerIsStuck
     EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), 13), 1);
 }
 
-// Campaigns a player could not follow, though their data hold together: the walk, which goes by
-// what the screens say, must stop at the quest, naming it and quoting the screen, after the
-// tutorial skipped and after it played.
-TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
+namespace {
+
+// A campaign a player could not follow, though its data hold together.
+struct Case {
+    std::string what;
+    std::string file, text;
+    int stuck;  // the quest that must not finish; the one before it must
+    std::vector<std::string> said;  // what the problem must quote
+    std::vector<std::string> saidInTheTutorial;  // when the played tutorial stops before the campaign
+    std::string before = {};  // the file as the content has it
+};
+
+std::vector<Case> MakeCases()
 {
     const std::string quests = ReadText(kProperties + "DataQuest_0.xml");
     const std::string tuning = ReadText(kProperties + "DataMG.xml");
     const std::string materials = ReadText(kProperties + "DataSource.xml");
-    struct Case {
-        std::string what;
-        std::string file, text;
-        int stuck;  // the quest that must not finish; the one before it must
-        std::vector<std::string> said;  // what the problem must quote
-        std::vector<std::string> saidInTheTutorial;  // when the played tutorial stops before the campaign
-    };
     const std::vector<Case> cases = {
         // Greta Vogel moved in the data from Germany's cellar (20) to England's (10), her lines
         // still sending the player to Germany.
@@ -331,22 +335,57 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
          {"cannot be paid", "(quest \"A better Sunrise Bowl\": Factory in England: Sunrise Bowls, 3 a day, 2 stars shape)"},
          {}},
     };
-    for (const Case& c : cases) {
-        const std::string& before = c.file == "properties\\DataMG.xml" ? tuning : c.file == "properties\\DataSource.xml" ? materials : quests;
-        ASSERT_NE(c.text, before) << c.what << ": the content changed, the case needs mending";
-        for (bool playTutorial : {false, true}) {
-            SCOPED_TRACE(c.what + (playTutorial ? ", the tutorial played" : ", the tutorial skipped"));
-            const Stopped stopped = WalkOver(playTutorial, {{c.file, c.text}});
-            ASSERT_EQ(stopped.problems.size(), 1u);
-            for (const std::string& said : playTutorial && !c.saidInTheTutorial.empty() ? c.saidInTheTutorial : c.said)
-                EXPECT_NE(stopped.problems[0].find(said), std::string::npos) << said;
-            if (c.stuck > 0) {
-                EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck), 0);
-                EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck == 5 ? 5 : c.stuck - 1),
-                          c.stuck == 5 ? 0 : 1);
-            }
-        }
+    std::vector<Case> made = cases;
+    for (Case& c : made)
+        c.before = c.file == "properties\\DataMG.xml" ? tuning : c.file == "properties\\DataSource.xml" ? materials : quests;
+    return made;
+}
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = MakeCases();
+    return cases;
+}
+
+// Each case walked after the tutorial skipped (false) and after it played (true), each walk a test
+// of its own, so that the walks run side by side.
+class AWalkOverContentThatSaysOtherThanItDoes : public ::testing::TestWithParam<std::tuple<size_t, bool>> {};
+
+} // namespace
+
+// Campaigns a player could not follow, though their data hold together: the walk, which goes by
+// what the screens say, must stop at the quest, naming it and quoting the screen, after the
+// tutorial skipped and after it played.
+TEST_P(AWalkOverContentThatSaysOtherThanItDoes, StopsAtTheQuest)
+{
+    const auto [index, playTutorial] = GetParam();
+    ASSERT_LT(index, Cases().size());
+    const Case& c = Cases()[index];
+    ASSERT_NE(c.text, c.before) << c.what << ": the content changed, the case needs mending";
+    SCOPED_TRACE(c.what + (playTutorial ? ", the tutorial played" : ", the tutorial skipped"));
+    const Stopped stopped = WalkOver(playTutorial, {{c.file, c.text}});
+    ASSERT_EQ(stopped.problems.size(), 1u);
+    for (const std::string& said : playTutorial && !c.saidInTheTutorial.empty() ? c.saidInTheTutorial : c.said)
+        EXPECT_NE(stopped.problems[0].find(said), std::string::npos) << said;
+    if (c.stuck > 0) {
+        EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck), 0);
+        EXPECT_EQ(std::count(stopped.finished.begin(), stopped.finished.end(), c.stuck == 5 ? 5 : c.stuck - 1),
+                  c.stuck == 5 ? 0 : 1);
     }
 }
+
+// The tests are named after the case, in words run together, and the tutorial.
+INSTANTIATE_TEST_SUITE_P(CampaignRun, AWalkOverContentThatSaysOtherThanItDoes,
+                         ::testing::Combine(::testing::Range<size_t>(0, Cases().size()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
+                             std::string name;
+                             bool up = true;
+                             for (const char ch : Cases()[std::get<0>(info.param)].what) {
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += up ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
+                                 up = !std::isalnum(static_cast<unsigned char>(ch));
+                             }
+                             return name + (std::get<1>(info.param) ? "_AfterThePlayedTutorial" : "_AfterSkipAll");
+                         });
 
 #endif
