@@ -19,6 +19,7 @@
 #include "tests/desktop/DemoPlayback.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/TutorialWalker.h"
+#include "tests/desktop/XInput.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,20 +90,27 @@ bool In(const Mask& m, int x, int y)
     return x >= m.x && x < m.x + m.w && y >= m.y && y < m.y + m.h;
 }
 
-// Whether the screenshot shows the drawn screen's pixels over the control's rectangle (at the
-// 16 bits per pixel the window is drawn with), but where the pointer may lie.
-bool Shows(const std::vector<uint32_t>& shot, const std::vector<uint32_t>& drawn, const Quor::Rect& control,
-           const Mask& pointer)
+// Whether the screen of the display shows the drawn screen's pixels over the control's rectangle
+// (at the 16 bits per pixel the window is drawn with), but where the pointer may lie. Only that
+// rectangle is read from the server: a look comes before every click.
+bool Shows(const std::string& display, const std::vector<uint32_t>& drawn, const Quor::Rect& control, const Mask& pointer)
 {
-    if (shot.size() != 1024u * 768u || drawn.size() != shot.size())
+    const int x0 = std::max(0, control.mX);
+    const int y0 = std::max(0, control.mY);
+    const int x1 = std::min(1024, control.mX + control.mWidth);
+    const int y1 = std::min(768, control.mY + control.mHeight);
+    if (drawn.size() != 1024u * 768u || x1 <= x0 || y1 <= y0)
+        return false;
+    const std::vector<uint32_t> shot = XInput::On(display).Area(x0, y0, x1 - x0, y1 - y0);
+    if (shot.size() != size_t(x1 - x0) * size_t(y1 - y0))
         return false;
     int compared = 0;
-    for (int y = std::max(0, control.mY); y < std::min(768, control.mY + control.mHeight); ++y)
-        for (int x = std::max(0, control.mX); x < std::min(1024, control.mX + control.mWidth); ++x) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             if (In(pointer, x, y))
                 continue;
-            const size_t i = size_t(y) * 1024 + size_t(x);
-            if ((shot[i] & 0xF8FCF8u) != (drawn[i] & 0xF8FCF8u))
+            const uint32_t seen = shot[size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)];
+            if ((seen & 0xF8FCF8u) != (drawn[size_t(y) * 1024 + size_t(x)] & 0xF8FCF8u))
                 return false;
             ++compared;
         }
@@ -190,7 +198,7 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
             game->mWidgetManager->SetAllDirty();
             game->Redraw();
             const std::vector<uint32_t> drawn = ScreenImagePixels(*game);
-            if (!Eventually([&] { return Shows(x.Desktop(), drawn, control, pointer); }, 5s)) {
+            if (!Eventually([&] { return Shows(x.Display(), drawn, control, pointer); }, 5s)) {
                 ++unseen;
                 return false;
             }
