@@ -84,6 +84,14 @@ public:
         // What the mini-games ended with: the Production Machine's rate, the stars of Refine
         // Shaping and of Glaze Selection -> games.
         std::map<int, int> results[3];
+        // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
+        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, which try
+        // for the line it was and the updates it took.
+        struct Careful {
+            std::string line;
+            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0;
+        };
+        std::vector<Careful> careful;
     };
 
     // `send` carries the mini-games' clicks to the game's window.
@@ -297,6 +305,12 @@ private:
     bool mAimReached = false;  // the game in play came as far as the line asks
     int mAimReadAt = -1000;  // the update its screen was last read for that
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
+    // A careful player (QUOR_CAREFUL_PLAYER set): in Refine Shaping and Glaze Selection each tile
+    // and bowl is looked for kCarefulFind updates more, and a star count asked must be reached
+    // within kCarefulTries games of each kind for a line.
+    bool mCareful = false;
+    std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
+    int mGameFrom = 0;       // the update the mini-game opened
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
     // The quest and line the walk is following ("quest "T": line"), or what came last ("after
