@@ -123,7 +123,8 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const CampaignWalker::Counts::Careful& k : c.careful)
             out << "careful " << (k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached " << k.reached << " try "
-                << k.tryNo << " seconds " << k.updates / 100 << " for " << k.line << '\n';
+                << k.tryNo << " seconds " << k.updates / 100 << " stars-asked-at " << (k.aimAt < 0 ? -1 : k.aimAt / 100) << " for "
+                << k.line << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
         delete game;

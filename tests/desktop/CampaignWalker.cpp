@@ -857,6 +857,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         mResultNoted = false;
         mBowls.Forget();
         mGameFrom = mGame.mUpdateCount;
+        mAimAt = -1;
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -869,6 +870,8 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
     Widget* move = Move(phase, aim);
+    if (mAimReached && mAimAt < 0)
+        mAimAt = mGame.mUpdateCount;
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
@@ -885,7 +888,8 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
                 const int asked = kind == 1 ? mPlan.rating1 : mPlan.rating2;
                 const int reached = kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
                 const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
-                mCounts.careful.push_back({mPlan.why, kind, asked, reached, tryNo, int(mGame.mUpdateCount - mGameFrom)});
+                mCounts.careful.push_back({mPlan.why, kind, asked, reached, tryNo, int(mGame.mUpdateCount - mGameFrom),
+                                          mAimAt < 0 ? -1 : mAimAt - mGameFrom});
                 if (reached < asked && tryNo >= kCarefulTries) {
                     Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
                             " stars asked in " + (kind == 1 ? "Refine Shaping" : "Glaze Selection") + " in " + std::to_string(tryNo) +

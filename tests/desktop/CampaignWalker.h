@@ -86,10 +86,11 @@ public:
         std::map<int, int> results[3];
         // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
         // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, which try
-        // for the line it was and the updates it took.
+        // for the line it was, the updates it took and those until its screen showed the stars
+        // asked won (-1: never).
         struct Careful {
             std::string line;
-            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0;
+            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0, aimAt = -1;
         };
         std::vector<Careful> careful;
     };
@@ -311,6 +312,7 @@ private:
     bool mCareful = false;
     std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
     int mGameFrom = 0;       // the update the mini-game opened
+    int mAimAt = -1;         // the update its screen first showed what the line asks (-1: not yet)
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
     // The quest and line the walk is following ("quest "T": line"), or what came last ("after
