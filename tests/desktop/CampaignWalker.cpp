@@ -50,7 +50,11 @@ using namespace Quor;
 
 using namespace walker;
 
-CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send) {}
+CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send)
+{
+    const char* careful = std::getenv("QUOR_CAREFUL_PLAYER");
+    mCareful = careful != nullptr && *careful != '\0' && std::string(careful) != "0";
+}
 
 GamePhase* CampaignWalker::Phase() const
 {
@@ -762,6 +766,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         mEyed = nullptr;
         mResultNoted = false;
         mBowls.Forget();
+        mGameFrom = mGame.mUpdateCount;
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -773,7 +778,12 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
-    Widget* move = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+    std::string unclear;
+    Widget* move = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, &unclear);
+    if (!unclear.empty()) {
+        Problem(mPlan.why + ": " + unclear);
+        return;
+    }
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
@@ -785,6 +795,19 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
                 ++mCounts.results[1][shaping->mStars];
             else if (glaze != nullptr)
                 ++mCounts.results[2][glaze->mGrade];
+            if (mCareful && !dynamic_cast<MgWine*>(game)) {
+                const int kind = glaze != nullptr ? 2 : 1;
+                const int asked = kind == 1 ? mPlan.rating1 : mPlan.rating2;
+                const int reached = kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
+                const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
+                mCounts.careful.push_back({mPlan.why, kind, asked, reached, tryNo, int(mGame.mUpdateCount - mGameFrom)});
+                if (reached < asked && tryNo >= kCarefulTries) {
+                    Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
+                            " stars asked in " + (kind == 1 ? "Refine Shaping" : "Glaze Selection") + " in " + std::to_string(tryNo) +
+                            " games");
+                    return;
+                }
+            }
         }
         if (glaze != nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates) {
             Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
@@ -806,7 +829,11 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
             Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
         mStalled = 0;
-        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates || mGame.mUpdateCount - mRoundFrom < kFirstSecond)
+        // A careful player looks for each tile it places (the first of a swap) and each bowl.
+        const bool finding = mCareful && (glaze != nullptr || (dynamic_cast<MgPuzzle*>(game) != nullptr &&
+                                                                static_cast<MgPuzzle*>(game)->mSelectedPiece < 0));
+        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates + (finding ? kCarefulFind : 0) ||
+            mGame.mUpdateCount - mRoundFrom < kFirstSecond)
             return;
         // The game is looked at before its first move only: its pictures are the same after.
         auto look = std::move(mLook);

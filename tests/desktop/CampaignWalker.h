@@ -82,6 +82,14 @@ public:
         // What the mini-games ended with: the Production Machine's rate, the stars of Refine
         // Shaping and of Glaze Selection -> games.
         std::map<int, int> results[3];
+        // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
+        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, which try
+        // for the line it was and the updates it took.
+        struct Careful {
+            std::string line;
+            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0;
+        };
+        std::vector<Careful> careful;
     };
 
     // `send` carries the mini-games' clicks to the game's window.
@@ -291,6 +299,12 @@ private:
     int mGamesInPlan = 0;    // mini-games started for the plan
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
+    // A careful player (QUOR_CAREFUL_PLAYER set): in Refine Shaping and Glaze Selection each tile
+    // and bowl is looked for kCarefulFind updates more, and a star count asked must be reached
+    // within kCarefulTries games of each kind for a line.
+    bool mCareful = false;
+    std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
+    int mGameFrom = 0;           // the update the mini-game opened
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
     // The world map as read from a country: the countries whose buttons were enabled.
     struct MapNotes {

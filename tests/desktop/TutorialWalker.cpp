@@ -1,7 +1,5 @@
 #include "tests/desktop/TutorialWalker.h"
 
-#include "tests/support/MiniGameMoves.h"
-
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
@@ -293,18 +291,18 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     case 603: {
         // The first click picks a piece, the second swaps it with the one holding its place.
         if (mPairFirst < 0) {
-            if (auto* machine = dynamic_cast<MgWine*>(mini)) {
-                auto [a, b] = quortest::MachinePair(*machine);
-                if (a != nullptr) {
-                    mPairFirst = a->mPieceId;
-                    mPairSecond = b->mPieceId;
-                }
-            } else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
-                auto [a, b] = quortest::ShapingPair(*shaping);
-                if (a != nullptr) {
-                    mPairFirst = a->mPieceId;
-                    mPairSecond = b->mPieceId;
-                }
+            std::string unclear;
+            auto [a, b] = DrawnPair(phase, &unclear);
+            if (!unclear.empty()) {
+                Note("step " + std::to_string(step) + ": " + unclear);
+                mDone = true;
+            }
+            if (auto* piece = dynamic_cast<MgWinePiece*>(a)) {
+                mPairFirst = piece->mPieceId;
+                mPairSecond = static_cast<MgWinePiece*>(b)->mPieceId;
+            } else if (auto* tile = dynamic_cast<MgPuzzlePiece*>(a)) {
+                mPairFirst = tile->mPieceId;
+                mPairSecond = static_cast<MgPuzzlePiece*>(b)->mPieceId;
             }
         }
         const int id = step == 504 || step == 602 ? mPairFirst : mPairSecond;
@@ -354,7 +352,12 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
         if (mini != nullptr && !mini->mFinished) {
             auto* machine = dynamic_cast<MgWine*>(mini);
             auto* glaze = dynamic_cast<MgGlaze*>(mini);
-            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+            std::string unclear;
+            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, &unclear);
+            if (!unclear.empty()) {
+                Note("step " + std::to_string(step) + ": " + unclear);
+                mDone = true;
+            }
             // Every bowl covered and no glaze seen long enough to be known: the lesson is a guess.
             if (glaze != nullptr && t.widget == nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates && glaze->mStarted &&
                 !glaze->mBoxes.empty() && std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) {
