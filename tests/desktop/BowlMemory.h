@@ -36,6 +36,8 @@ public:
     Quor::MgGlazeSrc* Next(Quor::MgGlaze& game, bool covered = false) const;
     // A new game: nothing known.
     void Forget();
+    // The bowls of the board whose glaze is known.
+    int Known() const { return int(mKnown.size()); }
 
     int mLongestShow = 0;  // the most updates in a row a bowl of the board showed its glaze
 

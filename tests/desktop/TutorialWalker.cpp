@@ -367,7 +367,9 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
                      std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
                 mDone = true;
             }
-            t.what = "a move";
+            t.what = glaze != nullptr ? "a bowl seen to hold a glaze the piece lacks (the glazes of " + std::to_string(mBowls.Known()) +
+                                            " bowls taken in)"
+                                      : "a move";
             return t;
         }
         if (auto* machine = dynamic_cast<MgWine*>(mini))
