@@ -472,7 +472,14 @@ bool TutorialWalker::Act()
     // The bowls of Glaze Selection are looked at while they show their glazes.
     if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host != nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
-            mBowls.Watch(*glaze, [this](const Widget* w) { return Usable(w); });
+            // A bowl is seen while it is drawn, clickable or not (the lesson holds the board while
+            // its pages speak).
+            mBowls.Watch(*glaze, [this](const Widget* w) {
+                const WidgetContainer* up = w != nullptr && w->mVisible ? w->mParent : nullptr;
+                while (up != nullptr && up != mGame.mWidgetManager)
+                    up = up->mParent;
+                return up != nullptr;
+            });
         else
             mBowls.Forget();
     } else {
