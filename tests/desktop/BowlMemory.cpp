@@ -57,8 +57,6 @@ void BowlMemory::Watch(MgGlaze& game, const std::function<bool(const Widget*)>& 
         mKnown.clear();
         mShown.clear();
         mLongestShow = 0;
-        mEye = {-1, -1};
-        mEyeFor = 0;
     }
     mBoard = std::move(bowls);
     // The uncovered bowls, in reading order (the map's order: down, then across).
@@ -77,30 +75,10 @@ void BowlMemory::Watch(MgGlaze& game, const std::function<bool(const Widget*)>& 
         mLongestShow = std::max(mLongestShow, now[at]);
     }
     mShown = std::move(now);
-    // The eye stays on its bowl while that shows a glaze it has not taken in, else goes to the
-    // next uncovered bowl it does not know.
-    const auto rests = [&](const Place& at) {
-        return std::any_of(uncovered.begin(), uncovered.end(), [&](const auto& u) { return u.second.first == at; }) &&
-               mKnown.count(at) == 0;
-    };
-    if (!rests(mEye)) {
-        mEye = {-1, -1};
-        mEyeFor = 0;
-        for (const auto& [order, u] : uncovered)
-            if (mKnown.count(u.first) == 0) {
-                mEye = u.first;
-                break;
-            }
-    }
-    if (mEye.first < 0)
-        return;
-    if (++mEyeFor >= kLookUpdates) {
-        for (const auto& [order, u] : uncovered)
-            if (u.first == mEye)
-                mKnown[mEye] = u.second;
-        mEye = {-1, -1};
-        mEyeFor = 0;
-    }
+    // Each bowl's glaze is taken in once it has shown for a look.
+    for (const auto& [order, u] : uncovered)
+        if (mShown[u.first] >= kLookUpdates)
+            mKnown[u.first] = u.second;
 }
 
 MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
@@ -137,8 +115,6 @@ MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
 
 void BowlMemory::Forget()
 {
-    mEye = {-1, -1};
-    mEyeFor = 0;
     mKnown.clear();
     mShown.clear();
     mBoard.clear();

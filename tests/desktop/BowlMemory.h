@@ -1,9 +1,7 @@
 // What a player of Glaze Selection remembers of its bowls: the glaze picture each bowl drew while
-// its cover was at least half up, by the bowl's place on the screen. The eye takes in one bowl at
-// a time: a glaze is known once the eye has rested on its bowl, uncovered, for as long as a person
-// needs to take it in (a quarter second, counted in the game's updates), and then moves to the next
-// uncovered bowl it does not know; a board shown for a glimpse teaches a glaze or two, not all. A
-// new board (a bowl not met before) makes all new. The bowls to open are those remembered to hold
+// its cover was at least half up, by the bowl's place on the screen, once it has shown it for as
+// long as a person needs to take it in (a quarter second, counted in the game's updates). A new
+// board (a bowl not met before) makes all new. The bowls to open are those remembered to hold
 // a glaze the piece still lacks: a glaze of the list of required glazes drawn without its tick.
 #pragma once
 
@@ -44,8 +42,6 @@ public:
 private:
     using Place = std::pair<int, int>;
     std::map<Place, const Quor::Image*> mKnown;  // the glaze picture known at a place of the board
-    Place mEye{-1, -1};                          // the bowl the eye rests on
-    int mEyeFor = 0;                             // updates it has rested there on the glaze
     std::map<std::pair<int, int>, int> mShown;  // updates in a row the bowl there has shown its glaze
     std::set<const Quor::MgGlazeSrc*> mBoard;   // the bowls of the board looked at last
 };
