@@ -426,7 +426,7 @@ bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
         found.tip = ArrowTip(pointer);
         // Where the step names one of many (a piece of the chute or the puzzle, a covered bowl)
         // the arrow points at the board that holds them, the step's open rectangle.
-        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl";
+        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl" || target.what.rfind("a bowl", 0) == 0;
         const Rect named = oneOfMany ? open : found.control;
         if (pointer.arrow != nullptr && !named.Contains(found.tip.mX, found.tip.mY))
             Note("step " + std::to_string(step) + ": the arrow's tip at (" + std::to_string(found.tip.mX) + ", " +
