@@ -549,7 +549,7 @@ void CrashCatcher::HandleCrash(const plat::CrashInfo& info)
             mApp->WriteDemoTimingBlock();
             mApp->mDemoBuffer.WriteNumBits(0, 1);
             mApp->mDemoBuffer.WriteNumBits(31, 5);
-            mApp->WriteDemoFile();
+            mApp->WriteDemoFile(false); // the crash windows follow
         }
         mAttachmentFile = mApp->mDemoFileName;
         mAttach = mApp->mRecordingDemo;

@@ -142,6 +142,9 @@ public:
     virtual void GetCrashReportInfo(std::string& text);
     virtual void GetCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
     virtual void Shutdown();
+    // The end of the session (SIGTERM, SIGHUP, SIGINT or the desktop's) shuts the program down;
+    // a demo being recorded ends there as it ends by the window's close, and plays back to it.
+    void EndSession();
 
     // ---- Command line (app/QuorAppCommandLine.cpp) ----
     virtual void ParseCommandLine();
@@ -283,9 +286,9 @@ public:
     static bool IsAbsoluteDemoName(const std::string& name);
     bool ReadDemoFile(std::string& error);
     void ProcessDemo();
-    // Writes the demo file when recording; false (and a line in the error log) when the file
-    // could not be written.
-    bool WriteDemoFile();
+    // Writes the demo file when recording; false, with a line in the error log and (when the
+    // player is to be told) a box, when the file could not be written.
+    bool WriteDemoFile(bool tellPlayer = true);
     // Skips the payload of a recorded outside value (ids 11-18) that nothing read back.
     void SkipDemoPayload(int command);
     // Playback has no record left: no header is pending and what is left cannot hold one.
@@ -557,6 +560,10 @@ public:
 
 protected:
     void WriteDemoResult(int command, bool success); // a demo record with a 1-bit result
+    // A settings value that did not reach its file: a line in the error log for each, and a box
+    // the first time in a run.
+    void ReportSettingsWriteFailure(const std::string& valueName, const std::string& error);
+    bool mSettingsWriteFailureShown = false;
     // The 1-bit result of the next record, which must be a record of that command (a demo
     // whose next record is another is damaged: false).
     bool ReadDemoResult(int command);

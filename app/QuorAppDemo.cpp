@@ -310,7 +310,7 @@ bool QuorAppBase::ReadDemoFile(std::string& error)
     return true;
 }
 
-bool QuorAppBase::WriteDemoFile()
+bool QuorAppBase::WriteDemoFile(bool tellPlayer)
 {
     if (!mRecordingDemo)
         return true;
@@ -336,10 +336,15 @@ bool QuorAppBase::WriteDemoFile()
     std::string folder = GetFileDir(mDemoFileName);
     if (!folder.empty())
         CreateDirectories(folder);
-    if (plat::WriteWholeFile(mDemoFileName, file.GetDataPtr(), size_t(file.GetDataLen())))
+    std::string error;
+    if (plat::WriteWholeFile(mDemoFileName, file.GetDataPtr(), size_t(file.GetDataLen()), &error))
         return true;
-    // The run's recording is lost: say so in the error log rather than end silently.
-    LogScreenError("Demo file could not be written: " + mDemoFileName);
+    // The run's recording is lost: say so in the error log and to the player rather than end
+    // silently. The box is the platform's own: this runs as the application is taken down.
+    LogScreenError("Demo file could not be written: " + mDemoFileName + ": " + error);
+    if (tellPlayer && !IsScreenSaver())
+        plat::MessageBox("The demo could not be saved: the recording of this run is lost.\n" + error, "Error",
+                         plat::MB_OK | plat::MB_ICONERROR);
     return false;
 }
 
@@ -371,11 +376,16 @@ void QuorAppBase::ProcessDemo()
     if (!mPlayingDemo || mDemoWindowClosed)
         return;
     while (!mShutdown && !mDemoWindowClosed) {
-        if (DemoPlayedOut() && mUpdateCount > mDemoLength && !mDemoEndedEarly) {
-            // A whole recording ends the run at the update it ended at: this one was cut.
+        // A whole recording ends the run by its own records: the end of the run reads what the
+        // recorded one wrote on its way out (its settings, its saves), and a run ended by the
+        // window or the session holds a record of that. Records that run out while the run
+        // goes on were cut, and the player is told at once, whatever end the file gives (a
+        // stream that ends before the loading it recorded is damaged: below).
+        if (DemoPlayedOut() && !(mLoadingThreadCompleted && !mDemoLoadingComplete) && !mDemoEndedEarly) {
             mDemoEndedEarly = true;
-            LogScreenError(StrFormat("The demo file %s ended early: its records end before update %d",
-                                     mDemoFileName.c_str(), mDemoLength));
+            LogScreenError(StrFormat("The demo file %s ended early: its records end at update %d, before the "
+                                     "recorded run ended (update %d)",
+                                     mDemoFileName.c_str(), mLastDemoUpdateCnt, mDemoLength));
             return;
         }
         if (DemoPlayedOut() && mLoadingThreadCompleted && !mDemoLoadingComplete) {
@@ -384,7 +394,7 @@ void QuorAppBase::ProcessDemo()
             return;
         }
         if ((!mDemoNeedsCommand && mLastDemoUpdateCnt < mUpdateCount) ||
-            (!DemoPlayedOut() && mUpdateCount > mDemoLength + kDemoEndSlack)) {
+            (!DemoPlayedOut() && int64_t(mUpdateCount) > int64_t(mDemoLength) + kDemoEndSlack)) {
             // The run went past the update its next record is due at, or far past the end the
             // file gives, with records still to play: they would never play.
             DemoDamaged(StrFormat("record %d is due at update %d, which the run has passed", mDemoCmdNum,

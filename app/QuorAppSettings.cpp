@@ -4,6 +4,7 @@
 
 #include "app/Buffer.h"
 #include "app/Common.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
 #include "resources/PakInterface.h"
@@ -81,11 +82,26 @@ bool QuorAppBase::RegistryWrite(const std::string& valueName, uint32_t type, con
     std::string keyPath;
     std::string name;
     SplitValueName(mRegistryKey, valueName, &keyPath, &name);
-    // A write that does not reach the file is reported as failed.
-    bool success = plat::SettingsWrite(keyPath, name, type, data, length);
+    // A write that does not reach the file is reported as failed, and said.
+    std::string error;
+    bool success = plat::SettingsWrite(keyPath, name, type, data, length, &error);
+    if (!success)
+        ReportSettingsWriteFailure(valueName, error);
     if (mRecordingDemo)
         WriteDemoResult(DEMO_REGISTRY_WRITE, success);
     return success;
+}
+
+void QuorAppBase::ReportSettingsWriteFailure(const std::string& valueName, const std::string& error)
+{
+    LogScreenError("The setting " + valueName + " could not be saved: " + error);
+    // One box a run: the end of a run writes every setting, and each would fail alike.
+    if (mSettingsWriteFailureShown)
+        return;
+    mSettingsWriteFailureShown = true;
+    MsgBox("The game's settings could not be saved: the volume, the screen mode and the window's place "
+           "chosen now are lost when the game ends.\n" + error,
+           "Error", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 bool QuorAppBase::RegistryWriteString(const std::string& valueName, const std::string& text)

@@ -295,7 +295,7 @@ intptr_t QuorAppBase::WindowProc(uint32_t window, uint32_t message, uint32_t wPa
         return 1;
     case plat::WM_ENDSESSION:
         if (app != nullptr)
-            app->Shutdown();
+            app->EndSession();
         return plat::DefWindowProc(window, message, wParam, lParam);
     case plat::WM_NCLBUTTONDOWN: {
         intptr_t aResult = plat::DefWindowProc(window, message, wParam, lParam);
@@ -592,6 +592,15 @@ bool QuorAppBase::ProcessDeferredMessage()
         Shutdown();
     }
     return !mDeferredMessages.empty();
+}
+
+void QuorAppBase::EndSession()
+{
+    // Recorded as the window's close is: played back, the run ends at this update as the
+    // recorded one did, and the recording is whole.
+    if (mRecordingDemo && !mShutdown)
+        BeginDemoRecord(*this, 6);
+    Shutdown();
 }
 
 void QuorAppBase::FocusChanged()

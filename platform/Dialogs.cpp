@@ -127,7 +127,7 @@ bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
             break;
         }
         // Closed, or the program is asked to end: it must not wait on the player.
-        if (event == CrashWindow::kClosed || SessionEndPending()) {
+        if (event == CrashWindow::kClosed || SessionEndAsked()) {
             *answer = escape;
             break;
         }
@@ -231,20 +231,31 @@ int DefaultMessageBoxAnswer(uint32_t flags)
 namespace {
 
 // Video brought up for one box and shut down after it, when nothing had brought it up yet: a
-// refusal at start-up is shown before the game's window exists.
+// refusal at start-up is shown before the game's window exists. The end of the session closes
+// such a box as it closes any other: SDL is kept from taking the signals for itself (it would
+// hold them for an event queue nobody reads), and the box hears them while it stands.
 class VideoForABox {
 public:
-    VideoForABox() : mOwn(SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoForABox() : mWatch(WatchSessionEndForABox())
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            mOwn = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+    }
     ~VideoForABox()
     {
         if (mOwn)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (mWatch)
+            EndSessionEndWatchForABox();
     }
     VideoForABox(const VideoForABox&) = delete;
     VideoForABox& operator=(const VideoForABox&) = delete;
 
 private:
-    bool mOwn;
+    bool mWatch;
+    bool mOwn = false;
 };
 
 } // namespace
@@ -252,8 +263,8 @@ private:
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
     const VideoForABox video;
-    // Asked to end: no box may hold the program up.
-    if (!CanShowMessageBoxes() || SessionEndPending()) {
+    // Asked to end (passed on to the windows or not yet): no box may hold the program up.
+    if (!CanShowMessageBoxes() || SessionEndAsked()) {
         std::string line = "[" + caption + "] " + text + "\n";
         NoticeOutput(line.c_str());
         return DefaultMessageBoxAnswer(flags);
@@ -314,7 +325,7 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
 
 int ShowListDialog(const std::string& caption, const std::vector<std::string>& entries)
 {
-    if (!CanShowMessageBoxes() || entries.empty()) {
+    if (!CanShowMessageBoxes() || entries.empty() || SessionEndAsked()) {
         std::string line = "[" + caption + "]";
         for (const std::string& entry : entries)
             line += " " + entry + ";";
@@ -350,10 +361,10 @@ int ShowTextEntryDialog(const std::string& caption, std::string& text, size_t ma
 {
     if (text.size() > maxLength)
         text.resize(maxLength);
-    if (!CanShowMessageBoxes()) {
+    if (!CanShowMessageBoxes() || SessionEndAsked()) {
         std::string line = "[" + caption + "] " + text + "\n";
         NoticeOutput(line.c_str());
-        return IDOK;
+        return SessionEndAsked() ? IDCANCEL : IDOK;
     }
     // A small window of its own whose title line shows the text being typed: Enter is Ok,
     // Escape or closing the window is Cancel.
@@ -373,6 +384,11 @@ int ShowTextEntryDialog(const std::string& caption, std::string& text, size_t ma
     int result = 0;
     const uint32_t id = SDL_GetWindowID(window);
     while (result == 0) {
+        // Asked to end: the entry is closed as Escape closes it.
+        if (SessionEndAsked()) {
+            result = IDCANCEL;
+            break;
+        }
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 100))
             continue;

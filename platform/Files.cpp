@@ -402,6 +402,43 @@ std::string Failure(const std::string& what, int err)
     return what + ": " + std::strerror(err);
 }
 
+// The file a path names for writing: the path itself, or the file its symbolic links lead to
+// (a relative link read from the link's own folder), so that the replacement lands there and the
+// links stay. A link that leads to anything but a plain file (a device, a pipe, a folder) is
+// replaced itself, as a plain path is: the thing it leads to is never renamed over. False with
+// errno ELOOP after 40 links, as the system's own lookup gives up.
+bool FollowLinks(std::string* target)
+{
+    const std::string path = *target;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(target->c_str(), &st) != 0)
+            return true;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                *target = path;
+            return true;
+        }
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(target->c_str(), link.data(), link.size());
+        if (n < 0)
+            return false;
+        if (size_t(n) >= link.size()) {
+            // Grown since lstat: read it again.
+            --hops;
+            continue;
+        }
+        link.resize(size_t(n));
+        const size_t slash = target->rfind('/');
+        if (link.empty() || link[0] == '/' || slash == std::string::npos)
+            *target = link;
+        else
+            *target = target->substr(0, slash + 1) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 void SyncFolderPath(const std::string& folder)
 {
     int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -427,6 +464,8 @@ bool FileBatch::Add(const std::string& path, const void* data, size_t size, std:
     Pending p;
     p.path = path;
     p.target = NativePath(path);
+    const bool followed = FollowLinks(&p.target);
+    const int followError = errno;
     size_t slash = p.target.rfind('/');
     p.folder = slash == std::string::npos ? std::string(".") : p.target.substr(0, slash);
     if (p.folder.empty())
@@ -441,6 +480,8 @@ bool FileBatch::Add(const std::string& path, const void* data, size_t size, std:
             *error = Failure(what, err);
         return false;
     };
+    if (!followed)
+        return fail("cannot write " + path + " through its link", followError);
     if (name.empty())
         return fail("cannot write " + path, EISDIR);
 

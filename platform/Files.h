@@ -67,7 +67,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::str
 // flushed to disk and then renamed over the old file; the folder is then synced too, so the
 // rename itself lasts, unless the caller syncs it once after several files (SyncFolder). On
 // failure the old file is left as it was, the temporary file is removed and *error (when
-// given) says what went wrong.
+// given) says what went wrong. A path that is a symbolic link keeps it: the file the link leads
+// to is replaced, in its own folder (a link that leads nowhere gets its file made there); a link
+// to anything but a plain file (a device, a pipe, a folder) is replaced itself.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size,
                     std::string* error = nullptr, bool syncFolder = true);
 // Replaces several files, each as WriteWholeFile does, with fewer waits for the disk: each

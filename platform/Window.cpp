@@ -91,6 +91,14 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // The monotonic time in ms of the first session-end signal; 0 before it.
 std::atomic<int64_t> gFirstEndSignalMs{0};
 static_assert(std::atomic<int64_t>::is_always_lock_free);
+// Set with gSessionEnding, but kept after a pump has passed the end on: what the program does on
+// its way out (a save that fails and says so) must not wait on the player either.
+std::atomic<bool> gSessionEndAsked{false};
+// Whether WatchSessionEnd has put the handler in place; the actions a box's own watch replaced.
+bool gWatching = false;
+const int kSessionEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction gBeforeBoxWatch[3];
+bool gBoxWatching = false;
 
 void OnSessionEndSignal(int sig)
 {
@@ -100,6 +108,7 @@ void OnSessionEndSignal(int sig)
     const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;
     int64_t first = 0;
     if (gFirstEndSignalMs.compare_exchange_strong(first, ms)) {
+        gSessionEndAsked.store(true);
         gSessionEnding.store(true);
         return;
     }
@@ -397,6 +406,7 @@ void TranslateEvent(const SDL_Event& e)
         return;
     }
     case SDL_APP_TERMINATING:
+        gSessionEndAsked.store(true);
         gSessionEnding.store(true);
         return;
     case SDL_DISPLAYEVENT:
@@ -793,10 +803,10 @@ bool PostMessage(WindowId window, uint32_t message, uint32_t wParam, uint32_t lP
     return true;
 }
 
-void WatchSessionEnd()
+namespace {
+
+void InstallSessionEndHandler(struct sigaction* previous)
 {
-    // A new watch (the next application object of a process) waits for a first signal again.
-    gFirstEndSignalMs.store(0);
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = OnSessionEndSignal;
@@ -804,13 +814,51 @@ void WatchSessionEnd()
     // The first signal asks the program to end; the handler ignores repeats for a while.
     action.sa_flags = SA_RESTART;
     // SIGQUIT keeps its own meaning: the process ends at once with a core dump, unsaved.
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(sig, &action, nullptr);
+    for (size_t i = 0; i < std::size(kSessionEndSignals); ++i)
+        sigaction(kSessionEndSignals[i], &action, previous ? &previous[i] : nullptr);
+}
+
+} // namespace
+
+void WatchSessionEnd()
+{
+    // A new watch (the next application object of a process) waits for a first signal again,
+    // unless one came while a box stood before it and still waits to be passed on.
+    if (!gSessionEnding.load()) {
+        gFirstEndSignalMs.store(0);
+        gSessionEndAsked.store(false);
+    }
+    gBoxWatching = false;
+    gWatching = true;
+    InstallSessionEndHandler(nullptr);
+}
+
+bool WatchSessionEndForABox()
+{
+    if (gWatching || gBoxWatching)
+        return false;
+    InstallSessionEndHandler(gBeforeBoxWatch);
+    gBoxWatching = true;
+    return true;
+}
+
+void EndSessionEndWatchForABox()
+{
+    if (!gBoxWatching)
+        return;
+    gBoxWatching = false;
+    for (size_t i = 0; i < std::size(kSessionEndSignals); ++i)
+        sigaction(kSessionEndSignals[i], &gBeforeBoxWatch[i], nullptr);
 }
 
 bool SessionEndPending()
 {
     return gSessionEnding.load();
+}
+
+bool SessionEndAsked()
+{
+    return gSessionEndAsked.load();
 }
 
 intptr_t DefWindowProc(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam)

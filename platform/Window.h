@@ -196,6 +196,15 @@ constexpr int64_t kRepeatedEndSignalGraceMs = 5000;
 // Whether the end of the session was asked for and waits for the next pump: for long work on
 // the main thread before its first pump (the start-up's loading), which stops there. Any thread.
 bool SessionEndPending();
+// Whether the end of the session was asked for, passed on by a pump or not: from then on no box
+// waits on the player, to the end of the process (or the next watch). Any thread.
+bool SessionEndAsked();
+// A box that stands before the watch begins (a refusal at start-up, before the window) hears
+// the same signals for its time: true when this call put the handler in place, and then
+// EndSessionEndWatchForABox gives the signals their earlier actions back. A signal that came
+// meanwhile stays asked for. Main thread.
+bool WatchSessionEndForABox();
+void EndSessionEndWatchForABox();
 intptr_t DefWindowProc(WindowId window, uint32_t message, uint32_t wParam, uint32_t lParam);
 
 // Timers: WM_TIMER with wParam = id every periodMs; at most one is waiting per timer.

@@ -1,5 +1,6 @@
 #include "game/quests/MissionFull.h"
 
+
 #include "display/DDImage.h"
 #include "game/quests/MissionReward.h"
 #include "game/quests/MissionTarget.h"
@@ -7,6 +8,7 @@
 #include "game/shell/MenuScreen.h"
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
+#include "game/world/Mission.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -244,6 +246,12 @@ void MissionFull::Draw(Graphics* g)
             g->SetColor(text);
             const int spacing = FONT_T13 != nullptr ? FONT_T13->GetHeight() : 0;
             y += g->DrawWrappedTextAt(mQuest->Target[i].SubDes, 270, y, 500, spacing, -1);
+            // A production step of a running quest, not yet met: which of its parts is.
+            const bool running = state != mOwner->mProfile->quests.end() && !state->second.finished;
+            if (const std::string parts = running && !done ? Mission::ProductionParts(mQuest->Target[i], *mOwner->mProfile)
+                                                           : std::string();
+                !parts.empty())
+                y += g->DrawWrappedTextAt(parts, 270, y, 500, spacing, -1);
         }
         y += 25;
         g->SetFont(FONT_T14);

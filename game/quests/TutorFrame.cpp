@@ -441,6 +441,9 @@ void TutorFrame::Draw(Graphics* g)
     const TutorStep* step = CurrentStep();
     if (step == nullptr || mClosed)
         return;
+    // The travel office's refusal is answered first: the box would cover its words.
+    if (GamePanel* map = mOwner->mPanels[PANEL_WORLD_MAP]; map != nullptr && map->IsMessageShown())
+        return;
     const int width = mOwner->mWidth;
     const int height = mOwner->mHeight;
     const Color shade(255, 255, 255, mAlpha);

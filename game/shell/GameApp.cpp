@@ -187,7 +187,7 @@ bool GameApp::StartUpStopped()
 {
     if (!plat::SessionEndPending())
         return false;
-    Shutdown();
+    EndSession();
     return true;
 }
 

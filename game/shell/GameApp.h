@@ -147,6 +147,9 @@ public:
     void NoteStoredTutorialStep(int slot);
     // The error log line and the message box of a failed profile save.
     void ReportProfileSaveFailure(const std::string& error);
+    // The same for backups (P<n>.dat.bak) that could not be written, the profiles being saved:
+    // logged, and one box for them all.
+    void ReportProfileBackupFailure(const std::vector<std::string>& errors);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no file or none that can be trusted. A
     // file that cannot be read, is too large, cut short, longer than its contents or of another
@@ -155,6 +158,9 @@ public:
     // start is named there too. The other slots are not touched.
     bool LoadPlayerProfile(int slot);
     bool AnyProfileDamaged() const;
+    // Whether the slot's save file holds no profile with a name as it stands on disk now (there
+    // is none, or it holds a free slot): a file that may be copied over without a loss.
+    bool SlotFileFree(int slot) const;
     // Whether the slot keeps files of a profile the game could not take (a file held in place,
     // or P<n>.dat.damaged beside it): the slot does not move when another profile is deleted,
     // and its backup P<n>.dat.bak, the last good save of that profile, is never written.

@@ -120,6 +120,43 @@ std::string Listed(const std::vector<std::string>& names)
     return text;
 }
 
+// Whether a file reads as a whole profile of this game, read over a copy of `like` as a slot's
+// file is read; *named (when given) tells whether that profile has a name. When it does not,
+// errno is ENOENT only for a file that is not there.
+bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, bool* named = nullptr)
+{
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(path, &bytes, nullptr, plat::MaxFileSize(plat::FileKind::Profile)))
+        return false;
+    PlayerProfile read = like;
+    ProfileFit fit = ProfileFit::Short;
+    DecodePlayerProfile(bytes.data(), bytes.size(), read, &fit);
+    if (fit != ProfileFit::Whole || read.versionStamp != ProfileVersionStamp) {
+        errno = EINVAL;
+        return false;
+    }
+    if (named)
+        *named = !read.name.empty();
+    return true;
+}
+
+// What the slot's note says of its backup: where the last good save is, or that the backup is
+// damaged as well and what is left of the profile (the files kept of it, and the backup); nothing
+// when there is no backup.
+std::string BackupNote(int slot, const PlayerProfile& like, const std::vector<std::string>& kept)
+{
+    const std::string backup = PlayerProfilePath(slot) + ".bak";
+    if (!plat::FileExists(backup))
+        return std::string();
+    const std::string name = FileName(backup);
+    if (ReadsAsProfile(backup, like))
+        return " The last good save is " + name + ".";
+    std::vector<std::string> left = kept;
+    left.push_back(name);
+    return " The backup " + name + " cannot be read either: no good save of this profile is left, only " +
+           Listed(left) + ".";
+}
+
 // Whether the slot's profile goes to its backup too: a free slot leaves the backup of the
 // profile it held (one deleted in the Profiles popup) as it was.
 bool KeepsBackup(const PlayerProfile& profile) { return !profile.name.empty(); }
@@ -131,6 +168,20 @@ void GameApp::ReportProfileSaveFailure(const std::string& error)
     LogScreenError("The profile could not be saved: " + error);
     MsgBox("The profile could not be saved; the file keeps its earlier contents.\n" + error, "Error",
            plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void GameApp::ReportProfileBackupFailure(const std::vector<std::string>& errors)
+{
+    if (errors.empty())
+        return;
+    std::string listed;
+    for (const std::string& error : errors) {
+        LogScreenError("The profile backup failed: " + error);
+        listed += "\n" + error;
+    }
+    MsgBox("The profile is saved, but its backup (the last good save) could not be written; the backup keeps "
+           "an earlier save." + listed,
+           "Error", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
@@ -156,7 +207,7 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
     NoteStoredTutorialStep(slot);
     if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
         !plat::WriteWholeFile(path + ".bak", bytes.data(), bytes.size(), &error, syncFolder))
-        LogScreenError("The profile backup failed: " + error);
+        ReportProfileBackupFailure({error});
     return true;
 }
 
@@ -210,6 +261,7 @@ bool GameApp::SaveFivePlayerProfiles()
     plat::FileBatch batch;
     std::vector<std::string> errors;
     plat::FileBatch backups;
+    std::vector<std::string> backupErrors;
     for (int slot = 0; slot < count; ++slot) {
         if (IsHeldSlotFile(slot)) {
             all = false;
@@ -221,18 +273,16 @@ bool GameApp::SaveFivePlayerProfiles()
             errors.push_back(error);
         else if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
                  !backups.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error))
-            LogScreenError("The profile backup failed: " + error);
+            backupErrors.push_back(error);
     }
     batch.Finish(&errors);
     if (errors.empty()) {
         for (int slot = 0; slot < count; ++slot)
             NoteStoredTutorialStep(slot);
         // The backups follow once the files are safe: each holds the newest good save.
-        std::vector<std::string> backupErrors;
         backups.Finish(&backupErrors);
-        for (const std::string& error : backupErrors)
-            LogScreenError("The profile backup failed: " + error);
     }
+    ReportProfileBackupFailure(backupErrors);
     for (const std::string& error : errors)
         ReportProfileSaveFailure(error);
     return all && errors.empty();
@@ -291,10 +341,12 @@ void GameApp::SetDamagedProfileAside(int slot, const std::string& reason, const 
         said += "; it is left as it is.";
         logged += "; " + error;
     }
-    if (plat::FileExists(path + ".bak")) {
-        said += " The last good save is " + FileName(path) + ".bak.";
+    const std::string backup = BackupNote(slot, profiles[size_t(slot)], {FileName(kept.empty() ? path : kept)});
+    said += backup;
+    if (backup.find("The last good save") != std::string::npos)
         logged += "; the last good save is " + path + ".bak";
-    }
+    else if (!backup.empty())
+        logged += "; the backup " + path + ".bak cannot be read either";
     if (slot < 5)
         slotDamage[slot] = said;
     LogScreenError(logged);
@@ -307,9 +359,17 @@ void GameApp::NoteKeptFiles(int slot)
     if (kept.empty())
         return;
     const std::string path = PlayerProfilePath(slot);
-    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + ".";
-    if (plat::FileExists(path + ".bak"))
-        slotDamage[slot] += " The last good save is " + FileName(path) + ".bak.";
+    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + "." +
+                       BackupNote(slot, profiles[size_t(slot)], kept);
+}
+
+bool GameApp::SlotFileFree(int slot) const
+{
+    bool named = true;
+    const PlayerProfile like = size_t(slot) < profiles.size() ? profiles[size_t(slot)] : PlayerProfile();
+    if (ReadsAsProfile(PlayerProfilePath(slot), like, &named))
+        return !named;
+    return errno == ENOENT;
 }
 
 bool GameApp::AnyProfileDamaged() const

@@ -51,6 +51,9 @@ PopupAccount::PopupAccount(GameApp* app) : mApp(app)
 
     mApp->LoadGroupInForeground("MenuAcc", &BindMenuAccResources);
 
+    for (int slot = 0; slot < 5; ++slot)
+        mFileFree[slot] = mApp->SlotFileFree(slot);
+
     mOriginX = (mApp->mWidth - Width(MC_BG_T1)) / 2;
     mOriginY = (mApp->mHeight - Height(MC_BG_T1)) / 2;
 }
@@ -111,7 +114,11 @@ void PopupAccount::SetupPage()
     for (ButtonWidget* button : all)
         RemoveWidget(button);
     RemoveWidget(mNameField);
+    mListNote.clear();
     if (mPage == 1) {
+        // The popup takes the keys, so that Escape is answered.
+        if (mWidgetManager)
+            mWidgetManager->SetFocus(this);
         AddWidget(mOkButton);
         AddWidget(mDeleteButton);
         AddWidget(mEditButton);
@@ -172,13 +179,45 @@ void PopupAccount::ButtonMouseEnter(int id)
     ShowFinger(true);
 }
 
+void PopupAccount::KeyDown(int key)
+{
+    constexpr int kEscape = 27;
+    if (key == kEscape && mPage == 1 && mShown) {
+        mListNote = CurrentNamed() ? kLeaveWithOk : NoProfileNote();
+        SetDirty();
+        return;
+    }
+    Widget::KeyDown(key);
+}
+
+std::string PopupAccount::NoProfileNote() const
+{
+    const int slot = mApp->currentProfile;
+    const int count = int(std::min<size_t>(mApp->profiles.size(), 5));
+    bool choice = false;
+    for (int k = 0; k < count; ++k)
+        choice = choice || !mApp->profiles[size_t(k)].name.empty() || !mApp->heldSlotFiles[k];
+    if (!choice)
+        return "No slot can take a profile while the files named below stay. Close the window, move those "
+               "files out of their folder and start the game again.";
+    const std::string name = std::string("Slot ") + char('1' + slot);
+    if (slot >= 0 && slot < 5 && mApp->heldSlotFiles[slot])
+        return name + " keeps a file that could not be read and takes no name. Choose a slot with a name, or a "
+                      "free slot to give it one, then press OK.";
+    return name + " has no profile. Choose a slot with a name, or this one to give it a name, then press OK.";
+}
+
 void PopupAccount::ButtonDepress(int id)
 {
     mApp->PlaySample(SE_UI_CLICK);
+    mListNote.clear();
     if (mPage == 1) {
         if (id == ID_OK) {
-            if (!CurrentNamed())
+            if (!CurrentNamed()) {
+                mListNote = NoProfileNote();
+                SetDirty();
                 return;
+            }
             mShown = false;
             RemoveWidget(mOkButton);
             RemoveWidget(mDeleteButton);
@@ -187,8 +226,11 @@ void PopupAccount::ButtonDepress(int id)
                 RemoveWidget(slot);
             StartFade(false);
         } else if (id == ID_DELETE || id == ID_EDIT) {
-            if (!CurrentNamed())
+            if (!CurrentNamed()) {
+                mListNote = NoProfileNote();
+                SetDirty();
                 return;
+            }
             mPage = id == ID_DELETE ? 2 : 3;
             mPendingAction = mPage;
             StartFade(true);
@@ -200,8 +242,11 @@ void PopupAccount::ButtonDepress(int id)
                 mPage = 3;
                 mPendingAction = 3;
                 StartFade(true);
+            } else if (!CurrentNamed()) {
+                mListNote = NoProfileNote();
             }
             RefreshValues();
+            SetDirty();
         }
     } else if (mPage == 2) {
         if (id == ID_OK || id == ID_CANCEL) {
@@ -340,17 +385,32 @@ std::string PopupAccount::DamageNotes() const
         notes += (notes.empty() ? "" : "\n") + std::string("Slot ") + char('1' + i) + ": " + mApp->slotDamage[i];
         if (mApp->heldSlotFiles[i])
             notes += " Nothing is saved in this slot while that file stays.";
-        if (mApp->slotDamage[i].find(file + ".bak") == std::string::npos)
+        if (mApp->slotDamage[i].find("The last good save is " + file + ".bak.") == std::string::npos)
             continue;
-        // Where the kept save may go: this slot's own file while it is free, else a free slot's.
-        int to = -1;
-        if (size_t(i) < mApp->profiles.size() && mApp->profiles[size_t(i)].name.empty() && !mApp->heldSlotFiles[i])
-            to = i;
-        for (int k = 0; k < 5 && to < 0; ++k)
-            if (size_t(k) < mApp->profiles.size() && mApp->profiles[size_t(k)].name.empty() && !mApp->heldSlotFiles[k])
-                to = k;
-        notes += " To play it again, quit the game and copy " + file + ".bak to " +
-                 (to < 0 ? std::string("the file of a free slot") : "P" + std::to_string(to) + ".dat") + ".";
+        // Where the kept save may go: a slot that is free here and whose file holds no profile
+        // on disk either, so that the copy costs nothing however the popup is left; this slot's
+        // own file first. A slot freed here is such a file only once the popup has saved.
+        auto freeSlot = [&](int k, bool onDisk) {
+            return size_t(k) < mApp->profiles.size() && mApp->profiles[size_t(k)].name.empty() &&
+                   !mApp->heldSlotFiles[k] && (!onDisk || mFileFree[k]);
+        };
+        auto firstFree = [&](bool onDisk) {
+            if (freeSlot(i, onDisk))
+                return i;
+            for (int k = 0; k < 5; ++k)
+                if (freeSlot(k, onDisk))
+                    return k;
+            return -1;
+        };
+        const std::string backup = file + ".bak";
+        if (const int to = firstFree(true); to >= 0)
+            notes += " To play it again, quit the game and copy " + backup + " to P" + std::to_string(to) + ".dat.";
+        else if (const int later = firstFree(false); later >= 0)
+            notes += " To play it again, leave this window with OK, which saves the profiles, then quit the game and "
+                     "copy " + backup + " to P" + std::to_string(later) + ".dat.";
+        else
+            notes += " To play it again, delete a profile to free a slot; this note then says where to copy " +
+                     backup + ".";
     }
     if (!notes.empty())
         notes += "\nThe files are in " + PlayerProfileFolder() + ".";
@@ -359,7 +419,8 @@ std::string PopupAccount::DamageNotes() const
 
 void PopupAccount::DrawDamageNotes(Graphics* g)
 {
-    const std::string notes = DamageNotes();
+    const std::string damage = DamageNotes();
+    const std::string notes = mListNote + (mListNote.empty() || damage.empty() ? "" : "\n") + damage;
     if (notes.empty() || !FONT_S14 || !MC_BG_T1)
         return;
     // Below the panel, clear of the pages that zoom in over it, whichever slot is current.

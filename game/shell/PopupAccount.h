@@ -35,6 +35,8 @@ public:
     void FadeInDone() override;
     void FadeOutDone() override;
 
+    // Escape on the list page says how to leave it (OK, once a profile with a name is chosen).
+    void KeyDown(int key) override;
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;
     bool AllowKey(int id, int keyCode) override;
@@ -56,6 +58,9 @@ public:
     // the game could not take, with how to bring its last good save back and where the files
     // are; empty when no slot does.
     std::string DamageNotes() const;
+    // Why OK, delete and edit do nothing while the current slot has no profile, and what to do.
+    std::string NoProfileNote() const;
+    static constexpr const char* kLeaveWithOk = "Press OK to keep these profiles and close this window.";
 
     // Shows the widgets of the current page.
     void SetupPage();
@@ -83,6 +88,12 @@ public:
     int mPendingAction = -1;
     std::string mNameNote;  // what the name page says about a refused key or name; empty for none
     char mJudged = 0;       // the last character AllowChar refused
+    // What the list page says about a button or key that did nothing; empty for none.
+    std::string mListNote;
+    // Per slot: its save file held no named profile when the popup opened (SlotFileFree). The
+    // popup writes nothing before it closes, so only such a file may be named as a place to
+    // copy a backup to, whichever way the popup is left.
+    bool mFileFree[5] = {};
 
 private:
     bool CurrentNamed() const;

@@ -376,6 +376,10 @@ void BpSelect::Draw(Graphics* g)
     }
     if (mView == VIEW_BLUEPRINTS && mHover && mHovered >= 0)
         DrawCard(g);
+    // The close button pokes out over the panel's frame, so it is drawn unclipped, and only while
+    // it is on the game screen, which is while a click on it acts.
+    if (mCloseButton->mParent != nullptr)
+        mCloseButton->DrawIfVisible(g);
 }
 
 void BpSelect::DrawRows(Graphics* g)

@@ -86,8 +86,10 @@ const Row kGermany[] = {
     // The car comes in on the road from the right, behind the travel office, into the village.
     {.image = &GC1_CAR, .scale = 0.8,
      .tracks = "x 0:1040 6:800 9:700 20:700; y 0:340 6:312 9:304 20:304; alpha 0:255 9:255 10:0 20:0"},
+    // A villager walks off into the village, growing smaller, to the door of the third house.
     {.image = &FX_C_PPL2, .cels = OFFSET, .mirrored = true,
-     .tracks = "x 0:388 10:453 18:456 23:456; y 0:277 10:259 18:231 23:231; alpha 0:255 16:255 18:0 23:0"},
+     .tracks = "x 0:388 10:440 18:448 23:448; y 0:277 10:268 18:266 23:266; scale 0:1 10:0.8 18:0.6 23:0.6; "
+               "alpha 0:255 16:255 18:0 23:0"},
     {.image = &FX_C_PPL1, .cels = OFFSET, .mirrored = true, .tracks = "x 0:431 10:433 25:575 30:575; y 0:283 10:318 25:337 30:337"},
     {.image = &FX_C_PPL2, .cels = OFFSET,
      .tracks = "x 0:570 10:477 20:445 25:445; y 0:330 10:325 20:328 25:328; alpha 0:255 18:255 20:0 25:0"},
@@ -132,7 +134,8 @@ const Row kIndia[] = {
     {.layer = FRONT, .image = &GC3_CUP, .x = 344, .y = 500, .cels = CYCLE, .value = 1.5, .tracks = "sweep 0.06 8"},
     {.layer = FRONT, .image = &GC3_CUP, .x = 155, .y = 445, .cels = CYCLE, .value = 1.5, .scale = 0.7, .tracks = "sweep 0.06 8"},
     {.image = &GC3_CUP2, .x = 304, .y = 536, .cels = OFFSET, .tracks = "x 0:304 3:534 8:534; alpha 0:0 0.2:255 2.8:255 3:0 8:0"},
-    // The leaves blow below the places' signs, the dust along the sky over the buildings.
+    // The leaves blow below the places' signs, the dust along the sky high over the palace and the
+    // palms.
     {.layer = FRONT, .image = &GC3_LEAF2, .x = 322, .y = 480, .cels = CYCLE, .value = 1, .phase = 0.5, .celClock = 0.5,
      .tracks = "x 0:322 3:657 8:657; alpha 0:0 0.2:255 2.5:255 3:0 8:0"},
     {.layer = FRONT, .image = &GC3_LEAF2, .x = 252, .y = 397, .cels = CYCLE, .value = 1,
@@ -140,9 +143,10 @@ const Row kIndia[] = {
     {.image = &GC3_LEAF, .x = 130, .y = 215, .tracks = "x 0:130 1.6:1024; y 0:215 0.4:180 1.2:250 1.6:215; rot 0:0 1.6:2"},
     {.image = &FX_C_BIRD, .x = 0, .y = 30, .cels = OFFSET, .scale = 0.4, .tracks = "x 0:-100 10:-100 85:700; alpha 0:255 75:255 85:0"},
     {.layer = FRONT, .image = &FX_C_CLOUD, .x = -277, .y = -80, .colour = kDust, .tracks = "x 0:-277 8:1024 10:1024; alpha 0:0 0.5:128 10:128"},
-    {.layer = FRONT, .image = &FX_C_CLOUD, .x = -328, .y = 41, .colour = kDust, .phase = 3.5,
+    {.layer = FRONT, .image = &FX_C_CLOUD, .x = -328, .y = -86, .colour = kDust, .phase = 3.5,
      .tracks = "x 0:-328 8:1024 10:1024; alpha 0:0 0.5:128 10:128"},
-    {.layer = FRONT, .image = &FX_C_CLOUD, .x = 0, .y = 123, .colour = kDust, .tracks = "x 0:0 4:1024 8:1024; alpha 0:0 0.5:128 8:128"},
+    {.layer = FRONT, .image = &FX_C_CLOUD, .x = 0, .y = -54, .scale = 0.6, .colour = kDust,
+     .tracks = "x 0:0 4:1024 8:1024; alpha 0:0 0.5:128 8:128"},
 };
 
 const Cue kFranceCues[] = {{&SE_ENV_CAR, 12.0, false, 0.0}};
@@ -229,7 +233,8 @@ const Row kUsa[] = {
     {.layer = FRONT, .image = &GC7_NEON2, .x = 562, .y = 372, .cels = OFFSET, .value = 15},
     {.layer = FRONT, .image = &GC7_NEON3, .x = 218, .y = 377, .cels = OFFSET, .value = 30},
     {.layer = FRONT, .image = &GC7_NEON4, .x = 56, .y = 299, .cels = OFFSET, .value = 45},
-    {.image = &GC7_LIGHT, .x = 66, .y = 235},
+    // The searchlight stands on the roof of the front the cellar's arrow hangs on.
+    {.image = &GC7_LIGHT, .x = 66, .y = -14},
     {.image = &GC7_HELICOPTER, .x = 322, .y = 203, .cels = OFFSET, .tracks = "x 0:322 40:917 50:917; alpha 0:255 30:255 40:0 50:0"},
     {.image = &GC7_PLANE, .x = 0, .y = 170, .tracks = kLandingPlanePath},
     {.image = &GC7_PLANE, .x = 0, .y = 100, .mirrored = true, .phase = 25,

@@ -55,6 +55,9 @@ public:
     static bool OpaqueOver(Image* image, int width, int height);
     // Whether the world map runs a travel animation.
     virtual bool IsTravelRunning();
+    // Whether the panel shows a message the player must answer first; the tutorial's box then
+    // stands aside, so that the message reads whole.
+    virtual bool IsMessageShown() const { return false; }
     // The head-up display's factory-status state of a column (0 England, 1 Japan, 2 China,
     // 3 USA; 1 = ready to produce); -1 from panels that do not show it.
     virtual int FactoryColumnState(int column);

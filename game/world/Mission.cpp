@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace Quor {
 
@@ -162,6 +163,28 @@ void Mission::CheckQuestUnlocks(int finishedQuestId)
             targets[int32_t(i)] = false;
         profile.quests[id] = QuestState(id, id, false, targets);
     }
+}
+
+std::string Mission::ProductionParts(const QuestEntry& target, PlayerProfile& profile)
+{
+    if (target.Type != TARGET_PRODUCTION || target.Prop.size() < 5)
+        return "";
+    const auto& p = target.Prop;
+    const ProductionRecord* record = profile.FindProductRecord(p[1]);
+    auto factory = profile.factories.find(p[0]);
+    std::string text;
+    auto part = [&](const std::string& asked, bool met, const std::string& now) {
+        text += std::string(text.empty() ? "So far: " : "; ") + asked + (met ? ", met" : ", not yet" + now);
+    };
+    if (factory == profile.factories.end() || factory->second.productId != p[1])
+        text = "So far: the factory makes another recipe";
+    const int rate = record != nullptr ? record->rate : 0;
+    part(std::to_string(p[2]) + " a day", rate >= p[2], " (now " + std::to_string(rate) + ")");
+    for (auto [asked, stars, kind] : {std::tuple{p[3], record ? record->rating1 : 0, " stars shape"},
+                                      std::tuple{p[4], record ? record->rating2 : 0, " stars glaze"}})
+        if (asked > 1)
+            part(std::to_string(asked) + kind, stars >= asked, " (now " + std::to_string(stars) + ")");
+    return text + ".";
 }
 
 void Mission::UpdateQuestTargets()

@@ -18,6 +18,7 @@ class ButtonWidget;
 class MissionHouse;
 class MissionReward;
 struct NpcSpeech;
+struct PlayerProfile;
 struct QuestEntry;
 struct QuestRecord;
 struct QuestState;
@@ -60,6 +61,11 @@ public:
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
+
+    // Where a production step not yet met stands, part by part, so that a step asking two or
+    // three things shows which is met: "So far: 3 a day, met; 2 stars shape, not yet (now 1)."
+    // Empty for other kinds of step and for Props that cannot be read.
+    static std::string ProductionParts(const QuestEntry& target, PlayerProfile& profile);
 
     // Unlocks every quest without an entry whose conditions all hold. With a quest id, a
     // condition on a finished quest holds only when it names that quest; with -1 it looks the

@@ -22,6 +22,8 @@ constexpr int kSilentHintStep = 83;
 constexpr int kOfferedTalkTarget = 5;
 
 const Color kDayColor(250, 250, 240);
+// The words of a quest step in the list.
+const Color kNextColor(120, 60, 40);
 
 } // namespace
 
@@ -100,6 +102,16 @@ void PlayerInfo::Draw(Graphics* g)
     mUp->DrawIfVisible(g);
     mDown->DrawIfVisible(g);
     mQuestList->Draw(g);
+    // No quest running once the tutorial is over (played through or skipped): the tab says whom
+    // to see for the next one, and where, as the help does.
+    if (mQuestList->mRowCount == 0 && mOwner->mProfile->tutorialStep == TutorialFinished && FONT_T13 != nullptr) {
+        const std::string offered = OfferedQuestStep();
+        if (!offered.empty()) {
+            g->SetFont(FONT_T13);
+            g->SetColor(kNextColor);
+            g->DrawString("Next: " + offered, mQuestList->mX, mQuestList->mY + 18);
+        }
+    }
 }
 
 void PlayerInfo::DrawCalendar(Graphics* g)

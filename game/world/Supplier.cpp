@@ -9,6 +9,8 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/EffectConstruction.h"
 #include "game/world/GamePhase.h"
+#include "game/world/WorldMap.h"
+#include "game/world/WorldTravel.h"
 #include "graphics/Graphics.h"
 #include "platform/Sys.h"
 #include "widgets/ButtonWidget.h"
@@ -195,6 +197,14 @@ void Supplier::BuyMaterial()
         ShowMessage(kNoMoney);
         return;
     }
+    if (const int ticket = WorldMap::TicketPrice(WorldTravel::MODE_TRAIN);
+        HasTutor() && profile.tutorialStep == kTicketKeptStep && profile.money - mOrderTotal < ticket) {
+        RefreshOffers();
+        ClearOrder();
+        SetOrderBarMaximum(0);
+        ShowMessage(KeepTicketMessage(ticket));
+        return;
+    }
     if (mOrderTotal == 0)
         return;
     profile.money = int32_t(profile.money - mOrderTotal);
@@ -232,6 +242,11 @@ std::string Supplier::NoRoomMessage(const std::string& material, int bought)
     if (bought > 0)
         return text + ", so you bought only " + std::to_string(bought) + " " + material + ".";
     return text + " and has no room for more " + material + ".";
+}
+
+std::string Supplier::KeepTicketMessage(int ticket)
+{
+    return "Keep $" + std::to_string(ticket) + " for your train ticket, please: order less.";
 }
 
 void Supplier::ShowMessage(const std::string& text)

@@ -20,6 +20,11 @@ public:
     static constexpr const char* kNoMoney = "Sorry, you don't have enough money. Please sell some dinnerware first.";
     // The message when the storehouse could take only part of an order, or none of it.
     static std::string NoRoomMessage(const std::string& material, int bought);
+    // The tutorial's step that lets the player buy as much as they like comes before its train
+    // journey: an order there must leave the train's ticket, or the journey would be refused with
+    // the tutorial waiting abroad.
+    static constexpr int kTicketKeptStep = 67;
+    static std::string KeepTicketMessage(int ticket);
 
     Supplier(GamePhase* owner, int country);
 
@@ -40,7 +45,8 @@ public:
     void UpdateLineTotals() override;
     void AddToOrder(int slot, int quantity) override;
     void Scroll(int id, double position) override;
-    // Buys the order, or refuses it with the message when the money does not reach.
+    // Buys the order, or refuses it with the message when the money does not reach (at the
+    // tutorial's free purchase: when it would not leave the train's ticket).
     void BuyMaterial();
 
     std::vector<int> mMaterials;  // offered material ids, in the country's order

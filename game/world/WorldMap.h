@@ -50,6 +50,7 @@ public:
     void Draw(Graphics* g) override;
     void FadeOutDone() override;
     bool IsTravelRunning() override { return mTravel != nullptr; }
+    bool IsMessageShown() const override { return mHintShown; }
 
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;

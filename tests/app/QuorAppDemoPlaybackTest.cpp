@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/Sys.h"
 #include "platform/Window.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/Slider.h"
@@ -628,6 +629,16 @@ TEST(DemoFile, OnlyKnownVersionsAreRead)
     }
 }
 
+namespace {
+
+// What went to the notice output: the text of a box shown where no display is.
+std::string gNotices;
+void KeepNotice(const char* text) { gNotices += text; }
+
+} // namespace
+
+// A demo that cannot be written is said in the error log and in a box (here, with no display,
+// the notice output takes its text).
 TEST(DemoFile, FailedWriteIsReported)
 {
     quortest::TempDir dir;
@@ -637,7 +648,11 @@ TEST(DemoFile, FailedWriteIsReported)
     TestApp app;
     app.mRecordingDemo = true;
     app.mDemoFileName = dir.File("blocker/run.dmo");
+    gNotices.clear();
+    plat::SetDebugOutputSink(KeepNotice);
     EXPECT_FALSE(app.WriteDemoFile());
+    plat::SetDebugOutputSink(nullptr);
+    EXPECT_NE(gNotices.find("[Error] The demo could not be saved"), std::string::npos) << gNotices;
     std::vector<uint8_t> log = quortest::ReadFile(dir.File("ScrError.txt"));
     EXPECT_NE(std::string(log.begin(), log.end()).find("Demo file could not be written: " +
                                                        app.mDemoFileName),
@@ -648,22 +663,7 @@ TEST(DemoFile, FailedWriteIsReported)
     app.mRecordingDemo = false;
 }
 
-namespace {
-
-// Keeps the boxes and the error log instead of showing them.
-class DamagedDemoApp : public TestApp {
-public:
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mLog;
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        mBoxes.push_back(caption + ": " + text);
-        return plat::IDOK;
-    }
-    void LogScreenError(const std::string& text) override { mLog.push_back(text); }
-};
-
-} // namespace
+using DamagedDemoApp = quortest::Telling<TestApp>;
 
 // A stream that is not what was recorded ends the playback at once with a message (playback is
 // abandoned: nothing more is taken from it): a record of a kind no recorder writes, input where
@@ -746,6 +746,96 @@ TEST(DemoPlayback, RandomStreamsEndSoon)
             player.UpdateAppStep(nullptr);
         EXPECT_TRUE(player.mShutdown) << "waits at update " << player.mUpdateCount << " for record "
                                       << player.mDemoCmdNum << " due at " << player.mLastDemoUpdateCnt;
+        player.mPlayingDemo = false;
+    }
+}
+
+namespace {
+
+using TellingScriptApp = quortest::Telling<ScriptApp>;
+
+// A run of mouse moves over 150 updates, recorded and ended at update 400 by `end` (the close of
+// the window, or the end of the session as the signals bring it).
+std::vector<uint8_t> RecordMoves(const std::string& demo, uint32_t end, int* updates)
+{
+    std::vector<Input> script;
+    for (int update = 3; update < 150; update += 3)
+        script.push_back({update, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(update, 2 * update % 200)});
+    script.push_back({400, end, end == plat::WM_ENDSESSION ? 1u : 0u, 0});
+    {
+        ScriptApp recorder;
+        Prepare(recorder, demo, 31337);
+        recorder.mRecordingDemo = true;
+        recorder.Init();
+        RunScript(recorder, script);
+        *updates = recorder.mUpdateCount;
+    } // the demo file is written here
+    return quortest::ReadFile(demo);
+}
+
+} // namespace
+
+// A recording ended by the end of the session (SIGTERM, SIGHUP, SIGINT reach the window as
+// WM_ENDSESSION) is as whole as one ended by the window's close: played back, it ends at the
+// recorded update without a word.
+TEST(DemoPlayback, ARecordingEndedByTheSessionPlaysBackToItsEndQuietly)
+{
+    quortest::TempDir dir;
+    for (uint32_t end : {uint32_t(plat::WM_CLOSE), uint32_t(plat::WM_ENDSESSION)}) {
+        SCOPED_TRACE(end);
+        const std::string demo = dir.File("moves.dmo");
+        int updates = 0;
+        RecordMoves(demo, end, &updates);
+        TellingScriptApp player;
+        Prepare(player, demo, 1);
+        player.mPlayingDemo = true;
+        player.Init();
+        RunScript(player, {});
+        EXPECT_TRUE(player.mShutdown);
+        EXPECT_EQ(player.mUpdateCount, updates);
+        EXPECT_FALSE(player.mDemoEndedEarly);
+        EXPECT_EQ(player.mBoxes, std::vector<std::string>{});
+        EXPECT_EQ(player.mLog, std::vector<std::string>{});
+        player.mPlayingDemo = false;
+    }
+}
+
+// A recording cut inside its stream says so as soon as its records run out, whatever end its
+// file gives: the one written (400 updates) or one set far beyond its records. It never waits
+// for that end, nor for ever.
+TEST(DemoPlayback, ACutRecordingSaysSoWhenItsRecordsRunOut)
+{
+    quortest::TempDir dir;
+    const std::string demo = dir.File("moves.dmo");
+    int updates = 0;
+    const std::vector<uint8_t> whole = RecordMoves(demo, plat::WM_CLOSE, &updates);
+    // Magic, version, seed, the product's name with its length, the empty marker block with its
+    // length: the end follows, then the stream.
+    const size_t endAt = 4 + 4 + 4 + 2 + std::string("DemoTest").size() + 4 + 4;
+    const size_t streamStart = endAt + 4;
+    ASSERT_GT(whole.size(), streamStart + 8);
+    for (uint32_t end : {0u, 0x7ffff000u, 0xffffffffu}) {
+        SCOPED_TRACE(end);
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + long(streamStart + (whole.size() - streamStart) / 2));
+        for (int i = 0; end != 0 && i < 4; ++i)
+            bytes[endAt + size_t(i)] = uint8_t(end >> (8 * i));
+        quortest::WriteFile(demo, bytes);
+        TellingScriptApp player;
+        Prepare(player, demo, 1);
+        player.mPlayingDemo = true;
+        player.Init();
+        RunScript(player, {});
+        EXPECT_TRUE(player.mShutdown);
+        EXPECT_TRUE(player.mDemoEndedEarly);
+        // Played out in the middle of the moves, long before the recorded end.
+        EXPECT_LT(player.mUpdateCount, 150);
+        EXPECT_LE(player.mUpdateCount, player.mLastDemoUpdateCnt + 1);
+        ASSERT_EQ(player.mBoxes.size(), 1u);
+        EXPECT_EQ(player.mBoxes[0], "Demo: The demo ended early: the file " + demo +
+                                        " was cut short, and nothing of the play from there is saved. The demo "
+                                        "ends here.");
+        ASSERT_EQ(player.mLog.size(), 1u);
+        EXPECT_NE(player.mLog[0].find("ended early"), std::string::npos) << player.mLog[0];
         player.mPlayingDemo = false;
     }
 }

@@ -2,10 +2,12 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -170,6 +172,36 @@ TEST(Settings, FailedWriteIsReportedAndRecordedAsFailed)
     EXPECT_EQ(app.mDemoBuffer.ReadNumBits(1, false), 0);
     EXPECT_EQ(app.mDemoBuffer.ReadNumBits(5, false), 12);
     EXPECT_EQ(app.mDemoBuffer.ReadNumBits(1, false), 0);
+}
+
+using TellingApp = quortest::Telling<TestApp>;
+
+// The settings folder cannot take the run's settings (a file stands in its place): each value
+// lost is a line in the error log with the reason, and the player is told once in the run, not
+// once a value nor again at the next write.
+TEST(Settings, AFailedWriteIsLoggedAndToldOnceARun)
+{
+    const std::string key = "QuorTest\\Unwritable\\Run";
+    const std::string file = SettingsFile(key);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path().parent_path());
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+    quortest::WriteFile(std::filesystem::path(file).parent_path().string(), std::string("in the way"));
+    TellingApp app;
+    app.mRegistryKey = key;
+    app.mMusicVolume = 0.4;
+    app.WriteToRegistry();
+    ASSERT_EQ(app.mBoxes.size(), 1u);
+    EXPECT_EQ(app.mBoxes[0].rfind("Error: The game's settings could not be saved", 0), 0u) << app.mBoxes[0];
+    EXPECT_NE(app.mBoxes[0].find("volume"), std::string::npos) << app.mBoxes[0];
+    for (const char* value : {"MusicVolume", "ScreenMode", "PreferredX", "PreferredY"}) {
+        const std::string line = std::string("The setting ") + value + " could not be saved: ";
+        EXPECT_EQ(std::count_if(app.mLog.begin(), app.mLog.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
+                  1)
+            << value;
+    }
+    EXPECT_FALSE(app.RegistryWriteInteger("ScreenMode", 1));
+    EXPECT_EQ(app.mBoxes.size(), 1u);
+    std::filesystem::remove(std::filesystem::path(file).parent_path());
 }
 
 TEST(Settings, PlaybackConsumesTheWholeRecordedValue)

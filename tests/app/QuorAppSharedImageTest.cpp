@@ -13,15 +13,24 @@
 
 namespace {
 
+// The load lasts until a second asker has asked and had its answer, which it must not have
+// before the load ends: one that does not wait ends the load at once, unfinished as it finds it;
+// one that waits holds the load to the bound.
 struct SlowLoadApp : quortest::TestApp {
     std::atomic<bool> mLoadStarted{false};
     std::atomic<bool> mLoadFinished{false};
+    std::atomic<bool> mSecondAsking{false};
+    std::atomic<bool> mSecondAnswered{false};
     std::atomic<int> mLoads{0};
     Quor::DDImage* LoadImageFile(const std::string&, bool) override
     {
         ++mLoads;
         mLoadStarted = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!mSecondAsking)
+            std::this_thread::yield();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!mSecondAnswered && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
         mLoadFinished = true;
         return nullptr; // a file that cannot be decoded: the entry keeps no image
     }
@@ -46,8 +55,11 @@ TEST(SharedImages, ASecondAskerWaitsForTheLoadInProgress)
     while (!app.mLoadStarted)
         std::this_thread::yield();
     bool created = true;
+    app.mSecondAsking = true;
     Quor::SharedImageHandle second = app.GetSharedImage("SLOW.PNG", "", &created);
-    EXPECT_TRUE(app.mLoadFinished); // not handed out half-made
+    const bool finished = app.mLoadFinished;
+    app.mSecondAnswered = true;
+    EXPECT_TRUE(finished); // not handed out half-made
     EXPECT_FALSE(created);
     loader.join();
     EXPECT_EQ(app.mLoads, 1);

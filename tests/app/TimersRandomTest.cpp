@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <random>
+#include <thread>
 
 using namespace Quor;
 
@@ -96,21 +97,33 @@ TEST(Profiler, FoldsSamplesIntoEntries)
     EXPECT_GE(total, 0.0);
 }
 
+namespace {
+
+// Returns once the platform's clock shows the milliseconds gone, however busy the machine.
+void WaitForTheClock(double milliseconds)
+{
+    const int64_t start = plat::GetPerfCounter();
+    while (double(plat::GetPerfCounter() - start) * 1000.0 / double(plat::GetPerfFrequency()) < milliseconds)
+        std::this_thread::yield();
+}
+
+} // namespace
+
 TEST(PerfTimer, StartStopAndRunningReads)
 {
     PerfTimer timer;
     timer.Stop(); // not started: nothing changes
     EXPECT_EQ(timer.GetDuration(), 0.0);
     timer.Start();
-    plat::Sleep(5);
+    WaitForTheClock(5);
     double first = timer.GetDuration();
-    EXPECT_GE(first, 4.0);
+    EXPECT_GE(first, 5.0);
     EXPECT_TRUE(timer.mRunning);
-    plat::Sleep(2);
+    WaitForTheClock(2);
     timer.Stop();
     double stopped = timer.GetDuration();
     EXPECT_GT(stopped, first);
-    plat::Sleep(2);
+    WaitForTheClock(2);
     EXPECT_EQ(timer.GetDuration(), stopped);
     EXPECT_GT(GetCPUSpeed(), 1);
 }

@@ -217,6 +217,20 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "Des=\"Sell 20 Rhine Plates in one sale\" SubDes=\"Sell 20 Rhine Plates in one sale\"><Prop>6</Prop><Prop>1</Prop><Prop>1</Prop><Prop>20</Prop>",
          "Des=\"Sell 2000 Rhine Plates in one sale\" SubDes=\"Sell 2000 Rhine Plates in one sale\"><Prop>6</Prop><Prop>1</Prop><Prop>1</Prop><Prop>2000</Prop>",
          "target", "Sell 2000 Rhine Plates", nullptr, "quest 14 target 1 can never be met: a sale of 2000 pieces of recipe 6 need materials for $"},
+        // what the tutorial says the train costs
+        {"properties/DataTutor.xml", "keeping $150 for the train", "keeping $100 for the train", "tutor", "keeping $100 for the train",
+         nullptr, "but a train ticket costs $150"},
+        // a quest that asks for stars: its giver says what earns them when it is taken on, with
+        // the scores the mini-game rates by
+        {"properties/DataNPC.xml", "    <Des>Shape stars: 2 puzzles solved in time give one, 5 two, 9 three.</Des>\n", "", "star-rule",
+         "Des=\"Talk to Mr. Hartley\" SubDes=\"Talk to Mr. Hartley: England, Mission House\"><Prop>12</Prop><Prop>17</Prop><Prop>-1</Prop><Prop>26</Prop>",
+         "properties/DataQuest_0.xml", "quest 9 asks for shape stars, but its giver's words"},
+        {"properties/DataNPC.xml", "<Des>Shape stars: 2 puzzles solved in time give one, 5 two, 9 three.</Des>",
+         "<Des>Shape stars: 2 puzzles solved in time give one, 4 two, 9 three.</Des>", "star-rule", "<Speech Id=\"27\" Type=\"1\">",
+         nullptr, "but Refine Shaping gives 2 stars at 5"},
+        {"properties/DataMG.xml", "m5Lv2Pass=\"4\"", "m5Lv2Pass=\"5\"", "star-rule",
+         "Des=\"Produce Thames Plates, 5 a day, glaze 2 stars.", "properties/DataQuest_0.xml",
+         "but Glaze Selection gives 2 stars at 5"},
         // Glaze Selection shows its glazes long enough to be seen
         {"properties/DataMG.xml", "m6Prepare=\"3.0\"", "m6Prepare=\"0.01\"", "tuning", "credit_fade=", nullptr, "m6Prepare=\"0.01\""},
         // what skipping the tutorial grants

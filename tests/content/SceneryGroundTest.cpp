@@ -7,10 +7,13 @@
 //   the water, never across a place's sign (the plate with its name under each building); drawn
 //   over a building it stands in front of it (its feet at the building's foot or lower), drawn
 //   behind one it is hidden by it, never showing over its roof or before its flag; drawn over
-//   what else the view stands in the open (a gate), it stands in front of it;
+//   what else the view stands in the open (a gate) or over one of the view's own buildings, it
+//   stands in front of it;
 // - a vehicle keeps to a road, and no road ends in a building;
-// - a bird or a leaf never crosses a sign, a haze drawn over the places never covers a building;
-// - smoke rises only from a chimney, of the view or of a place;
+// - a bird or a leaf never crosses a sign, a haze never covers a building, of a place or of the
+//   view, nor a tree of the view;
+// - smoke rises only from a chimney, of the view or of a place; a searchlight's beam from a roof
+//   of the view or from behind a place;
 // - what stands keeps the size a door and a car give it;
 // - the trees the view itself draws in the open stand below the horizon too.
 // The places are those of the game data, their buildings, the water, roads, chimneys and the
@@ -161,7 +164,7 @@ std::string ImageOf(const CountryScene::Row& row)
     return "";
 }
 
-enum class Kind { Other, Floats, Walks, Drives, Grows, Flies, Haze, Smoke };
+enum class Kind { Other, Floats, Walks, Drives, Grows, Flies, Haze, Smoke, Beam };
 
 Kind KindOf(const std::string& image, CountryScene::Layer layer)
 {
@@ -175,7 +178,7 @@ Kind KindOf(const std::string& image, CountryScene::Layer layer)
         {"FX_C_CAR4", Kind::Drives},  {"FX_C_CAR5", Kind::Drives},   {"GC4_FLOWER", Kind::Grows},
         {"GC4_FLOWER2", Kind::Grows}, {"GC4_TREE", Kind::Grows},     {"GC7_TREE", Kind::Grows},
         {"FX_C_BIRD", Kind::Flies},   {"FX_C_BIRD2", Kind::Flies},   {"GC3_LEAF", Kind::Flies},
-        {"GC3_LEAF2", Kind::Flies},   {"FX_C_SMOKE", Kind::Smoke},
+        {"GC3_LEAF2", Kind::Flies},   {"FX_C_SMOKE", Kind::Smoke},   {"GC7_LIGHT", Kind::Beam},
     };
     if (image == "FX_C_CLOUD")
         return layer == CountryScene::FRONT ? Kind::Haze : Kind::Other;
@@ -316,6 +319,17 @@ std::vector<std::string> RowFaults(const Scene& scene, const CountryScene::Row& 
             if (stands && box.Meets(landmark) && box.y1 < landmark.y1 - 2)
                 found.push_back("stands before what the view draws at " + std::to_string(int(landmark.x0)) + "," +
                                 std::to_string(int(landmark.y0)) + ", though behind its foot");
+        // The view's own buildings lie under all the scenery: whatever crosses one is drawn on it.
+        for (const Area& building : ground.buildings) {
+            const std::string at = std::to_string(int(building.x0)) + "," + std::to_string(int(building.y0));
+            if (stands && box.Meets(building) && box.y1 < building.y1 - 2)
+                found.push_back("stands on the view's building at " + at + ", drawn over it above its foot");
+            if (kind == Kind::Haze && box.Meets(building))
+                found.push_back("hazes over the view's building at " + at);
+        }
+        for (const Area& tree : ground.canopies)
+            if (kind == Kind::Haze && box.Meets(tree))
+                found.push_back("hazes over the view's tree at " + std::to_string(int(tree.x0)) + "," + std::to_string(int(tree.y0)));
         bool hidden = false;  // its feet behind a building
         for (const PlaceOnScreen& place : scene.places) {
             const Box body = place.Body();
@@ -344,6 +358,17 @@ std::vector<std::string> RowFaults(const Scene& scene, const CountryScene::Row& 
         }
         if (kind == Kind::Drives && !hidden && !onRoad(footX, box.y1 - 2))
             found.push_back("drives off the road");
+        if (kind == Kind::Beam) {
+            // A searchlight's beam rises from a roof of the view, or from behind a place.
+            const bool onRoof = std::any_of(ground.buildings.begin(), ground.buildings.end(), [&](const Area& b) {
+                return footX > b.x0 && footX < b.x1 && std::fabs(box.y1 - b.y0) <= 8;
+            });
+            const bool behind = row.layer == CountryScene::BACK &&
+                                std::any_of(scene.places.begin(), scene.places.end(),
+                                            [&](const PlaceOnScreen& place) { return place.Body().Holds(footX, box.y1 - 1); });
+            if (!onRoof && !behind)
+                found.push_back("shines from no roof, its foot at " + std::to_string(int(footX)) + "," + std::to_string(int(box.y1)));
+        }
         if (kind == Kind::Smoke) {
             // The puffs rise from the middle of the cel's foot, 8 pixels up.
             const Pt source = OnScreen(piece, row, x, y, scale, piece.w / 2, piece.h - 8);
@@ -502,6 +527,28 @@ TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
     double tallest = 0;
     faults = RowFaults(Scene{japanGround, places->at(2), *pieces}, cyclist, 6, &tallest);
     EXPECT_TRUE(Mentions(faults, "GC2_BIC: shows over the roof of the Mission House")) << ::testing::PrintToString(faults);
+    // Rows as they once stood: Germany's villager walking up a house's wall, India's dust over the
+    // palace and the palms, the USA's searchlight rising from under the Cellar's sign.
+    struct Before {
+        int country, row;
+        std::string tracks;
+        double y;
+        std::vector<std::string> said;
+    };
+    const Before before[] = {
+        {1, 13, "x 0:388 10:453 18:456 23:456; y 0:277 10:259 18:231 23:231; alpha 0:255 16:255 18:0 23:0", 0,
+         {"FX_C_PPL2: stands on the view's building at 447,254"}},
+        {3, 10, "x 0:-328 8:1024 10:1024; alpha 0:0 0.5:128 10:128", 41,
+         {"FX_C_CLOUD: hazes over the view's tree at -20,173", "FX_C_CLOUD: hazes over the view's building at 542,68"}},
+        {7, 7, "", 235, {"GC7_LIGHT: shines from no roof, its foot at 126,535"}},
+    };
+    for (const Before& b : before) {
+        CountryScene::Row row = CountryScene::ScriptOf(b.country)->rows[b.row];
+        if (!b.tracks.empty()) row.tracks = b.tracks.c_str();
+        if (b.y != 0) row.y = b.y;
+        faults = RowFaults(Scene{mkcontent::GroundOf(b.country), places->at(b.country), *pieces}, row, b.row + 1, &tallest);
+        for (const std::string& words : b.said) EXPECT_TRUE(Mentions(faults, words)) << words << ::testing::PrintToString(faults);
+    }
     // France's poppies drawn as tall as its cars.
     std::map<std::string, Piece> tall = *pieces;
     Piece& poppy = tall.at("GC4_FLOWER2");

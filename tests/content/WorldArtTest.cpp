@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 #include <string>
@@ -81,6 +82,43 @@ TEST(WorldArt, EveryCelOfAnAnimatedPieceIsDrawnAndMoves) {
         EXPECT_GE(differing, 1) << pic.where << ": the cels do not move";
     }
     EXPECT_GT(animated, 20);
+}
+
+TEST(WorldArt, TheTrainsSteamComesOutOfItsChimneyAndKeepsInsideItsCels) {
+    // The world map draws the steam's cels over the train standing at the station: every puff
+    // starts at the mouth of the engine's chimney and rises from there, and none reaches its
+    // cel's edge, where it would end in a straight cut.
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    const mkcontent::Picture *train = nullptr, *steam = nullptr;
+    for (const mkcontent::Picture& pic : content.pictures) {
+        if (pic.recipe == "travel:train") train = &pic;
+        if (pic.recipe == "travel:steam") steam = &pic;
+    }
+    ASSERT_TRUE(train != nullptr && steam != nullptr);
+    ASSERT_EQ(train->height, 120);
+    const mkcontent::Canvas engine = mkcontent::DrawPicture(*train, kContent + "/art");
+    const mkcontent::world::Pt mouth = mkcontent::TrainChimneyMouth(train->height);
+    EXPECT_GT(engine.At(int(mouth.x), int(mouth.y) + 3).a, 200) << "no chimney under its mouth";
+    EXPECT_EQ(engine.At(int(mouth.x), int(mouth.y) - 2).a, 0) << "the chimney goes on above its mouth";
+
+    const mkcontent::Canvas c = mkcontent::DrawPicture(*steam, kContent + "/art");
+    const mkcontent::world::Pt source = mkcontent::SteamSource();
+    const int celW = steam->width / steam->cols, celH = steam->height;
+    double nearest = 1e9;
+    for (int cel = 0; cel < steam->cols; ++cel) {
+        int onEdge = 0, lowest = -1;
+        for (int y = 0; y < celH; ++y)
+            for (int x = 0; x < celW; ++x) {
+                const int a = c.At(cel * celW + x, y).a;
+                if (a > 0 && (x == 0 || y == 0 || x == celW - 1 || y == celH - 1)) ++onEdge;
+                if (a < 32) continue;
+                lowest = std::max(lowest, y);
+                nearest = std::min(nearest, std::hypot(x - source.x, y - source.y));
+            }
+        EXPECT_EQ(onEdge, 0) << "cel " << cel << ": the steam is cut by the cel's edge";
+        EXPECT_LE(lowest, source.y + 1) << "cel " << cel << ": steam below the chimney's mouth at " << source.y;
+    }
+    EXPECT_LE(nearest, 3) << "no puff starts at the chimney's mouth";
 }
 
 TEST(WorldArt, WhatARoomHoldsStandsAboveTheBar) {

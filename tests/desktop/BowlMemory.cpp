@@ -113,6 +113,24 @@ MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
     return nullptr;
 }
 
+MgGlazeSrc* BowlMemory::Spare(MgGlaze& game) const
+{
+    if (!game.mStarted || game.mFinished || game.mProduct == nullptr || game.mBlocker->mParent != nullptr)
+        return nullptr;
+    for (const auto& [slot, box] : game.mBoxes) {
+        if (box == nullptr || !box->mReady || box->mUsed || box->mOpen)
+            continue;
+        const Rect r = ScreenRect(box);
+        auto known = mKnown.find({r.mX, r.mY});
+        if (known == mKnown.end())
+            continue;
+        const auto applied = game.mProduct->mApplied.find(known->second);
+        if (applied == game.mProduct->mApplied.end() || applied->second)
+            return box;
+    }
+    return nullptr;
+}
+
 void BowlMemory::Forget()
 {
     mKnown.clear();

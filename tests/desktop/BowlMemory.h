@@ -32,6 +32,10 @@ public:
     // A bowl on the board remembered to hold a glaze the piece still lacks (a covered one when
     // `covered`); none when none is, or while the board's blocker is up.
     Quor::MgGlazeSrc* Next(Quor::MgGlaze& game, bool covered = false) const;
+    // A covered bowl on the board remembered to hold a glaze the piece does not lack: a pick that
+    // costs a chance and glazes nothing (how a player ends the game at the result it has). None
+    // when none is known, or while the board's blocker is up.
+    Quor::MgGlazeSrc* Spare(Quor::MgGlaze& game) const;
     // A new game: nothing known.
     void Forget();
     // The bowls of the board whose glaze is known.

@@ -121,9 +121,6 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
             out << '\n';
         }
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
-        for (const CampaignWalker::Counts::Careful& k : c.careful)
-            out << "careful " << (k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached " << k.reached << " try "
-                << k.tryNo << " seconds " << k.updates / 100 << " for " << k.line << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
         delete game;
@@ -150,8 +147,6 @@ void WalkTheCampaign(bool playTutorial)
         std::printf("%s\n", line.c_str());
     for (const std::string& line : Lines(report, "results"))
         std::printf("results (result x games) %s\n", line.c_str());
-    for (const std::string& line : Lines(report, "careful"))
-        std::printf("careful %s\n", line.c_str());
     EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
     // Each production mini-game was played on its screen, and the two pages of the reward that
     // explains the first factory abroad were read.
@@ -282,6 +277,7 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
 {
     const std::string quests = ReadText(kProperties + "DataQuest_0.xml");
     const std::string tuning = ReadText(kProperties + "DataMG.xml");
+    const std::string materials = ReadText(kProperties + "DataSource.xml");
     struct Case {
         std::string what;
         std::string file, text;
@@ -312,9 +308,32 @@ TEST(CampaignRun, AWalkOverContentThatSaysOtherThanItDoesStopsAtTheQuest)
          0,
          {"Glaze Selection", "long enough to be seen", "quest \"Glazes for the professor\""},
          {"tutorial: step ", "Glaze Selection", "long enough to be seen"}},
+        // Mr. Hartley's Sunrise Bowls (made first here) asked at 24 a day while the lines say 3:
+        // the machine is played for the 3 the screen asks, and the talk cannot end the step.
+        {"a rate raised in the data only", "properties\\DataQuest_0.xml",
+         ReplaceWithin(quests, "<Data Id=\"9\"", "</Quest>", "<Prop>0</Prop><Prop>2</Prop><Prop>3</Prop>",
+                       "<Prop>0</Prop><Prop>2</Prop><Prop>24</Prop>"),
+         9,
+         {"quest \"A better Sunrise Bowl\"", "the tab still says \"Factory in England: Sunrise Bowls, 3 a day, 2 stars shape\""},
+         {}},
+        // The Riviera Vases asked with a glaze of 3 stars while the lines say 2: Glaze Selection
+        // is played to the 2 stars the screen asks, and the vases are not taken.
+        {"glaze stars raised in the data only", "properties\\DataQuest_0.xml",
+         ReplaceWithin(quests, "<Data Id=\"28\"", "</Quest>", "<Prop>65</Prop><Prop>1</Prop><Prop>2</Prop>",
+                       "<Prop>65</Prop><Prop>1</Prop><Prop>3</Prop>"),
+         28,
+         {"quest \"The Riviera set\"", "the tab still says \"Have 15 Riviera Vases, 2 stars glaze, to hand over\""},
+         {}},
+        // Red Clay, first needed for the Sunrise Bowls of quest 9, at a price no purse holds.
+        {"a price too high to pay", "properties\\DataSource.xml",
+         ReplaceWithin(materials, "<Source Id=\"2\"", "/>", "Price=\"6\"", "Price=\"90000\""),
+         9,
+         {"cannot be paid", "(quest \"A better Sunrise Bowl\": Factory in England: Sunrise Bowls, 3 a day, 2 stars shape)"},
+         {}},
     };
     for (const Case& c : cases) {
-        ASSERT_NE(c.text, c.file == "properties\\DataMG.xml" ? tuning : quests) << c.what << ": the content changed, the case needs mending";
+        const std::string& before = c.file == "properties\\DataMG.xml" ? tuning : c.file == "properties\\DataSource.xml" ? materials : quests;
+        ASSERT_NE(c.text, before) << c.what << ": the content changed, the case needs mending";
         for (bool playTutorial : {false, true}) {
             SCOPED_TRACE(c.what + (playTutorial ? ", the tutorial played" : ", the tutorial skipped"));
             const Stopped stopped = WalkOver(playTutorial, {{c.file, c.text}});

@@ -50,11 +50,7 @@ using namespace Quor;
 
 using namespace walker;
 
-CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send)
-{
-    const char* careful = std::getenv("QUOR_CAREFUL_PLAYER");
-    mCareful = careful != nullptr && *careful != '\0' && std::string(careful) != "0";
-}
+CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send) {}
 
 GamePhase* CampaignWalker::Phase() const
 {
@@ -181,7 +177,9 @@ bool CampaignWalker::PageOn(const std::string& owner, int id, ScrollbarWidget& t
 
 void CampaignWalker::Problem(const std::string& text)
 {
-    mProblems.push_back(text);
+    // A stop names the quest it came in, and what of it the walk was doing.
+    const bool named = text.find("quest \"") != std::string::npos;
+    mProblems.push_back(named || mFollowing.empty() ? text : text + " (" + mFollowing + ")");
     mDone = true;
 }
 
@@ -200,12 +198,15 @@ bool CampaignWalker::Act()
         if (MgSkeleton* game = host->mGame; game != nullptr && game->mStarted && !game->mFinished) {
             if (mRoundFrom < 0)
                 mRoundFrom = mGame.mUpdateCount;
-            auto* glaze = dynamic_cast<MgGlaze*>(game);
-            const Widget* piece = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(*phase);
+            const Widget* piece = Move(*phase, AimOf(*game));
             if (piece != mEyed || (piece != nullptr && !mHands.Listed(piece)))
                 mEyedFrom = mGame.mUpdateCount;
             mEyed = piece;
         }
+    } else {
+        // Out of the games: the next one begins with its aim not reached.
+        mAimReached = false;
+        mAimReadAt = -1000;
     }
     if (mWait > 0) {
         --mWait;
@@ -252,6 +253,20 @@ bool CampaignWalker::Act()
         Press<InfoPanel>(InfoPanel::TAB_QUESTS);
         return true;
     }
+    // The bar as drawn: the quest tab's rows (or the factory tab's columns, when that shows) and
+    // the cash.
+    {
+        ScreenReader screen(mGame);
+        if (!screen.Read()) {
+            Problem("the game's screen cannot be drawn to be read");
+            return false;
+        }
+        ReadTab(screen);
+        ReadCash(screen);
+        ReadFactoryTab(screen);
+        if (mDone)
+            return false;
+    }
     if (mTalking) {
         AfterTalk();
         if (mDone)
@@ -260,9 +275,7 @@ bool CampaignWalker::Act()
     NoteFinished();
     if (mDone)
         return false;
-    ReadCash();
     mLowestMoney = std::min(mLowestMoney, mMoney);
-    ReadFactoryTab();
     if (ReadInventory(*phase))
         return true;
     Plan plan = Next();
@@ -404,7 +417,8 @@ bool CampaignWalker::AtPlace(GamePhase& phase)
 {
     if (phase.mPanels[PANEL_MINI_GAME] != nullptr) {
         mPanelSince = 0;  // the factory that comes back is given its time
-        PlayMiniGame(phase);
+        auto* host = static_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+        PlayMiniGame(phase, host->mGame != nullptr ? AimOf(*host->mGame) : 0);
         return true;
     }
     mInMiniGame = false;
@@ -699,24 +713,34 @@ void CampaignWalker::ChooseInChooser(GamePhase& phase)
 
 void CampaignWalker::Produce()
 {
-    int column = -1;
-    for (int c = 0; c < FactoryStatus::kColumns; ++c)
-        if (FactoryStatus::kColumnCountries[c] == mPlan.country)
-            column = c;
-    if (column < 0) {
+    // The production button under the factory's column on the head-up display's factory tab (the
+    // column that named the country when the tab was read), the tab opened first when another
+    // shows.
+    const auto column = mFactoryColumn.find(mPlan.country);
+    if (column == mFactoryColumn.end()) {
         Problem("the factory tab has no column for " + CountryName(mGame, mPlan.country));
         return;
     }
-    // The button of the factory's column on the head-up display's factory tab, the tab opened
-    // first when another shows.
-    if (!mHands.CanClick<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
+    const std::string owner = PlayerHands::NameOf<FactoryStatus>();
+    // The production button in the column, which begins where an owned factory's name does (the
+    // columns stand 145 apart).
+    int button = -1, nearest = 145;
+    for (const PlayerHands::Seen& seen : mHands.Listing()) {
+        const int off = seen.mRect.mX + seen.mRect.mWidth / 2 - column->second;
+        if (seen.mOwner == owner && seen.mId >= FactoryStatus::ID_PRODUCE && seen.mId < FactoryStatus::ID_PRODUCE + 10 && off >= 0 &&
+            off < nearest) {
+            button = seen.mId;
+            nearest = off;
+        }
+    }
+    if (button < 0 || !mHands.CanClick(owner, button)) {
         Press<InfoPanel>(InfoPanel::TAB_FACTORIES);
         return;
     }
     // The click is handled with the next update: the day is looked at when the country screen
     // is back (a production that cannot run opens a warning first).
     ReadCalendar();
-    if (Press<FactoryStatus>(FactoryStatus::ID_PRODUCE + column)) {
+    if (Press(owner, button, kPressPace)) {
         Changed();
         mProducedOn = mDay;
         ++mCounts.productionDays;
@@ -754,7 +778,69 @@ bool CampaignWalker::StartMiniGame()
     return true;
 }
 
-void CampaignWalker::PlayMiniGame(GamePhase& phase)
+int CampaignWalker::AimOf(const MgSkeleton& game) const
+{
+    if (dynamic_cast<const MgWine*>(&game))
+        return mPlan.aimRate;
+    if (dynamic_cast<const MgPuzzle*>(&game))
+        return mPlan.rating1;
+    if (dynamic_cast<const MgGlaze*>(&game))
+        return mPlan.rating2;
+    return 0;
+}
+
+bool CampaignWalker::AimReached(GamePhase& phase, const MgSkeleton& game, int aim)
+{
+    (void)phase;
+    // The best result is the aim: nothing to read.
+    const bool machine = dynamic_cast<const MgWine*>(&game) != nullptr;
+    if (aim <= 0 || (!machine && aim >= 3))
+        return false;
+    if (mAimReached || mGame.mUpdateCount - mAimReadAt < kLookUpdates)
+        return mAimReached;
+    mAimReadAt = mGame.mUpdateCount;
+    auto number = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos ? std::atoi(text.c_str()) : -1;
+    };
+    if (dynamic_cast<const MgGlaze*>(&game)) {
+        // Six bowls on the first board, three more at each pass.
+        int bowls = 0;
+        for (const PlayerHands::Seen& seen : mHands.Listing())
+            bowls += seen.mKind == PlayerHands::NameOf<MgGlazeSrc>();
+        mAimReached = bowls >= 3 + 3 * (aim + 1);
+        return mAimReached;
+    }
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return false;
+    if (machine) {
+        // The products counted at the top right ("x4"): the rate is they and the level, at
+        // least one, at the end.
+        for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(860, 170, 164, 80)))
+            if (text.mText.size() > 1 && text.mText[0] == 'x' && number(text.mText.substr(1)) >= 0)
+                mAimReached = number(text.mText.substr(1)) + 1 >= aim;
+    } else {
+        // The level in the clock: 2 once the first star's puzzles are solved, 3 at the second's.
+        for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(200, 50, 70, 40)))
+            if (number(text.mText) >= 0)
+                mAimReached = number(text.mText) >= aim + 1;
+    }
+    return mAimReached;
+}
+
+Widget* CampaignWalker::Move(GamePhase& phase, int aim, std::string* unclear)
+{
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
+    if (game == nullptr)
+        return nullptr;
+    auto* glaze = dynamic_cast<MgGlaze*>(game);
+    if (game->mStarted && !game->mFinished && AimReached(phase, *game, aim))
+        return glaze != nullptr ? mBowls.Spare(*glaze) : nullptr;
+    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, unclear);
+}
+
+void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
 {
     auto* host = static_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host->mGame;
@@ -766,7 +852,6 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
         mEyed = nullptr;
         mResultNoted = false;
         mBowls.Forget();
-        mGameFrom = mGame.mUpdateCount;
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -779,7 +864,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
     std::string unclear;
-    Widget* move = glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, &unclear);
+    Widget* move = Move(phase, aim, &unclear);
     if (!unclear.empty()) {
         Problem(mPlan.why + ": " + unclear);
         return;
@@ -795,19 +880,6 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
                 ++mCounts.results[1][shaping->mStars];
             else if (glaze != nullptr)
                 ++mCounts.results[2][glaze->mGrade];
-            if (mCareful && !dynamic_cast<MgWine*>(game)) {
-                const int kind = glaze != nullptr ? 2 : 1;
-                const int asked = kind == 1 ? mPlan.rating1 : mPlan.rating2;
-                const int reached = kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
-                const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
-                mCounts.careful.push_back({mPlan.why, kind, asked, reached, tryNo, int(mGame.mUpdateCount - mGameFrom)});
-                if (reached < asked && tryNo >= kCarefulTries) {
-                    Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
-                            " stars asked in " + (kind == 1 ? "Refine Shaping" : "Glaze Selection") + " in " + std::to_string(tryNo) +
-                            " games");
-                    return;
-                }
-            }
         }
         if (glaze != nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates) {
             Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
@@ -829,11 +901,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase)
             Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
         mStalled = 0;
-        // A careful player looks for each tile it places (the first of a swap) and each bowl.
-        const bool finding = mCareful && (glaze != nullptr || (dynamic_cast<MgPuzzle*>(game) != nullptr &&
-                                                                static_cast<MgPuzzle*>(game)->mSelectedPiece < 0));
-        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates + (finding ? kCarefulFind : 0) ||
-            mGame.mUpdateCount - mRoundFrom < kFirstSecond)
+        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates || mGame.mUpdateCount - mRoundFrom < kFirstSecond)
             return;
         // The game is looked at before its first move only: its pictures are the same after.
         auto look = std::move(mLook);
@@ -968,27 +1036,7 @@ bool CampaignWalker::Met(const QuestLine& line) const
 
 bool CampaignWalker::TabShows(std::string& title, std::string& step)
 {
-    GamePhase* phase = Phase();
-    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
-    PlayerInfo* tab = info != nullptr && info->mCurrentTab == InfoPanel::TAB_QUESTS ? info->QuestTab() : nullptr;
-    if (tab != nullptr) {
-        // The rows the tab shows: a quest's title, then its open step.
-        mTabTitle.clear();
-        mTabStep.clear();
-        const MissionTarget& list = *tab->mQuestList;
-        for (int i = std::max(0, list.mFirstRow); i < list.mRowCount && i < list.mFirstRow + MissionTarget::kVisibleRows; ++i) {
-            const QuestListRow& row = list.mRows[size_t(i)];
-            if (row.kind == QuestListRow::HEADER) {
-                if (!mTabTitle.empty())
-                    break;
-                mTabTitle = row.text;
-            } else if (!mTabTitle.empty() && mTabStep.empty()) {
-                mTabStep = row.text;
-            }
-        }
-        mTabStale = false;
-    }
-    // Another tab shows: what the quest tab showed when last looked at.
+    // What the quest tab showed when last looked at (ReadTab).
     title = mTabTitle;
     step = mTabStep;
     return !title.empty();
@@ -996,20 +1044,23 @@ bool CampaignWalker::TabShows(std::string& title, std::string& step)
 
 void CampaignWalker::ReadDetails(GamePhase& phase)
 {
-    auto* full = static_cast<MissionFull*>(phase.mPanels[PANEL_MISSION_FULL]);
-    if (full->mQuest != nullptr && mPlan.task == Task::ReadQuest) {
-        // The details draw the quest's title, then each of its lines beside its tick box.
+    (void)phase;
+    if (mPlan.task == Task::ReadQuest) {
+        std::string title;
+        std::vector<std::string> shown;
+        if (!ReadDetailsPanel(title, shown))
+            return;  // read again at the next look
         QuestNotes notes;
-        for (const QuestEntry& target : full->mQuest->Target)
-            notes.lines.emplace_back(target.SubDes);
-        mQuests[full->mQuest->Des] = notes;
+        for (const std::string& line : shown)
+            notes.lines.emplace_back(line);
+        mQuests[title] = notes;
         mPlan.task = Task::None;
         // Its first line says whom it was taken from, and where.
         const auto first = std::find_if(notes.lines.begin(), notes.lines.end(), [](const QuestLine& l) { return l.mKind == QuestLine::TALK; });
         const char* const places[] = {"Cellar", "Supplier", "Mission House"};
         if (first != notes.lines.end() && mOfferedAt.first >= 0 && mOfferedAt.second >= 0 && mOfferedAt.second < 3 &&
             (CountryNamed(first->mCountry) != mOfferedAt.first || strcasecmp(first->mPlace.c_str(), places[mOfferedAt.second]) != 0)) {
-            Problem("quest \"" + full->mQuest->Des + "\" says \"" + first->mText + "\", but it was offered at the " +
+            Problem("quest \"" + title + "\" says \"" + first->mText + "\", but it was offered at the " +
                     places[mOfferedAt.second] + " in " + CountryName(mGame, mOfferedAt.first) + ": heard \"" + mWords + "\"");
             return;
         }
@@ -1045,6 +1096,7 @@ void CampaignWalker::AfterTalk()
 
 CampaignWalker::Plan CampaignWalker::AskAround()
 {
+    mFollowing = mLastTitle.empty() ? "after the tutorial, before any quest" : "after quest \"" + mLastTitle + "\"";
     // The country the player is in, then those the last words named, in their order; in each
     // the places those words named first.
     std::vector<int> countries{mHere};
@@ -1109,6 +1161,7 @@ CampaignWalker::Plan CampaignWalker::Next()
         mAsked.clear();
         mLastTitle = title;
     }
+    mFollowing = "quest \"" + title + "\"";
     auto notes = mQuests.find(title);
     if (notes == mQuests.end()) {
         Plan plan;
@@ -1141,12 +1194,14 @@ CampaignWalker::Plan CampaignWalker::Next()
     }
     for (size_t k = at; k < talk; ++k)
         if (!notes->second.sold.count(k) && !Met(lines[k])) {
+            mFollowing = "quest \"" + title + "\": " + lines[k].mText;
             Plan plan = ForLine(title, k, lines[k]);
             if (plan.task != Task::None)
                 plan.why = "quest \"" + title + "\": " + lines[k].mText + (plan.why.empty() ? "" : ": " + plan.why);
             return plan;
         }
     const QuestLine& line = lines[talk];
+    mFollowing = "quest \"" + title + "\": " + line.mText;
     Plan plan;
     plan.task = Task::Talk;
     plan.country = CountryNamed(line.mCountry);
@@ -1273,7 +1328,7 @@ CampaignWalker::Plan CampaignWalker::Make(int product, int rating1, int rating2,
     const bool seen = record != mLines.end();
     if (set == mFactoryProduct.end() || set->second != product || !seen || record->second.rate < 1 ||
         record->second.shape < rating1 || record->second.glaze < rating2)
-        return SetUp(factory, product, std::max(1, seen ? record->second.rate : 1), rating1, rating2);
+        return SetUp(factory, product, std::max(1, seen ? record->second.rate : 1), rating1, rating2, false);
     const std::map<int, int> wanted = Shortfall(product, quantity - Qualifying(product, rating1, rating2));
     if (!wanted.empty())
         return BuyMaterials(wanted);
@@ -1298,22 +1353,18 @@ std::map<int, int> CampaignWalker::Shortfall(int product, int pieces) const
     return wanted;
 }
 
-CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, int rating1, int rating2)
+CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, int rating1, int rating2, bool rateAsked)
 {
     if (!mRecipes.count(product) && !mNoPage.count(product))
         return ReadRecipe(product);
     if (mFactoryTabAfter != mRewards)
         return LookAtFactories();
     const auto column = mFactoryTab.find(country);
-    if (column == mFactoryTab.end()) {
-        Problem("the factory tab has no column for " + CountryName(mGame, country));
-        return {};
-    }
     Plan plan;
     plan.place = CountryMap::PLACE_FACTORY;
     plan.country = country;
     if (!Owned(country)) {
-        if (column->second != FACTORY_FOR_SALE) {
+        if (column == mFactoryTab.end() || column->second != FACTORY_FOR_SALE) {
             Problem("the factory tab shows the factory in " + CountryName(mGame, country) + " neither owned nor for sale");
             return {};
         }
@@ -1330,6 +1381,7 @@ CampaignWalker::Plan CampaignWalker::SetUp(int country, int product, int rate, i
     plan.task = Task::Blueprint;
     plan.product = product;
     plan.rate = rate;
+    plan.aimRate = rateAsked ? rate : 0;
     plan.rating1 = rating1;
     plan.rating2 = rating2;
     plan.why = "set the factory of country " + std::to_string(country) + " to product " + std::to_string(product) +

@@ -35,6 +35,7 @@
 #include "tests/desktop/PlayerHands.h"
 #include "tests/desktop/QuestLine.h"
 #include "tests/desktop/ScreenMoves.h"
+#include "tests/desktop/ScreenReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,7 @@ namespace Quor {
 class GameApp;
 class GamePhase;
 class Image;
+class MgSkeleton;
 class ScrollbarWidget;
 class Pottery;
 class TradePanel;
@@ -82,14 +84,6 @@ public:
         // What the mini-games ended with: the Production Machine's rate, the stars of Refine
         // Shaping and of Glaze Selection -> games.
         std::map<int, int> results[3];
-        // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
-        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, which try
-        // for the line it was and the updates it took.
-        struct Careful {
-            std::string line;
-            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0;
-        };
-        std::vector<Careful> careful;
     };
 
     // `send` carries the mini-games' clicks to the game's window.
@@ -124,6 +118,9 @@ private:
         std::map<int, int> buy;  // material -> count
         int product = 0, quantity = 0, rating1 = 1, rating2 = 1;  // to sell, to set, to reach
         int rate = 0;
+        // The rate the quest's line asks, the aim of the Production Machine; 0 where the line
+        // names none (a delivery, a sale): the machine is then played as well as it goes.
+        int aimRate = 0;
         std::string why;
         std::string who;       // Talk: the character the quest names; empty when asking for work
         std::string quest;     // the quest's title as the tab shows it
@@ -168,8 +165,22 @@ private:
     void Trade(Quor::GamePhase& phase, int which);
     // At an owned factory: the next mini-game the line is short of; false when none is.
     bool StartMiniGame();
-    // In a mini-game: the next click.
-    void PlayMiniGame(Quor::GamePhase& phase);
+    // In a mini-game: the next click, towards `aim`, the result the quest's line asks of this
+    // game (the rate, or the stars; 0: the best the game gives) and no further.
+    void PlayMiniGame(Quor::GamePhase& phase, int aim);
+    // The result the plan's line asks of the game in play: the Production Machine's rate, the
+    // stars of Refine Shaping or of Glaze Selection.
+    int AimOf(const Quor::MgSkeleton& game) const;
+    // Whether the game in play has come as far as `aim`, as its screen shows: the products the
+    // machine counts ("x4") with the least level, one, added; the level Refine Shaping writes
+    // (it rises at the passes of the first and second star); the bowls of Glaze Selection's
+    // board (three more at each pass). Once reached, it stays so for the game.
+    bool AimReached(Quor::GamePhase& phase, const Quor::MgSkeleton& game, int aim);
+    // The piece or bowl to click next: towards the aim while it is not reached; once it is, a
+    // bowl of Glaze Selection seen to hold a glaze the piece does not lack (the chances spent,
+    // which ends the game), and nothing in the others (their clock or chute ends them). When the
+    // pictures the move is chosen by cannot be told apart, `unclear` says which.
+    Quor::Widget* Move(Quor::GamePhase& phase, int aim, std::string* unclear = nullptr);
     bool CountryIdle(Quor::GamePhase& phase) const;
     // The next thing to do for the quest the player is on; a plan with no task when the walk is
     // over or stuck (a problem says why).
@@ -181,8 +192,14 @@ private:
     // The quest tab's visible rows: its first quest's title and its open step; empty when none.
     // While another tab shows: what it showed when last looked at.
     bool TabShows(std::string& title, std::string& step);
+    // While the quest tab shows: its rows as drawn (a quest's title at the list's left, the open
+    // step indented beside its tick box), noted for TabShows.
+    void ReadTab(const ScreenReader& screen);
     // The details panel of the quest on the tab: its lines read into the notes, then closed.
     void ReadDetails(Quor::GamePhase& phase);
+    // The details panel as drawn: the quest's title at its top and each line beside its tick
+    // box (a line that wraps joined again); false while they cannot be read.
+    bool ReadDetailsPanel(std::string& title, std::vector<std::string>& lines);
     // What the dialog shows now (who speaks and the page's words), read from the screen once the
     // page stands, and noted; false while the page cannot be read yet.
     bool Listen(const Quor::Mission& dialog);
@@ -191,10 +208,14 @@ private:
     // To have `quantity` pieces of a product with at least these ratings in stock.
     Plan Make(int product, int rating1, int rating2, int quantity);
     // To have the factory of a country ready for the product at these ratings and rate.
-    Plan SetUp(int country, int product, int rate, int rating1, int rating2);
+    // `rateAsked`: the line names the rate (a production); else the machine, when it must be
+    // played, is played as well as it goes.
+    Plan SetUp(int country, int product, int rate, int rating1, int rating2, bool rateAsked = true);
     Plan BuyMaterials(const std::map<int, int>& wanted);
-    // The factory tab's columns, noted while the tab shows.
-    void ReadFactoryTab();
+    // The factory tab's columns as drawn, noted while the tab shows: a column that names a
+    // country is its factory, "For Sale :" under the name when it is for sale, else owned; a
+    // country no column names has no factory to buy.
+    void ReadFactoryTab(const ScreenReader& screen);
     // While the inventory tab shows and the notes of what is held are stale: the next step of
     // reading it (a picture's name from the box under the resting pointer, a grid paged on);
     // false when there is nothing to do.
@@ -226,8 +247,9 @@ private:
     bool FitToPurse(int country, std::map<int, int>& buy) const;
     // The day the bar's calendar shows, noted.
     void ReadCalendar();
-    // The money the bar at the bottom writes, noted whenever the bar is shown.
+    // The money the bar at the bottom writes ("$12345"), noted whenever the bar is shown.
     void ReadCash();
+    void ReadCash(const ScreenReader& screen);
     // The materials missing for `pieces` pieces of a product.
     std::map<int, int> Shortfall(int product, int pieces) const;
     Plan Go(int country, Plan plan);
@@ -273,9 +295,14 @@ private:
     const Quor::Widget* mEyed = nullptr;  // the piece to move next, looked at
     int mEyedFrom = 0;       // since this update
     bool mResultNoted = false;
+    bool mAimReached = false;  // the game in play came as far as the line asks
+    int mAimReadAt = -1000;  // the update its screen was last read for that
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
+    // The quest and line the walk is following ("quest "T": line"), or what came last ("after
+    // quest "T""): every problem names it.
+    std::string mFollowing = "at the start, before any quest";
     std::string mWords;      // the words of the last quest dialog heard (who spoke, what was said)
     std::string mHeard;      // who spoke in the talk under way, and what, page by page
     std::pair<const void*, int> mPageRead{nullptr, -1};  // the dialog's page last read (its speech, its number)
@@ -299,12 +326,6 @@ private:
     int mGamesInPlan = 0;    // mini-games started for the plan
     bool mInMiniGame = false;
     bool mMovedInGame = false;   // a piece of the mini-game was clicked: it was looked at
-    // A careful player (QUOR_CAREFUL_PLAYER set): in Refine Shaping and Glaze Selection each tile
-    // and bowl is looked for kCarefulFind updates more, and a star count asked must be reached
-    // within kCarefulTries games of each kind for a line.
-    bool mCareful = false;
-    std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
-    int mGameFrom = 0;           // the update the mini-game opened
     bool mTutorialOver = false;  // the new player's tutorial is behind: a frame now comes from a reward
     // The world map as read from a country: the countries whose buttons were enabled.
     struct MapNotes {
@@ -327,7 +348,8 @@ private:
     };
     std::map<int, Caption> mCaptions;  // the recipe book's grid: button -> what its caption under the pointer said
     int mCaptionAt = -1;     // the grid's button the pointer rests on, waiting for a look
-    std::map<int, int> mFactoryTab;  // country -> the state its factory tab column showed (FACTORY_*)
+    std::map<int, int> mFactoryTab;  // country -> what its factory tab column showed: FACTORY_FOR_SALE, or FACTORY_READY for owned
+    std::map<int, int> mFactoryColumn;  // country -> where the factory tab writes its name (an owned one's column begins there)
     int mFactoryTabAfter = -1;  // reward screens confirmed when it was read; -1: to be read
     int mMoney = 0;          // the money the bar showed when last looked at
     std::map<int, std::map<int, int>> mShelves;  // country -> material -> price for one, as the supplier's cards showed

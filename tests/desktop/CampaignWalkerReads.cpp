@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <strings.h>
 
 namespace xdesk {
 
@@ -120,13 +122,124 @@ void CampaignWalker::ReadCalendar()
 
 void CampaignWalker::ReadCash()
 {
+    ScreenReader screen(mGame);
+    if (screen.Read())
+        ReadCash(screen);
+}
+
+void CampaignWalker::ReadCash(const ScreenReader& screen)
+{
+    // The box at the right of the bar, over the tabs, while the bar shows.
     GamePhase* phase = Phase();
     auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
     if (info == nullptr || !info->IsShown())
         return;
-    const std::string cash = info->CashText();
-    if (cash.size() > 1 && cash[0] == '$')
-        mMoney = std::atoi(cash.c_str() + 1);
+    for (const ScreenReader::Drawn& text : screen.TextsIn(Rect(640, 570, 220, 70)))
+        if (text.mText.size() > 1 && text.mText[0] == '$' && text.mText.find_first_not_of("0123456789", 1) == std::string::npos)
+            mMoney = std::atoi(text.mText.c_str() + 1);
+}
+
+namespace {
+
+bool Tick(const ScreenReader::Drawn& drawn)
+{
+    return drawn.mImage != nullptr && (drawn.mImage == MP_TICK || drawn.mImage == MP_TICK_BG);
+}
+
+// Whether two rectangles share some of their height.
+bool SideBySide(const Rect& a, const Rect& b)
+{
+    return a.mY < b.mY + b.mHeight && b.mY < a.mY + a.mHeight;
+}
+
+} // namespace
+
+void CampaignWalker::ReadTab(const ScreenReader& screen)
+{
+    GamePhase* phase = Phase();
+    auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
+    if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_QUESTS)
+        return;
+    // The list of the tab where the screen lists it; a row may run on past its right edge.
+    std::optional<Rect> list;
+    for (const PlayerHands::Seen& seen : mHands.Listing())
+        if (seen.mKind == PlayerHands::NameOf<MissionTarget>())
+            list = seen.mRect;
+    if (!list) {
+        Problem("the quest tab shows no list of quests");
+        return;
+    }
+    const Rect area(list->mX, list->mY, 1024 - list->mX, list->mHeight);
+    std::vector<ScreenReader::Drawn> ticks;
+    for (const ScreenReader::Drawn& picture : screen.PicturesIn(area))
+        if (Tick(picture))
+            ticks.push_back(picture);
+    // The first quest's title, then the step under it (beside a tick box, to its right).
+    mTabTitle.clear();
+    mTabStep.clear();
+    for (const ScreenReader::Drawn& text : screen.TextsIn(area)) {
+        // With no quest running the tab names whom to see next: a pointer, not a quest.
+        if (text.mText.rfind("Next: ", 0) == 0)
+            continue;
+        const bool step = std::any_of(ticks.begin(), ticks.end(), [&](const ScreenReader::Drawn& tick) {
+            return tick.mRect.mX < text.mRect.mX && SideBySide(tick.mRect, text.mRect);
+        });
+        if (!step) {
+            if (!mTabTitle.empty())
+                break;
+            mTabTitle = text.mText;
+        } else if (!mTabTitle.empty() && mTabStep.empty()) {
+            mTabStep = text.mText;
+        }
+    }
+    mTabStale = false;
+}
+
+bool CampaignWalker::ReadDetailsPanel(std::string& title, std::vector<std::string>& lines)
+{
+    // The panel: the quest's title at its top, each line beside a tick box (a long one wraps
+    // onto the lines under it), then "Reward :" and the rewards.
+    ScreenReader screen(mGame);
+    if (!screen.Read())
+        return false;
+    // (The bar's quest tab, under the panel, shows through below it.)
+    const Rect panel(200, 60, 824, 640);
+    const std::vector<ScreenReader::Drawn> texts = screen.TextsIn(panel);
+    int rewardAt = 768;
+    for (const ScreenReader::Drawn& text : texts)
+        if (text.mText.rfind("Reward :", 0) == 0)
+            rewardAt = std::min(rewardAt, text.mRect.mY);
+    std::vector<ScreenReader::Drawn> ticks;
+    for (const ScreenReader::Drawn& picture : screen.PicturesIn(panel))
+        if (Tick(picture) && picture.mRect.mY < rewardAt)
+            ticks.push_back(picture);
+    std::sort(ticks.begin(), ticks.end(), [](const auto& a, const auto& b) { return a.mRect.mY < b.mRect.mY; });
+    if (ticks.empty() || rewardAt == 768)
+        return false;
+    title.clear();
+    lines.assign(ticks.size(), "");
+    std::vector<bool> noted(ticks.size(), false);
+    constexpr int kSlack = 5;  // a line's words stand a little lower than the top of its box
+    for (const ScreenReader::Drawn& text : texts) {
+        if (text.mRect.mY >= rewardAt)
+            continue;
+        if (text.mRect.mY < ticks.front().mRect.mY - kSlack) {
+            title += (title.empty() ? "" : " ") + text.mText;
+            continue;
+        }
+        size_t line = 0;
+        while (line + 1 < ticks.size() && text.mRect.mY >= ticks[line + 1].mRect.mY - kSlack)
+            ++line;
+        // Under a production step not yet met, "So far: ..." says which part is: a note on the
+        // line, not its words, to the next tick box.
+        if (text.mText.rfind("So far:", 0) == 0)
+            noted[line] = true;
+        if (noted[line])
+            continue;
+        if (text.mRect.mX > ticks[line].mRect.mX)
+            lines[line] += (lines[line].empty() ? "" : " ") + text.mText;
+    }
+    return !title.empty() && std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
 }
 
 bool CampaignWalker::Listen(const Mission& dialog)
@@ -156,17 +269,32 @@ bool CampaignWalker::Listen(const Mission& dialog)
     return true;
 }
 
-void CampaignWalker::ReadFactoryTab()
+void CampaignWalker::ReadFactoryTab(const ScreenReader& screen)
 {
     GamePhase* phase = Phase();
     auto* info = phase != nullptr ? dynamic_cast<InfoPanel*>(phase->mPanels[PANEL_INFO]) : nullptr;
     if (info == nullptr || !info->IsShown() || info->mCurrentTab != InfoPanel::TAB_FACTORIES)
         return;
-    // Each column shows its country's factory: closed, for sale, or owned (with no recipe, short
-    // of materials or ready).
-    const auto* tab = static_cast<const FactoryStatus*>(info->mTabPanels[InfoPanel::TAB_FACTORIES]);
-    for (int c = 0; c < FactoryStatus::kColumns; ++c)
-        mFactoryTab[FactoryStatus::kColumnCountries[c]] = tab->mRows[c].state;
+    // Each column of the tab names its country in capitals over its factory, with "For Sale :"
+    // and the price under it while it is for sale; a closed column names nothing.
+    const std::vector<ScreenReader::Drawn> texts = screen.TextsIn(Rect(170, 600, 854, 168));
+    mFactoryTab.clear();
+    mFactoryColumn.clear();
+    for (const ScreenReader::Drawn& name : texts) {
+        int country = -1;
+        for (const auto& [id, record] : mGame.countryMapTable)
+            if (strcasecmp(name.mText.c_str(), record.Name.c_str()) == 0)
+                country = id;
+        if (country < 0)
+            continue;
+        const int middle = name.mRect.mX + name.mRect.mWidth / 2;
+        const bool forSale = std::any_of(texts.begin(), texts.end(), [&](const ScreenReader::Drawn& text) {
+            return text.mText.rfind("For Sale", 0) == 0 && text.mRect.mY > name.mRect.mY &&
+                   std::abs(text.mRect.mX + text.mRect.mWidth / 2 - middle) < 70;
+        });
+        mFactoryTab[country] = forSale ? FACTORY_FOR_SALE : FACTORY_READY;
+        mFactoryColumn[country] = name.mRect.mX;
+    }
     mFactoryTabAfter = mRewards;
 }
 

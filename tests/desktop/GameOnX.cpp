@@ -181,7 +181,47 @@ std::string MakeHome(const quortest::TempDir& dir)
 std::string GameFolder()
 {
 #ifdef GAME_TOOL
-    return fs::path(GAME_TOOL).parent_path().string();
+    static const std::string folder = [] {
+        const fs::path built = fs::path(GAME_TOOL).parent_path();
+        // A program without the test programs' scratch folder (idle-cost) runs the game where
+        // the build made it.
+        const char* run = std::getenv("QUORTEST_RUN_DIR");
+        if (run == nullptr || *run == '\0')
+            return built.string();
+        const fs::path mirror = fs::path(run) / "game";
+        const fs::path program = mirror / fs::path(GAME_TOOL).filename();
+        // A child of the test program finds the folder its parent made.
+        if (fs::exists(program))
+            return mirror.string();
+        fs::create_directories(mirror);
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+            const fs::path name = entry.path().filename();
+            // What the game writes beside itself is its own in each run.
+            if (name == "ScrError.txt" || name == "crash.txt" || entry.path() == fs::path(GAME_TOOL))
+                continue;
+            fs::create_symlink(entry.path(), mirror / name, ignored);
+        }
+        // The program itself is there, linked rather than copied where the file system allows
+        // it: a link to it would lead the program to the build's folder as its own.
+        const fs::path made = mirror / "program.part";
+        std::error_code linked;
+        fs::create_hard_link(GAME_TOOL, made, linked);
+        if (linked)
+            fs::copy_file(GAME_TOOL, made);
+        fs::rename(made, program);
+        return mirror.string();
+    }();
+    return folder;
+#else
+    return "";
+#endif
+}
+
+std::string GameProgram()
+{
+#ifdef GAME_TOOL
+    return (fs::path(GameFolder()) / fs::path(GAME_TOOL).filename()).string();
 #else
     return "";
 #endif
@@ -306,7 +346,12 @@ GameOnX::GameOnX(const std::string& program, const std::string& folder, const st
     mEnvironment = all;
     if (program.empty())
         return;  // the server and the folders only: the test runs the game itself
+    // The game built for the tests runs from the tests' copy of its folder.
+#ifdef GAME_TOOL
+    std::vector<std::string> argv{fs::path(program) == fs::path(GAME_TOOL) ? GameProgram() : program};
+#else
     std::vector<std::string> argv{program};
+#endif
     argv.insert(argv.end(), args.begin(), args.end());
     // The program makes its own folder the current one; it is started there too.
     const fs::path here = fs::current_path();
@@ -577,6 +622,12 @@ void GameOnX::End()
         kill(mPid, SIGTERM);
 }
 
+void GameOnX::Signal(int signal)
+{
+    if (mPid > 0)
+        kill(mPid, signal);
+}
+
 bool GameOnX::CloseWindow()
 {
 #ifdef CLOSE_WINDOW_TOOL
@@ -728,6 +779,9 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
         return false;
     // More than a stray glyph's pixels: the page's words changed, or the page went.
     constexpr int kTurned = 200;
+    // A page that has not turned in the time a screen takes to count as settled did not hear the
+    // click, and is clicked again; a program slowed by a loaded machine may take seconds to draw
+    // the turn of a page that heard it, and a click after a shorter wait turned the next page too.
     return PressUntil(owner, id, [&] {
         return Eventually([&] {
             const std::vector<uint32_t> now = Desktop();
@@ -744,7 +798,7 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
                         }
                 }
             return differ > kTurned;
-        }, 1s);
+        }, kSettled);
     });
 }
 

@@ -70,8 +70,13 @@ std::vector<Mask> CountryUnder(const std::vector<Mask>& kept);
 // a file named after the test in the folder QUOR_TEXT_WATCH_DIR; empty when that is not set.
 std::string TextWatchFile();
 
-// The folder of the program under test: the archive the build made lies beside it.
+// The folder of the program under test as the runs see it: below the test program's scratch
+// folder, it links to everything beside the program in the build (the archive the build made
+// among it) and holds the program itself (GameProgram), so that what the game writes beside
+// itself (its error log, a crash report) stays below the scratch folder. GameOnX starts the
+// program of the build (GAME_TOOL) from there.
 std::string GameFolder();
+std::string GameProgram();
 
 // A new player as the game makes one (every country, factory, production line and record of the
 // sample content's game data, read from the archive beside the program), named `name`.
@@ -206,6 +211,9 @@ public:
 
     // Asks the program to end, as the end of the desktop session does (SIGTERM).
     void End();
+    // Sends the program a signal: SIGINT as Ctrl+C in the terminal that started it, SIGHUP as
+    // that terminal closing.
+    void Signal(int signal);
     // Asks the game's window to close, as a window manager's close button does; false when no
     // window of the game took the request.
     bool CloseWindow();

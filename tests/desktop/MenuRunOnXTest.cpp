@@ -146,7 +146,7 @@ TEST(MenuRunOnX, FirstStartThroughTheMenusAndItsDemoPlayback)
     const std::string log = dir.File("replay-log.txt");
     const fs::path here = fs::current_path();
     fs::current_path(GameFolder());
-    pid_t pid = Spawn({GAME_TOOL, "-play", "-demofile=" + demo},
+    pid_t pid = Spawn({GameProgram(), "-play", "-demofile=" + demo},
                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "QUOR_NO_3D=1", "QUOR_DEBUG_OUTPUT=1",
                        "XDG_DATA_HOME=" + replay + "/data", "XDG_CONFIG_HOME=" + replay + "/config"},
                       log);

@@ -54,6 +54,35 @@ pid_t StartBox(const std::string& display, const std::string& log, uint32_t flag
     _exit(0);
 }
 
+// When the child shows its box, in the ways the program comes to one.
+enum class BoxTime {
+    BeforeTheWindow, // a refusal at start-up: no window and no watch of the session's end yet
+    OnTheWayOut,     // the end of the session passed on to the window, then a box (a failed save)
+};
+
+// A child that shows the box at that time and logs the answer.
+pid_t StartBoxAt(const std::string& display, const std::string& log, BoxTime time)
+{
+    if (const pid_t pid = ForkWindowChild(display, log); pid != 0)
+        return pid;
+    if (time == BoxTime::OnTheWayOut) {
+        plat::RegisterWindowClass("BoxTestWindow", &Proc, 0);
+        if (plat::CreateWindow(0, "BoxTestWindow", "Game", plat::WS_VISIBLE, 0, 0, 320, 200) == 0) {
+            std::fprintf(stderr, "no window\n");
+            _exit(2);
+        }
+        plat::WatchSessionEnd();
+        std::fprintf(stderr, "watching\n");
+        for (plat::Message message {}; !(plat::PeekMessage(message, true) && message.message == plat::WM_ENDSESSION);)
+            std::this_thread::sleep_for(10ms);
+        std::fprintf(stderr, "ending\n");
+    }
+    const int answer = plat::MessageBox(kText, kCaption, plat::MB_OK | plat::MB_ICONERROR);
+    std::fprintf(stderr, "answer %d\n", answer);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
 // The child's exit status once it has ended; -1 while it runs on.
 int Ended(pid_t child)
 {
@@ -167,6 +196,58 @@ TEST_F(MessageBoxOnX, TheEndOfTheSessionClosesTheBox)
         int status = -1;
         EXPECT_TRUE(Eventually([&] { return (status = Ended(child)) != -1; }));
         EXPECT_EQ(status, 0);
+        EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
+    }
+}
+
+// No box waits on the player once the program is asked to end: neither one that stands before
+// the window and the watch of the session's end exist (each of the three signals closes it),
+// nor one asked for after the end was passed on to the window (the save on the way out fails),
+// which is not shown at all, even when the signal is repeated at once. Each child ends as the
+// program does after its box: status 0, not killed.
+TEST_F(MessageBoxOnX, NoBoxWaitsOnceTheProgramIsAskedToEnd)
+{
+    const std::string& display = Display();
+    struct Case {
+        BoxTime time;
+        int signal;
+    };
+    const Case cases[] = {
+        {BoxTime::BeforeTheWindow, SIGTERM},
+        {BoxTime::BeforeTheWindow, SIGINT},
+        {BoxTime::BeforeTheWindow, SIGHUP},
+        {BoxTime::OnTheWayOut, SIGTERM},
+        {BoxTime::OnTheWayOut, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.time)) + " " + std::to_string(c.signal));
+        // The child starts its log anew, but only once it runs: the lines of the case before are
+        // cleared here, or a wait could read them as this child's.
+        if (std::FILE* clear = std::fopen(log.c_str(), "w"))
+            std::fclose(clear);
+        const pid_t child = StartBoxAt(display, log, c.time);
+        ASSERT_GT(child, 0);
+        Reaper reaper{child};
+        if (c.time == BoxTime::BeforeTheWindow) {
+            ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+            ASSERT_EQ(kill(child, c.signal), 0);
+        } else {
+            ASSERT_TRUE(WaitFor(log, "watching")) << ReadText(log);
+            ASSERT_EQ(kill(child, c.signal), 0);
+            ASSERT_TRUE(WaitFor(log, "ending")) << ReadText(log);
+            // A terminal that closes sends more than one.
+            kill(child, c.signal);
+        }
+        // Killed by the signal counts as 128 and its number, as a shell shows it.
+        int status = -1;
+        EXPECT_TRUE(Eventually([&] {
+            int raw = 0;
+            if (waitpid(child, &raw, WNOHANG) == child)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return status != -1;
+        }, 60s)) << ReadText(log);
+        EXPECT_EQ(status, 0) << ReadText(log);
+        EXPECT_NE(ReadText(log).find("answer " + std::to_string(plat::IDOK)), std::string::npos) << ReadText(log);
         EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
     }
 }

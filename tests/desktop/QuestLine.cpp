@@ -30,10 +30,25 @@ void ReadStars(const std::string& text, int& shape, int& glaze)
         ((*it)[1] == "shap" ? shape : glaze) = std::stoi((*it)[2]);
 }
 
+// The line's first sentence: words that explain it may follow a full stop ("..., 2 stars glaze.
+// Glaze stars: 2 pieces glazed give one"). A full stop after a title ("Mr.", "Ms.") ends none.
+std::string FirstSentence(const std::string& text)
+{
+    for (size_t at = text.find(". "); at != std::string::npos; at = text.find(". ", at + 1)) {
+        const size_t space = text.find_last_of(' ', at);
+        const size_t from = space == std::string::npos ? 0 : space + 1;
+        const std::string before = text.substr(from, at - from);
+        if (before != "Mr" && before != "Mrs" && before != "Ms" && before != "Dr" && before != "St")
+            return text.substr(0, at);
+    }
+    return text;
+}
+
 } // namespace
 
-QuestLine::QuestLine(const std::string& text) : mText(text)
+QuestLine::QuestLine(const std::string& shown) : mText(shown)
 {
+    const std::string text = FirstSentence(shown);
     std::smatch m;
     // "Factory in Country: Goods, N a day[, stars]".
     static const std::regex factory(R"(^\s*Factory in ([^:]+):\s*([^,]+),\s*(\d+) a day(.*)$)");
@@ -45,9 +60,10 @@ QuestLine::QuestLine(const std::string& text) : mText(text)
         ReadStars(m[4], mShape, mGlaze);
         return;
     }
-    // "... Name: Country, Place": the name ends the words before the last colon, after their
-    // last " to " (or their first word: "Visit Name").
-    static const std::regex talk(R"(^(.*\S)\s*:\s*([A-Z][^,:]*),\s*([A-Z][A-Za-z ]*[a-z])\s*\.?\s*$)");
+    // "... Name: Country, Place": the name ends the words before the colon, after their last
+    // " to " (or their first word: "Visit Name"); the place is a word or two in capitals, and
+    // what follows it after a comma, a semicolon or a bracket explains.
+    static const std::regex talk(R"(^([^:]*\S)\s*:\s*([A-Z][^,:]*),\s*([A-Z][A-Za-z]*(?: [A-Z][A-Za-z]*)?)\s*(?:[.;,(].*)?$)");
     if (std::regex_match(text, m, talk)) {
         mKind = TALK;
         const std::string before = m[1];
@@ -67,14 +83,14 @@ QuestLine::QuestLine(const std::string& text) : mText(text)
         return;
     }
     // "Pay $N" or "Have $N to pay at the report".
-    static const std::regex pay(R"(^\s*(?:Pay|Have) \$(\d+)(?: to pay\b.*)?\s*\.?\s*$)");
+    static const std::regex pay(R"(^\s*(?:Pay|Have) \$(\d+)(?: to pay\b.*)?\s*(?:[.;,(].*)?$)");
     if (std::regex_match(text, m, pay)) {
         mKind = PAY;
         mCount = std::stoi(m[1]);
         return;
     }
     // "Have N Goods[, stars] to hand over", "Hand over N Goods[, stars]" (or "Deliver", "Bring").
-    static const std::regex have(R"(^\s*Have (\d+) ([^,(]+?)(,.*?)?,? to hand over\s*\.?\s*$)");
+    static const std::regex have(R"(^\s*Have (\d+) ([^,(]+?)(,.*?)?,? to hand over\b.*$)");
     static const std::regex hand(R"(^\s*[A-Z][a-z]*(?: over)? (\d+) ([^,(]+)(.*)$)");
     if (std::regex_match(text, m, have) || std::regex_match(text, m, hand)) {
         mKind = HAND_OVER;

@@ -37,6 +37,15 @@ TEST(QuestLine, ReadsWhomWhereHowManyOfWhatByItsStructure)
         {"Have 10 Sunrise Plates to hand over", QuestLine::HAND_OVER, "", "", "", "Sunrise Plates", 10, 0, 0},
         {"Have 40 White Clay to hand over.", QuestLine::HAND_OVER, "", "", "", "White Clay", 40, 0, 0},
         {"Have 20 Volga Plates, 2 stars shape, to hand over", QuestLine::HAND_OVER, "", "", "", "Volga Plates", 20, 2, 0},
+        // Words that explain a line may follow it.
+        {"Talk to Old Sam: England, Cellar. He buys plates.", QuestLine::TALK, "Old Sam", "England", "Cellar", "", 0, 0, 0},
+        {"Visit Ms. Tanaka: Japan, Mission House (she has work for a trader)", QuestLine::TALK, "Ms. Tanaka", "Japan", "Mission House", "", 0, 0, 0},
+        {"Report to Mr. Hartley: England, Mission House. Note: he keeps the hours of a bank.", QuestLine::TALK, "Mr. Hartley", "England", "Mission House", "", 0, 0, 0},
+        {"Have 10 Sunrise Plates to hand over. Old Sam waits at the cellar.", QuestLine::HAND_OVER, "", "", "", "Sunrise Plates", 10, 0, 0},
+        {"Hand over 10 Sunrise Plates. Old Sam waits at the cellar.", QuestLine::HAND_OVER, "", "", "", "Sunrise Plates", 10, 0, 0},
+        {"Sell 30 Volga Plates in one sale. 3 stars shape sell dearer.", QuestLine::SELL, "", "", "", "Volga Plates", 30, 0, 0},
+        {"Factory in England: Thames Plates, 5 a day, 2 stars glaze. 3 stars shape take nine puzzles.", QuestLine::FACTORY, "", "England", "", "Thames Plates", 5, 0, 2},
+        {"Pay $2500. The guild keeps it.", QuestLine::PAY, "", "", "", "", 2500, 0, 0},
         {"Good luck with the trade", QuestLine::UNKNOWN, "", "", "", "", 0, 0, 0},
     };
     for (const Case& c : cases) {

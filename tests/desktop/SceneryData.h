@@ -74,12 +74,13 @@ inline Mask Pointer(int x, int y)
     return Mask{x - 34, y - 34, 68, 68};
 }
 
-// The head-up display's opaque strip, without the cash, the calendar and the pointer where the
-// main menu's game button was clicked: the same in every country, and on the screen only while
-// a country's screen shows (desktop/scenery/bar.png).
+// The head-up display's opaque strip, without the cash, the calendar, the quest tab's line that
+// names whom to see next (it follows the day's offers) and the pointer where the main menu's game
+// button was clicked: the same in every country, and on the screen only while a country's screen
+// shows (desktop/scenery/bar.png).
 inline std::vector<Mask> BarOnly()
 {
-    std::vector<Mask> masks{{0, 0, 1024, 616}, {640, 596, 220, 40}, Pointer(85, 696)};
+    std::vector<Mask> masks{{0, 0, 1024, 616}, {640, 596, 220, 40}, {240, 628, 550, 28}, Pointer(85, 696)};
     masks.insert(masks.end(), kCalendar.begin(), kCalendar.end());
     return masks;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -22,11 +23,6 @@ namespace refusal {
 
 namespace fs = std::filesystem;
 using namespace xdesk;
-
-bool WindowShows(const std::string& display, const std::string& title)
-{
-    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
-}
 
 // The screen kept as a PNG to be read and looked at.
 void ScreenTo(const std::string& display, const std::string& png)
@@ -98,6 +94,48 @@ TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
             EXPECT_TRUE(fs::is_directory(kept));
         else
             EXPECT_EQ(quortest::ReadFile(kept), bytes);
+    }
+}
+
+// The same refusals asked to end while their window stands (the desktop session ending, Ctrl+C
+// in the terminal, the terminal closed): the window gives way within moments and the program ends
+// as after OK, the file named left as it was.
+TEST(StartUpRefusalOnX, EachRefusalGivesWayToTheEndOfTheSession)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    struct Case {
+        bool lock; // else the damaged demo
+        int signal;
+    };
+    const Case cases[] = {{true, SIGTERM}, {true, SIGINT}, {true, SIGHUP}, {false, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lock ? "lock " : "demo ") + std::to_string(c.signal));
+        quortest::TempDir dir;
+        const std::string home = MakeHome(dir);
+        const std::string data = home + "/data/Tallowmere";
+        fs::create_directories(data);
+        std::vector<std::string> args;
+        const std::string lock = data + "/quor-" + std::to_string(getuid()) + "-TallowmereMutex.lock";
+        const std::string demo = dir.File("cut.dmo");
+        const std::vector<uint8_t> bytes = {0x78, 0xEF, 0xBE, 0x41, 2, 0, 0, 0};
+        if (c.lock) {
+            fs::create_directories(lock);
+        } else {
+            quortest::WriteFile(demo, bytes);
+            args = {"-play", "-demofile=" + demo};
+        }
+        const std::string caption = c.lock ? "Error" : "FATAL ERROR";
+        GameOnX game(GAME_TOOL, GameFolder(), home, {}, args);
+        ASSERT_TRUE(game.Up());
+        const std::string& display = game.Display();
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, caption); })) << game.ErrorOutput();
+        game.Signal(c.signal);
+        EXPECT_EQ(game.WaitForExit(60s), 1) << game.ErrorOutput();
+        EXPECT_FALSE(WindowShows(display, caption));
+        if (c.lock)
+            EXPECT_TRUE(fs::is_directory(lock));
+        else
+            EXPECT_EQ(quortest::ReadFile(demo), bytes);
     }
 }
 

@@ -128,7 +128,7 @@ void NewGame(const std::string& home)
 // The walk in a child process: the walker's findings, the facts at every step and the save's
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
 int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
-         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false)
+         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false, bool spendAll = false)
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -172,6 +172,10 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
                 walker.Explore(seed);
             walker.mWrongAmounts = wrongAmounts;
             walker.mWorstMachine = worstMachine;
+            walker.mSpendAll = spendAll;
+            walker.mIdleLessons = spendAll;
+            if (spendAll)
+                walker.mPatience = 60000;  // the lessons' clocks run out (the shaping lesson's gives 500 s)
             int shown = -1000;
             bool closing = false;
             game->mOnUpdate = [&](Quor::GameApp& g) {
@@ -235,11 +239,11 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
     EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
     // Closed at the end, the game saved the tutorial as over, with what the tutorial leaves a
-    // player who did as asked: day 2, $3674, one Sunrise Cup, five
-    // White Clay, five Bone Ash, ten Iron Red and the Sunrise award.
+    // player who did as asked, its lessons played at a person's pace: day 2, $3630, one Sunrise
+    // Cup, five White Clay, five Bone Ash, ten Iron Red and the Sunrise award.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
     EXPECT_EQ(Starting(lines, "save"),
-              std::vector<std::string>{"day 2 money 3674 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
+              std::vector<std::string>{"day 2 money 3630 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
     EXPECT_EQ(Starting(lines, "save"), Starting(lines, "held"));
 
     // Every step of the script was met, but for the branches of a mini-game's result not taken
@@ -330,6 +334,28 @@ TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
         if (HasFailure())
             std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     }
+}
+
+// A newcomer who, told to buy as much Bone Ash as they like, orders all their money pays for,
+// forgetting the train to Germany that the tutorial takes next, and then earns no bonus in the
+// shaping and glazing lessons (nothing moved till the clock runs out). That order is refused with
+// what the ticket costs; five go through, and at the travel office the ticket is paid: the
+// tutorial leads on to its end.
+TEST(TutorialRun, AllTheMoneySpentBeforeTheTrainStillLeadsToTheEnd)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, {}, false, true), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    EXPECT_EQ(Starting(lines, "mistake").size(), 1u);
+    EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    for (const std::string& line : Starting(lines, "facts"))
+        if (line.rfind("step 93 ", 0) == 0) {
+            EXPECT_GE(std::stoi(line.substr(line.find("money ") + 6)), 150) << line;
+        }
+    if (HasFailure())
+        std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
 }
 
 // A newcomer who plays the Production Machine's lesson as badly as it can be played: every row

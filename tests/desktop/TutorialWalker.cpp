@@ -1,5 +1,9 @@
 #include "tests/desktop/TutorialWalker.h"
 
+#include "tests/support/MiniGameMoves.h"
+
+#include "tests/desktop/CampaignWalkerShared.h"
+
 #include "game/minigames/MgGlaze.h"
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
@@ -21,6 +25,7 @@
 #include "game/world/GetReward.h"
 #include "game/world/Supplier.h"
 #include "game/world/TradePanel.h"
+#include "game/world/WorldMap.h"
 #include "platform/Window.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
@@ -42,8 +47,11 @@ using namespace Quor;
 
 namespace {
 
-// Updates between two messages, and looks a control must stand still before it is used.
+// Updates between two messages, and looks a control must stand still before it is used. In a
+// lesson the player keeps the campaign walker's pace: a click at most every half second, nothing
+// in a round's first second, a piece clicked only once it has been looked at for a quarter second.
 constexpr int kPace = 6;
+constexpr int kLessonPace = walker::kMovePace + 1;
 constexpr int kStill = 10;
 // Updates a new step is given to come in (its fade, a screen sliding) before anything is used.
 constexpr int kSettle = 30;
@@ -352,6 +360,22 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
         if (mini != nullptr && !mini->mFinished) {
             auto* machine = dynamic_cast<MgWine*>(mini);
             auto* glaze = dynamic_cast<MgGlaze*>(mini);
+            if (mIdleLessons && glaze != nullptr) {
+                // A covered bowl whose glaze the recipe does not need: each costs a chance.
+                if (glaze->mStarted && glaze->mBlocker->mParent == nullptr)
+                    for (const auto& [slot, box] : glaze->mBoxes)
+                        if (box != nullptr && box->mReady && !box->mOpen && !box->mUsed &&
+                            std::find(glaze->mRequired.begin(), glaze->mRequired.end(), box->mGlaze) == glaze->mRequired.end()) {
+                            t.widget = box;
+                            break;
+                        }
+                t.what = "a move";
+                return t;
+            }
+            if (mIdleLessons && machine == nullptr) {
+                t.what = "a move";  // none comes: the clock runs out
+                return t;
+            }
             std::string unclear;
             t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, &unclear);
             if (!unclear.empty()) {
@@ -470,7 +494,8 @@ bool TutorialWalker::Act()
         return true;
     }
     // The bowls of Glaze Selection are looked at while they show their glazes.
-    if (auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]); host != nullptr) {
+    auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
+    if (host != nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
             // A bowl is seen while it is drawn, clickable or not (the lesson holds the board while
             // its pages speak).
@@ -485,6 +510,15 @@ bool TutorialWalker::Act()
     } else {
         mBowls.Forget();
     }
+    // A lesson's round begins when its game first runs.
+    MgSkeleton* lesson = host != nullptr ? host->mGame : nullptr;
+    if (lesson != mRoundGame) {
+        mRoundGame = lesson;
+        mRoundFrom = -1;
+        mEyed = nullptr;
+    }
+    if (lesson != nullptr && lesson->mStarted && mRoundFrom < 0)
+        mRoundFrom = now;
     const int step = frame->mStepId;
     if (auto shown = frame->mSteps.find(step); shown != frame->mSteps.end())
         mLastPage = shown->second.Des;
@@ -521,6 +555,17 @@ bool TutorialWalker::Act()
     }
     if (frame->mSteps.count(step) == 0)
         return true;
+    // In a lesson's round the piece or bowl to click next is looked at at every update, whatever
+    // the hands are doing.
+    if (lesson != nullptr && lesson->mStarted && !lesson->mFinished) {
+        const Target next = Find(*phase, *frame, step);
+        if (mDone)
+            return false;
+        if (next.widget != mEyed) {
+            mEyed = next.widget;
+            mEyedFrom = now;
+        }
+    }
     RecordBanners(*phase, *frame, step);
     if (now - mSince > mPatience) {
         const Target t = Find(*phase, *frame, step);
@@ -530,7 +575,7 @@ bool TutorialWalker::Act()
         mDone = true;
         return false;
     }
-    if (now < mSince + kSettle || now < mLastAct + kPace)
+    if (now < mSince + kSettle || now < mLastAct + (lesson != nullptr ? kLessonPace : kPace))
         return true;
     if (mCovers.empty() || mCovers.back().step != step)
         RecordCover(*phase, *frame, step);
@@ -541,6 +586,16 @@ bool TutorialWalker::Act()
         Click(supplier->mMessageOk);
         return true;
     }
+    // A ticket refused by the travel office leaves the tutorial waiting for a place abroad that
+    // is never reached.
+    if (auto* map = dynamic_cast<WorldMap*>(phase->mPanels[PANEL_WORLD_MAP]); map != nullptr && map->mHintShown) {
+        Note("at step " + std::to_string(step) + " the travel office refused the ticket with $" +
+             std::to_string(mGame.GetCurrentProfile().money) + ": " + map->mHintText);
+        mDone = true;
+        return false;
+    }
+    if (mSpendAll && !mSpent && step == Supplier::kTicketKeptStep && SpendAll(*phase))
+        return true;
     // A mini-game's bonus is taken before anything else: the tutorial goes on only once it is.
     if (GetReward* bonus = BonusPopup(*phase); bonus != nullptr && Usable(bonus->mOkButton)) {
         Click(bonus->mOkButton);
@@ -573,6 +628,14 @@ bool TutorialWalker::Act()
     const bool playing = t.what == "a move";
     if (!playing && mStillFor < kStill)
         return true;
+    // A piece or bowl of a lesson's game: its round's first second gone, and looked at first.
+    const bool piece = playing || t.what.rfind("piece", 0) == 0 || t.what == "covered bowl";
+    if (piece && t.widget != mEyed) {
+        mEyed = t.widget;
+        mEyedFrom = now;
+    }
+    if (piece && (mRoundFrom < 0 || now < mRoundFrom + walker::kFirstSecond || now < mEyedFrom + walker::kLookUpdates))
+        return true;
     if (!playing && (mSteps.empty() || mSteps.back().step != step) &&
         !Check(step, frame->OpenRect(frame->mSteps.at(step)), t)) {
         // The fault is named; the walk goes on past it, so that one run names every fault.
@@ -594,6 +657,29 @@ bool TutorialWalker::Act()
         mSend(plat::WM_CHAR, uint32_t(t.type), 0, 0);
         mTyped = true;
     }
+    return true;
+}
+
+bool TutorialWalker::SpendAll(GamePhase& phase)
+{
+    // Bone Ash, the second offer: as many as the money pays for at the price shown.
+    auto* supplier = dynamic_cast<Supplier*>(phase.mPanels[PANEL_SUPPLIER]);
+    if (supplier == nullptr || supplier->mSlots.size() < 2)
+        return false;
+    const TradePanel::TradeSlot& slot = supplier->mSlots[1];
+    if (!slot.active || slot.unitPrice <= 0 || !Usable(slot.field) || !Usable(slot.add) || !Click(slot.field))
+        return false;
+    const int amount = mGame.GetCurrentProfile().money / slot.unitPrice;
+    Key(kKeyEnd);
+    for (int i = 0; i < 4; ++i)
+        Key(kKeyBackspace);
+    for (char digit : std::to_string(amount))
+        mSend(plat::WM_CHAR, uint32_t(digit), 0, 0);
+    ClickOn(mSend, slot.add);
+    mLastAct = mGame.mUpdateCount;
+    mSpent = true;
+    mMistakes.push_back(std::to_string(Supplier::kTicketKeptStep) + " orders all the money pays for (" +
+                        std::to_string(amount) + ") and clicks its +");
     return true;
 }
 

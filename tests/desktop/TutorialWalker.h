@@ -25,6 +25,7 @@
 
 namespace Quor {
 class GameApp;
+class MgSkeleton;
 class MgWine;
 class GamePhase;
 class Image;
@@ -62,6 +63,13 @@ public:
     // walk is over: the tutorial ended, or a step did not pass.
     bool Act();
 
+    // At the step that lets the player buy as much Bone Ash as they like, the walker first orders
+    // all its money pays for, as a player who forgets the train ticket, then does as asked.
+    bool mSpendAll = false;
+    // In the shaping lesson's free play the walker moves nothing and lets the clock run out; in
+    // the glazing lesson's it opens only bowls of glazes the recipe does not need: no star, no
+    // bonus.
+    bool mIdleLessons = false;
     // In the Production Machine's lesson, once its free play begins, the walker plays for the worst
     // result a player can reach: it puts out of order the rows that come in order and sorts none.
     bool mWorstMachine = false;
@@ -124,6 +132,8 @@ private:
     // Adds a problem once.
     void Note(const std::string& problem);
     void Key(uint32_t key);
+    // Orders all the Bone Ash the money pays for; false when the supplier's field is not there.
+    bool SpendAll(Quor::GamePhase& phase);
     // Makes one mistake of the step; false when none fits.
     bool Mistake(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     // What a step that just passed asked for, checked on the screen it leaves.
@@ -141,6 +151,10 @@ private:
     int mStep = -1000;    // the step being walked
     int mSince = 0;       // the update it came
     int mLastAct = 0;     // the update of the last message sent
+    const Quor::MgSkeleton* mRoundGame = nullptr;  // the lesson's game on the screen
+    int mRoundFrom = -1;  // the update it began to run; -1 before
+    const Quor::Widget* mEyed = nullptr;  // the piece or bowl to click next, looked at
+    int mEyedFrom = 0;    // since this update
     Quor::Rect mLastRect; // where the control lay at the last look
     int mStillFor = 0;    // looks it has stood there
     int mPairFirst = -1;  // a mini-game piece picked, to be swapped at the next step
@@ -148,6 +162,7 @@ private:
     bool mTyped = false;  // the step's character went in (steps that type, then click)
     bool mDone = false;
     bool mExplore = false;
+    bool mSpent = false;  // the order of all the money was sent
     std::mt19937 mRandom;
     int mMistakesDue = 0;     // mistakes still to make at this step
     int mMistakesMade = 0;    // mistakes made at this step

@@ -124,6 +124,11 @@ std::string XRun(const std::string& display, const std::string& command)
     return out;
 }
 
+bool WindowShows(const std::string& display, const std::string& title)
+{
+    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);

@@ -32,6 +32,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 // Runs a shell command against the display and returns its standard output.
 std::string XRun(const std::string& display, const std::string& command);
+// Whether a window of exactly that title shows on the display.
+bool WindowShows(const std::string& display, const std::string& title);
 
 std::string ReadText(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -145,6 +146,106 @@ TEST(Files, WholeFileReplace)
     }
     EXPECT_FALSE(plat::ReadWholeFile(tmp.File("nothing"), &data));
     EXPECT_TRUE(data.empty());
+}
+
+// A path that is a symbolic link stays one: the file it leads to is replaced in its own folder,
+// by one write or in a batch, through a chain of links, relative or absolute; a link that leads
+// nowhere gets its file made; a loop of links is refused with the reason and changes nothing.
+TEST(Files, WholeFileReplaceWritesThroughLinks)
+{
+    quortest::TempDir tmp;
+    fs::create_directories(tmp.Path() / "save");
+    fs::create_directories(tmp.Path() / "elsewhere");
+    const std::string path = tmp.File("save/P0.dat");
+    const std::string target = tmp.File("elsewhere/mine.dat");
+    auto text = [](const std::string& file) {
+        std::vector<uint8_t> data;
+        plat::ReadWholeFile(file, &data);
+        return std::string(data.begin(), data.end());
+    };
+    auto entries = [](const std::string& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+        bool batch;
+    };
+    const Case cases[] = {
+        {"absolute", {{path, target}}, false},
+        {"relative", {{path, "../elsewhere/mine.dat"}}, true},
+        {"a chain", {{path, "P0.link"}, {tmp.File("save/P0.link"), target}}, false},
+        {"leading nowhere yet", {{path, target}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        for (const auto& [link, to] : c.links) {
+            fs::remove(link);
+            fs::create_symlink(to, link);
+        }
+        if (std::string(c.name) != "leading nowhere yet") {
+            ASSERT_TRUE(plat::WriteWholeFile(target, "old", 3));
+            chmod(target.c_str(), 0600);
+        }
+        std::string error;
+        if (c.batch) {
+            plat::FileBatch batch;
+            ASSERT_TRUE(batch.Add(path, "new bytes", 9, &error)) << error;
+            ASSERT_TRUE(batch.Finish());
+        } else {
+            ASSERT_TRUE(plat::WriteWholeFile(path, "new bytes", 9, &error)) << error;
+        }
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(link)) << link;
+            EXPECT_EQ(fs::read_symlink(link).string(), to);
+        }
+        EXPECT_EQ(text(target), "new bytes");
+        EXPECT_EQ(text(path), "new bytes");
+        EXPECT_EQ(entries(tmp.File("elsewhere")), 1);
+        EXPECT_EQ(entries(tmp.File("save")), long(c.links.size()));
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        if (std::string(c.name) != "leading nowhere yet") {
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        for (const auto& link : c.links)
+            fs::remove(link.first);
+    }
+
+    const std::string loop = tmp.File("save/loop.dat");
+    fs::create_symlink("loop2.dat", loop);
+    fs::create_symlink("loop.dat", tmp.File("save/loop2.dat"));
+    std::string error;
+    EXPECT_FALSE(plat::WriteWholeFile(loop, "x", 1, &error));
+    EXPECT_NE(error.find(loop), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
+    EXPECT_EQ(fs::read_symlink(loop).string(), "loop2.dat");
+    EXPECT_EQ(entries(tmp.File("save")), 2);
+
+    // A link to what is no plain file (here a pipe; a device such as /dev/zero alike) is replaced
+    // itself: what it leads to is never renamed over.
+    const std::string pipe = tmp.File("elsewhere/pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string toPipe = tmp.File("save/pipe.dat");
+    fs::create_symlink(pipe, toPipe);
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "one write");
+        if (!fs::is_symlink(toPipe)) {
+            fs::remove(toPipe);
+            fs::create_symlink(pipe, toPipe);
+        }
+        if (batch) {
+            plat::FileBatch files;
+            ASSERT_TRUE(files.Add(toPipe, "new bytes", 9, &error)) << error;
+            ASSERT_TRUE(files.Finish());
+        } else {
+            ASSERT_TRUE(plat::WriteWholeFile(toPipe, "new bytes", 9, &error)) << error;
+        }
+        EXPECT_FALSE(fs::is_symlink(toPipe));
+        EXPECT_EQ(text(toPipe), "new bytes");
+        EXPECT_TRUE(fs::is_fifo(pipe));
+    }
 }
 
 // Only a regular file of a sane size is read: the others are refused at once, say why, and are

@@ -40,6 +40,13 @@ while read -r dir names; do
     grep -qx "$name" <<<"$have" || { echo "build/$dir has no target $name after test, play, test"; fail=1; }
   done
 done <<<"$want"
+# The benchmarks and idle-cost run the game on the sample content beside them: building them
+# makes it, for nothing else of ./test builds it in their folder.
+for name in benchmarks idle-cost; do
+  commands=$(ninja -C "$tmp/build/gcc" -t commands "$name" 2>/dev/null) || true
+  grep -q -- "mkcontent build $src/content " <<<"$commands" ||
+    { echo "build/gcc: building $name does not make the sample content it reads"; fail=1; }
+done
 for first in "$tmp"/build/*/commands.first; do
   dir=$(dirname "$first")
   cmp -s "$first" "$dir/compile_commands.json" ||

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/mkcontent/Recipes.h"
@@ -29,6 +30,16 @@ struct Lake {
     double x, y, rx, ry;
 };
 const Lake kChinaLake = {562, 432, 172, 80};
+// India's palms: the foot of each trunk and the tree's height.
+struct Palm {
+    double x, base, h;
+};
+const Palm kIndiaPalms[] = {{30, 330, 140}, {100, 340, 140}, {170, 330, 140}, {240, 340, 140}, {960, 360, 170}, {1010, 560, 190}};
+// The whole of a palm: its trunk leans right to the crown, whose fronds spread and droop about it.
+Area PalmArea(const Palm& palm) {
+    const double top = palm.x + palm.h * 0.06;
+    return {top - palm.h * 0.42, palm.base - palm.h * 1.12, top + palm.h * 0.42, palm.base};
+}
 // The feet of Japan's cherry trees: on the hills and the meadow, none in the sky.
 const std::vector<Pt> kJapanTrees = {{440, 560}, {711, 185}, {931, 255}, {258, 415}, {40, 585}, {281, 565}, {856, 645}};
 
@@ -299,9 +310,7 @@ void India(Painter& p, double w, double h) {
     // The palace's walk of red sandstone down to the bazaar.
     Band(p, {{560, 320}, {520, 768}}, {{640, 320}, {680, 768}}, Hex(0xc98a5a));
     for (double y = 340; y < 768; y += 36) Line(p, 560 - (y - 320) * 0.09, y, 640 + (y - 320) * 0.09, y, 1, Hex(0x9a5a3a, 0.5));
-    for (int i = 0; i < 4; ++i) Tree(p, 30 + i * 70, 330 + (i % 2) * 10, 140, TreeKind::Palm);
-    Tree(p, 960, 360, 170, TreeKind::Palm);
-    Tree(p, 1010, 560, 190, TreeKind::Palm);
+    for (const Palm& palm : kIndiaPalms) Tree(p, palm.x, palm.base, palm.h, TreeKind::Palm);
     // A tea stall's rug where the cups steam, and the snake charmer's sand.
     FillEllipse(p, 250, 540, 150, 50, Hex(0xa83a2a));
     FillEllipse(p, 250, 540, 130, 38, Hex(0xc9612e));
@@ -628,6 +637,52 @@ Ground GroundOf(int country) {
     if (country == 5) g.chimneys.push_back(kChinaChimney);
     if (country == 6)
         for (int i : kRussianSmokingHouses) g.chimneys.push_back(ChimneyOnRoof(RussianHouseLeft(i), 44, RussianHouseFoot(i) - 30, 18));
+    // The buildings, as the views draw them (a row of houses as one box over its tallest roofs).
+    switch (country) {
+    case 0:
+        g.buildings = {{337, 217, 943, 262}, {920, 18, 980, 290}};  // the town, the clock tower
+        break;
+    case 1:
+        g.buildings.push_back({786, 20, 938, 190});  // the castle
+        for (int i = 0; i < 7; ++i) {
+            const double x = kGermanHouseLeft + i * kGermanHouseStep;
+            double top = kGermanHouseFoot - 62;
+            for (int smoking : kGermanSmokingHouses)
+                if (smoking == i) top = std::min(top, ChimneyOnRoof(x, 40, kGermanHouseFoot - 34, 28).y - 1);
+            g.buildings.push_back({x - 3, top, x + 43, kGermanHouseFoot});
+        }
+        break;
+    case 2:
+        g.buildings.push_back({80, 60, 220, 240});  // the pagoda
+        break;
+    case 3:
+        // The palace's hall with its small domes, its great dome and the two minarets.
+        g.buildings = {{470, 208, 730, 320}, {542, 68, 658, 230}, {441, 118, 459, 320}, {741, 118, 759, 320}};
+        for (const Palm& palm : kIndiaPalms) g.canopies.push_back(PalmArea(palm));
+        break;
+    case 4:
+        // The town, the lattice tower, the two apartment houses and the cottage.
+        g.buildings = {{-3, 228, 1075, 282}, {730, 84, 870, 290}, {326, 74, 458, 292}, {508, 60, 640, 292}, {193, 232, 251, 294}};
+        break;
+    case 5:
+        g.buildings.push_back({100, 200, 230, 270});  // the hill temple
+        break;
+    case 6:
+        g.buildings.push_back({476, 74, 724, 300});  // the cathedral
+        for (int i = 0; i < 12; ++i) {
+            if (i == 4 || i == 5) continue;
+            const double x = RussianHouseLeft(i), foot = RussianHouseFoot(i);
+            double top = foot - 48;
+            for (int smoking : kRussianSmokingHouses)
+                if (smoking == i) top = std::min(top, ChimneyOnRoof(x, 44, foot - 30, 18).y - 1);
+            g.buildings.push_back({x - 3, top, x + 47, foot});
+        }
+        break;
+    default:
+        // The skyline, the three fronts the neon signs hang on and the diner.
+        g.buildings = {{-10, 30, 1034, 350}, {35, 282, 141, 400}, {881, 258, 971, 396}, {587, 350, 657, 446}, {192, 362, 312, 492}};
+        break;
+    }
     if (country == 5) {
         std::vector<Pt> lake;
         for (int i = 0; i < 48; ++i)

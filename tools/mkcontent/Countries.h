@@ -22,8 +22,11 @@ void DrawCountryView(Painter& p, const Cel& cel, int country);
 // above which nothing stands (where its grass or its hills begin below the sky), the outlines of
 // its water (rivers and lakes), of its roads (where its vehicles drive, a bridge's deck among
 // them), the feet of the trees it draws in the open, the tops of its chimneys (where smoke
-// rises) and what else stands in the open (a gate, a telephone box: nothing behind its foot is
-// drawn over it), as the view draws them.
+// rises), what else stands in the open (a gate, a telephone box: nothing behind its foot is
+// drawn over it), its buildings (houses, towers, a castle, a palace: each a box or a few, from the
+// highest point to the foot; the scenery is drawn over the whole view, so nothing behind a
+// building's foot may be drawn over it, and no haze drifts over one) and the whole of each tree a
+// haze drifts near, as the view draws them.
 // A rectangle of a picture, from its top left (x0, y0) to its bottom right (x1, y1).
 struct Area {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -40,6 +43,8 @@ struct Ground {
     std::vector<world::Pt> trees;
     std::vector<world::Pt> chimneys;
     std::vector<Area> landmarks;
+    std::vector<Area> buildings;
+    std::vector<Area> canopies;
 };
 Ground GroundOf(int country);
 // Clouds on a clear ground whose left and right edges join.

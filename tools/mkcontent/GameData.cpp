@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -196,6 +197,11 @@ constexpr int kCatcher = 55501, kNext = 55502, kTimer = 55503;
 const char* const kSeriesTable = "series.tsv";
 // Seconds a person needs to take in what a piece of a mini-game shows.
 constexpr double kGlazeLook = 0.25;
+// The scores at which Refine Shaping gives one, two and three stars (puzzles solved in time): the
+// game rates by these, not by data.
+constexpr int kShapeStarScores[3] = {2, 5, 9};
+// What the travel office charges for a train ticket: the tutorial's texts name it.
+constexpr int kTrainTicket = 150;
 
 using Speech = CampaignProof::Speech;
 using Entry = CampaignProof::Entry;
@@ -241,6 +247,7 @@ public:
         Rewards();
         GoodsNamed();
         TextsAgree();
+        StarRules();
         SkipMatchesTheTutorial();
         Campaign();
         return mMessages;
@@ -402,8 +409,10 @@ private:
         int current = 0;
         for (const XmlItem& e : mFiles[file].items) {
             // A line belongs to the speech whose id is the count of speeches so far, less one.
-            if (e.isText && e.section == "NPC/Speech/Des" && mCharacters.count(current) && !mCharacters[current].speeches.empty())
+            if (e.isText && e.section == "NPC/Speech/Des" && mCharacters.count(current) && !mCharacters[current].speeches.empty()) {
                 ++mCharacters[current].speeches.back().lines;
+                mSpeechTexts[{current, int(mCharacters[current].speeches.size()) - 1}] += e.value + "\n";
+            }
             if (e.isText || e.section != "NPC") continue;
             if (e.value == "Data") {
                 current = e.Int("Id");
@@ -485,6 +494,10 @@ private:
             // What the factories abroad cost, as the factory screen asks it.
             for (auto [country, name] : {std::pair{2, "gp_fac_jap"}, {5, "gp_fac_chi"}, {7, "gp_fac_usa"}})
                 if (e->Find(name)) mFactoryPrices[country] = e->Int(name);
+            // The pieces glazed at which Glaze Selection gives one, two and three stars.
+            int level = 0;
+            for (const char* name : {"m5Lv1Pass", "m5Lv2Pass", "m5Lv3Pass"})
+                mGlazeStarScores[level++] = e->Find(name) ? e->Int(name) : 0;
         }
     }
 
@@ -494,6 +507,11 @@ private:
             for (const char* name : kTutorAttributes)
                 if (!e->Find(name)) Report(file, e->line, "tutor", std::string("attribute ") + name + " is missing (it would read 0)");
             int id = e->Int("Id");
+            static const std::regex ticket(R"(\$(\d+) for the train)");
+            std::smatch m;
+            if (const std::string* des = e->Find("Des"); des && std::regex_search(*des, m, ticket) && std::stoi(m[1]) != kTrainTicket)
+                Report(file, e->line, "tutor", "step " + std::to_string(id) + " says \"" + m.str() + "\", but a train ticket costs $" +
+                                                   std::to_string(kTrainTicket));
             if (!mSteps.emplace(id, Step{e->line, e->Int("Next"), e->Int("Pass"), e->Int("Action")}).second)
                 Report(file, e->line, "ids", "step " + std::to_string(id) + " is repeated");
         }
@@ -800,6 +818,58 @@ private:
         for (const CampaignProof::Message& m : QuestTexts(mQuests, mNames).Run()) Report(m.file, m.line, m.rule, m.text);
     }
 
+    // Where a quest asks for stars, the one who gives it says what earns them when it is taken on
+    // (the words of its first talk); and every saying of that rule, in a quest's hint or in
+    // someone's words, gives the scores the mini-game rates by.
+    void StarRules() {
+        static const std::regex rule(R"((Shape|Glaze) stars: (\d+) [^,.]* give one, (\d+) two, (\d+) three)");
+        auto check = [&](const std::string& file, int line, const std::string& what, const std::string& text) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), rule); it != std::sregex_iterator(); ++it) {
+                const bool shape = (*it)[1] == "Shape";
+                const int* scores = shape ? kShapeStarScores : mGlazeStarScores;
+                for (int level = 0; level < 3; ++level)
+                    if (std::stoi((*it)[2 + level]) != scores[level]) {
+                        Report(file, line, "star-rule", what + " says \"" + it->str() + "\", but " +
+                                                            (shape ? "Refine Shaping" : "Glaze Selection") + " gives " +
+                                                            std::to_string(level + 1) + (level ? " stars" : " star") + " at " +
+                                                            std::to_string(scores[level]));
+                        break;
+                    }
+            }
+        };
+        for (const auto& [key, text] : mSpeechTexts) {
+            auto c = mCharacters.find(key.first);
+            const int line = c == mCharacters.end() || size_t(key.second) >= c->second.speeches.size()
+                                 ? 0
+                                 : c->second.speeches[size_t(key.second)].line;
+            check("DataNPC.xml", line, "speech " + std::to_string(key.second) + " of character " + std::to_string(key.first), text);
+        }
+        for (const auto& [id, quest] : mQuests) {
+            bool shape = false, glaze = false;
+            for (const Entry& t : quest.targets) {
+                check(quest.file, t.line, "quest " + std::to_string(id) + " target \"" + t.subDes + "\"", t.des);
+                const size_t at = t.type == 1 ? 1 : t.type == 4 ? 3 : 0;
+                if (at != 0 && t.props.size() > at + 1) {
+                    shape = shape || t.props[at] >= 2;
+                    glaze = glaze || t.props[at + 1] >= 2;
+                }
+            }
+            auto talk = std::find_if(quest.targets.begin(), quest.targets.end(), [](const Entry& t) { return t.type == 5; });
+            if (!(shape || glaze) || talk == quest.targets.end() || talk->props.size() < 4)
+                continue;
+            std::string words;
+            for (size_t p = 3; p < talk->props.size(); ++p)
+                if (auto it = mSpeechTexts.find({talk->props[1], talk->props[p]}); it != mSpeechTexts.end())
+                    words += it->second;
+            for (auto [asked, kind] : {std::pair{shape, "Shape"}, {glaze, "Glaze"}})
+                if (asked && words.find(std::string(kind) + " stars: ") == std::string::npos)
+                    Report(quest.file, talk->line, "star-rule",
+                           "quest " + std::to_string(id) + " asks for " + (kind[0] == 'S' ? "shape" : "glaze") +
+                               " stars, but its giver's words when it is taken on do not say what earns them (\"" + kind +
+                               " stars: ...\")");
+        }
+    }
+
     // The quests make a campaign from a new profile to its end (CampaignProof).
     void Campaign() {
         CampaignProof::Data data;
@@ -865,6 +935,8 @@ private:
     std::map<int, mkcontent::Recipe> mRecipes;
     std::set<int> mAwards;
     std::map<int, int> mFactoryPrices;  // country -> what its factory costs
+    int mGlazeStarScores[3] = {};       // pieces glazed for one, two and three stars
+    std::map<std::pair<int, int>, std::string> mSpeechTexts;  // (character, speech) -> its lines
 };
 
 } // namespace

@@ -96,8 +96,9 @@ void Train(Painter& p, double w, double h) {
     Rect(p, 90, base - 78, 56, 60, Hex(0x7a1f1a));
     Rect(p, 96, base - 70, 22, 18, Hex(0xffd98a));
     Rect(p, 86, base - 84, 66, 8, Hex(0x2a2a30));
-    Rect(p, 34, base - 80, 16, 28, Hex(0x2a2a30));
-    Rect(p, 30, base - 86, 24, 7, Hex(0x2a2a30));
+    const Pt mouth = TrainChimneyMouth(h);
+    Rect(p, mouth.x - 8, mouth.y + 6, 16, 28, Hex(0x2a2a30));
+    Rect(p, mouth.x - 12, mouth.y, 24, 7, Hex(0x2a2a30));
     Rect(p, 62, base - 64, 12, 12, kGold);
     FillPoly(p, {{0, base - 2}, {20, base - 18}, {20, base - 2}}, Hex(0x9e2a1f));
     for (double wx : {40.0, 72.0, 120.0}) {
@@ -118,12 +119,16 @@ void Train(Painter& p, double w, double h) {
 }
 
 void Steam(Painter& p, const Cel& c) {
-    // The engine letting off steam at the station: puffs swell and drift up through the cels.
+    // The engine letting off steam at the station: each puff leaves the chimney's mouth, swells,
+    // rises and trails back over the cab, and fades out well inside the cel, which the game draws
+    // over the standing train.
+    const Pt mouth = SteamSource();
     const double t = double(c.index) / c.count;
     for (int k = 0; k < 5; ++k) {
         const double u = std::fmod(t + k / 5.0, 1.0);
-        FillEllipse(p, c.w * 0.3 + u * c.w * 0.45 + std::sin(k * 2.0) * 6, c.h * 0.85 - u * c.h * 0.6, 10 + u * 22,
-                    8 + u * 16, Hex(0xf2f2f4, 0.85 * (1 - u * 0.8)));
+        const double rx = 5 + u * 15, ry = 4 + u * 7;
+        FillEllipse(p, mouth.x + u * 48 + std::sin(k * 2.0) * 3 * u, mouth.y - ry - u * 6, rx, ry,
+                    Hex(0xf2f2f4, 0.85 * (1 - u * 0.85)));
     }
 }
 
@@ -664,6 +669,15 @@ void DrawWorldMap(Painter& p, const Cel& cel) {
     cairo_rectangle(p.Cr(), 10, 10, w - 20, h - 20);
     p.Source(kGold);
     p.Stroke(2);
+}
+
+world::Pt TrainChimneyMouth(double h) { return {42, h - 96}; }
+
+world::Pt SteamSource() {
+    // The world map stands the arrived train with its picture's top left at (1024 - 400, 500) and
+    // draws the steam's cel at (630, 490); the train's picture is 120 high.
+    const world::Pt mouth = TrainChimneyMouth(120);
+    return {mouth.x + 624 - 630, mouth.y + 500 - 490};
 }
 
 bool KnownTravelPiece(const std::string& name) { return kTravel.count(name) != 0; }

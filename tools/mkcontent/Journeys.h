@@ -7,6 +7,7 @@
 
 #include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Recipes.h"
+#include "tools/mkcontent/WorldKit.h"
 
 namespace mkcontent {
 
@@ -15,6 +16,11 @@ struct Cel;
 void DrawWorldMap(Painter& p, const Cel& cel);
 
 bool KnownTravelPiece(const std::string& name);
+// The middle of the top of the engine's chimney in the train's picture, 'h' high, where its steam
+// comes out; and the same point in the steam's cel (the train's picture 120 high), as the world
+// map lays the steam over the train that has arrived.
+world::Pt TrainChimneyMouth(double h);
+world::Pt SteamSource();
 void DrawTravelPiece(Painter& p, const Cel& cel, const std::string& name);
 
 bool KnownRoom(const std::string& name);

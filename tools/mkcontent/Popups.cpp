@@ -97,13 +97,14 @@ void DrawQuit(Painter& p, const Cel& cel) {
 
 void DrawScores(Painter& p, const Cel& cel) {
     // Five rows written by the program: names at x 78, scores at x 368, baselines 116 + 35 n.
+    // The rules run on to 30 px from the panel's edge, past the end of a nine-digit score.
     DrawPanel(p, cel, "", false);
     Heading(p, cel, "High Scores", 16, 48, 32, kInk);
     p.Text(78, 66, 200, 22, "Trader", Label(14, kRed, -1));
     p.Text(368, 66, 120, 22, "Score", Label(14, kRed, -1));
-    Rule(p, 60, cel.w - 60, 90, kParchmentEdge);
+    Rule(p, 30, cel.w - 30, 90, kParchmentEdge);
     for (int i = 0; i < 5; ++i) {
-        Rule(p, 60, cel.w - 60, 116 + 35 * i + 9, Mix(kParchmentEdge, kParchment, 0.5));
+        Rule(p, 30, cel.w - 30, 116 + 35 * i + 9, Mix(kParchmentEdge, kParchment, 0.5));
         p.Text(40, 116 + 35 * i - 20, 30, 26, std::to_string(i + 1) + ".", Label(15, kInk, 1));
     }
 }

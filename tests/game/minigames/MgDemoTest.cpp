@@ -58,6 +58,10 @@ public:
         : FixtureGame(folder), mDemo(demo), mPlay(play)
     {
         SetClock(&mClockNow);
+        // The playback starts at another time than the recording: a seed or a time taken from
+        // the clock in place of the demo's would differ.
+        if (play)
+            mClockNow.mNow += 7919;
         mLoadingThreadWanted = false;
         mCmdLineParsed = false;
     }
@@ -295,7 +299,6 @@ void RecordAndReplay(int number)
     quortest::WriteGameArchive(dir.Path().string());
     const std::string demo = dir.File("win.dmo");
     const Outcome recorded = Run(dir, demo, number, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // another start time
     const Outcome played = Run(dir, demo, number, true);
     std::fprintf(stderr, "score %d rate %d rating %d won %d; replay alike %d\n", recorded.score, recorded.rate,
                  recorded.rating2, int(recorded.won),

@@ -594,6 +594,29 @@ TEST_F(TutorFrameTest, TheLastActionSavesAndEndsOnTheMainMenuUnderTheCredits)
     EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
 }
 
+// While the travel office shows its refusal of a ticket, which the player answers first, the
+// step's box, text and arrow stand aside so that the refusal reads whole; they come back with the
+// answer.
+TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
+{
+    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"AB\" X=\"300\" Y=\"300\" W=\"40\" H=\"20\" Img=\"20001\" ImgX=\"610\" ImgY=\"10\"")}));
+    TutorFrame* frame = Enter(1);
+    class Office : public GamePanel {
+    public:
+        using GamePanel::GamePanel;
+        bool IsMessageShown() const override { return refusing; }
+        bool refusing = true;
+    };
+    const std::vector<std::string> shown = DrawCalls(frame);
+    EXPECT_FALSE(shown.empty());
+    Office office(phase);
+    phase->mPanels[PANEL_WORLD_MAP] = &office;
+    EXPECT_EQ(DrawCalls(frame), std::vector<std::string>{});
+    office.refusing = false;
+    EXPECT_EQ(DrawCalls(frame), shown);
+    phase->mPanels[PANEL_WORLD_MAP] = nullptr;
+}
+
 TEST_F(TutorFrameTest, Pictures)
 {
     WriteScript(Script({StepXml(0, 3, 0, 55501, "Img=\"10001\""),

@@ -409,7 +409,9 @@ void RecordAndReplay()
     quortest::WriteGameArchive(dir.Path().string());
     const std::string demo = dir.File("replay.dmo");
     RunDraws recorded = RunToTheMainMenu(dir, demo, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // another start time
+    // Another start time: the clock has moved on from the one the recording took its seed from.
+    while (Quor::AppClock().GetTickCount() == recorded.seed)
+        std::this_thread::yield();
     RunDraws played = RunToTheMainMenu(dir, demo, true);
     std::fprintf(stderr, "menu %d seed %d draws %d slots %d at the same update %d\n",
                  int(recorded.menuUpdate > 0 && recorded.logoSlots.size() == 4), int(played.seed == recorded.seed),

@@ -694,3 +694,270 @@ TEST_F(DamagedSlotTest, AFileThatCannotBeMovedHoldsItsSlot)
     EXPECT_TRUE(Whole());
     EXPECT_TRUE(app->heldSlotFiles[3]);
 }
+
+namespace {
+
+// What a player does with the popup's note once the popup is left: where it says to copy a
+// backup at once ("quit the game and copy X to Y"), or once the popup has saved ("leave this
+// window with OK ... copy X to Y") and it was left by OK, the backup goes over that file.
+// Returns the file copied over, or "" when the note asked for nothing yet.
+std::string FollowTheCopyNote(const std::string& note, bool leftByOk)
+{
+    const size_t copy = note.find("copy P");
+    if (copy == std::string::npos)
+        return "";
+    const bool afterSave = note.rfind("leave this window with OK", copy) != std::string::npos;
+    if (afterSave && !leftByOk)
+        return "";
+    const size_t to = note.find(" to P", copy);
+    if (to == std::string::npos || note.find(".dat", to) == std::string::npos)
+        return "";
+    const std::string from = note.substr(copy + 5, to - copy - 5);
+    const std::string target = note.substr(to + 4, note.find(".dat", to) - to);
+    const std::string folder = PlayerProfileFolder();
+    std::filesystem::copy_file(folder + "/" + from, folder + "/" + target,
+                               std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
+} // namespace
+
+// Whatever the player does in the popup and however it is left (OK, or the window closed, which
+// saves nothing), following the note's copy instruction loses no profile: the profiles on disk
+// after the popup are all there at the next start, with the damaged slot's last good save back.
+TEST_F(DamagedSlotTest, TheCopyNoteNeverCostsAProfile)
+{
+    const std::string held = PlayerProfilePath(0), moved = PlayerProfilePath(3);
+    struct Road {
+        const char* name;
+        std::function<void()> damage;  // before the start
+        std::function<void(PopupAccount*)> act;
+        bool leaveByOk;
+        std::string restored;  // the name the backup brings back
+    };
+    auto hold = [&] {
+        quortest::WriteFile(held, std::string("held"));
+        for (int n = 1; n <= 1000; ++n)
+            quortest::WriteFile(held + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n)),
+                                std::string("taken"));
+    };
+    auto cut = [&] { quortest::WriteFile(moved, std::string("cut")); };
+    const std::vector<Road> roads = {
+        {"a held P0.dat and a delete, the window closed", hold, [&](PopupAccount* p) { Delete(p, 1); }, false, "A"},
+        {"a held P0.dat and a delete, then OK",
+         hold,
+         [&](PopupAccount* p) {
+             Delete(p, 1);
+             Click(p->mSlotButtons[1]);
+         },
+         true, "A"},
+        {"P3.dat moved aside, its slot named, a delete above, the window closed", cut,
+         [&](PopupAccount* p) {
+             Name(p, p->mSlotButtons[3], "BAB");
+             Delete(p, 1);
+         },
+         false, "D"},
+        {"P3.dat moved aside, its slot named, a delete above, then OK", cut,
+         [&](PopupAccount* p) {
+             Name(p, p->mSlotButtons[3], "BAB");
+             Delete(p, 1);
+             Click(p->mSlotButtons[0]);
+         },
+         true, "D"},
+        {"P3.dat moved aside, the window closed at once", cut, [](PopupAccount*) {}, false, "D"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // Five named profiles A to E with their backups, then the damage.
+        for (const std::string& stray : {held, moved, held + ".damaged", moved + ".damaged"})
+            std::filesystem::remove(stray);
+        for (int n = 2; n <= 1000; ++n)
+            std::filesystem::remove(held + ".damaged-" + std::to_string(n));
+        Restart();
+        for (int slot = 0; slot < 5; ++slot) {
+            app->profiles[size_t(slot)].name = std::string(1, char('A' + slot));
+            app->profiles[size_t(slot)].money = 100 + slot;
+        }
+        ASSERT_TRUE(app->SaveFivePlayerProfiles());
+        road.damage();
+        Restart();
+
+        PopupAccount* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        road.act(popup);
+        const std::string note = popup->DamageNotes();
+        if (road.leaveByOk) {
+            Close(popup);
+            ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+        }
+        Restart();
+        std::vector<std::string> before = Names();
+        const std::string copied = FollowTheCopyNote(note, road.leaveByOk);
+        Restart();
+        SCOPED_TRACE(note);
+        std::vector<std::string> after = Names();
+        // Every profile there before the copy is there after it, as it was.
+        for (const std::string& name : before)
+            if (!name.empty()) {
+                EXPECT_NE(std::find(after.begin(), after.end(), name), after.end()) << name << " lost by " << copied;
+            }
+        EXPECT_TRUE(Whole());
+        if (!copied.empty()) {
+            EXPECT_NE(std::find(after.begin(), after.end(), road.restored), after.end());
+        }
+    }
+}
+
+// A slot held by a file that cannot be moved: choosing it, pressing OK, delete or edit while it is
+// current, or Escape, each says why nothing happened and what to do; Escape on a named profile
+// says how to leave. The popup stays open on its list throughout, and then closes by OK as said.
+TEST_F(DamagedSlotTest, ARefusedButtonOrEscapeSaysWhyAndHowToGoOn)
+{
+    const std::string path = PlayerProfilePath(0);
+    quortest::WriteFile(path, std::string("held"));
+    for (int n = 1; n <= 1000; ++n)
+        quortest::WriteFile(path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n)),
+                            std::string("taken"));
+    Restart();
+    ASSERT_TRUE(app->heldSlotFiles[0]);
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    const std::string held =
+        "Slot 1 keeps a file that could not be read and takes no name. Choose a slot with a name, or a free slot "
+        "to give it one, then press OK.";
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"the held slot chosen", [&] { Click(popup->mSlotButtons[0]); }, held},
+        {"OK", [&] { Click(popup->mOkButton); }, held},
+        {"delete", [&] { Click(popup->mDeleteButton); }, held},
+        {"edit", [&] { Click(popup->mEditButton); }, held},
+        {"Escape", [&] { app->mWidgetManager->KeyDown(27); }, held},
+        {"Escape on a named profile",
+         [&] {
+             Click(popup->mSlotButtons[2]);
+             app->mWidgetManager->KeyDown(27);
+         },
+         PopupAccount::kLeaveWithOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        if (std::string(c.action) != "Escape on a named profile")
+            Click(popup->mSlotButtons[0]);
+        popup->mListNote.clear();
+        c.act();
+        Settle(popup);
+        EXPECT_EQ(popup->mListNote, c.note);
+        EXPECT_EQ(popup->mPage, 1);
+        EXPECT_TRUE(popup->mShown);
+        EXPECT_EQ(app->screens[SCREEN_ACCOUNT], popup);
+    }
+    // The next button goes on as usual and the note goes.
+    Click(popup->mSlotButtons[1]);
+    EXPECT_TRUE(popup->mListNote.empty());
+    Close(popup);
+    EXPECT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    EXPECT_EQ(quortest::ReadFile(path), (std::vector<uint8_t>{'h', 'e', 'l', 'd'}));
+}
+
+// A free slot that is current says so too, and with every slot held nothing can be chosen: the
+// note says how to get out.
+TEST_F(PopupAccountTest, ANoteForEveryRefusedOk)
+{
+    app->profiles[2].name = "C";
+    app->currentProfile = 4;
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    Click(popup->mOkButton);
+    EXPECT_EQ(popup->mListNote,
+              "Slot 5 has no profile. Choose a slot with a name, or this one to give it a name, then press OK.");
+    app->profiles[2].name.clear();
+    for (bool& held : app->heldSlotFiles)
+        held = true;
+    Click(popup->mOkButton);
+    EXPECT_NE(popup->mListNote.find("No slot can take a profile"), std::string::npos) << popup->mListNote;
+    for (bool& held : app->heldSlotFiles)
+        held = false;
+}
+
+// A damaged file whose backup does not read as a profile either: the slot says so and names what
+// is left, at this start and the next, and the popup tells no one to copy that backup.
+TEST_F(DamagedSlotTest, ADamagedBackupIsNoLastGoodSave)
+{
+    const std::string path = PlayerProfilePath(3);
+    struct Case {
+        const char* name;
+        std::function<void()> damageBackup;
+    };
+    const Case cases[] = {
+        {"cut short",
+         [&] { quortest::WriteFile(path + ".bak", std::vector<uint8_t>(mLastGood.begin(), mLastGood.begin() + 30)); }},
+        {"a folder", [&] { std::filesystem::create_directory(path + ".bak"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path + ".damaged");
+        std::filesystem::remove_all(path + ".bak");
+        quortest::WriteFile(path, std::string("not a save"));
+        c.damageBackup();
+        Restart();
+        const std::string left = " The backup P3.dat.bak cannot be read either: no good save of this profile is left, "
+                                 "only P3.dat.damaged and P3.dat.bak.";
+        EXPECT_EQ(app->slotDamage[3], "The file P3.dat is cut short; it is kept as P3.dat.damaged." + left);
+        ASSERT_FALSE(app->mErrorLog.empty());
+        EXPECT_NE(app->mErrorLog.back().find(path + ".bak cannot be read either"), std::string::npos)
+            << app->mErrorLog.back();
+        PopupAccount* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->DamageNotes().find("copy"), std::string::npos) << popup->DamageNotes();
+        EXPECT_EQ(popup->DamageNotes().find("last good save"), std::string::npos) << popup->DamageNotes();
+        Close(popup);
+        Restart();
+        EXPECT_EQ(app->slotDamage[3], "An earlier file P3.dat could not be read; it is kept as P3.dat.damaged." + left);
+    }
+}
+
+// A save file that is a symbolic link stays one when the popup saves: the file it leads to, in
+// another folder, receives the profile, and the next start reads it back through the link.
+TEST_F(PopupAccountTest, AProfileThatIsALinkStaysOne)
+{
+    for (int slot = 0; slot < 3; ++slot)
+        app->profiles[size_t(slot)].name = std::string(1, char('A' + slot));
+    ASSERT_TRUE(app->SaveFivePlayerProfiles());
+    const std::string path = PlayerProfilePath(1);
+    const std::string elsewhere = mFiles.File("kept/mine.dat");
+    std::filesystem::create_directories(mFiles.File("kept"));
+    std::filesystem::rename(path, elsewhere);
+    std::filesystem::create_symlink(elsewhere, path);
+
+    app->currentProfile = 1;
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    Click(popup->mEditButton);
+    Settle(popup);
+    EXPECT_EQ(popup->mPage, 3);
+    Type("BAB");
+
+    app->mWidgetManager->KeyDown(13);
+    Settle(popup);
+    EXPECT_EQ(app->profiles[1].name, "BAB");
+    Click(popup->mOkButton);
+    Settle(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path).string(), elsewhere);
+    PlayerProfile read;
+    const std::vector<uint8_t> bytes = quortest::ReadFile(elsewhere);
+    ASSERT_FALSE(bytes.empty());
+    DecodePlayerProfile(bytes.data(), bytes.size(), read);
+    EXPECT_EQ(read.name, "BAB");
+    PopupApp next;
+    for (int i = 0; i < 5; ++i)
+        next.CreateDefaultProfile("");
+    ASSERT_TRUE(next.LoadPlayerProfile(1));
+    EXPECT_EQ(next.profiles[1].name, "BAB");
+}

@@ -231,6 +231,65 @@ TEST_F(BpSelectTest, BackReturnsToTheCountriesAndCloseLeavesTheProduct)
     EXPECT_EQ(Profile().factories[0].productId, 1);
 }
 
+// The close button (back, in a country's list) shows wherever a click on it acts: over the panel
+// in both lists, lit under the mouse, and not while the panel slides in or away.
+TEST_F(BpSelectTest, TheCloseButtonIsDrawnWhereverItActs)
+{
+    constexpr uint32_t kClose = 0xFF20A040u;
+    constexpr uint32_t kCloseLit = 0xFF40E070u;
+    const auto solid = [](int w, int h, uint32_t colour) {
+        return quortest::PngBytes(w, h, [colour](int, int) { return colour; });
+    };
+    mPictures["GM_SELECT_BP_BG"] = solid(620, 230, 0xFFEADCC0u);
+    mPictures["BTN_LEFT"] = solid(40, 40, kClose);
+    mPictures["BTN_LEFT_O"] = solid(40, 40, kCloseLit);
+    StartFactories();
+    StandInPhase* phase = EnterGame();
+    Factory* factory = OpenFactory(phase, 0);
+    Click(factory->mChooseButton);
+    BpSelect* chooser = factory->mBpSelect;
+    ASSERT_NE(chooser, nullptr);
+    const Rect close = chooser->mCloseButton->GetRect();
+    ASSERT_EQ(close, Rect(789, 134, 40, 40));
+    // The pixels of the button's place in the button's colour (the screen keeps a little less
+    // than eight bits of each channel).
+    const auto shown = [&](uint32_t colour) {
+        phase->mDirty = true;
+        const std::vector<uint32_t> px = quortest::DrawWholeScreen(*app->mWidgetManager);
+        int count = 0;
+        for (int y = close.mY; y < close.mY + close.mHeight; ++y)
+            for (int x = close.mX; x < close.mX + close.mWidth; ++x) {
+                bool near = true;
+                for (int shift : {0, 8, 16})
+                    near = near && std::abs(int(px[size_t(y * 1024 + x)] >> shift & 255) - int(colour >> shift & 255)) <= 4;
+                count += near;
+            }
+        return count;
+    };
+    const auto away = [&] { app->mWidgetManager->MouseMove(1010, 760); };
+    away();
+    for (int i = 0; i < 10; ++i)
+        TickOnce();
+    ASSERT_TRUE(chooser->mFadingIn);
+    EXPECT_EQ(shown(kClose), 0) << "sliding in";
+    for (int i = 0; i < 30 && chooser->mFadingIn; ++i)
+        TickOnce();
+    EXPECT_EQ(shown(kClose), 1600) << "countries";
+    Click(chooser->mCountryButtons[0]);
+    away();
+    EXPECT_EQ(shown(kClose), 1600) << "blueprints";
+    app->mWidgetManager->MouseMove(close.mX + 20, close.mY + 20);
+    EXPECT_EQ(shown(kCloseLit), 1600) << "under the mouse";
+    Click(chooser->mCloseButton);
+    away();
+    ASSERT_EQ(chooser->mView, BpSelect::VIEW_COUNTRIES);
+    EXPECT_EQ(shown(kClose), 1600) << "countries again";
+    Click(chooser->mCloseButton);
+    away();
+    ASSERT_TRUE(chooser->mFadingOut);
+    EXPECT_EQ(shown(kClose), 0) << "closing";
+}
+
 TEST_F(BpSelectTest, CountriesScrolledOutOfTheStripAreBlocked)
 {
     for (int country = 0; country < 8; ++country)

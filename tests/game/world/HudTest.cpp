@@ -12,6 +12,7 @@
 #include "game/world/InfoPanel.h"
 #include "game/world/Inventory.h"
 #include "game/world/MessagePopup.h"
+#include "game/world/Mission.h"
 #include "game/world/Note.h"
 #include "game/world/PlayerInfo.h"
 #include "game/quests/MissionTarget.h"
@@ -799,6 +800,74 @@ TEST_F(HudTest, TheHelpHintNamesTheFirstOpenStepOrGreets)
     EXPECT_EQ(hint(baseline), "");
     app->questTable.erase(9);
     EXPECT_EQ(hint(baseline), "");
+
+    // A production step asks up to four things: the factory on the recipe, the rate and the
+    // stars of each kind. The quest's details say under its line which of them is met (the hint
+    // box has no room left beside what earns the stars).
+    QuestRecord& production = app->questTable[9];
+    production.Id = 9;
+    production.Target = {QuestEntry(5, "talk", "AB"), QuestEntry(4, "Produce. Shape stars: 2 give one.", "BA")};
+    production.Target[0].Prop = {10, 1, -1, 0, 0};
+    production.Target[1].Prop = {0, 2, 3, 2, 1};
+    Profile().quests[9] = QuestState(9, 9, false, {{0, true}, {1, false}});
+    Profile().factories[0] = FactoryState{0, 2, true, false};
+    Profile().production = {ProductionRecord{0, 2, 1, 1, 3}};
+    hud->RebuildQuestList();
+    struct Case {
+        int product, rate, shape;
+        const char* says;
+    };
+    for (const Case& c : {Case{2, 3, 1, "So far: 3 a day, met; 2 stars shape, not yet (now 1)."},
+                          Case{2, 1, 2, "So far: 3 a day, not yet (now 1); 2 stars shape, met."},
+                          Case{7, 3, 2, "So far: the factory makes another recipe; 3 a day, met; 2 stars shape, met."}}) {
+        Profile().factories[0].productId = c.product;
+        Profile().production[0].rate = c.rate;
+        Profile().production[0].rating1 = c.shape;
+        EXPECT_EQ(Mission::ProductionParts(production.Target[1], Profile()), c.says);
+    }
+    EXPECT_EQ(Mission::ProductionParts(production.Target[0], Profile()), "");  // no production step
+    app->questTable.erase(9);
+    Profile().quests.erase(9);
+}
+
+// With no quest running once the tutorial is over (skipped, say), the quest tab is not left
+// empty: it names whom to see for the quest offered, and where. A running quest's rows, or the
+// tutorial still running, leave it out.
+TEST_F(HudTest, AnEmptyQuestTabNamesTheNextQuestOnceTheTutorialIsOver)
+{
+    EnterGame();
+    std::vector<std::string> texts;
+    widgettest::TestFont font(&texts);
+    const FontSwap swap(FONT_T13, &font);
+    hud->SetShown(true);
+    hud->SelectTab(0);
+    auto drawn = [&] {
+        texts.clear();
+        quortest::RecordingImage image(1024, 768);
+        Graphics g(&image);
+        hud->Draw(&g);
+        std::string joined;
+        for (const std::string& text : texts)
+            if (const size_t open = text.find('\''), close = text.rfind('\''); open != std::string::npos)
+                joined += (joined.empty() ? "" : "|") + text.substr(open + 1, close - open - 1);
+        return joined;
+    };
+    Profile().quests.clear();
+    QuestRecord& offered = app->questTable[5];
+    offered.Id = 5;
+    offered.Target = {QuestEntry(5, "talk", "Talk to Old Sam: England, Cellar"), QuestEntry(1, "deliver", "Have 10 plates to hand over")};
+    offered.Target[0].Prop = {10, 19, -1, 0, 1, 2};
+    Profile().quests[5] = QuestState(5, 5, false, {{0, false}, {1, false}});
+    hud->RebuildQuestList();
+    Profile().tutorialStep = TutorialFinished;
+    EXPECT_EQ(drawn(), "Next: Talk to Old Sam: England, Cellar");
+    Profile().tutorialStep = 40;
+    EXPECT_EQ(drawn(), "");
+    Profile().tutorialStep = TutorialFinished;
+    Profile().quests[5].targets[0] = true;  // taken on: its own rows show instead
+    hud->RebuildQuestList();
+    EXPECT_EQ(drawn().find("Next:"), std::string::npos);
+    app->questTable.erase(5);
 }
 
 } // namespace

@@ -185,6 +185,42 @@ TEST_F(SupplierTest, TooLittleMoneyShowsTheMessageEmptiesTheFieldsAndChangesNoth
     EXPECT_FALSE(mPhase->HasWidget(supplier->mMessageOk));
 }
 
+// The tutorial's free purchase comes before its train: there an order that would leave less than
+// the train's ticket is refused with what the ticket costs, and the tutorial hears of no purchase;
+// one that leaves the ticket exactly goes through. At any other step, or with no tutorial, the
+// money is the player's to spend.
+TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTrainTicketBack)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& slot = supplier->mSlots[1];
+    const int price = slot.unitPrice;
+    ASSERT_GT(price, 0);
+    struct Case {
+        int step;
+        int left;  // what the order of 10 would leave
+        bool bought;
+    };
+    for (const Case& c : {Case{Supplier::kTicketKeptStep, 149, false}, Case{Supplier::kTicketKeptStep, 150, true},
+                          Case{Supplier::kTicketKeptStep, 0, false}, Case{44, 0, true}}) {
+        SCOPED_TRACE("step " + std::to_string(c.step) + ", $" + std::to_string(c.left) + " left");
+        Profile().tutorialStep = c.step;
+        Profile().money = price * 10 + c.left;
+        Type(slot.field, "10");
+        record.trace.clear();
+        Click(slot.add);
+        EXPECT_EQ(Profile().money, c.bought ? c.left : price * 10 + c.left);
+        EXPECT_EQ(supplier->mMessageShown, !c.bought);
+        if (!c.bought) {
+            EXPECT_EQ(supplier->mMessage, "Keep $150 for your train ticket, please: order less.");
+            EXPECT_EQ(Calls(), Trace{});
+            Click(supplier->mMessageOk);
+        }
+    }
+}
+
 // An order no int can hold, or one that would have wrapped a 32-bit total into a small or
 // negative number, is refused like any order above the money.
 TEST_F(SupplierTest, AnOrderAboveTheMoneyCanNeverRaiseIt)
