@@ -33,7 +33,8 @@ BowlLook LookAt(MgGlaze& game, MgGlazeSrc& box)
         return look;
     const Rect r = ScreenRect(&box);
     for (const DrawWatch::Drawn& d : DrawnBy(*game.App(), box)) {
-        if (d.mImage == nullptr)
+        // The bowl's number is written in letters cut from a picture: parts, not the cover.
+        if (d.mImage == nullptr || d.mPart.mWidth > 0)
             continue;
         if (look.glaze == nullptr) {
             look.glaze = d.mImage;
@@ -57,6 +58,8 @@ void BowlMemory::Watch(MgGlaze& game, const std::function<bool(const Widget*)>& 
         mKnown.clear();
         mShown.clear();
         mLongestShow = 0;
+        mEye = {-1, -1};
+        mEyeFor = 0;
     }
     mBoard = std::move(bowls);
     // The uncovered bowls, in reading order (the map's order: down, then across).
@@ -75,21 +78,32 @@ void BowlMemory::Watch(MgGlaze& game, const std::function<bool(const Widget*)>& 
         mLongestShow = std::max(mLongestShow, now[at]);
     }
     mShown = std::move(now);
-    // Each bowl's glaze is taken in once it has shown for a look.
-    for (const auto& [order, u] : uncovered)
-        if (mShown[u.first] >= kLookUpdates)
-            mKnown[u.first] = u.second;
+    // The eye takes in one bowl at a time: it stays on its bowl while that shows a glaze not yet
+    // known, and learns it once it has looked for a quarter second; else it goes to the first
+    // uncovered bowl in reading order whose glaze it does not know.
+    auto eyed = std::find_if(uncovered.begin(), uncovered.end(), [this](const auto& u) { return u.second.first == mEye; });
+    if (eyed == uncovered.end() || mKnown.count(mEye) != 0) {
+        mEyeFor = 0;
+        eyed = std::find_if(uncovered.begin(), uncovered.end(), [this](const auto& u) { return mKnown.count(u.second.first) == 0; });
+        mEye = eyed != uncovered.end() ? eyed->second.first : Place{-1, -1};
+    }
+    if (eyed == uncovered.end())
+        return;
+    if (++mEyeFor >= kLookUpdates) {
+        mKnown[mEye] = eyed->second.second;
+        mEye = {-1, -1};
+        mEyeFor = 0;
+    }
 }
 
-MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
+std::vector<const Image*> BowlMemory::Lacking(MgGlaze& game) const
 {
-    // Nothing is clicked while the board's blocker is up (a sign or the deal).
-    if (!game.mStarted || game.mFinished || game.mProduct == nullptr || game.mBlocker->mParent != nullptr || game.App() == nullptr)
-        return nullptr;
     // The list of required glazes under the piece: a glaze drawn with a tick beside it is on. (The
     // piece's own pictures are among what it draws, but no bowl shows them.)
-    const std::vector<DrawWatch::Drawn> list = DrawnBy(*game.App(), *game.mProduct, true);
     std::vector<const Image*> lacking;
+    if (game.mProduct == nullptr || game.App() == nullptr)
+        return lacking;
+    const std::vector<DrawWatch::Drawn> list = DrawnBy(*game.App(), *game.mProduct, true);
     for (const DrawWatch::Drawn& d : list) {
         if (d.mImage == nullptr)
             continue;
@@ -101,7 +115,15 @@ MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
         if (!ticked)
             lacking.push_back(d.mImage);
     }
-    for (const Image* glaze : lacking)
+    return lacking;
+}
+
+MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
+{
+    // Nothing is clicked while the board's blocker is up (a sign or the deal).
+    if (!game.mStarted || game.mFinished || game.mProduct == nullptr || game.mBlocker->mParent != nullptr || game.App() == nullptr)
+        return nullptr;
+    for (const Image* glaze : Lacking(game))
         for (const auto& [slot, box] : game.mBoxes) {
             if (box == nullptr || !box->mReady || box->mUsed || (covered && box->mOpen))
                 continue;
@@ -115,17 +137,15 @@ MgGlazeSrc* BowlMemory::Next(MgGlaze& game, bool covered) const
 
 MgGlazeSrc* BowlMemory::Spare(MgGlaze& game) const
 {
-    if (!game.mStarted || game.mFinished || game.mProduct == nullptr || game.mBlocker->mParent != nullptr)
+    if (!game.mStarted || game.mFinished || game.mProduct == nullptr || game.mBlocker->mParent != nullptr || game.App() == nullptr)
         return nullptr;
+    const std::vector<const Image*> lacking = Lacking(game);
     for (const auto& [slot, box] : game.mBoxes) {
         if (box == nullptr || !box->mReady || box->mUsed || box->mOpen)
             continue;
         const Rect r = ScreenRect(box);
         auto known = mKnown.find({r.mX, r.mY});
-        if (known == mKnown.end())
-            continue;
-        const auto applied = game.mProduct->mApplied.find(known->second);
-        if (applied == game.mProduct->mApplied.end() || applied->second)
+        if (known != mKnown.end() && std::find(lacking.begin(), lacking.end(), known->second) == lacking.end())
             return box;
     }
     return nullptr;
@@ -133,6 +153,8 @@ MgGlazeSrc* BowlMemory::Spare(MgGlaze& game) const
 
 void BowlMemory::Forget()
 {
+    mEye = {-1, -1};
+    mEyeFor = 0;
     mKnown.clear();
     mShown.clear();
     mBoard.clear();

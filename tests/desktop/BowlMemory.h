@@ -1,7 +1,9 @@
 // What a player of Glaze Selection remembers of its bowls: the glaze picture each bowl drew while
-// its cover was at least half up, by the bowl's place on the screen, once it has shown it for as
-// long as a person needs to take it in (a quarter second, counted in the game's updates). A new
-// board (a bowl not met before) makes all new. The bowls to open are those remembered to hold
+// its cover was at least half up, by the bowl's place on the screen. The eye takes in one bowl at
+// a time: a glaze is known once the eye has rested on its bowl, uncovered, for as long as a person
+// needs to take it in (a quarter second, counted in the game's updates), and then moves to the
+// next uncovered bowl it does not know; a board shown for a glimpse teaches a glaze, not all. A
+// new board (a bowl not met before) makes all new. The bowls to open are those remembered to hold
 // a glaze the piece still lacks: a glaze of the list of required glazes drawn without its tick.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace Quor {
 class Image;
@@ -44,8 +47,13 @@ public:
     int mLongestShow = 0;  // the most updates in a row a bowl of the board showed its glaze
 
 private:
+    // The glaze pictures of the list under the piece drawn without their tick.
+    std::vector<const Quor::Image*> Lacking(Quor::MgGlaze& game) const;
+
     using Place = std::pair<int, int>;
     std::map<Place, const Quor::Image*> mKnown;  // the glaze picture known at a place of the board
+    Place mEye{-1, -1};                          // the bowl the eye rests on
+    int mEyeFor = 0;                             // updates it has rested there on the glaze
     std::map<std::pair<int, int>, int> mShown;  // updates in a row the bowl there has shown its glaze
     std::set<const Quor::MgGlazeSrc*> mBoard;   // the bowls of the board looked at last
 };

@@ -124,9 +124,11 @@ PictureKey KeyOf(const Image* picture)
 {
     const int w = picture->GetWidth(), h = picture->GetHeight();
     uint64_t sum = 0;
-    const std::vector<uint32_t> all = PixelsOf(picture, Rect(0, 0, w, h));
-    for (size_t i = 0; i < all.size(); i += 1 + all.size() / 97)
-        sum = sum * 1000003u + all[i];
+    auto* memory = dynamic_cast<MemoryImage*>(const_cast<Image*>(picture));
+    const uint32_t* bits = memory != nullptr && w > 0 && h > 0 ? memory->GetBits() : nullptr;
+    const size_t all = bits != nullptr ? size_t(w) * size_t(h) : 0;
+    for (size_t i = 0; i < all; i += 1 + all / 97)
+        sum = sum * 1000003u + bits[i];
     return {picture, w, h, sum};
 }
 
@@ -374,10 +376,26 @@ std::pair<Widget*, Widget*> DrawnPair(GamePhase& phase, std::string* unclear)
     auto* machine = dynamic_cast<MgWine*>(mini);
     if (shaping == nullptr && machine == nullptr)
         return {nullptr, nullptr};
-    const std::vector<DrawWatch::Drawn> shown = DrawnBy(*phase.mApp, *host);
-    if (shaping != nullptr)
-        return ShapingFromDrawing(*shaping, shown, unclear);
-    return MachineFromDrawing(*machine, ScreenRect(host), shown, unclear);
+    // The panel is taken in once an update, however often its move is asked for.
+    static struct {
+        const QuorAppBase* app = nullptr;
+        const MgSkeleton* game = nullptr;
+        uint32_t update = 0;
+        std::pair<Widget*, Widget*> pair;
+        std::string unclear;
+    } last;
+    if (last.app != phase.mApp || last.game != mini || last.update != uint32_t(phase.mApp->mUpdateCount)) {
+        const std::vector<DrawWatch::Drawn> shown = DrawnBy(*phase.mApp, *host);
+        last.app = phase.mApp;
+        last.game = mini;
+        last.update = uint32_t(phase.mApp->mUpdateCount);
+        last.unclear.clear();
+        last.pair = shaping != nullptr ? ShapingFromDrawing(*shaping, shown, &last.unclear)
+                                       : MachineFromDrawing(*machine, ScreenRect(host), shown, &last.unclear);
+    }
+    if (unclear != nullptr && !last.unclear.empty())
+        *unclear = last.unclear;
+    return last.pair;
 }
 
 Widget* NextMove(GamePhase& phase, std::string* unclear)
