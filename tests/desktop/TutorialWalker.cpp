@@ -361,14 +361,8 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
             auto* machine = dynamic_cast<MgWine*>(mini);
             auto* glaze = dynamic_cast<MgGlaze*>(mini);
             if (mIdleLessons && glaze != nullptr) {
-                // A covered bowl whose glaze the recipe does not need: each costs a chance.
-                if (glaze->mStarted && glaze->mBlocker->mParent == nullptr)
-                    for (const auto& [slot, box] : glaze->mBoxes)
-                        if (box != nullptr && box->mReady && !box->mOpen && !box->mUsed &&
-                            std::find(glaze->mRequired.begin(), glaze->mRequired.end(), box->mGlaze) == glaze->mRequired.end()) {
-                            t.widget = box;
-                            break;
-                        }
+                // A covered bowl seen to hold a glaze the piece does not lack: each costs a chance.
+                t.widget = mBowls.Spare(*glaze);
                 t.what = "a move";
                 return t;
             }
