@@ -376,7 +376,8 @@ std::pair<Widget*, Widget*> DrawnPair(GamePhase& phase, std::string* unclear)
     auto* machine = dynamic_cast<MgWine*>(mini);
     if (shaping == nullptr && machine == nullptr)
         return {nullptr, nullptr};
-    // The panel is taken in once an update, however often its move is asked for.
+    // The panel is taken in afresh every tenth of a second, as often as a person's glance, however
+    // often its move is asked for; at once when a piece of the last look is gone from the game.
     static struct {
         const QuorAppBase* app = nullptr;
         const MgSkeleton* game = nullptr;
@@ -384,11 +385,19 @@ std::pair<Widget*, Widget*> DrawnPair(GamePhase& phase, std::string* unclear)
         std::pair<Widget*, Widget*> pair;
         std::string unclear;
     } last;
-    if (last.app != phase.mApp || last.game != mini || last.update != uint32_t(phase.mApp->mUpdateCount)) {
+    const auto holds = [shaping, machine](const Widget* w) {
+        const auto in = [w](const auto& pieces) {
+            return std::any_of(pieces.begin(), pieces.end(), [w](const auto& p) { return p.second == w; });
+        };
+        return w == nullptr || (shaping != nullptr ? in(shaping->mPieces) : in(machine->mPieces));
+    };
+    const uint32_t now = uint32_t(phase.mApp->mUpdateCount);
+    if (last.app != phase.mApp || last.game != mini || now - last.update >= kGlanceUpdates || !holds(last.pair.first) ||
+        !holds(last.pair.second)) {
         const std::vector<DrawWatch::Drawn> shown = DrawnBy(*phase.mApp, *host);
         last.app = phase.mApp;
         last.game = mini;
-        last.update = uint32_t(phase.mApp->mUpdateCount);
+        last.update = now;
         last.unclear.clear();
         last.pair = shaping != nullptr ? ShapingFromDrawing(*shaping, shown, &last.unclear)
                                        : MachineFromDrawing(*machine, ScreenRect(host), shown, &last.unclear);

@@ -51,12 +51,15 @@ std::vector<Quor::DrawWatch::Drawn> DrawnBy(Quor::QuorAppBase& app, Quor::Widget
 // The pixels of a part of a picture (0xAARRGGBB, row by row); empty when they cannot be read.
 std::vector<uint32_t> PixelsOf(const Quor::Image* picture, const Quor::Rect& part);
 
+// Updates between two looks at a mini-game's panel for its next move: a tenth of a second.
+inline constexpr uint32_t kGlanceUpdates = 10;
+
 // The two pieces to swap next, as the screen of the Production Machine or Refine Shaping draws
 // them: in Refine Shaping a tile that does not show the part of the sample picture that belongs
 // where it stands and the tile standing where that part belongs; in the machine, in the lowest
 // row in reach, a piece whose picture is not the one over its column on the recipe strip and the
 // piece of that row showing it. Null while there is nothing to do (no game, not started, over,
-// pieces moving). When the pictures cannot be told apart (two parts of the sample, or two of the
+// pieces moving), as the panel looked at the last glance. When the pictures cannot be told apart (two parts of the sample, or two of the
 // strip's materials, look alike) `unclear` says which, and there is no move.
 std::pair<Quor::Widget*, Quor::Widget*> DrawnPair(Quor::GamePhase& phase, std::string* unclear = nullptr);
 
