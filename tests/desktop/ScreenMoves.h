@@ -59,8 +59,9 @@ inline constexpr uint32_t kGlanceUpdates = 10;
 // where it stands and the tile standing where that part belongs; in the machine, in the lowest
 // row in reach, a piece whose picture is not the one over its column on the recipe strip and the
 // piece of that row showing it. Null while there is nothing to do (no game, not started, over,
-// pieces moving), as the panel looked at the last glance. When the pictures cannot be told apart (two parts of the sample, or two of the
-// strip's materials, look alike) `unclear` says which, and there is no move.
+// pieces moving); as the panel looked at the last glance. When the pictures cannot be told apart
+// (two parts of the sample, or two of the strip's materials, look alike) `unclear` says which,
+// and there is no move.
 std::pair<Quor::Widget*, Quor::Widget*> DrawnPair(Quor::GamePhase& phase, std::string* unclear = nullptr);
 
 // The piece to click next in the Production Machine or Refine Shaping the game screen shows
