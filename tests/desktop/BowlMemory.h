@@ -1,5 +1,5 @@
 // What a player of Glaze Selection remembers of its bowls: the glaze picture each bowl drew while
-// its cover was at least half up, by the bowl's place on the screen. The eye takes in one bowl at
+// no cover was drawn over it or its cover hung at least half up, by the bowl's place on the screen. The eye takes in one bowl at
 // a time: a glaze is known once the eye has rested on its bowl, uncovered, for as long as a person
 // needs to take it in (a quarter second, counted in the game's updates), and then moves to the
 // next uncovered bowl it does not know; a board shown for a glimpse teaches a glaze, not all. A
