@@ -21,6 +21,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/TextWatch.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -90,9 +91,12 @@ std::vector<DrawWatch::Drawn> DrawnBy(QuorAppBase& app, Widget& widget, bool inP
     g.Translate(inParent ? at.mX - widget.mX : at.mX, inParent ? at.mY - widget.mY : at.mY);
     const bool drawing = app.mIsDrawing;
     app.mIsDrawing = true;
+    // Drawn over the last frame, alone: no frame the text record should judge.
+    TextWatch::Hold(true);
     DrawWatch::Set([&shown](const DrawWatch::Drawn& drawn) { shown.push_back(drawn); }, true);
     widget.Draw(&g);
     DrawWatch::Set({});
+    TextWatch::Hold(false);
     app.mIsDrawing = drawing;
     return shown;
 }
