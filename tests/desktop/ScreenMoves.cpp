@@ -380,7 +380,7 @@ std::pair<Widget*, Widget*> DrawnPair(GamePhase& phase, std::string* unclear)
     auto* machine = dynamic_cast<MgWine*>(mini);
     if (shaping == nullptr && machine == nullptr)
         return {nullptr, nullptr};
-    // The panel is taken in afresh every tenth of a second, as often as a person's glance, however
+    // The panel is taken in afresh every quarter second, a person's glance, however
     // often its move is asked for; at once when a piece of the last look is gone from the game.
     static struct {
         const QuorAppBase* app = nullptr;

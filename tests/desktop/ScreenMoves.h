@@ -51,8 +51,9 @@ std::vector<Quor::DrawWatch::Drawn> DrawnBy(Quor::QuorAppBase& app, Quor::Widget
 // The pixels of a part of a picture (0xAARRGGBB, row by row); empty when they cannot be read.
 std::vector<uint32_t> PixelsOf(const Quor::Image* picture, const Quor::Rect& part);
 
-// Updates between two looks at a mini-game's panel for its next move: a tenth of a second.
-inline constexpr uint32_t kGlanceUpdates = 10;
+// Updates between two looks at a mini-game's panel for its next move: a quarter second, the
+// time a person takes to see a piece before acting on it.
+inline constexpr uint32_t kGlanceUpdates = 25;
 
 // The two pieces to swap next, as the screen of the Production Machine or Refine Shaping draws
 // them: in Refine Shaping a tile that does not show the part of the sample picture that belongs
