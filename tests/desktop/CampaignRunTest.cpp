@@ -123,6 +123,10 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
             out << '\n';
         }
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
+        for (const CampaignWalker::Counts::Careful& k : c.careful)
+            out << "careful " << (k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached " << k.reached << " try "
+                << k.tryNo << " seconds " << k.updates / 100 << " stars-asked-at " << (k.aimAt < 0 ? -1 : k.aimAt / 100) << " for "
+                << k.line << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
         delete game;
@@ -149,6 +153,8 @@ void WalkTheCampaign(bool playTutorial)
         std::printf("%s\n", line.c_str());
     for (const std::string& line : Lines(report, "results"))
         std::printf("results (result x games) %s\n", line.c_str());
+    for (const std::string& line : Lines(report, "careful"))
+        std::printf("careful %s\n", line.c_str());
     EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
     // Each production mini-game was played on its screen, and the two pages of the reward that
     // explains the first factory abroad were read.

@@ -50,7 +50,11 @@ using namespace Quor;
 
 using namespace walker;
 
-CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send) {}
+CampaignWalker::CampaignWalker(GameApp& game, Send send) : mGame(game), mSend(send), mHands(game, send)
+{
+    const char* careful = std::getenv("QUOR_CAREFUL_PLAYER");
+    mCareful = careful != nullptr && *careful != '\0' && std::string(careful) != "0";
+}
 
 GamePhase* CampaignWalker::Phase() const
 {
@@ -828,7 +832,7 @@ bool CampaignWalker::AimReached(GamePhase& phase, const MgSkeleton& game, int ai
     return mAimReached;
 }
 
-Widget* CampaignWalker::Move(GamePhase& phase, int aim)
+Widget* CampaignWalker::Move(GamePhase& phase, int aim, std::string* unclear)
 {
     auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
@@ -837,7 +841,7 @@ Widget* CampaignWalker::Move(GamePhase& phase, int aim)
     auto* glaze = dynamic_cast<MgGlaze*>(game);
     if (game->mStarted && !game->mFinished && AimReached(phase, *game, aim))
         return glaze != nullptr ? mBowls.Spare(*glaze) : nullptr;
-    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, unclear);
 }
 
 void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
@@ -852,6 +856,8 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         mEyed = nullptr;
         mResultNoted = false;
         mBowls.Forget();
+        mGameFrom = mGame.mUpdateCount;
+        mAimAt = -1;
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -863,7 +869,14 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
-    Widget* move = Move(phase, aim);
+    std::string unclear;
+    Widget* move = Move(phase, aim, &unclear);
+    if (!unclear.empty()) {
+        Problem(mPlan.why + ": " + unclear);
+        return;
+    }
+    if (mAimReached && mAimAt < 0)
+        mAimAt = mGame.mUpdateCount;
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
@@ -875,6 +888,20 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
                 ++mCounts.results[1][shaping->mStars];
             else if (glaze != nullptr)
                 ++mCounts.results[2][glaze->mGrade];
+            if (mCareful && !dynamic_cast<MgWine*>(game)) {
+                const int kind = glaze != nullptr ? 2 : 1;
+                const int asked = kind == 1 ? mPlan.rating1 : mPlan.rating2;
+                const int reached = kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
+                const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
+                mCounts.careful.push_back({mPlan.why, kind, asked, reached, tryNo, int(mGame.mUpdateCount - mGameFrom),
+                                          mAimAt < 0 ? -1 : mAimAt - mGameFrom});
+                if (reached < asked && tryNo >= kCarefulTries) {
+                    Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
+                            " stars asked in " + (kind == 1 ? "Refine Shaping" : "Glaze Selection") + " in " + std::to_string(tryNo) +
+                            " games");
+                    return;
+                }
+            }
         }
         if (glaze != nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates) {
             Problem(mPlan.why + ": in Glaze Selection no bowl showed its glaze long enough to be seen (at most " +
@@ -896,7 +923,11 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
             Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
         mStalled = 0;
-        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates || mGame.mUpdateCount - mRoundFrom < kFirstSecond)
+        // A careful player looks for each tile it places (the first of a swap) and each bowl.
+        auto* shaping = dynamic_cast<MgPuzzle*>(game);
+        const bool finding = mCareful && (glaze != nullptr || (shaping != nullptr && shaping->mSelectedPiece < 0));
+        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates + (finding ? kCarefulFind : 0) ||
+            mGame.mUpdateCount - mRoundFrom < kFirstSecond)
             return;
         // The game is looked at before its first move only: its pictures are the same after.
         auto look = std::move(mLook);

@@ -84,6 +84,15 @@ public:
         // What the mini-games ended with: the Production Machine's rate, the stars of Refine
         // Shaping and of Glaze Selection -> games.
         std::map<int, int> results[3];
+        // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
+        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, which try
+        // for the line it was, the updates it took and those until its screen showed the stars
+        // asked won (-1: never).
+        struct Careful {
+            std::string line;
+            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0, aimAt = -1;
+        };
+        std::vector<Careful> careful;
     };
 
     // `send` carries the mini-games' clicks to the game's window.
@@ -178,8 +187,9 @@ private:
     bool AimReached(Quor::GamePhase& phase, const Quor::MgSkeleton& game, int aim);
     // The piece or bowl to click next: towards the aim while it is not reached; once it is, a
     // bowl of Glaze Selection seen to hold a glaze the piece does not lack (the chances spent,
-    // which ends the game), and nothing in the others (their clock or chute ends them).
-    Quor::Widget* Move(Quor::GamePhase& phase, int aim);
+    // which ends the game), and nothing in the others (their clock or chute ends them). When the
+    // pictures the move is chosen by cannot be told apart, `unclear` says which.
+    Quor::Widget* Move(Quor::GamePhase& phase, int aim, std::string* unclear = nullptr);
     bool CountryIdle(Quor::GamePhase& phase) const;
     // The next thing to do for the quest the player is on; a plan with no task when the walk is
     // over or stuck (a problem says why).
@@ -297,6 +307,13 @@ private:
     bool mAimReached = false;  // the game in play came as far as the line asks
     int mAimReadAt = -1000;  // the update its screen was last read for that
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
+    // A careful player (QUOR_CAREFUL_PLAYER set): in Refine Shaping and Glaze Selection each tile
+    // and bowl is looked for kCarefulFind updates more, and a star count asked must be reached
+    // within kCarefulTries games of each kind for a line.
+    bool mCareful = false;
+    std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
+    int mGameFrom = 0;       // the update the mini-game opened
+    int mAimAt = -1;         // the update its screen first showed what the line asks (-1: not yet)
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
     // The quest and line the walk is following ("quest "T": line"), or what came last ("after

@@ -24,6 +24,10 @@ inline constexpr int kMovePace = 50;
 inline constexpr int kFirstSecond = 100;
 // Updates a piece must have been on the screen before a person acts on it: a quarter second.
 inline constexpr int kLookUpdates = BowlMemory::kLookUpdates;
+// What a careful player spends finding each tile to place or bowl to open (3 s), and the games of
+// one kind a star count asked must be reached in.
+inline constexpr int kCarefulFind = 300;
+inline constexpr int kCarefulTries = 2;
 // A ticket not read yet: dearer than any the map shows.
 inline constexpr int kUnknownTicket = 1 << 24;
 // Updates a board of covered bowls may stand with nothing known to open before the walk stops.
