@@ -49,7 +49,6 @@ struct Record {
 
 // Whether a file is open: read on every text without the lock.
 std::atomic<bool> gOn{false};
-std::atomic<bool> gHeld{false};
 
 double SteadySeconds()
 {
@@ -156,14 +155,9 @@ bool TextWatch::Active()
     return gOn;
 }
 
-void TextWatch::Hold(bool theHeld)
-{
-    gHeld = theHeld;
-}
-
 void TextWatch::Note(Graphics& g, const std::string& theString, int theX, int theY)
 {
-    if (!Active() || gHeld)
+    if (!Active())
         return;
     // A text fading or growing in or out is judged once it stands.
     Font* aFont = g.GetFont();

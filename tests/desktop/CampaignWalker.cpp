@@ -832,7 +832,7 @@ bool CampaignWalker::AimReached(GamePhase& phase, const MgSkeleton& game, int ai
     return mAimReached;
 }
 
-Widget* CampaignWalker::Move(GamePhase& phase, int aim, std::string* unclear)
+Widget* CampaignWalker::Move(GamePhase& phase, int aim)
 {
     auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
@@ -841,7 +841,7 @@ Widget* CampaignWalker::Move(GamePhase& phase, int aim, std::string* unclear)
     auto* glaze = dynamic_cast<MgGlaze*>(game);
     if (game->mStarted && !game->mFinished && AimReached(phase, *game, aim))
         return glaze != nullptr ? mBowls.Spare(*glaze) : nullptr;
-    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, unclear);
+    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
 }
 
 void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
@@ -869,12 +869,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
-    std::string unclear;
-    Widget* move = Move(phase, aim, &unclear);
-    if (!unclear.empty()) {
-        Problem(mPlan.why + ": " + unclear);
-        return;
-    }
+    Widget* move = Move(phase, aim);
     if (mAimReached && mAimAt < 0)
         mAimAt = mGame.mUpdateCount;
     if (BonusPopup(phase) != nullptr) {
