@@ -20,11 +20,13 @@ DrawWatch::Listener& TheListener()
 } // namespace
 
 bool DrawWatch::sOn = false;
+bool DrawWatch::sParts = false;
 
-void DrawWatch::Set(Listener theListener)
+void DrawWatch::Set(Listener theListener, bool theParts)
 {
     TheListener() = std::move(theListener);
     sOn = static_cast<bool>(TheListener());
+    sParts = sOn && theParts;
 }
 
 void DrawWatch::Text(Graphics& g, const std::string& theString, int theX, int theY)
@@ -55,6 +57,20 @@ void DrawWatch::Picture(Graphics& g, const Image* theImage, int theX, int theY)
     aDrawn.mRect = Rect(static_cast<int>(std::lround(aX)), static_cast<int>(std::lround(aY)),
                         static_cast<int>(std::lround(theImage->GetWidth() * g.mScaleX)),
                         static_cast<int>(std::lround(theImage->GetHeight() * g.mScaleY)));
+    if (aDrawn.mRect.Intersection(g.mClipRect).mWidth > 0)
+        TheListener()(aDrawn);
+}
+
+void DrawWatch::Part(Graphics& g, const Image* theImage, int theX, int theY, const Rect& theSrcRect)
+{
+    // Told unscaled only: a scaled part is a picture's own detail (a gauge, a frame's side).
+    if (!sParts || theImage == nullptr || g.mScaleX != 1.0f || g.mScaleY != 1.0f)
+        return;
+    Drawn aDrawn;
+    aDrawn.mImage = theImage;
+    aDrawn.mPart = theSrcRect;
+    aDrawn.mRect = Rect(static_cast<int>(g.mTransX) + theX, static_cast<int>(g.mTransY) + theY, theSrcRect.mWidth,
+                        theSrcRect.mHeight);
     if (aDrawn.mRect.Intersection(g.mClipRect).mWidth > 0)
         TheListener()(aDrawn);
 }

@@ -245,6 +245,8 @@ void Graphics::DrawImageRegion(Image* theImage, int theX, int theY, const Rect& 
 {
     if (theImage == nullptr || !SourceInside(theImage, theSrcRect))
         return;
+    if (DrawWatch::Active())
+        DrawWatch::Part(*this, theImage, theX, theY, theSrcRect);
     int x = Moved(mTransX, theX);
     int y = Moved(mTransY, theY);
     if (mScaleX == 1.0f && mScaleY == 1.0f) {

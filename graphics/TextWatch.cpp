@@ -49,6 +49,7 @@ struct Record {
 
 // Whether a file is open: read on every text without the lock.
 std::atomic<bool> gOn{false};
+std::atomic<bool> gHeld{false};
 
 double SteadySeconds()
 {
@@ -155,9 +156,14 @@ bool TextWatch::Active()
     return gOn;
 }
 
+void TextWatch::Hold(bool theHeld)
+{
+    gHeld = theHeld;
+}
+
 void TextWatch::Note(Graphics& g, const std::string& theString, int theX, int theY)
 {
-    if (!Active())
+    if (!Active() || gHeld)
         return;
     // A text fading or growing in or out is judged once it stands.
     Font* aFont = g.GetFont();

@@ -17,6 +17,7 @@
 #include "tools/mkcontent/Painter.h"
 #include "tools/mkcontent/Recipes.h"
 #include "tools/mkcontent/Table.h"
+#include "tests/support/MiniGameMoves.h"
 
 namespace {
 
@@ -159,6 +160,49 @@ TEST(GoodsArt, MaterialIconsTellApartByShapeAndColour) {
             EXPECT_GE(Distance(icons[i].colour, icons[j].colour), sameShape ? kApartSameShape : kApart)
                 << "materials " << i + 1 << " and " << j + 1 << (sameShape ? " (one outline)" : "");
         }
+}
+
+// A part of a drawn picture as the game holds its pixels (0xAARRGGBB).
+std::vector<uint32_t> Argb(const mkcontent::Canvas& c, int x0, int y0, int w, int h) {
+    std::vector<uint32_t> out;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const mkcontent::Rgba px = c.At(x, y);
+            out.push_back(uint32_t(px.a) << 24 | uint32_t(px.r) << 16 | uint32_t(px.g) << 8 | px.b);
+        }
+    return out;
+}
+
+// A player of Refine Shaping puts each tile where the part of the picture it shows belongs, and a
+// player of the Production Machine knows a piece by its material's picture: the nine tiles of
+// every shaping picture, and the pictures of every two materials, differ at a glance (the walk
+// measures them the same way and stops where they do not).
+TEST(GoodsArt, ShapingTilesAndMaterialsTellApart) {
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    int pictures = 0;
+    for (const mkcontent::Picture& p : content.pictures) {
+        if (p.path.rfind("images/mg_2/p", 0) != 0) continue;
+        ++pictures;
+        const mkcontent::Canvas c = mkcontent::DrawPicture(p, kContent + "/art");
+        const int side = c.Width() / 3;
+        std::vector<std::vector<uint32_t>> tiles;
+        for (int cell = 0; cell < 9; ++cell) tiles.push_back(Argb(c, side * (cell % 3), side * (cell / 3), side, side));
+        for (int i = 0; i < 9; ++i)
+            for (int j = i + 1; j < 9; ++j)
+                EXPECT_GE(quortest::PictureDistance(tiles[size_t(i)], tiles[size_t(j)]), quortest::kTellApart)
+                    << p.path << ": tiles " << i + 1 << " and " << j + 1;
+    }
+    EXPECT_GT(pictures, 0);
+    std::vector<std::vector<uint32_t>> materials;
+    for (int id = 1; id <= 36; ++id) {
+        const mkcontent::Canvas c =
+            mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/game_main/s_" + std::to_string(id) + ".png"), kContent + "/art");
+        materials.push_back(Argb(c, 0, 0, c.Width(), c.Height()));
+    }
+    for (size_t i = 0; i < materials.size(); ++i)
+        for (size_t j = i + 1; j < materials.size(); ++j)
+            EXPECT_GE(quortest::PictureDistance(materials[i], materials[j]), quortest::kTellApart)
+                << "materials " << i + 1 << " and " << j + 1;
 }
 
 TEST(GoodsArt, PicturesWithoutTheirNumberOrDataAreRefused) {

@@ -832,7 +832,7 @@ bool CampaignWalker::AimReached(GamePhase& phase, const MgSkeleton& game, int ai
     return mAimReached;
 }
 
-Widget* CampaignWalker::Move(GamePhase& phase, int aim)
+Widget* CampaignWalker::Move(GamePhase& phase, int aim, std::string* unclear)
 {
     auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
@@ -841,7 +841,7 @@ Widget* CampaignWalker::Move(GamePhase& phase, int aim)
     auto* glaze = dynamic_cast<MgGlaze*>(game);
     if (game->mStarted && !game->mFinished && AimReached(phase, *game, aim))
         return glaze != nullptr ? mBowls.Spare(*glaze) : nullptr;
-    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+    return glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, unclear);
 }
 
 void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
@@ -869,7 +869,12 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
     // A bonus first, then the end button under the result, else the next piece or bowl (the
     // game looked at before its first).
     auto* glaze = dynamic_cast<MgGlaze*>(game);
-    Widget* move = Move(phase, aim);
+    std::string unclear;
+    Widget* move = Move(phase, aim, &unclear);
+    if (!unclear.empty()) {
+        Problem(mPlan.why + ": " + unclear);
+        return;
+    }
     if (mAimReached && mAimAt < 0)
         mAimAt = mGame.mUpdateCount;
     if (BonusPopup(phase) != nullptr) {

@@ -187,8 +187,9 @@ private:
     bool AimReached(Quor::GamePhase& phase, const Quor::MgSkeleton& game, int aim);
     // The piece or bowl to click next: towards the aim while it is not reached; once it is, a
     // bowl of Glaze Selection seen to hold a glaze the piece does not lack (the chances spent,
-    // which ends the game), and nothing in the others (their clock or chute ends them).
-    Quor::Widget* Move(Quor::GamePhase& phase, int aim);
+    // which ends the game), and nothing in the others (their clock or chute ends them). When the
+    // pictures the move is chosen by cannot be told apart, `unclear` says which.
+    Quor::Widget* Move(Quor::GamePhase& phase, int aim, std::string* unclear = nullptr);
     bool CountryIdle(Quor::GamePhase& phase) const;
     // The next thing to do for the quest the player is on; a plan with no task when the walk is
     // over or stuck (a problem says why).

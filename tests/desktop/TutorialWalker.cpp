@@ -299,18 +299,18 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
     case 603: {
         // The first click picks a piece, the second swaps it with the one holding its place.
         if (mPairFirst < 0) {
-            if (auto* machine = dynamic_cast<MgWine*>(mini)) {
-                auto [a, b] = quortest::MachinePair(*machine);
-                if (a != nullptr) {
-                    mPairFirst = a->mPieceId;
-                    mPairSecond = b->mPieceId;
-                }
-            } else if (auto* shaping = dynamic_cast<MgPuzzle*>(mini)) {
-                auto [a, b] = quortest::ShapingPair(*shaping);
-                if (a != nullptr) {
-                    mPairFirst = a->mPieceId;
-                    mPairSecond = b->mPieceId;
-                }
+            std::string unclear;
+            auto [a, b] = DrawnPair(phase, &unclear);
+            if (!unclear.empty()) {
+                Note("step " + std::to_string(step) + ": " + unclear);
+                mDone = true;
+            }
+            if (auto* piece = dynamic_cast<MgWinePiece*>(a)) {
+                mPairFirst = piece->mPieceId;
+                mPairSecond = static_cast<MgWinePiece*>(b)->mPieceId;
+            } else if (auto* tile = dynamic_cast<MgPuzzlePiece*>(a)) {
+                mPairFirst = tile->mPieceId;
+                mPairSecond = static_cast<MgPuzzlePiece*>(b)->mPieceId;
             }
         }
         const int id = step == 504 || step == 602 ? mPairFirst : mPairSecond;
@@ -361,14 +361,8 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
             auto* machine = dynamic_cast<MgWine*>(mini);
             auto* glaze = dynamic_cast<MgGlaze*>(mini);
             if (mIdleLessons && glaze != nullptr) {
-                // A covered bowl whose glaze the recipe does not need: each costs a chance.
-                if (glaze->mStarted && glaze->mBlocker->mParent == nullptr)
-                    for (const auto& [slot, box] : glaze->mBoxes)
-                        if (box != nullptr && box->mReady && !box->mOpen && !box->mUsed &&
-                            std::find(glaze->mRequired.begin(), glaze->mRequired.end(), box->mGlaze) == glaze->mRequired.end()) {
-                            t.widget = box;
-                            break;
-                        }
+                // A covered bowl seen to hold a glaze the piece does not lack: each costs a chance.
+                t.widget = mBowls.Spare(*glaze);
                 t.what = "a move";
                 return t;
             }
@@ -376,7 +370,12 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
                 t.what = "a move";  // none comes: the clock runs out
                 return t;
             }
-            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase);
+            std::string unclear;
+            t.widget = machine != nullptr && mWorstMachine ? WorstMove(*machine) : glaze != nullptr ? mBowls.Next(*glaze) : NextMove(phase, &unclear);
+            if (!unclear.empty()) {
+                Note("step " + std::to_string(step) + ": " + unclear);
+                mDone = true;
+            }
             // Every bowl covered and no glaze seen long enough to be known: the lesson is a guess.
             if (glaze != nullptr && t.widget == nullptr && mBowls.mLongestShow < BowlMemory::kLookUpdates && glaze->mStarted &&
                 !glaze->mBoxes.empty() && std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) {
@@ -386,7 +385,9 @@ TutorialWalker::Target TutorialWalker::Find(GamePhase& phase, TutorFrame& frame,
                      std::to_string(mBowls.mLongestShow) + " updates in a row, a look takes " + std::to_string(BowlMemory::kLookUpdates) + ")");
                 mDone = true;
             }
-            t.what = "a move";
+            t.what = glaze != nullptr ? "a bowl seen to hold a glaze the piece lacks (the glazes of " + std::to_string(mBowls.Known()) +
+                                            " bowls taken in)"
+                                      : "a move";
             return t;
         }
         if (auto* machine = dynamic_cast<MgWine*>(mini))
@@ -443,7 +444,7 @@ bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
         found.tip = ArrowTip(pointer);
         // Where the step names one of many (a piece of the chute or the puzzle, a covered bowl)
         // the arrow points at the board that holds them, the step's open rectangle.
-        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl";
+        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl" || target.what.rfind("a bowl", 0) == 0;
         const Rect named = oneOfMany ? open : found.control;
         if (pointer.arrow != nullptr && !named.Contains(found.tip.mX, found.tip.mY))
             Note("step " + std::to_string(step) + ": the arrow's tip at (" + std::to_string(found.tip.mX) + ", " +
@@ -490,7 +491,14 @@ bool TutorialWalker::Act()
     auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
     if (host != nullptr) {
         if (auto* glaze = dynamic_cast<MgGlaze*>(host->mGame))
-            mBowls.Watch(*glaze, [this](const Widget* w) { return Usable(w); });
+            // A bowl is seen while it is drawn, clickable or not (the lesson holds the board while
+            // its pages speak).
+            mBowls.Watch(*glaze, [this](const Widget* w) {
+                const WidgetContainer* up = w != nullptr && w->mVisible ? w->mParent : nullptr;
+                while (up != nullptr && up != mGame.mWidgetManager)
+                    up = up->mParent;
+                return up != nullptr;
+            });
         else
             mBowls.Forget();
     } else {

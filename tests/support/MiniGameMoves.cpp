@@ -9,6 +9,7 @@
 #include "game/minigames/MgWinePiece.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace quortest {
@@ -60,6 +61,27 @@ MgGlazeSrc* GlazeBowl(MgGlaze& game)
             return box;
     }
     return nullptr;
+}
+
+double PictureDistance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    // Over what either shows: a blank part of both says nothing either way.
+    if (a.size() != b.size())
+        return 0.0;
+    const auto over = [](uint32_t px, int shift) {
+        const int alpha = int(px >> 24), c = int((px >> shift) & 0xff);
+        return (c * alpha + 128 * (255 - alpha)) / 255;
+    };
+    double sum = 0.0;
+    size_t shown = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if ((a[i] >> 24) == 0 && (b[i] >> 24) == 0)
+            continue;
+        ++shown;
+        for (int shift : {16, 8, 0})
+            sum += std::abs(over(a[i], shift) - over(b[i], shift));
+    }
+    return shown == 0 ? 0.0 : sum / (3.0 * double(shown));
 }
 
 } // namespace quortest

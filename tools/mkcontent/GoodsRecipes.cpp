@@ -58,6 +58,26 @@ void DrawGoodsCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
     const double inset = side * 0.04;
     const double x = (cel.w - side) / 2 + inset, y = (cel.h - side) / 2 + inset, size = side - 2 * inset;
     if (name == "ware") {
+        // Refine Shaping cuts its picture into nine tiles that a player puts back by what each
+        // shows: the ware stands on a backdrop that shades from cream to pale blue across and
+        // darkens downwards, so that no two tiles look alike, not even two empty corners.
+        if (pic.path.rfind("images/mg_2/p", 0) == 0) {
+            cairo_t* cr = p.Cr();
+            cairo_pattern_t* across = cairo_pattern_create_linear(0, 0, cel.w, 0);
+            cairo_pattern_add_color_stop_rgb(across, 0, 0.96, 0.90, 0.76);
+            cairo_pattern_add_color_stop_rgb(across, 1, 0.70, 0.82, 0.94);
+            cairo_rectangle(cr, 0, 0, cel.w, cel.h);
+            cairo_set_source(cr, across);
+            cairo_fill(cr);
+            cairo_pattern_destroy(across);
+            cairo_pattern_t* down = cairo_pattern_create_linear(0, 0, 0, cel.h);
+            cairo_pattern_add_color_stop_rgba(down, 0, 0, 0, 0, 0);
+            cairo_pattern_add_color_stop_rgba(down, 1, 0.15, 0.10, 0.05, 0.35);
+            cairo_rectangle(cr, 0, 0, cel.w, cel.h);
+            cairo_set_source(cr, down);
+            cairo_fill(cr);
+            cairo_pattern_destroy(down);
+        }
         DrawWare(p, x, y, size, WareOf(contentDir, last));
     } else if (name == "glazing" || name == "set") {
         // The five pieces of a series as one set: the plate behind, the vase and the teapot
