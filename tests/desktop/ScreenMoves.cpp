@@ -86,12 +86,17 @@ std::vector<DrawWatch::Drawn> DrawnBy(QuorAppBase& app, Widget& widget, bool inP
     std::vector<DrawWatch::Drawn> shown;
     if (app.mDdInterface == nullptr || app.mDdInterface->GetScreenImage() == nullptr)
         return shown;
-    Graphics g(app.mDdInterface->GetScreenImage());
+    // What is drawn is taken in as the drawing context is told it, not from the pixels: the
+    // widget draws onto a page the screen's size that keeps nothing, so a look puts no pixel down.
+    Image page;
+    page.mWidth = app.mDdInterface->GetScreenImage()->mWidth;
+    page.mHeight = app.mDdInterface->GetScreenImage()->mHeight;
+    Graphics g(&page);
     const Rect at = ScreenRect(&widget);
     g.Translate(inParent ? at.mX - widget.mX : at.mX, inParent ? at.mY - widget.mY : at.mY);
     const bool drawing = app.mIsDrawing;
     app.mIsDrawing = true;
-    // Drawn over the last frame, alone: no frame the text record should judge.
+    // A widget drawn alone, out of any frame: nothing the text record should judge.
     TextWatch::Hold(true);
     DrawWatch::Set([&shown](const DrawWatch::Drawn& drawn) { shown.push_back(drawn); }, true);
     widget.Draw(&g);

@@ -46,6 +46,7 @@ void ClickOn(const Send& send, const Quor::Widget* widget);
 // What a widget draws, taken in as ScreenReader takes in the screen: each text, picture and part
 // of a picture (a tile cut from one) with its rectangle in screen coordinates. A widget that draws
 // itself at its place in its parent's coordinates is drawn from its parent's corner (`inParent`).
+// The widget is drawn alone onto a page that keeps no pixels: the screen is left as it was.
 std::vector<Quor::DrawWatch::Drawn> DrawnBy(Quor::QuorAppBase& app, Quor::Widget& widget, bool inParent = false);
 
 // The pixels of a part of a picture (0xAARRGGBB, row by row); empty when they cannot be read.
