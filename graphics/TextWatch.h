@@ -44,8 +44,8 @@ public:
     // null.
     static void SetClock(double (*theClock)());
     static bool Active();
-    // While held, nothing is recorded: a part of the screen drawn again over the last frame for a
-    // reader (a widget drawn alone) is no frame, and the ground under its texts is not theirs.
+    // While held, nothing is recorded: a widget drawn alone for a reader, out of any frame, is no
+    // frame, and the ground under its texts is not theirs.
     static void Hold(bool theHeld);
 
     // Called by the drawing context before it writes theString with its baseline at (theX, theY)
