@@ -561,7 +561,9 @@ bool TutorialWalker::Act()
         }
     }
     RecordBanners(*phase, *frame, step);
-    if (now - mSince > mPatience) {
+    // A lesson's round is one step as long as its clock gives (the shaping lesson's 500 s), and a
+    // person's pace takes about a minute to play it: there the patience is for the next move.
+    if (now - (lesson != nullptr ? std::max(mSince, mLastAct) : mSince) > mPatience) {
         const Target t = Find(*phase, *frame, step);
         Note("step " + std::to_string(step) + " did not pass: " + t.what +
                             (t.widget != nullptr ? " at " + Text(ScreenRect(t.widget)) : std::string(" not on the screen")) +
