@@ -562,7 +562,7 @@ bool TutorialWalker::Act()
     }
     RecordBanners(*phase, *frame, step);
     // A lesson's round is one step as long as its clock gives (the shaping lesson's 500 s), and a
-    // person's pace takes about a minute to play it: there the patience is for the next move.
+    // person's pace takes about a minute to play it: there the patience is for the next click.
     if (now - (lesson != nullptr ? std::max(mSince, mLastAct) : mSince) > mPatience) {
         const Target t = Find(*phase, *frame, step);
         Note("step " + std::to_string(step) + " did not pass: " + t.what +

@@ -82,7 +82,7 @@ public:
     // The steps in the order they were met, and what each one named.
     std::vector<Found> mSteps;
     // Updates a step may wait for its control before the walk gives up; in a lesson's round,
-    // updates without a move.
+    // updates since the last click (a move, most often).
     int mPatience = 6000;
     // When set, asked before every click with the place of what is clicked: true when it is seen
     // there on the screen. A control not seen is not clicked; it is looked for again.
