@@ -109,9 +109,21 @@ TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     }));
     // A new line and the clipboard's text pasted (UTF-8 on the clipboard, Windows-1252 in the
     // box), more than the box keeps.
-    quortest::WriteFile(dir.File("clip.txt"), "Cr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n" + std::string(9000, 'x'));
+    const std::string clip = "Cr\u00e8me br\u00fbl\u00e9e, 5 \u20ac\n" + std::string(9000, 'x');
+    quortest::WriteFile(dir.File("clip.txt"), clip);
     XRun(display, "xclip -selection clipboard -i " + dir.File("clip.txt") + " >/dev/null");
-    XInput::On(display).Keys("Return ctrl+v");
+    // The clipboard's owner answers before the paste is asked of it (on a loaded machine it may
+    // take a while to start), and the new line is drawn before the paste.
+    ASSERT_TRUE(Eventually([&] { return XRun(display, "xclip -selection clipboard -o 2>/dev/null") == clip; }));
+    XInput::On(display).Keys("Return");
+    ASSERT_TRUE(Eventually([&] {
+        std::vector<uint8_t> broken = Screenshot(display, dir, "details-return");
+        if (broken.size() != typed.size() || broken == typed)
+            return false;
+        typed = broken;
+        return true;
+    }));
+    XInput::On(display).Keys("ctrl+v");
     ASSERT_TRUE(Eventually([&] {
         std::vector<uint8_t> pasted = Screenshot(display, dir, "details-pasted");
         return pasted.size() == typed.size() && pasted != typed; // the box shows its last lines
