@@ -575,11 +575,10 @@ bool FileBatch::Commit(std::string* error, std::string* failedPath)
 {
     std::vector<Pending> pending = std::move(mPending);
     mPending.clear();
-    struct Replaced {
-        std::string target;
-        std::string backup; // a second name of the old file; empty when there was none
-    };
-    std::vector<Replaced> replaced;
+    // Per file: a second name of the old file, made before any file is replaced, so that it can
+    // come back (empty when there was none); and whether the new file is in place.
+    std::vector<std::string> kept(pending.size());
+    std::vector<bool> placed(pending.size(), false);
     auto removeTemps = [&] {
         for (Pending& p : pending) {
             if (p.fd >= 0)
@@ -587,19 +586,32 @@ bool FileBatch::Commit(std::string* error, std::string* failedPath)
             p.fd = -1;
             if (!p.temp.empty())
                 unlink(p.temp.c_str());
+            p.temp.clear();
         }
     };
     auto fail = [&](const Pending& p, int err) {
-        // The replaced files go back to their old contents, newest first.
-        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
-            if (it->backup.empty())
-                unlink(it->target.c_str());
-            else
-                rename(it->backup.c_str(), it->target.c_str());
+        std::string why = Failure("cannot write " + p.path, err);
+        // The replaced files go back to their old contents, newest first. One that cannot come
+        // back keeps its old contents under the second name, which the message names.
+        for (size_t i = pending.size(); i-- > 0;) {
+            if (!placed[i])
+                continue;
+            const std::string& target = pending[i].target;
+            if (kept[i].empty() ? unlink(target.c_str()) == 0 : rename(kept[i].c_str(), target.c_str()) == 0) {
+                kept[i].clear();
+                continue;
+            }
+            why += "; " + Failure("and " + pending[i].path + " could not be put back", errno);
+            if (!kept[i].empty())
+                why += " (its old contents are in " + kept[i] + ")";
+            kept[i].clear();
         }
+        for (const std::string& name : kept)
+            if (!name.empty())
+                unlink(name.c_str());
         removeTemps();
         if (error)
-            *error = Failure("cannot write " + p.path, err);
+            *error = why;
         if (failedPath)
             *failedPath = p.path;
         return false;
@@ -616,30 +628,32 @@ bool FileBatch::Commit(std::string* error, std::string* failedPath)
         if (close(fd) != 0)
             return fail(p, errno);
     }
-    std::vector<std::string> folders;
-    for (Pending& p : pending) {
-        // The old file keeps a second name until every file is in place, so it can come back.
-        Replaced r{p.target, {}};
+    // Every old file gets its second name before the first one is replaced: a file that cannot
+    // be linked (held by its attributes, or of another owner) stops the batch while nothing has
+    // changed yet.
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const Pending& p = pending[i];
         struct stat st;
-        if (lstat(p.target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            r.backup = p.temp + ".old";
-            if (link(p.target.c_str(), r.backup.c_str()) != 0)
-                return fail(p, errno);
-        }
-        if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
-            const int err = errno;
-            if (!r.backup.empty())
-                unlink(r.backup.c_str());
-            return fail(p, err);
-        }
+        if (lstat(p.target.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        const std::string name = p.temp + ".old";
+        if (link(p.target.c_str(), name.c_str()) != 0)
+            return fail(p, errno);
+        kept[i] = name;
+    }
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Pending& p = pending[i];
+        if (rename(p.temp.c_str(), p.target.c_str()) != 0)
+            return fail(p, errno);
         p.temp.clear();
-        replaced.push_back(std::move(r));
+        placed[i] = true;
         if (std::find(folders.begin(), folders.end(), p.folder) == folders.end())
             folders.push_back(p.folder);
     }
-    for (const Replaced& r : replaced)
-        if (!r.backup.empty())
-            unlink(r.backup.c_str());
+    for (const std::string& name : kept)
+        if (!name.empty())
+            unlink(name.c_str());
     for (const std::string& folder : folders)
         SyncFolderPath(folder);
     return true;

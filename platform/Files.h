@@ -90,9 +90,12 @@ public:
     // True when every added file was replaced; each one that failed keeps its old contents,
     // leaves no temporary file and adds what went wrong to *errors (when given).
     bool Finish(std::vector<std::string>* errors = nullptr, bool syncFolders = true);
-    // Replaces every added file or none: when one of them cannot be flushed or renamed over
-    // its file, the files already replaced get their old contents back, no temporary file is
-    // left, *error (when given) says why and *failedPath (when given) names that file as added.
+    // Replaces every added file or none: each old file gets a second name beside the temporary
+    // ones before the first is replaced; when one of them cannot be flushed, given that name or
+    // renamed over its file, the files already replaced get their old contents back from it, no
+    // temporary file is left, *error (when given) says why (and names any file that could not be
+    // put back, with where its old contents are) and *failedPath (when given) names that file as
+    // added.
     bool Commit(std::string* error = nullptr, std::string* failedPath = nullptr);
 
 private:

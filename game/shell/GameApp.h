@@ -71,6 +71,9 @@ public:
     // is, as the player reads it (this start's damage, or files kept aside at an earlier one);
     // empty when the slot has no kept files. Such a slot keeps its place: its files are its own.
     std::string slotDamage[5];
+    // Why the last save of all five profiles failed (every file kept its old contents); empty
+    // when it succeeded or none failed in this run.
+    std::string profilesSaveFailure;
     int32_t currentProfile = 0;
 
     // Tables the data editor has changed in memory since the game data was last read (bits of
@@ -134,22 +137,21 @@ public:
     void ValidateProfileVersions();
     // Writes the profile of a slot to its save file, replacing the old one atomically, and a
     // named profile to its backup P<n>.dat.bak as well (unless the slot keeps the files of a
-    // damaged profile, SlotKeepsFiles); a failure leaves the old file, is logged
-    // and shown in a message box: false. A slot whose file is held (see heldSlotFiles) is not
-    // written: false, logged.
-    // The folder is synced after the rename unless the caller does it once for several saves.
-    bool SavePlayerProfile(int slot, bool syncFolder = true);
-    // Saves the first five slots as SavePlayerProfile does, the five files flushed together and
-    // the folder synced once after the last: false when any save failed (each failure reported
-    // on its own).
+    // damaged profile, SlotKeepsFiles), both or neither; a failure leaves the old files, is
+    // logged and shown in a message box: false. A slot whose file is held (see heldSlotFiles) is
+    // not written: false, logged.
+    bool SavePlayerProfile(int slot);
+    // Saves the first five slots and their backups as SavePlayerProfile does, all of them or
+    // none: when one file cannot be written or put in place, every file keeps (or gets back) its
+    // old contents, the failure is logged and shown in one box, and profilesSaveFailure says
+    // why until a save succeeds. False then, and also when a slot was held or fewer than five
+    // profiles exist.
     bool SaveFivePlayerProfiles();
     // Keeps the slot's tutorial step as the one its save file holds.
     void NoteStoredTutorialStep(int slot);
-    // The error log line and the message box of a failed profile save.
+    // The error log line and the message box of a failed profile save, of one slot or of all.
     void ReportProfileSaveFailure(const std::string& error);
-    // The same for backups (P<n>.dat.bak) that could not be written, the profiles being saved:
-    // logged, and one box for them all.
-    void ReportProfileBackupFailure(const std::vector<std::string>& errors);
+    void ReportProfilesSaveFailure(const std::string& error);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no file or none that can be trusted. A
     // file that cannot be read, is too large, cut short, longer than its contents or of another
@@ -161,6 +163,9 @@ public:
     // Whether the slot's save file holds no profile with a name as it stands on disk now (there
     // is none, or it holds a free slot): a file that may be copied over without a loss.
     bool SlotFileFree(int slot) const;
+    // The name of the profile in the slot's backup P<n>.dat.bak as it stands on disk now; empty
+    // when the backup does not read as a whole profile (or holds a free slot).
+    std::string SlotBackupName(int slot) const;
     // Whether the slot keeps files of a profile the game could not take (a file held in place,
     // or P<n>.dat.damaged beside it): the slot does not move when another profile is deleted,
     // and its backup P<n>.dat.bak, the last good save of that profile, is never written.

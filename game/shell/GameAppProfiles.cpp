@@ -84,15 +84,19 @@ void GameApp::ValidateProfileVersions()
 namespace {
 
 // Temporary files of slot saves that were cut short (".P<n>.dat.XXXXXX" and
-// ".P<n>.dat.bak.XXXXXX", n from first to last) are never read; they go before the next save.
+// ".P<n>.dat.bak.XXXXXX", n from first to last, and the second names ".old" of the old files a
+// save of several files keeps until all are in place) are never read; they go before the next
+// save.
 void RemoveStrayTemporaries(const std::string& folder, int first, int last)
 {
     const std::string pattern = first == last ? StrFormat(".P%d.dat.*", first) : std::string(".P?.dat.*");
     for (const plat::FindData& stray : plat::FindFiles(folder + "/" + pattern)) {
-        const std::string& name = stray.name;
+        std::string name = stray.name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0)
+            name.resize(name.size() - 4);
         const bool temporary = name.size() == 14 || (name.size() == 18 && name.compare(7, 5, ".bak.") == 0);
         if (!stray.isDirectory && temporary && name[2] >= '0' + first && name[2] <= '0' + last)
-            plat::DeleteFile(folder + "/" + name);
+            plat::DeleteFile(folder + "/" + stray.name);
     }
 }
 
@@ -121,9 +125,9 @@ std::string Listed(const std::vector<std::string>& names)
 }
 
 // Whether a file reads as a whole profile of this game, read over a copy of `like` as a slot's
-// file is read; *named (when given) tells whether that profile has a name. When it does not,
-// errno is ENOENT only for a file that is not there.
-bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, bool* named = nullptr)
+// file is read; *name (when given) receives that profile's name. When it does not, errno is
+// ENOENT only for a file that is not there.
+bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, std::string* name = nullptr)
 {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(path, &bytes, nullptr, plat::MaxFileSize(plat::FileKind::Profile)))
@@ -135,8 +139,8 @@ bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, bool* na
         errno = EINVAL;
         return false;
     }
-    if (named)
-        *named = !read.name.empty();
+    if (name)
+        *name = read.name;
     return true;
 }
 
@@ -166,25 +170,18 @@ bool KeepsBackup(const PlayerProfile& profile) { return !profile.name.empty(); }
 void GameApp::ReportProfileSaveFailure(const std::string& error)
 {
     LogScreenError("The profile could not be saved: " + error);
-    MsgBox("The profile could not be saved; the file keeps its earlier contents.\n" + error, "Error",
+    MsgBox("The profile could not be saved; its files keep their earlier contents.\n" + error, "Error",
            plat::MB_OK | plat::MB_ICONERROR);
 }
 
-void GameApp::ReportProfileBackupFailure(const std::vector<std::string>& errors)
+void GameApp::ReportProfilesSaveFailure(const std::string& error)
 {
-    if (errors.empty())
-        return;
-    std::string listed;
-    for (const std::string& error : errors) {
-        LogScreenError("The profile backup failed: " + error);
-        listed += "\n" + error;
-    }
-    MsgBox("The profile is saved, but its backup (the last good save) could not be written; the backup keeps "
-           "an earlier save." + listed,
-           "Error", plat::MB_OK | plat::MB_ICONWARNING);
+    LogScreenError("The profiles could not be saved: " + error);
+    MsgBox("The profiles could not be saved, so they are as they were: no profile file has changed.\n" + error,
+           "Error", plat::MB_OK | plat::MB_ICONERROR);
 }
 
-bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
+bool GameApp::SavePlayerProfile(int slot)
 {
     if (slot < 0 || size_t(slot) >= profiles.size())
         return false;
@@ -198,16 +195,18 @@ bool GameApp::SavePlayerProfile(int slot, bool syncFolder)
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
     RemoveStrayTemporaries(folder, slot, slot);
+    // The file and its backup together, or neither.
     std::string error;
     const std::string path = PlayerProfilePath(slot);
-    if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error, syncFolder)) {
+    plat::FileBatch batch;
+    bool written = batch.Add(path, bytes.data(), bytes.size(), &error);
+    if (written && KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot))
+        written = batch.Add(path + ".bak", bytes.data(), bytes.size(), &error);
+    if (!written || !batch.Commit(&error)) {
         ReportProfileSaveFailure(error);
         return false;
     }
     NoteStoredTutorialStep(slot);
-    if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
-        !plat::WriteWholeFile(path + ".bak", bytes.data(), bytes.size(), &error, syncFolder))
-        ReportProfileBackupFailure({error});
     return true;
 }
 
@@ -257,35 +256,38 @@ bool GameApp::SaveFivePlayerProfiles()
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
     RemoveStrayTemporaries(folder, 0, 4);
-    // The five go to the disk together: after a crash each file is its old or its new self.
+    // The five and their backups go to the disk together, all or none: a delete moves profiles
+    // from file to file, so a file left behind while the others move would drop a profile from
+    // every slot. After a crash each file is its old or its new self.
     plat::FileBatch batch;
-    std::vector<std::string> errors;
-    plat::FileBatch backups;
-    std::vector<std::string> backupErrors;
-    for (int slot = 0; slot < count; ++slot) {
+    std::string error;
+    bool written = true;
+    std::vector<int> backups;
+    for (int slot = 0; slot < count && written; ++slot) {
         if (IsHeldSlotFile(slot)) {
             all = false;
             continue;
         }
         std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
-        std::string error;
-        if (!batch.Add(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error))
-            errors.push_back(error);
-        else if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot) &&
-                 !backups.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error))
-            backupErrors.push_back(error);
+        written = batch.Add(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error);
+        if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot))
+            backups.push_back(slot);
     }
-    batch.Finish(&errors);
-    if (errors.empty()) {
-        for (int slot = 0; slot < count; ++slot)
-            NoteStoredTutorialStep(slot);
-        // The backups follow once the files are safe: each holds the newest good save.
-        backups.Finish(&backupErrors);
+    // The backups last: each holds the newest good save of its slot.
+    for (size_t i = 0; i < backups.size() && written; ++i) {
+        const int slot = backups[i];
+        std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
+        written = batch.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error);
     }
-    ReportProfileBackupFailure(backupErrors);
-    for (const std::string& error : errors)
-        ReportProfileSaveFailure(error);
-    return all && errors.empty();
+    if (!written || !batch.Commit(&error)) {
+        profilesSaveFailure = error;
+        ReportProfilesSaveFailure(error);
+        return false;
+    }
+    profilesSaveFailure.clear();
+    for (int slot = 0; slot < count; ++slot)
+        NoteStoredTutorialStep(slot);
+    return all;
 }
 
 bool GameApp::LoadPlayerProfile(int slot)
@@ -365,11 +367,20 @@ void GameApp::NoteKeptFiles(int slot)
 
 bool GameApp::SlotFileFree(int slot) const
 {
-    bool named = true;
+    std::string name = "?";
     const PlayerProfile like = size_t(slot) < profiles.size() ? profiles[size_t(slot)] : PlayerProfile();
-    if (ReadsAsProfile(PlayerProfilePath(slot), like, &named))
-        return !named;
+    if (ReadsAsProfile(PlayerProfilePath(slot), like, &name))
+        return name.empty();
     return errno == ENOENT;
+}
+
+std::string GameApp::SlotBackupName(int slot) const
+{
+    std::string name;
+    const PlayerProfile like = size_t(slot) < profiles.size() ? profiles[size_t(slot)] : PlayerProfile();
+    if (!ReadsAsProfile(PlayerProfilePath(slot) + ".bak", like, &name))
+        return std::string();
+    return name;
 }
 
 bool GameApp::AnyProfileDamaged() const

@@ -51,8 +51,11 @@ PopupAccount::PopupAccount(GameApp* app) : mApp(app)
 
     mApp->LoadGroupInForeground("MenuAcc", &BindMenuAccResources);
 
-    for (int slot = 0; slot < 5; ++slot)
+    for (int slot = 0; slot < 5; ++slot) {
         mFileFree[slot] = mApp->SlotFileFree(slot);
+        if (!mApp->slotDamage[slot].empty())
+            mBackupName[slot] = mApp->SlotBackupName(slot);
+    }
 
     mOriginX = (mApp->mWidth - Width(MC_BG_T1)) / 2;
     mOriginY = (mApp->mHeight - Height(MC_BG_T1)) / 2;
@@ -338,8 +341,18 @@ void PopupAccount::FadeInDone()
 void PopupAccount::FadeOutDone()
 {
     if (!mShown) {
-        // Closing: the five profiles are saved, then the popup goes.
-        mApp->SaveFivePlayerProfiles();
+        // Closing: the five profiles are saved, then the popup goes. A save that failed changed
+        // no file: the popup stays on its list, whose note says so, for OK to try again (or the
+        // game to be closed, which leaves the files as they are).
+        if (!mApp->SaveFivePlayerProfiles() && !mApp->profilesSaveFailure.empty()) {
+            mShown = true;
+            mFadingIn = mFadingOut = false;
+            mFadeAlpha = 255;
+            mPendingAction = -1;
+            mPage = 1;
+            SetupPage();
+            return;
+        }
         if (mWidgetManager)
             mWidgetManager->RemoveWidget(this);
         mApp->SafeDeleteWidget(this);
@@ -378,6 +391,51 @@ void PopupAccount::FadeOutDone()
 std::string PopupAccount::DamageNotes() const
 {
     std::string notes;
+    const bool saveFailed = !mApp->profilesSaveFailure.empty();
+    if (saveFailed)
+        notes = "The profiles could not be saved (" + mApp->profilesSaveFailure +
+                "); their files are as they were. Press OK to try again, or close the game to leave them so.";
+    // Per slot: the file its note names as the place to copy its backup to (-1 for none), and
+    // whether that holds only once the popup has saved. A file is named by one note at most,
+    // and a damaged slot's own file goes to its own note first.
+    int target[5] = {-1, -1, -1, -1, -1};
+    bool afterSave[5] = {};
+    bool taken[5] = {};
+    bool asks[5] = {};
+    auto freeSlot = [&](int k, bool onDisk) {
+        return size_t(k) < mApp->profiles.size() && mApp->profiles[size_t(k)].name.empty() &&
+               !mApp->heldSlotFiles[k] && (!onDisk || mFileFree[k]) && !taken[k];
+    };
+    for (int i = 0; i < 5; ++i) {
+        const std::string file = "P" + std::to_string(i) + ".dat";
+        if (mApp->slotDamage[i].find("The last good save is " + file + ".bak.") == std::string::npos)
+            continue;
+        // Its profile back in a slot (copied as told, read whole): nothing more to ask.
+        bool back = false;
+        for (size_t k = 0; k < mApp->profiles.size() && k < 5 && !mBackupName[i].empty(); ++k)
+            back = back || mApp->profiles[k].name == mBackupName[i];
+        asks[i] = !back;
+        if (asks[i] && freeSlot(i, true)) {
+            target[i] = i;
+            taken[i] = true;
+        }
+    }
+    // Where the kept save may go: a slot that is free here and whose file holds no profile on
+    // disk either, so that the copy costs nothing however the popup is left. A slot freed here
+    // is such a file only once the popup has saved, and never while the last save failed.
+    for (bool onDisk : {true, false}) {
+        if (!onDisk && saveFailed)
+            break;
+        for (int i = 0; i < 5; ++i) {
+            for (int k = 0; k < 5 && asks[i] && target[i] < 0; ++k) {
+                if (freeSlot(k, onDisk)) {
+                    target[i] = k;
+                    afterSave[i] = !onDisk && !mFileFree[k];
+                    taken[k] = true;
+                }
+            }
+        }
+    }
     for (int i = 0; i < 5; ++i) {
         if (mApp->slotDamage[i].empty())
             continue;
@@ -387,27 +445,18 @@ std::string PopupAccount::DamageNotes() const
             notes += " Nothing is saved in this slot while that file stays.";
         if (mApp->slotDamage[i].find("The last good save is " + file + ".bak.") == std::string::npos)
             continue;
-        // Where the kept save may go: a slot that is free here and whose file holds no profile
-        // on disk either, so that the copy costs nothing however the popup is left; this slot's
-        // own file first. A slot freed here is such a file only once the popup has saved.
-        auto freeSlot = [&](int k, bool onDisk) {
-            return size_t(k) < mApp->profiles.size() && mApp->profiles[size_t(k)].name.empty() &&
-                   !mApp->heldSlotFiles[k] && (!onDisk || mFileFree[k]);
-        };
-        auto firstFree = [&](bool onDisk) {
-            if (freeSlot(i, onDisk))
-                return i;
-            for (int k = 0; k < 5; ++k)
-                if (freeSlot(k, onDisk))
-                    return k;
-            return -1;
-        };
         const std::string backup = file + ".bak";
-        if (const int to = firstFree(true); to >= 0)
-            notes += " To play it again, quit the game and copy " + backup + " to P" + std::to_string(to) + ".dat.";
-        else if (const int later = firstFree(false); later >= 0)
+        const std::string to = "P" + std::to_string(target[i]) + ".dat";
+        if (!asks[i])
+            notes += " Its profile, " + mBackupName[i] + ", is in a slot again.";
+        else if (target[i] >= 0 && !afterSave[i])
+            notes += " To play it again, quit the game and copy " + backup + " to " + to + ".";
+        else if (target[i] >= 0)
             notes += " To play it again, leave this window with OK, which saves the profiles, then quit the game and "
-                     "copy " + backup + " to P" + std::to_string(later) + ".dat.";
+                     "copy " + backup + " to " + to + ".";
+        else if (saveFailed)
+            notes += " To play it again, the profiles must be saved first: once a save has freed a slot, this note "
+                     "says where to copy " + backup + ".";
         else
             notes += " To play it again, delete a profile to free a slot; this note then says where to copy " +
                      backup + ".";

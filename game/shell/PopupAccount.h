@@ -54,9 +54,10 @@ public:
     static constexpr const char* kNoRoom = "The name is as long as it can be.";
     static constexpr const char* kNoName = "Please type your name first.";
 
-    // What the player reads under the panel about every slot that keeps the files of a profile
-    // the game could not take, with how to bring its last good save back and where the files
-    // are; empty when no slot does.
+    // What the player reads under the panel about a save of the profiles that failed and every
+    // slot that keeps the files of a profile the game could not take, with how to bring its
+    // last good save back (never into a file another note names, nor once its profile is in a
+    // slot again) and where the files are; empty when there is nothing to say.
     std::string DamageNotes() const;
     // Why OK, delete and edit do nothing while the current slot has no profile, and what to do.
     std::string NoProfileNote() const;
@@ -94,6 +95,9 @@ public:
     // popup writes nothing before it closes, so only such a file may be named as a place to
     // copy a backup to, whichever way the popup is left.
     bool mFileFree[5] = {};
+    // Per damaged slot: the name of the profile its backup holds as the popup opened (empty
+    // when none reads whole). A slot holding that name has the profile back.
+    std::string mBackupName[5];
 
 private:
     bool CurrentNamed() const;

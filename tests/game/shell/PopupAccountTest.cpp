@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <tuple>
@@ -960,4 +961,197 @@ TEST_F(PopupAccountTest, AProfileThatIsALinkStaysOne)
         next.CreateDefaultProfile("");
     ASSERT_TRUE(next.LoadPlayerProfile(1));
     EXPECT_EQ(next.profiles[1].name, "BAB");
+}
+
+namespace {
+
+// Every file in the profiles' folder with its bytes (a folder as such).
+std::map<std::string, std::vector<uint8_t>> FolderContents()
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
+        files[entry.path().filename().string()] =
+            entry.is_directory() ? std::vector<uint8_t>{'/'} : quortest::ReadFile(entry.path().string());
+    return files;
+}
+
+} // namespace
+
+// The popup's save of the five profiles and their backups is all or nothing. One file that cannot
+// be put in place (a folder stands where it goes, which stops even the superuser; the file itself
+// waits outside), whether it comes first, in the middle or last: no file changes, the one box
+// says the profiles are as they were and names that file, the popup stays open saying so, and
+// every profile is in its slot at the next start. Once the file can be written, OK saves.
+TEST_F(DamagedSlotTest, ASaveThatFailsForOneFileChangesNone)
+{
+    using Names_ = std::vector<std::string>;
+    struct Case {
+        const char* action;
+        bool freeLast;  // slot 5 free, with no file of its own
+        std::function<void(PopupAccount*)> act;
+        std::string file;  // the one that cannot be put in place
+        Names_ after;      // the names once saved
+    };
+    auto deleteB = [&](PopupAccount* p) {
+        Delete(p, 1);
+        Click(p->mSlotButtons[0]);
+    };
+    auto renameC = [&](PopupAccount* p) {
+        Click(p->mSlotButtons[2]);
+        Name(p, p->mEditButton, "ABBA");
+    };
+    auto nameFifth = [&](PopupAccount* p) { Name(p, p->mSlotButtons[4], "BABA"); };
+    const Names_ deleted = {"A", "C", "D", "E", ""}, renamed = {"A", "B", "ABBA", "D", "E"},
+                 named = {"A", "B", "C", "D", "BABA"};
+    const Case cases[] = {
+        {"delete", false, deleteB, "P0.dat", deleted},     {"delete", false, deleteB, "P2.dat", deleted},
+        {"delete", false, deleteB, "P4.dat", deleted},     {"delete", false, deleteB, "P3.dat.bak", deleted},
+        {"rename", false, renameC, "P1.dat.bak", renamed}, {"rename", false, renameC, "P4.dat", renamed},
+        {"name", true, nameFifth, "P4.dat", named},        {"name", true, nameFifth, "P4.dat.bak", named},
+    };
+    const std::string aside = mFiles.File("aside");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + ", " + c.file);
+        std::filesystem::remove_all(PlayerProfileFolder());
+        Restart();
+        for (int slot = 0; slot < 5; ++slot) {
+            app->profiles[size_t(slot)].name = slot == 4 && c.freeLast ? "" : std::string(1, char('A' + slot));
+            app->profiles[size_t(slot)].money = 100 + slot;
+        }
+        ASSERT_TRUE(app->SaveFivePlayerProfiles());
+        if (c.freeLast)
+            std::filesystem::remove(PlayerProfilePath(4));
+        Restart();
+        const Names_ before = Names();
+        const auto files = FolderContents();
+        app->mBoxes.clear();
+
+        PopupAccount* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        c.act(popup);
+        const std::string path = PlayerProfileFolder() + "/" + c.file;
+        const bool had = std::filesystem::exists(path);
+        if (had)
+            std::filesystem::rename(path, aside);
+        std::filesystem::create_directories(path + "/in-the-way");
+        Close(popup);
+        std::filesystem::remove_all(path);
+        if (had)
+            std::filesystem::rename(aside, path);
+
+        EXPECT_EQ(FolderContents(), files);
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        EXPECT_NE(app->mBoxes[0].find("they are as they were"), std::string::npos) << app->mBoxes[0];
+        EXPECT_NE(app->mBoxes[0].find("/" + c.file + ":"), std::string::npos) << app->mBoxes[0];
+        EXPECT_EQ(app->screens[SCREEN_ACCOUNT], popup);
+        if (app->screens[SCREEN_ACCOUNT] == popup) {
+            EXPECT_NE(popup->DamageNotes().find("The profiles could not be saved"), std::string::npos)
+                << popup->DamageNotes();
+        }
+        // The next start reads every profile in its slot.
+        Restart();
+        EXPECT_EQ(Names(), before);
+        EXPECT_TRUE(Whole());
+
+        // Done again with the file free, the save holds.
+        popup = Open();
+        ASSERT_NE(popup, nullptr);
+        c.act(popup);
+        Close(popup);
+        EXPECT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+        EXPECT_EQ(app->mBoxes.size(), 1u);
+        Restart();
+        EXPECT_EQ(Names(), c.after);
+        EXPECT_TRUE(Whole());
+    }
+}
+
+// The note's road through a save that fails. The damaged slot named anew and a profile deleted
+// above it, the note sends the backup to the file of the slot freed here, after OK. That save
+// failing, the note says so and names no file until a save has freed one; once one has, the copy
+// made as told brings the profile back with every other.
+TEST_F(DamagedSlotTest, TheNoteNamesACopyOnlyOnceASaveHasFreedItsFile)
+{
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    Name(popup, popup->mSlotButtons[3], "BAB");
+    Delete(popup, 1);
+    Click(popup->mSlotButtons[0]);
+    EXPECT_NE(popup->DamageNotes().find("leave this window with OK, which saves the profiles, then quit the game and "
+                                        "copy P3.dat.bak to P4.dat."),
+              std::string::npos)
+        << popup->DamageNotes();
+
+    const std::string held = PlayerProfilePath(2), aside = mFiles.File("aside");
+    std::filesystem::rename(held, aside);
+    std::filesystem::create_directories(held + "/in-the-way");
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], popup);
+    const std::string failed = popup->DamageNotes();
+    EXPECT_NE(failed.find("The profiles could not be saved"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("once a save has freed a slot, this note says where to copy P3.dat.bak."), std::string::npos)
+        << failed;
+    EXPECT_EQ(FollowTheCopyNote(failed, true), "");
+    std::filesystem::remove_all(held);
+    std::filesystem::rename(aside, held);
+    Restart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "", "E"}));
+
+    popup = Open();
+    Name(popup, popup->mSlotButtons[3], "BAB");
+    Delete(popup, 1);
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    Restart();
+    popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(FollowTheCopyNote(popup->DamageNotes(), false), "P4.dat") << popup->DamageNotes();
+    Restart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "E", "BAB", "D"}));
+    EXPECT_TRUE(Whole());
+    EXPECT_EQ(app->mBoxes.size(), 1u);
+}
+
+// Two damaged slots whose own files hold profiles again: their notes name two different files, or
+// say that a slot must be freed first.
+TEST_F(DamagedSlotTest, TwoNotesNeverNameOneFile)
+{
+    for (int slot : {2, 3})
+        quortest::WriteFile(PlayerProfilePath(slot), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    Name(popup, popup->mSlotButtons[2], "BAB");
+    Name(popup, popup->mSlotButtons[3], "ABBA");
+    Delete(popup, 4);
+    Delete(popup, 1);
+    const std::string notes = popup->DamageNotes();
+    std::vector<std::string> targets;
+    for (size_t at = notes.find(" to P"); at != std::string::npos; at = notes.find(" to P", at + 1))
+        targets.push_back(notes.substr(at + 4, notes.find(".dat", at) - at));
+    ASSERT_FALSE(targets.empty()) << notes;
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(std::adjacent_find(targets.begin(), targets.end()), targets.end()) << notes;
+}
+
+// The backup copied back as the note says, into the damaged slot's own file: the note stops
+// asking for a copy and says the profile is back.
+TEST_F(DamagedSlotTest, TheNoteStopsAskingOnceItsProfileIsBack)
+{
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(FollowTheCopyNote(popup->DamageNotes(), false), "P3.dat") << popup->DamageNotes();
+    Restart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    popup = Open();
+    ASSERT_NE(popup, nullptr);
+    const std::string back = popup->DamageNotes();
+    EXPECT_NE(back.find("kept as P3.dat.damaged"), std::string::npos) << back;
+    EXPECT_NE(back.find("Its profile, D, is in a slot again."), std::string::npos) << back;
+    EXPECT_EQ(back.find("copy"), std::string::npos) << back;
 }

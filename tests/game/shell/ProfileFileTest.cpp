@@ -378,10 +378,11 @@ TEST_F(ProfileFileTest, FailedSaveKeepsTheOldFileAndIsReportedOnce)
     EXPECT_EQ(quortest::ReadFile(mDir.File("Harrowdale/Tallowmere")).size(), 10u);
 }
 
-// A backup that cannot be written (a folder with a file in it stands where P0.dat.bak goes) is
-// said as well as logged, in one box however many slots it hits, by the save of one slot and by
-// the save of all five; the profile itself is saved.
-TEST_F(ProfileFileTest, AFailedBackupIsLoggedAndTold)
+// A backup that cannot be written (a folder with a file in it stands where P0.dat.bak goes) fails
+// the save it belongs to, of one slot or of all five: a profile file and its backup go to the
+// disk together, so no file is written, and the failure is logged and said in one box that names
+// the backup.
+TEST_F(ProfileFileTest, AFailedBackupFailsItsSaveAndIsTold)
 {
     for (bool five : {false, true}) {
         SCOPED_TRACE(five ? "five" : "one");
@@ -391,18 +392,17 @@ TEST_F(ProfileFileTest, AFailedBackupIsLoggedAndTold)
         app.profiles[1].name = "Bob";
         std::filesystem::create_directories(SavePath(0) + ".bak/in-the-way");
         std::filesystem::create_directories(SavePath(1) + ".bak/in-the-way");
-        EXPECT_TRUE(five ? app.SaveFivePlayerProfiles() : app.SavePlayerProfile(0));
-        ProfileApp fresh;
-        fresh.CreateFiveProfiles();
-        ASSERT_TRUE(fresh.LoadPlayerProfile(0));
-        EXPECT_EQ(fresh.profiles[0].name, "Ann");
+        EXPECT_FALSE(five ? app.SaveFivePlayerProfiles() : app.SavePlayerProfile(0));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"P0.dat.bak", "P1.dat.bak"}));
         ASSERT_EQ(app.mBoxes.size(), 1u);
-        EXPECT_NE(app.mBoxes[0].find("backup"), std::string::npos) << app.mBoxes[0];
+        EXPECT_NE(app.mBoxes[0].find("could not be saved"), std::string::npos) << app.mBoxes[0];
         EXPECT_NE(app.mBoxes[0].find("P0.dat.bak"), std::string::npos) << app.mBoxes[0];
-        EXPECT_EQ(app.mBoxes[0].find("P1.dat.bak") != std::string::npos, five) << app.mBoxes[0];
-        EXPECT_EQ(app.mErrorLog.size(), five ? 2u : 1u);
-        for (const std::string& line : app.mErrorLog)
-            EXPECT_EQ(line.rfind("The profile backup failed: ", 0), 0u) << line;
+        ASSERT_EQ(app.mErrorLog.size(), 1u);
+        EXPECT_NE(app.mErrorLog[0].find("could not be saved: "), std::string::npos) << app.mErrorLog[0];
         std::filesystem::remove_all(PlayerProfileFolder());
     }
 }
