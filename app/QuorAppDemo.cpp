@@ -381,10 +381,22 @@ void QuorAppBase::ProcessDemo()
         // window or the session holds a record of that. Records that run out while the run
         // goes on were cut, and the player is told at once, whatever end the file gives (a
         // stream that ends before the loading it recorded is damaged: below).
+        // A recording whose last record is due at the update its file ends at is whole, however
+        // the run went (a run on other profiles may not end where the recorded one did): it ends
+        // there, without a word.
+        if (DemoPlayedOut() && !(mLoadingThreadCompleted && !mDemoLoadingComplete) && !mDemoEndedEarly &&
+            mLastDemoUpdateCnt == mDemoLength) {
+            if (mUpdateCount >= mDemoLength)
+                Shutdown();
+            return;
+        }
         if (DemoPlayedOut() && !(mLoadingThreadCompleted && !mDemoLoadingComplete) && !mDemoEndedEarly) {
             mDemoEndedEarly = true;
-            LogScreenError(StrFormat("The demo file %s ended early: its records end at update %d, before the "
-                                     "recorded run ended (update %d)",
+            LogScreenError(StrFormat(mLastDemoUpdateCnt < mDemoLength
+                                         ? "The demo file %s ended early: its records end at update %d, before the "
+                                           "recorded run ended (update %d)"
+                                         : "The demo file %s ended early: its records end at update %d, past the "
+                                           "end of the recorded run that it gives (update %d)",
                                      mDemoFileName.c_str(), mLastDemoUpdateCnt, mDemoLength));
             return;
         }

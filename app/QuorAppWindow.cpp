@@ -600,6 +600,11 @@ void QuorAppBase::EndSession()
     // recorded one did, and the recording is whole.
     if (mRecordingDemo && !mShutdown)
         BeginDemoRecord(*this, 6);
+    // A session that ends while a demo plays abandons the playback, as the window's close does:
+    // what the run reads on its way out is live, not the recording's, which holds nothing of
+    // this end and is not damaged for that.
+    if (mPlayingDemo)
+        mDemoWindowClosed = true;
     Shutdown();
 }
 

@@ -839,3 +839,39 @@ TEST(DemoPlayback, ACutRecordingSaysSoWhenItsRecordsRunOut)
         player.mPlayingDemo = false;
     }
 }
+
+// A whole recording played by a run that does not end where the recorded one did (a run on other
+// files may go another way: the recorded one ended by its own logic at update 400): the last
+// record is due at the end the file gives, so the demo is whole, and the run ends there without
+// a word, never called cut short.
+TEST(DemoPlayback, AWholeRecordingEndsWhereItEndsWhateverTheRunDoes)
+{
+    quortest::TempDir dir;
+    const std::string demo = dir.File("moves.dmo");
+    std::vector<Input> script;
+    for (int update = 3; update < 150; update += 3)
+        script.push_back({update, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(update, 2 * update % 200)});
+    {
+        ScriptApp recorder;
+        Prepare(recorder, demo, 31337);
+        recorder.mRecordingDemo = true;
+        recorder.mShutdownAfterUpdates = 400;
+        recorder.Init();
+        // Settings written on the way out: the last records, at the update the run ends.
+        recorder.mRegistryKey = "QuorTest\\WholeDemo";
+        RunScript(recorder, script);
+    }
+    TellingScriptApp player;
+    Prepare(player, demo, 1);
+    player.mPlayingDemo = true;
+    player.Init();
+    player.mRegistryKey = "QuorTest\\WholeDemo";
+    RunScript(player, {});
+    EXPECT_TRUE(player.mShutdown);
+    EXPECT_EQ(player.mUpdateCount, player.mDemoLength);
+    EXPECT_EQ(player.mDemoLength, 400);
+    EXPECT_FALSE(player.mDemoEndedEarly);
+    EXPECT_EQ(player.mBoxes, std::vector<std::string>{});
+    EXPECT_EQ(player.mLog, std::vector<std::string>{});
+    player.mPlayingDemo = false;
+}

@@ -1,5 +1,6 @@
 // The end of the session: SIGTERM, SIGHUP and SIGINT sent to a running program (this test program
-// started again on the disabled child test below) end it as a normal shutdown does.
+// started again on the disabled child test below) end it as a normal shutdown does, also while
+// it plays a demo back.
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,14 +19,27 @@ namespace {
 const char kProduct[] = "QuorSessionEnd";
 const char kRegistryKey[] = "QuorTest\\SessionEnd";
 
-// Records a demo, and says it runs (a file "ready") after 20 updates.
+// Records a demo, and says it runs (a file "ready") after 20 updates; playing one back, it says
+// so after 10 updates and slows the playback down to an update a second (as its slower key
+// does), so that the recorded end lies seconds ahead.
 struct SessionApp : quortest::TestApp {
     std::string mReadyFile;
+    bool mPlay = false;
+    // The demo is recorded or played from where the game's command line would say so: after the
+    // settings are read.
+    bool ChangeDirHook(const std::string& path) override
+    {
+        mPlayingDemo = mPlay;
+        mRecordingDemo = !mPlay;
+        return TestApp::ChangeDirHook(path);
+    }
     void UpdateFrames() override
     {
         TestApp::UpdateFrames();
-        if (mUpdateCount == 20)
+        if (mUpdateCount == (mPlayingDemo ? 10 : 20))
             quortest::WriteFile(mReadyFile, std::string("ready"));
+        if (mPlayingDemo && mUpdateCount == 10)
+            mUpdateMultiplier = 0.01;
     }
 };
 
@@ -47,7 +61,10 @@ TEST(SessionEndChild, DISABLED_Run)
     app.mWindowed = true;
     app.mWidth = 320;
     app.mHeight = 200;
-    app.mRecordingDemo = true;
+    // The error log goes to the folder of the run.
+    app.mChangeDirTo = dir;
+    // A file "play" in the folder: the demo there is played back.
+    app.mPlay = std::filesystem::exists(dir + "/play");
     app.mDemoFileName = dir + "/session.dmo";
     app.Init();
     ASSERT_TRUE(app.mInitialized);
@@ -87,5 +104,37 @@ TEST(SessionEnd, SignalsShutDownNormally)
         std::string error;
         EXPECT_TRUE(reader.ReadDemoFile(error)) << sig << ": " << error;
         EXPECT_GE(reader.mDemoLength, 20) << sig;
+    }
+}
+
+// A signal while a demo plays ends the playback as the window's close does: the run ends
+// normally, and nothing in the error log calls the (whole) demo file damaged.
+TEST(SessionEnd, ASignalWhileADemoPlaysCallsNothingDamaged)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        quortest::TempDir dir;
+        {
+            quortest::ChildTest recorder("SessionEndChild.DISABLED_Run", "QUOR_SESSION_DIR", dir.Path().string(),
+                                         dir.File("recorder.log"));
+            ASSERT_TRUE(recorder.WaitForFile(dir.Path() / "ready", std::chrono::seconds(60))) << recorder.Log();
+            kill(recorder.Pid(), SIGTERM);
+            ASSERT_EQ(recorder.Wait(std::chrono::seconds(60)), 0) << recorder.Log();
+        }
+        std::filesystem::remove(dir.Path() / "ready");
+        std::filesystem::remove(dir.Path() / "ScrError.txt");
+        quortest::WriteFile(dir.File("play"), std::string("play"));
+        quortest::ChildTest player("SessionEndChild.DISABLED_Run", "QUOR_SESSION_DIR", dir.Path().string(),
+                                   dir.File("player.log"));
+        ASSERT_TRUE(player.WaitForFile(dir.Path() / "ready", std::chrono::seconds(60))) << player.Log();
+        kill(player.Pid(), sig);
+        const int status = player.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(WIFEXITED(status)) << player.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << player.Log();
+        std::vector<uint8_t> bytes;
+        if (std::filesystem::exists(dir.Path() / "ScrError.txt"))
+            bytes = quortest::ReadFile(dir.File("ScrError.txt"));
+        const std::string log(bytes.begin(), bytes.end());
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
     }
 }
