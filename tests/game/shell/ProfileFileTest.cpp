@@ -371,8 +371,8 @@ TEST_F(ProfileFileTest, FailedSaveKeepsTheOldFileAndIsReportedOnce)
     EXPECT_FALSE(app.SavePlayerProfile(0));
     ASSERT_EQ(app.mBoxes.size(), 1u);
     ASSERT_EQ(app.mErrorLog.size(), 1u);
-    EXPECT_NE(app.mBoxes[0].find("Error: "), std::string::npos);
-    EXPECT_NE(app.mBoxes[0].find("P0.dat"), std::string::npos);
+    EXPECT_NE(app.mBoxes[0].Said().find("Error: "), std::string::npos);
+    EXPECT_NE(app.mBoxes[0].Said().find("P0.dat"), std::string::npos);
     EXPECT_NE(app.mErrorLog[0].find("P0.dat"), std::string::npos);
     EXPECT_NE(app.mErrorLog[0].find("Not a directory"), std::string::npos);
     EXPECT_EQ(quortest::ReadFile(mDir.File("Harrowdale/Tallowmere")).size(), 10u);
@@ -397,9 +397,9 @@ TEST_F(ProfileFileTest, AFailedBackupIsLoggedAndTold)
         ASSERT_TRUE(fresh.LoadPlayerProfile(0));
         EXPECT_EQ(fresh.profiles[0].name, "Ann");
         ASSERT_EQ(app.mBoxes.size(), 1u);
-        EXPECT_NE(app.mBoxes[0].find("backup"), std::string::npos) << app.mBoxes[0];
-        EXPECT_NE(app.mBoxes[0].find("P0.dat.bak"), std::string::npos) << app.mBoxes[0];
-        EXPECT_EQ(app.mBoxes[0].find("P1.dat.bak") != std::string::npos, five) << app.mBoxes[0];
+        EXPECT_NE(app.mBoxes[0].Said().find("backup"), std::string::npos) << app.mBoxes[0].Said();
+        EXPECT_NE(app.mBoxes[0].Said().find("P0.dat.bak"), std::string::npos) << app.mBoxes[0].Said();
+        EXPECT_EQ(app.mBoxes[0].Said().find("P1.dat.bak") != std::string::npos, five) << app.mBoxes[0].Said();
         EXPECT_EQ(app.mErrorLog.size(), five ? 2u : 1u);
         for (const std::string& line : app.mErrorLog)
             EXPECT_EQ(line.rfind("The profile backup failed: ", 0), 0u) << line;
@@ -516,7 +516,7 @@ TEST_F(ProfileFileTest, SaveUnderAFileSizeLimitFailsAndKeepsTheOldFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         bool saved = app.SavePlayerProfile(0);
         bool reported = app.mBoxes.size() == 1 && app.mErrorLog.size() == 1 &&
-                        app.mBoxes[0].find("P0.dat") != std::string::npos;
+                        app.mBoxes[0].Said().find("P0.dat") != std::string::npos;
         _exit(!saved && reported ? 0 : 1);
     }
     int status = 0;
