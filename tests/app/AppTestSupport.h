@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/QuorAppBase.h"
-#include "platform/Dialogs.h"
+#include "tests/support/TellingApp.h"
 #include "tests/support/TestSupport.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundInstance.h"
@@ -137,20 +137,6 @@ public:
         if (mShutdownAfterUpdates >= 0 && mUpdateCount >= mShutdownAfterUpdates)
             Shutdown();
     }
-};
-
-// An application of the tests that keeps its boxes and error log lines instead of showing them.
-template <class App>
-class Telling : public App {
-public:
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mLog;
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        mBoxes.push_back(caption + ": " + text);
-        return plat::IDOK;
-    }
-    void LogScreenError(const std::string& text) override { mLog.push_back(text); }
 };
 
 } // namespace quortest

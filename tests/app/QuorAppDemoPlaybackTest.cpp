@@ -703,10 +703,10 @@ TEST(DemoPlayback, ADamagedStreamEndsThePlaybackWithAMessage)
         EXPECT_TRUE(app.mShutdown);
         EXPECT_TRUE(app.mDemoWindowClosed);
         ASSERT_EQ(app.mBoxes.size(), 1u);
-        EXPECT_EQ(app.mBoxes[0], std::string("Error: The demo cannot be played: the file damaged.dmo is damaged (") +
-                                     c.said + ").");
-        ASSERT_EQ(app.mLog.size(), 1u);
-        EXPECT_EQ(app.mLog[0], std::string("The demo file damaged.dmo is damaged: ") + c.said);
+        EXPECT_EQ(app.mBoxes[0].Said(),
+                  std::string("Error: The demo cannot be played: the file damaged.dmo is damaged (") + c.said + ").");
+        ASSERT_EQ(app.mErrorLog.size(), 1u);
+        EXPECT_EQ(app.mErrorLog[0], std::string("The demo file damaged.dmo is damaged: ") + c.said);
         app.mPlayingDemo = false;
     }
 }
@@ -794,8 +794,8 @@ TEST(DemoPlayback, ARecordingEndedByTheSessionPlaysBackToItsEndQuietly)
         EXPECT_TRUE(player.mShutdown);
         EXPECT_EQ(player.mUpdateCount, updates);
         EXPECT_FALSE(player.mDemoEndedEarly);
-        EXPECT_EQ(player.mBoxes, std::vector<std::string>{});
-        EXPECT_EQ(player.mLog, std::vector<std::string>{});
+        EXPECT_TRUE(player.mBoxes.empty()) << player.mBoxes.front().Said();
+        EXPECT_EQ(player.mErrorLog, std::vector<std::string>{});
         player.mPlayingDemo = false;
     }
 }
@@ -831,11 +831,11 @@ TEST(DemoPlayback, ACutRecordingSaysSoWhenItsRecordsRunOut)
         EXPECT_LT(player.mUpdateCount, 150);
         EXPECT_LE(player.mUpdateCount, player.mLastDemoUpdateCnt + 1);
         ASSERT_EQ(player.mBoxes.size(), 1u);
-        EXPECT_EQ(player.mBoxes[0], "Demo: The demo ended early: the file " + demo +
-                                        " was cut short, and nothing of the play from there is saved. The demo "
-                                        "ends here.");
-        ASSERT_EQ(player.mLog.size(), 1u);
-        EXPECT_NE(player.mLog[0].find("ended early"), std::string::npos) << player.mLog[0];
+        EXPECT_EQ(player.mBoxes[0].Said(), "Demo: The demo ended early: the file " + demo +
+                                               " was cut short, and nothing of the play from there is saved. "
+                                               "The demo ends here.");
+        ASSERT_EQ(player.mErrorLog.size(), 1u);
+        EXPECT_NE(player.mErrorLog[0].find("ended early"), std::string::npos) << player.mErrorLog[0];
         player.mPlayingDemo = false;
     }
 }

@@ -191,11 +191,11 @@ TEST(Settings, AFailedWriteIsLoggedAndToldOnceARun)
     app.mMusicVolume = 0.4;
     app.WriteToRegistry();
     ASSERT_EQ(app.mBoxes.size(), 1u);
-    EXPECT_EQ(app.mBoxes[0].rfind("Error: The game's settings could not be saved", 0), 0u) << app.mBoxes[0];
-    EXPECT_NE(app.mBoxes[0].find("volume"), std::string::npos) << app.mBoxes[0];
+    EXPECT_EQ(app.mBoxes[0].Said().rfind("Error: The game's settings could not be saved", 0), 0u) << app.mBoxes[0].Said();
+    EXPECT_NE(app.mBoxes[0].text.find("volume"), std::string::npos) << app.mBoxes[0].Said();
     for (const char* value : {"MusicVolume", "ScreenMode", "PreferredX", "PreferredY"}) {
         const std::string line = std::string("The setting ") + value + " could not be saved: ";
-        EXPECT_EQ(std::count_if(app.mLog.begin(), app.mLog.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
+        EXPECT_EQ(std::count_if(app.mErrorLog.begin(), app.mErrorLog.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
                   1)
             << value;
     }

@@ -263,11 +263,7 @@ TEST(SampleContentStartDeathTest, FirstStartReachesTheMainMenuAndEndsCleanly)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(120));
-                std::fprintf(stderr, "watchdog: the run did not end\n");
-                std::_Exit(99);
-            }).detach();
+            quortest::EndIfHung();
             quortest::TempDir dir(quortest::RunDir());
             std::filesystem::copy_file(kArchive, dir.Path() / "main.pak");
             auto* game = new ContentGame(dir.Path().string());

@@ -23,6 +23,7 @@ namespace crashshots {
 
 using xdesk::WindowRect;
 using xdesk::XInput;
+using xdesk::WindowShows;
 using xdesk::XRun;
 
 constexpr int kScreenW = 800, kScreenH = 600;
@@ -31,11 +32,6 @@ struct Rect : WindowRect {
     int CentreX() const { return x + w / 2; }
     int CentreY() const { return y + h / 2; }
 };
-
-inline bool Visible(const std::string& display, const std::string& title)
-{
-    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
-}
 
 // The screen as 8-bit RGB, also kept as a PNG beside it to be looked at.
 inline std::vector<uint8_t> Screenshot(const std::string& display, const quortest::TempDir& dir, const std::string& name)
@@ -100,7 +96,7 @@ inline pid_t ForkWindowChild(const std::string& display, const std::string& log)
 // 400 x 300 at (64, 64) on the screen. The window's place is given back.
 inline ::testing::AssertionResult ShowsAtItsPlace(const std::string& display, const std::string& title, Rect& window)
 {
-    if (!xdesk::Eventually([&] { return Visible(display, title); }))
+    if (!xdesk::Eventually([&] { return WindowShows(display, title); }))
         return ::testing::AssertionFailure() << "\"" << title << "\" never showed";
     window = Rect{xdesk::FindWindow(display, "^" + title + "$")};
     if (window.x != 64 || window.y != 64 || window.w != 400 || window.h != 300)

@@ -140,8 +140,8 @@ TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     Click(display, buttons[0].CentreX(), buttons[0].CentreY());
 
     // "Submitting Report": 240 x 64 with its "Abort" button, while the server holds the answer.
-    ASSERT_TRUE(Eventually([&] { return Visible(display, "Submitting Report"); })) << ReadText(log);
-    EXPECT_FALSE(Visible(display, "Error Details"));
+    ASSERT_TRUE(Eventually([&] { return WindowShows(display, "Submitting Report"); })) << ReadText(log);
+    EXPECT_FALSE(WindowShows(display, "Error Details"));
     const Rect progress{FindWindow(display, "^Submitting Report$")};
     EXPECT_EQ(progress.w, 240);
     EXPECT_EQ(progress.h, 64);
@@ -168,5 +168,5 @@ TEST_F(CrashWindowsOnX, DetailsTextIsSentAndAbortEndsASlowTransfer)
     reaper.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
     EXPECT_NE(ReadText(log).find("closed 1, result 5"), std::string::npos) << ReadText(log);
-    EXPECT_FALSE(Visible(display, "Submitting Report"));
+    EXPECT_FALSE(WindowShows(display, "Submitting Report"));
 }

@@ -24,17 +24,17 @@ namespace damagedonx {
 namespace fs = std::filesystem;
 using namespace xdesk;
 
-// The screen kept beside the other runs' screens to be looked at; the words OCR reads in it
-// (empty without tesseract).
+// The screen, kept to be looked at should the test fail; the words OCR reads in it (empty
+// without tesseract).
 std::string ShotAndRead(const std::string& display, const quortest::TempDir& dir, const std::string& name)
 {
     int w = 0, h = 0;
     const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
     const std::string shot = dir.File(name + ".png");
     quortest::WritePng(shot, px, w, h);
-    const fs::path shots = fs::temp_directory_path() / "quortest-screens";
-    fs::create_directories(shots);
-    fs::copy_file(shot, shots / ("damaged-profile-" + name + ".png"), fs::copy_options::overwrite_existing);
+    fs::create_directories(quortest::PicturesFolder());
+    fs::copy_file(shot, quortest::PicturesFolder() / ("damaged-profile-" + name + ".png"),
+                  fs::copy_options::overwrite_existing);
     // The notes' strip below the panel, enlarged for the reader.
     return XRun(display, "convert '" + shot + "' -crop 700x200+162+490 -scale 300% '" + dir.File("read.png") +
                              "' && OMP_THREAD_LIMIT=1 tesseract '" + dir.File("read.png") +

@@ -101,16 +101,16 @@ TEST(DemoRunOnX, AFullScreenRecordingPlaysBackToItsEndAndACutOneSaysSo)
         auto game = play(cut, "cut-replay");
         ASSERT_TRUE(game->Up());
         const std::string& display = game->Display();
-        ASSERT_TRUE(Eventually([&] { return !XRun(display, "xdotool search --onlyvisible --name '^Demo$'").empty(); },
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, "Demo"); },
                                600s))
             << game->ErrorOutput();
         const std::string shot = dir.File("cut.png");
         int w = 0, h = 0;
         const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
         quortest::WritePng(shot, px, w, h);
-        const fs::path shots = fs::temp_directory_path() / "quortest-screens";
-        fs::create_directories(shots);
-        fs::copy_file(shot, shots / "demo-ended-early.png", fs::copy_options::overwrite_existing);
+        // Kept to be looked at should the test fail.
+        fs::create_directories(quortest::PicturesFolder());
+        fs::copy_file(shot, quortest::PicturesFolder() / "demo-ended-early.png", fs::copy_options::overwrite_existing);
         const std::string words = XRun(display, "convert '" + shot + "' -scale 200% '" + dir.File("read.png") +
                                                     "' && OMP_THREAD_LIMIT=1 tesseract '" + dir.File("read.png") +
                                                     "' stdout --psm 3 2>/dev/null");
@@ -138,7 +138,7 @@ TEST(DemoRunOnX, AFullScreenRecordingPlaysBackToItsEndAndACutOneSaysSo)
         auto game = play(cut, "far-replay");
         ASSERT_TRUE(game->Up());
         const std::string& display = game->Display();
-        ASSERT_TRUE(Eventually([&] { return !XRun(display, "xdotool search --onlyvisible --name '^Demo$'").empty(); },
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, "Demo"); },
                                300s))
             << game->ErrorOutput();
         game->Key("Return");

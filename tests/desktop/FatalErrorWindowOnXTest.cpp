@@ -115,7 +115,7 @@ TEST_F(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
         return end.size() == shot.size() && thumbAt(end, trackBottom);
     }));
     EXPECT_FALSE(thumbAt(end, trackTop));
-    EXPECT_TRUE(Visible(display, "Fatal Error!"));
+    EXPECT_TRUE(WindowShows(display, "Fatal Error!"));
     const std::string words = Read(display, dir.File("fatal-end.png"), dir.File("read.png"), box);
     if (!words.empty()) {
         EXPECT_NE(words.find("LAST LINE"), std::string::npos) << words;
@@ -131,7 +131,7 @@ TEST_F(FatalErrorWindowOnX, TheWholeReportScrollsAndTheButtonsStandAsPlaced)
     reaper.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
     EXPECT_NE(ReadText(log).find("window done"), std::string::npos) << ReadText(log);
-    EXPECT_FALSE(Visible(display, "Fatal Error!"));
+    EXPECT_FALSE(WindowShows(display, "Fatal Error!"));
 }
 
 // The report's text is selected by dragging over it and copied with Ctrl+C: the selection is the

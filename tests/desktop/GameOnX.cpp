@@ -485,17 +485,18 @@ std::string GameOnX::Still(const std::string& golden, const std::vector<Mask>& m
     if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) {
         if (!Settle(masks, limit, kStored)) {
             // The screen, and in white what moved on it for a few seconds, masks and all.
-            const std::string folder = DifferenceFolder();
+            const fs::path folder = quortest::PicturesFolder();
             fs::create_directories(folder);
-            const std::string got = folder + "/got-" + fs::path(golden).filename().string();
-            const std::string moved = folder + "/moved-" + fs::path(golden).filename().string();
-            quortest::WritePng(got, Desktop(), 1024, 768);
+            const std::string got = "got-" + fs::path(golden).filename().string();
+            const std::string moved = "moved-" + fs::path(golden).filename().string();
+            quortest::WritePng((folder / got).string(), Desktop(), 1024, 768);
             std::vector<uint32_t> moving = Watch(kStored);
             if (!moving.empty()) {
                 ApplyMasks(moving, WithPointer(masks));
-                quortest::WritePng(moved, moving, 1024, 768);
+                quortest::WritePng((folder / moved).string(), moving, 1024, 768);
             }
-            return "no still screen for " + golden + " (screen kept in " + got + ", what moved in " + moved + ")";
+            return "no still screen for " + golden + " (the screen " + got + " and what moved on it, " + moved +
+                   ", kept in " + quortest::KeptPicturesFolder().string() + ")";
         }
         // The still screen, and what lay under the pointer a moment later (another run may find
         // the pointer elsewhere). The README's screenshots are stored whole, as the player saw

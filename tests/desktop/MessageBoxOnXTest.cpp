@@ -100,7 +100,7 @@ TEST_F(MessageBoxOnX, ShowsItsTextAndButtons)
     const pid_t child = StartBox(display, log, plat::MB_YESNO | plat::MB_ICONQUESTION);
     ASSERT_GT(child, 0);
     Reaper reaper{child};
-    ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+    ASSERT_TRUE(Eventually([&] { return WindowShows(display, kCaption); })) << ReadText(log);
     const Rect window{FindWindow(display, std::string("^") + kCaption + "$")};
     ASSERT_GT(window.w, 300);
 
@@ -160,7 +160,7 @@ TEST_F(MessageBoxOnX, AnswersClicksAndKeys)
         const pid_t child = StartBox(display, log, c.flags);
         ASSERT_GT(child, 0);
         Reaper reaper{child};
-        ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, kCaption); })) << ReadText(log);
         const Rect window{FindWindow(display, std::string("^") + kCaption + "$")};
         std::vector<uint8_t> shot;
         std::vector<Rect> frames = WaitForFrames(display, dir, "answer", window, {{0xADADAD, c.buttons}}, shot)[0];
@@ -176,7 +176,7 @@ TEST_F(MessageBoxOnX, AnswersClicksAndKeys)
         int status = -1;
         EXPECT_TRUE(Eventually([&] { return (status = Ended(child)) != -1; }));
         EXPECT_EQ(status, 0);
-        EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
+        EXPECT_TRUE(Eventually([&] { return !WindowShows(display, kCaption); }));
     }
 }
 
@@ -190,13 +190,13 @@ TEST_F(MessageBoxOnX, TheEndOfTheSessionClosesTheBox)
         const pid_t child = StartBox(display, log, plat::MB_OK | plat::MB_ICONERROR);
         ASSERT_GT(child, 0);
         Reaper reaper{child};
-        ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+        ASSERT_TRUE(Eventually([&] { return WindowShows(display, kCaption); })) << ReadText(log);
         ASSERT_EQ(kill(child, signal), 0);
         EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(plat::IDOK))) << ReadText(log);
         int status = -1;
         EXPECT_TRUE(Eventually([&] { return (status = Ended(child)) != -1; }));
         EXPECT_EQ(status, 0);
-        EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
+        EXPECT_TRUE(Eventually([&] { return !WindowShows(display, kCaption); }));
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(MessageBoxOnX, NoBoxWaitsOnceTheProgramIsAskedToEnd)
         ASSERT_GT(child, 0);
         Reaper reaper{child};
         if (c.time == BoxTime::BeforeTheWindow) {
-            ASSERT_TRUE(Eventually([&] { return Visible(display, kCaption); })) << ReadText(log);
+            ASSERT_TRUE(Eventually([&] { return WindowShows(display, kCaption); })) << ReadText(log);
             ASSERT_EQ(kill(child, c.signal), 0);
         } else {
             ASSERT_TRUE(WaitFor(log, "watching")) << ReadText(log);
@@ -248,6 +248,6 @@ TEST_F(MessageBoxOnX, NoBoxWaitsOnceTheProgramIsAskedToEnd)
         }, 60s)) << ReadText(log);
         EXPECT_EQ(status, 0) << ReadText(log);
         EXPECT_NE(ReadText(log).find("answer " + std::to_string(plat::IDOK)), std::string::npos) << ReadText(log);
-        EXPECT_TRUE(Eventually([&] { return !Visible(display, kCaption); }));
+        EXPECT_TRUE(Eventually([&] { return !WindowShows(display, kCaption); }));
     }
 }

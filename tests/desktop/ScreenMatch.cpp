@@ -2,8 +2,8 @@
 
 #include "tests/support/GoldenImage.h"
 #include "tests/support/StoredPng.h"
+#include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
@@ -164,14 +164,6 @@ std::vector<uint32_t> DifferencePicture(const std::vector<uint32_t>& got, const 
     return picture;
 }
 
-std::string DifferenceFolder()
-{
-    std::string test = "outside-a-test";
-    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
-        test = std::string(info->test_suite_name()) + "." + info->name();
-    return (fs::temp_directory_path() / "quortest-screens" / FileName(test)).string();
-}
-
 std::string ReportDifference(const std::string& name, const std::vector<uint32_t>& got,
                              const std::vector<uint32_t>& want, const Tolerance& tolerance, int width)
 {
@@ -179,7 +171,7 @@ std::string ReportDifference(const std::string& name, const std::vector<uint32_t
     if (!d.sizes || got.empty())
         return "the screenshot of " + name + " is not of the stored picture's size";
     const int height = int(got.size() / size_t(width));
-    const std::string folder = DifferenceFolder();
+    const std::string folder = quortest::PicturesFolder().string();
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string base = FileName(fs::path(name).stem().string()) + ".png";
@@ -193,7 +185,8 @@ std::string ReportDifference(const std::string& name, const std::vector<uint32_t
                   "%06x, want %06x",
                   d.pixels, name.c_str(), tolerance.channel, tolerance.pixels, at % size_t(width), at / size_t(width),
                   got[at] & 0xFFFFFFu, want[at] & 0xFFFFFFu);
-    return std::string(line) + " (pictures in " + folder + ": got-, want-, diff-" + base + ")";
+    return std::string(line) + " (pictures got-, want-, diff-" + base + " kept in " +
+           quortest::KeptPicturesFolder().string() + " if the test fails)";
 }
 
 std::string CompareWithStored(const std::string& path, const std::vector<uint32_t>& got, int width,

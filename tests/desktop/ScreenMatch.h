@@ -39,12 +39,9 @@ ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vec
 std::vector<uint32_t> DifferencePicture(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
                                         const Tolerance& tolerance);
 
-// The folder where a failed comparison leaves its pictures: below the system's temporary folder,
-// one folder per test, kept after the test (its own scratch folder is removed).
-std::string DifferenceFolder();
-
-// Writes got-, want- and diff- pictures of `name` (`width` pixels a row) into the difference
-// folder, and says in one line how they differ and where the pictures went.
+// Writes got-, want- and diff- pictures of `name` (`width` pixels a row) into the test's pictures
+// folder (quortest::PicturesFolder, kept should the test fail), and says in one line how they
+// differ and where the pictures are kept.
 std::string ReportDifference(const std::string& name, const std::vector<uint32_t>& got,
                              const std::vector<uint32_t>& want, const Tolerance& tolerance, int width = 1024);
 

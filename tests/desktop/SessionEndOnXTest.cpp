@@ -69,12 +69,11 @@ TEST(SessionEndOnX, SettingsThatCannotBeSavedAreToldOnce)
     ASSERT_TRUE(game.Up());
     const std::string& display = game.Display();
     ASSERT_TRUE(Eventually([&] { return WindowShows(display, "Error"); }, 300s)) << game.ErrorOutput();
-    // Kept to be looked at, beside the other runs' screens.
+    // Kept to be looked at should the test fail.
     int w = 0, h = 0;
     const std::vector<uint32_t> px = XInput::On(display).Screen(&w, &h);
-    const fs::path shots = fs::temp_directory_path() / "quortest-screens";
-    fs::create_directories(shots);
-    quortest::WritePng((shots / "settings-not-saved.png").string(), px, w, h);
+    fs::create_directories(quortest::PicturesFolder());
+    quortest::WritePng((quortest::PicturesFolder() / "settings-not-saved.png").string(), px, w, h);
     game.Key("Return");
     EXPECT_TRUE(Eventually([&] { return !WindowShows(display, "Error"); }));
     Quor::WidgetWatch::Seen name;

@@ -81,10 +81,10 @@ TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
         if (!words.empty()) {
             EXPECT_NE(words.find(c.words), std::string::npos) << words;
         }
-        // Kept to be looked at, beside the other runs' screens.
-        const fs::path shots = fs::temp_directory_path() / "quortest-screens";
-        fs::create_directories(shots);
-        fs::copy_file(dir.File(std::string(c.name) + ".png"), shots / ("start-up-refusal-" + std::string(c.name) + ".png"),
+        // Kept to be looked at should the test fail.
+        fs::create_directories(quortest::PicturesFolder());
+        fs::copy_file(dir.File(std::string(c.name) + ".png"),
+                      quortest::PicturesFolder() / ("start-up-refusal-" + std::string(c.name) + ".png"),
                       fs::copy_options::overwrite_existing);
         EXPECT_TRUE(WindowShows(display, c.caption));
         game.Key("Return");

@@ -20,6 +20,7 @@
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/desktop/XInput.h"
+#include "tests/support/TellingApp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ using namespace xdesk;
 
 // The game on the archive beside the program under test, in this process, with the environment
 // of the X server's program (its display, drivers and folders).
-class GameOnDisplay : public Quor::GameApp {
+class GameOnDisplay : public quortest::Telling<Quor::GameApp> {
 public:
     explicit GameOnDisplay(const std::vector<std::string>& environment)
     {
@@ -60,13 +61,7 @@ public:
         if (mOnUpdate)
             mOnUpdate(*this);
     }
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t) override
-    {
-        mBoxes.push_back(caption + ": " + text);
-        return 1;
-    }
     std::function<void(GameOnDisplay&)> mOnUpdate;
-    std::vector<std::string> mBoxes;
 };
 
 // The moments compared with stored pictures, by the step that shows.
@@ -236,8 +231,8 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
         game->Start();
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
-        for (const std::string& box : game->mBoxes)
-            out << "problem a message box: " << box << '\n';
+        for (const auto& box : game->mBoxes)
+            out << "problem a message box: " << box.Said() << '\n';
         out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
         out << "looks " << looks << " unseen " << unseen << " updates " << game->mUpdateCount << '\n';
         delete game;

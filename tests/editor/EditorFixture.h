@@ -11,6 +11,7 @@
 #include "game/shell/ResourceBinding.h"
 #include "platform/Dialogs.h"
 #include "tests/game/shell/GameFixture.h"
+#include "tests/support/TellingApp.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
@@ -26,25 +27,13 @@
 
 namespace quortest {
 
-class EditorApp : public Quor::GameApp {
+class EditorApp : public Telling<Quor::GameApp> {
 public:
-    struct Box {
-        std::string caption;
-        std::string text;
-        uint32_t flags;
-    };
-    std::vector<Box> mBoxes;
-    int mBoxAnswer = plat::IDYES;
-    std::vector<std::string> mErrorLog;
     int mFatalReports = 0;
     int mMenusMade = 0;
 
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t flags) override
-    {
-        mBoxes.push_back({caption, text, flags});
-        return mBoxAnswer;
-    }
-    void LogScreenError(const std::string& text) override { mErrorLog.push_back(text); }
+    // The editor's questions are answered yes unless a test says otherwise.
+    EditorApp() { mBoxAnswer = plat::IDYES; }
     void ReportResourceError(bool exitProgram) override
     {
         if (exitProgram)

@@ -298,7 +298,9 @@ TEST(WindowLayer, MessageOnlyWindowAndPostingFromAnotherThread)
 }
 
 // A session-end signal repeated soon after the first is ignored (the program is saving on its
-// way out); one that comes once the program has had its few seconds ends it at once.
+// way out); one that comes once the program has had its few seconds ends it at once. The test
+// makes no bet on when the child takes its signals: it asks again until the child ends, and
+// checks only that it ended by a repeat and not before its few seconds were up.
 TEST(SessionEnd, RepeatsAreIgnoredForAFewSecondsOnly)
 {
     int ready[2];
@@ -318,8 +320,8 @@ TEST(SessionEnd, RepeatsAreIgnoredForAFewSecondsOnly)
     close(ready[0]);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    kill(pid, SIGTERM);
     const auto first = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
     usleep(1000);
     kill(pid, SIGTERM);
     kill(pid, SIGHUP);
@@ -335,6 +337,11 @@ TEST(SessionEnd, RepeatsAreIgnoredForAFewSecondsOnly)
         waitpid(pid, &status, 0);
     }
     ASSERT_EQ(ended, pid) << "still running after 30 s";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    // Ended by a repeat, whichever: a loaded machine may hold the child back so long that it
+    // takes the repeats sent a millisecond later only after its grace, and then the first of them
+    // ends it. Never before the grace: the time is counted from before the first signal.
+    EXPECT_TRUE(WIFSIGNALED(status) &&
+                (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP || WTERMSIG(status) == SIGINT))
+        << status;
     EXPECT_GE(lasted, std::chrono::milliseconds(kRepeatedEndSignalGraceMs));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,34 @@ namespace quortest {
 static std::filesystem::path gRunDir;
 
 const std::filesystem::path& RunDir() { return gRunDir; }
+
+namespace {
+
+// At the end of each test: the pictures it left to be looked at are kept where the failure can
+// be looked into when it failed, and go with the scratch folder either way.
+class KeepPicturesOfFailures : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        namespace fs = std::filesystem;
+        const fs::path pictures = PicturesFolder();
+        std::error_code ec;
+        if (!fs::is_directory(pictures, ec))
+            return;
+        if (info.result() != nullptr && info.result()->Failed()) {
+            const fs::path kept = KeptPicturesFolder();
+            fs::create_directories(kept, ec);
+            fs::copy(pictures, kept, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                std::printf("the pictures of the failed test in %s could not be kept in %s: %s\n", pictures.c_str(),
+                            kept.c_str(), ec.message().c_str());
+            else
+                std::printf("the pictures of the failed test are kept in %s\n", kept.c_str());
+        }
+        fs::remove_all(pictures, ec);
+    }
+};
+
+} // namespace
 
 } // namespace quortest
 
@@ -45,5 +74,9 @@ int main(int argc, char** argv)
     // Pixel-exact pictures come from the software path: no 3-D device unless a test asks.
     setenv("QUOR_NO_3D", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    // Only the program ctest started keeps or drops the pictures: a child run in its folder may
+    // pass its part while the test fails.
+    if (run)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new quortest::KeepPicturesOfFailures);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,9 @@
 #include "platform/Files.h"
 #include "platform/Time.h"
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -91,6 +95,46 @@ bool Eventually(const std::function<bool()>& condition)
         plat::Sleep(1);
     }
     return condition();
+}
+
+namespace {
+
+// The current test's name as a file name ("outside-a-test" outside one).
+std::string TestFileName()
+{
+    std::string name = "outside-a-test";
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            c = '_';
+    return name;
+}
+
+} // namespace
+
+fs::path PicturesFolder()
+{
+    // The run's scratch folder, as TestMain names it to the test and its children. A tool built
+    // on the desktop tests' helpers (idle-cost) has none: its pictures go where they are kept.
+    const char* run = std::getenv("QUORTEST_RUN_DIR");
+    if (run == nullptr || *run == '\0')
+        return KeptPicturesFolder();
+    return fs::path(run) / "pictures" / TestFileName();
+}
+
+fs::path KeptPicturesFolder()
+{
+    return fs::temp_directory_path() / "quortest-screens" / TestFileName();
+}
+
+void EndIfHung(std::chrono::seconds limit)
+{
+    std::thread([limit] {
+        std::this_thread::sleep_for(limit);
+        std::fprintf(stderr, "the run did not end within %lld s: taken for hung\n", static_cast<long long>(limit.count()));
+        std::_Exit(99);
+    }).detach();
 }
 
 const char* HostileFileName(HostileFile kind)

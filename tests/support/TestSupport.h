@@ -51,8 +51,24 @@ std::string DataFile(const std::string& name);
 // The per-run scratch folder that TestMain points the XDG folders at.
 const std::filesystem::path& RunDir();
 
+// Pictures a test leaves to be looked at should it fail (its screenshots, a failed comparison's
+// pictures) go to PicturesFolder(), below the run's scratch folder. When the test ends, the test
+// program copies them to KeptPicturesFolder() if it failed, and says where, and removes them
+// either way: a passing test leaves nothing outside its scratch folder. Both are the current
+// test's own (one folder a test, named after it).
+std::filesystem::path PicturesFolder();
+std::filesystem::path KeptPicturesFolder();  // $TMPDIR/quortest-screens/<suite>.<test>
+
 // Waits up to 30 s for the condition, looking every millisecond; its last answer.
 bool Eventually(const std::function<bool()>& condition);
+
+// A guard against a hang, not a wait: a process that runs a game to its end (a death test's
+// child, a child test) and has not ended after `limit` says so and ends with status 99, so that a
+// hang fails its test within ctest's limit of 300 s a test instead of being cut off by it. No
+// passing run comes near it, however loaded the machine: the slowest such run takes well under
+// a minute in the sanitizer build.
+inline constexpr std::chrono::seconds kHangLimit{240};
+void EndIfHung(std::chrono::seconds limit = kHangLimit);
 
 // The kinds of file a reader of the player's files must refuse without waiting or filling the
 // memory: a FIFO no one writes, a link to /dev/zero, a folder, and a file (sparse) one byte

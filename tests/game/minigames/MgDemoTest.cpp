@@ -40,15 +40,6 @@ using namespace Quor;
 
 namespace {
 
-void Watchdog()
-{
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(240));
-        std::fprintf(stderr, "watchdog: the run did not end\n");
-        std::_Exit(99);
-    }).detach();
-}
-
 // The game on the fixture archive, recording or playing back the demo file, on a clock that
 // moves only when the loop sleeps, without the loading thread, and without drawing (what is
 // drawn does not steer the play).
@@ -294,7 +285,7 @@ Outcome Run(const quortest::TempDir& dir, const std::string& demo, int number, b
 
 void RecordAndReplay(int number)
 {
-    Watchdog();
+    quortest::EndIfHung();
     quortest::TempDir dir(quortest::RunDir());
     quortest::WriteGameArchive(dir.Path().string());
     const std::string demo = dir.File("win.dmo");

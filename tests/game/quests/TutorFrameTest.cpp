@@ -92,8 +92,8 @@ TEST_F(TutorFrameTest, AnUnopenableScriptAsksForShutdown)
     std::filesystem::remove(mFiles.File("properties/DataTutor.xml"));
     Enter(0);
     ASSERT_EQ(app->mBoxes.size(), 1u);
-    EXPECT_EQ(app->mBoxes[0].rfind("Error: Couldn't open properties/DataTutor.xml. Error returned:\n\"", 0), 0u)
-        << app->mBoxes[0];
+    EXPECT_EQ(app->mBoxes[0].Said().rfind("Error: Couldn't open properties/DataTutor.xml. Error returned:\n\"", 0), 0u)
+        << app->mBoxes[0].Said();
     EXPECT_TRUE(app->mShutdownRequested);
     // Without steps the frame ends at once.
     EXPECT_EQ(Profile().tutorialStep, TutorialFinished);

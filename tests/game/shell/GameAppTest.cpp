@@ -33,21 +33,11 @@ using quortest::FixtureGame;
 
 namespace {
 
-// Ends a child that hangs, so that a fault shows as a failure rather than a stuck test.
-void Watchdog(int seconds = 90)
-{
-    std::thread([seconds] {
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        std::fprintf(stderr, "watchdog: the run did not end\n");
-        std::_Exit(99);
-    }).detach();
-}
-
 // Runs a game on the fixture archive in the run's folder and ends the process with its status.
 void RunGame(const quortest::GameArchiveOptions& options, bool writeArchive,
              const std::function<void(FixtureGame&)>& afterInit, const std::function<void(FixtureGame&)>& atEnd)
 {
-    Watchdog();
+    quortest::EndIfHung();
     // Inside the run's folder, which the parent removes: exit() skips destructors.
     quortest::TempDir dir(quortest::RunDir());
     if (writeArchive)
@@ -404,7 +394,7 @@ RunDraws RunToTheMainMenu(const quortest::TempDir& dir, const std::string& demo,
 // compares the numbers the game draws after start-up and the menu's logo places.
 void RecordAndReplay()
 {
-    Watchdog();
+    quortest::EndIfHung();
     quortest::TempDir dir(quortest::RunDir());
     quortest::WriteGameArchive(dir.Path().string());
     const std::string demo = dir.File("replay.dmo");
@@ -451,7 +441,7 @@ protected:
 // desktop session ends it; the second start says what it finds.
 void EndTheSessionWithAStepPending()
 {
-    Watchdog();
+    quortest::EndIfHung();
     quortest::TempDir dir(quortest::RunDir());
     quortest::WriteGameArchive(dir.Path().string());
     for (int32_t fileStep : {TutorialFinished, 3}) {
@@ -494,7 +484,7 @@ void EndTheSessionWithAStepPending()
 // data folder.
 TEST(GameAppSessionEndChild, DISABLED_PlayADayUnsaved)
 {
-    Watchdog(240);
+    quortest::EndIfHung();
     const std::filesystem::path dir = plat::GetEnv("QUOR_SESSION_DIR");
     ASSERT_FALSE(dir.empty());
     int start = 0;
@@ -552,7 +542,7 @@ public:
 
 TEST(GameAppSessionEndChild, DISABLED_EndedWhileLoading)
 {
-    Watchdog(240);
+    quortest::EndIfHung();
     const std::filesystem::path dir = plat::GetEnv("QUOR_SESSION_DIR");
     ASSERT_FALSE(dir.empty());
     quortest::WriteGameArchive(dir.string());

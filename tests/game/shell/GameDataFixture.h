@@ -6,6 +6,7 @@
 #include "app/QuorAppBase.h"
 #include "game/shell/GameDataLoader.h"
 #include "resources/XMLParser.h"
+#include "tests/support/TellingApp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,7 @@
 
 namespace quortest {
 
-class RecordingApp : public Quor::QuorAppBase {
-public:
-    struct Box {
-        std::string text;
-        std::string caption;
-        uint32_t flags;
-    };
-    std::vector<Box> mBoxes;
-    std::vector<std::string> mErrorLog;
-
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t flags) override
-    {
-        mBoxes.push_back({text, caption, flags});
-        return 1;
-    }
-    void LogScreenError(const std::string& text) override { mErrorLog.push_back(text); }
-};
+using RecordingApp = Telling<Quor::QuorAppBase>;
 
 // The nine files, each with one small record, in loading order.
 struct GameDataFile {

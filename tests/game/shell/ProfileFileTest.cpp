@@ -371,8 +371,8 @@ TEST_F(ProfileFileTest, FailedSaveKeepsTheOldFileAndIsReportedOnce)
     EXPECT_FALSE(app.SavePlayerProfile(0));
     ASSERT_EQ(app.mBoxes.size(), 1u);
     ASSERT_EQ(app.mErrorLog.size(), 1u);
-    EXPECT_NE(app.mBoxes[0].find("Error: "), std::string::npos);
-    EXPECT_NE(app.mBoxes[0].find("P0.dat"), std::string::npos);
+    EXPECT_NE(app.mBoxes[0].Said().find("Error: "), std::string::npos);
+    EXPECT_NE(app.mBoxes[0].Said().find("P0.dat"), std::string::npos);
     EXPECT_NE(app.mErrorLog[0].find("P0.dat"), std::string::npos);
     EXPECT_NE(app.mErrorLog[0].find("Not a directory"), std::string::npos);
     EXPECT_EQ(quortest::ReadFile(mDir.File("Harrowdale/Tallowmere")).size(), 10u);
@@ -399,8 +399,8 @@ TEST_F(ProfileFileTest, AFailedBackupFailsItsSaveAndIsTold)
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"P0.dat.bak", "P1.dat.bak"}));
         ASSERT_EQ(app.mBoxes.size(), 1u);
-        EXPECT_NE(app.mBoxes[0].find("could not be saved"), std::string::npos) << app.mBoxes[0];
-        EXPECT_NE(app.mBoxes[0].find("P0.dat.bak"), std::string::npos) << app.mBoxes[0];
+        EXPECT_NE(app.mBoxes[0].Said().find("could not be saved"), std::string::npos) << app.mBoxes[0].Said();
+        EXPECT_NE(app.mBoxes[0].Said().find("P0.dat.bak"), std::string::npos) << app.mBoxes[0].Said();
         ASSERT_EQ(app.mErrorLog.size(), 1u);
         EXPECT_NE(app.mErrorLog[0].find("could not be saved: "), std::string::npos) << app.mErrorLog[0];
         std::filesystem::remove_all(PlayerProfileFolder());
@@ -516,7 +516,7 @@ TEST_F(ProfileFileTest, SaveUnderAFileSizeLimitFailsAndKeepsTheOldFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         bool saved = app.SavePlayerProfile(0);
         bool reported = app.mBoxes.size() == 1 && app.mErrorLog.size() == 1 &&
-                        app.mBoxes[0].find("P0.dat") != std::string::npos;
+                        app.mBoxes[0].Said().find("P0.dat") != std::string::npos;
         _exit(!saved && reported ? 0 : 1);
     }
     int status = 0;

@@ -5,6 +5,7 @@
 
 #include "game/shell/GameApp.h"
 #include "game/shell/ProfileFile.h"
+#include "tests/support/TellingApp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,8 @@
 
 namespace quortest {
 
-class ProfileApp : public Quor::GameApp {
+class ProfileApp : public Telling<Quor::GameApp> {
 public:
-    std::vector<std::string> mBoxes;
-    std::vector<std::string> mErrorLog;
-
-    int MsgBox(const std::string& text, const std::string& caption, uint32_t flags) override
-    {
-        (void)flags;
-        mBoxes.push_back(caption + ": " + text);
-        return 1;
-    }
-    void LogScreenError(const std::string& text) override { mErrorLog.push_back(text); }
     // Five blank profiles, as a first start makes them.
     void CreateFiveProfiles()
     {
