@@ -118,6 +118,12 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "Pass=\"55502\" Des=\"In the cellar you sell the dinnerware in your stock.\" Time=\"0\" X=\"1000\" Y=\"0\" W=\"30\"",
          "tutor-place", "X=\"1000\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"0\"", "<Tutor Id=\"2000\"", "tutor", ""},
+        // step texts as the frame writes them, in blocks: words after the emphasis, an emphasis
+        // written as a caption under the words
+        {"properties/DataTutor.xml", "Des=\"Click the %Travel office&amp;\"", "Des=\"Click the %Travel&amp; office\"", "tutor-text",
+         "%Travel&amp; office", nullptr, "step 92 goes on after its emphasis with \" office\""},
+        {"properties/DataTutor.xml", "Des=\"Click a piece of the %lowest row&amp;\"", "Des=\"Click a piece of the lowest row: %piece&amp;\"",
+         "tutor-text", "row: %piece", nullptr, "step 504 puts its emphasis after a colon"},
         // the traps: a tutorial that never ends, one that ends through action 99999, a
         // tutorial-step reward while the tutorial can still run
         {"properties/DataTutor.xml", "Next=\"-999\"", "Next=\"3\"", "tutor-end", "<Tutor Id=\"1001\""},

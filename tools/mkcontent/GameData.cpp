@@ -501,6 +501,26 @@ private:
         }
     }
 
+    // The frame writes a step's text as blocks, one below the other: the plain words, then the
+    // emphasised ("%...&") name of what to click. So the emphasis ends the text: words after it
+    // stand on lines of their own ("to" / "swap" / "them"). And it ends the sentence the words
+    // began ("click the" / "Mission House"): after a colon it is a caption under them ("Click a
+    // piece of the lowest row:" / "piece").
+    void StepText(const std::string& file, int line, int id, std::string des) {
+        for (size_t at = des.find("%name"); at != std::string::npos; at = des.find("%name", at + 4)) des.replace(at, 5, "Name");
+        const size_t open = des.find('%');
+        if (open == std::string::npos) return;
+        const size_t close = des.find('&', open);
+        const std::string step = "step " + std::to_string(id);
+        if (close != std::string::npos && close + 1 < des.size())
+            Report(file, line, "tutor-text", step + " goes on after its emphasis with \"" + des.substr(close + 1) +
+                                                 "\", which the frame writes on a line of its own");
+        const size_t last = des.find_last_not_of(' ', open == 0 ? std::string::npos : open - 1);
+        if (open > 0 && last != std::string::npos && des[last] == ':')
+            Report(file, line, "tutor-text", step + " puts its emphasis after a colon, where the frame writes it as a caption "
+                                                 "under the words: let the words lead into it");
+    }
+
     void Tutorial() {
         const std::string file = "DataTutor.xml";
         for (const XmlItem* e : Tags(file, "DataTutor", "Tutor")) {
@@ -512,6 +532,7 @@ private:
             if (const std::string* des = e->Find("Des"); des && std::regex_search(*des, m, ticket) && std::stoi(m[1]) != kTrainTicket)
                 Report(file, e->line, "tutor", "step " + std::to_string(id) + " says \"" + m.str() + "\", but a train ticket costs $" +
                                                    std::to_string(kTrainTicket));
+            if (const std::string* des = e->Find("Des")) StepText(file, e->line, id, *des);
             if (!mSteps.emplace(id, Step{e->line, e->Int("Next"), e->Int("Pass"), e->Int("Action")}).second)
                 Report(file, e->line, "ids", "step " + std::to_string(id) + " is repeated");
         }
