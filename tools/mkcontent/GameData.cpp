@@ -654,12 +654,21 @@ private:
                         continue;
                     }
                     if (checked.insert(character).second)
-                        for (const Speech& speech : it->second.speeches)
+                        for (const Speech& speech : it->second.speeches) {
                             if (speech.type != 1)
                                 Report("DataNPC.xml", speech.line, "slot", "character " + std::to_string(character) +
                                        " is listed for slot " + std::to_string(slot) + " of country " + std::to_string(id) +
                                        ", where idle talk may pick this speech of Type " + std::to_string(speech.type) +
                                        "; listed characters speak only Type 1");
+                            // A speech of two lines pages with Next beside Cancel, as a quest's
+                            // offer does; small talk that leads to no quest is said in one line,
+                            // closed with OK.
+                            else if (speech.lines > 1)
+                                Report("DataNPC.xml", speech.line, "slot", "character " + std::to_string(character) +
+                                       " is listed for slot " + std::to_string(slot) + " of country " + std::to_string(id) +
+                                       ", where idle talk may pick this speech of " + std::to_string(speech.lines) +
+                                       " lines: its first page would offer Cancel as if a quest followed; say small talk in one line");
+                        }
                     found = true;
                 }
                 if (!found)
