@@ -4,6 +4,7 @@
 #include "game/shell/MenuScreen.h"
 #include "game/shell/ParticleSet.h"
 #include "game/shell/ParticleSystem.h"
+#include "game/shell/PlayerProfile.h"
 #include "game/shell/ResourceBinding.h"
 #include "display/DDImage.h"
 #include "graphics/Color.h"
@@ -116,7 +117,7 @@ void MainMenu::Tick(double dt)
     if (mParticles)
         mParticles->Update(dt);
     Widget::Tick(dt);
-    std::string greeting = Greeting();
+    std::string greeting = WelcomeLine() + "\n" + Greeting();
     if (particles || greeting != mShownGreeting) {
         mShownGreeting = std::move(greeting);
         SetDirty();
@@ -141,17 +142,44 @@ void MainMenu::Draw(Graphics* g)
             if (button)
                 button->DrawIfVisible(g);
     g->SetColor(Color(170, 5, 0, mFadeAlpha));
-    g->SetFont(FONT_B18);
-    if (FONT_B18)
-        g->DrawWrappedTextAt(Greeting(), 506, 642, 160, 32, -1);
+    // The ribbon's first line, then the name under it. With no name yet the first line is the
+    // whole greeting, in the name's face across the ribbon's middle: a "!" alone under it would
+    // read as a name left out.
+    if (CurrentName().empty()) {
+        g->SetFont(FONT_B18);
+        if (FONT_B18)
+            g->DrawWrappedTextAt(WelcomeLine(), 506, kLoneWelcomeBaseline, 160, 32, -1);
+    } else {
+        g->SetFont(FONT_S16_L);
+        if (FONT_S16_L)
+            g->DrawWrappedTextAt(WelcomeLine(), 506, kWelcomeBaseline, 160, 20, -1);
+        g->SetFont(FONT_B18);
+        if (FONT_B18)
+            g->DrawWrappedTextAt(Greeting(), 506, 642, 160, 32, -1);
+    }
     g->SetColorizeImages(false);
     if (mParticles)
         mParticles->Draw(g);
 }
 
+std::string MainMenu::CurrentName() const
+{
+    return mApp->profiles.empty() ? std::string() : mApp->GetCurrentProfile().name;
+}
+
 std::string MainMenu::Greeting() const
 {
-    return (mApp->profiles.empty() ? std::string() : mApp->GetCurrentProfile().name) + "!";
+    return CurrentName() + "!";
+}
+
+std::string MainMenu::WelcomeLine() const
+{
+    if (CurrentName().empty())
+        return "Welcome!";
+    // A player who has taken a step of the tutorial, skipped it or seen a day go by has been
+    // here before; a profile just named has not.
+    const PlayerProfile& profile = mApp->GetCurrentProfile();
+    return profile.tutorialStep != 0 || profile.day != 0 ? "Welcome back," : "Welcome,";
 }
 
 void MainMenu::StartFadeOut()

@@ -36,6 +36,10 @@ public:
 
     // "<name>!" for the current player.
     std::string Greeting() const;
+    // The line above the name: "Welcome back," for a player who has played, "Welcome," for one
+    // who has not, and "Welcome!" alone while the current player has no name (the name's line,
+    // a lone "!", is then not written).
+    std::string WelcomeLine() const;
     // Chooses four different places of the nine logo places.
     void PickLogoSlots();
 
@@ -51,7 +55,12 @@ public:
     std::vector<Image*> mLogoIcons;   // owned
 
 private:
+    // The first line's baseline, on the ribbon of the menu picture above the name's (642); a
+    // welcome with no name under it stands across the ribbon's middle.
+    static constexpr int kWelcomeBaseline = 616;
+    static constexpr int kLoneWelcomeBaseline = 628;
     std::string mShownGreeting; // the greeting of the last redraw the menu asked for
+    std::string CurrentName() const;
     void StartFadeOut();
     // Opens a screen over the menu, which stays open below it.
     void OpenOver(int id, int mode);

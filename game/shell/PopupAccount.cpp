@@ -545,10 +545,12 @@ void PopupAccount::Draw(Graphics* g)
     std::snprintf(values[1], sizeof(values[1]), "%d Day %d Week", mWeekday, mWeeks);
     std::snprintf(values[2], sizeof(values[2]), "$%d", mMoney);
     const int slot = mApp->currentProfile;
+    // The labels end where the values begin: a space between them, as a person writes "Time : 1".
+    const int gap = FONT_S14 ? FONT_S14->CharWidth(' ') : 0;
     if (CurrentNamed() || slot < 0 || slot >= 5 || mApp->slotDamage[slot].empty()) {
         for (int i = 0; i < 3; ++i) {
             text(kLabels[i], mOriginX + 250, mOriginY + 210 + 20 * i, 200, 1);
-            text(values[i], mOriginX + 450, mOriginY + 210 + 20 * i, 200, -1);
+            text(values[i], mOriginX + 450 + gap, mOriginY + 210 + 20 * i, 200 - gap, -1);
         }
     }
     DrawDamageNotes(g);

@@ -176,7 +176,10 @@ std::string Mission::ProductionParts(const QuestEntry& target, PlayerProfile& pr
     auto part = [&](const std::string& asked, bool met, const std::string& now) {
         text += std::string(text.empty() ? "So far: " : "; ") + asked + (met ? ", met" : ", not yet" + now);
     };
-    if (factory == profile.factories.end() || factory->second.productId != p[1])
+    // The factory as it stands: with no recipe chosen it makes nothing at all.
+    if (factory == profile.factories.end() || factory->second.productId == -1)
+        text = "So far: no recipe is chosen at the factory";
+    else if (factory->second.productId != p[1])
         text = "So far: the factory makes another recipe";
     const int rate = record != nullptr ? record->rate : 0;
     part(std::to_string(p[2]) + " a day", rate >= p[2], " (now " + std::to_string(rate) + ")");

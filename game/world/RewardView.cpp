@@ -42,6 +42,18 @@ std::string NameOf(const std::map<int32_t, Record>& table, int id)
     return found == table.end() ? std::string() : found->second.Name;
 }
 
+// A piece's name as it follows a count: "1 Sunrise Plate", "12 Sunrise Plates", "2 Glass Dishes".
+std::string Counted(int count, const std::string& name)
+{
+    if (count == 1 || name.empty())
+        return name;
+    const auto endsIn = [&name](const char* tail) {
+        const std::string end(tail);
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    return name + (endsIn("s") || endsIn("x") || endsIn("ch") || endsIn("sh") ? "es" : "s");
+}
+
 std::string Format(const char* format, int number, const std::string& name)
 {
     char text[512];
@@ -84,7 +96,8 @@ std::string RewardCaption(const GameTables& tables, const std::vector<int>& rewa
     case REWARD_MONEY:
         return Format("Bonus Money : \nYou get $%d !", reward[1]);
     case REWARD_DINNERWARE:
-        return Format("Bonus Dinnerware : \nYou get %d %s !", reward[4], NameOf(tables.blueprintTable, reward[1]));
+        return Format("Bonus Dinnerware : \nYou get %d %s !", reward[4],
+                      Counted(reward[4], NameOf(tables.blueprintTable, reward[1])));
     case REWARD_MATERIAL:
         return Format("Bonus Material : \nYou get %d %s !", reward[2], NameOf(tables.sourceTable, reward[1]));
     case REWARD_RECIPE:

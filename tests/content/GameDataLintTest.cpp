@@ -52,7 +52,7 @@ struct Fault {
 TEST(GameDataLint, EveryRuleFiresOnItsFault) {
     const Fault faults[] = {
         // read to its end by the program's parser; present
-        {"properties/DataNPC.xml", "<Des>Mind the step on your way out.</Des>", "<Des>Mind the <step</Des>", "read", "Mind the <step"},
+        {"properties/DataNPC.xml", "<Des>Come in, %name, and mind the step.</Des>", "<Des>Come in, <step</Des>", "read", "Come in, <step"},
         {"properties/DataMG.xml", "", "", "read", ""},
         // contiguous ids, speech ids in file order
         {"properties/DataSource.xml", "<Source Id=\"5\"", "<Source Id=\"6\"", "ids", "<Source Id=\"6\" Name=\"Feldspar\""},
@@ -88,6 +88,10 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // a listed character with only plain speeches in every slot
         {"properties/DataNPC.xml", "<Speech Id=\"2\" Type=\"1\">", "<Speech Id=\"2\" Type=\"2\">", "slot", "<Speech Id=\"2\" Type=\"2\">"},
         {"properties/DataCountryMap.xml", "<Npc Rid=\"2\" Nid=\"4\"/>", "<Npc Rid=\"1\" Nid=\"4\"/>", "slot", "<CountryMap Id=\"3\""},
+        // small talk in pages: the first page's Cancel reads as if a quest followed
+        {"properties/DataNPC.xml", "<Speech Id=\"2\" Type=\"1\">\n    <Des>Come in, %name, and mind the step.</Des>",
+         "<Speech Id=\"2\" Type=\"1\">\n    <Des>Come in, %name.</Des>\n    <Des>Mind the step.</Des>", "slot",
+         "<Speech Id=\"2\" Type=\"1\">\n    <Des>Come in, %name.</Des>", nullptr, "character 9 is listed for slot 1 of country 0, where idle talk may pick this speech of 2 lines"},
         // two places of a country share a person only where the quests put that person at both
         {"properties/DataCountryMap.xml", "<Npc Rid=\"0\" Nid=\"40\"/>", "<Npc Rid=\"0\" Nid=\"9\"/>", "places",
          "<CountryMap Id=\"0\"", nullptr, "cellar and supplier both hold Tom Barrow"},
@@ -118,6 +122,12 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "Pass=\"55502\" Des=\"In the cellar you sell the dinnerware in your stock.\" Time=\"0\" X=\"1000\" Y=\"0\" W=\"30\"",
          "tutor-place", "X=\"1000\""},
         {"properties/DataTutor.xml", "<Tutor Id=\"0\"", "<Tutor Id=\"2000\"", "tutor", ""},
+        // step texts as the frame writes them, in blocks: words after the emphasis, an emphasis
+        // written as a caption under the words
+        {"properties/DataTutor.xml", "Des=\"Click the %Travel office&amp;\"", "Des=\"Click the %Travel&amp; office\"", "tutor-text",
+         "%Travel&amp; office", nullptr, "step 92 goes on after its emphasis with \" office\""},
+        {"properties/DataTutor.xml", "Des=\"Click a piece of the %lowest row&amp;\"", "Des=\"Click a piece of the lowest row: %piece&amp;\"",
+         "tutor-text", "row: %piece", nullptr, "step 504 puts its emphasis after a colon"},
         // the traps: a tutorial that never ends, one that ends through action 99999, a
         // tutorial-step reward while the tutorial can still run
         {"properties/DataTutor.xml", "Next=\"-999\"", "Next=\"3\"", "tutor-end", "<Tutor Id=\"1001\""},

@@ -501,6 +501,26 @@ private:
         }
     }
 
+    // The frame writes a step's text as blocks, one below the other: the plain words, then the
+    // emphasised ("%...&") name of what to click. So the emphasis ends the text: words after it
+    // stand on lines of their own ("to" / "swap" / "them"). And it ends the sentence the words
+    // began ("click the" / "Mission House"): after a colon it is a caption under them ("Click a
+    // piece of the lowest row:" / "piece").
+    void StepText(const std::string& file, int line, int id, std::string des) {
+        for (size_t at = des.find("%name"); at != std::string::npos; at = des.find("%name", at + 4)) des.replace(at, 5, "Name");
+        const size_t open = des.find('%');
+        if (open == std::string::npos) return;
+        const size_t close = des.find('&', open);
+        const std::string step = "step " + std::to_string(id);
+        if (close != std::string::npos && close + 1 < des.size())
+            Report(file, line, "tutor-text", step + " goes on after its emphasis with \"" + des.substr(close + 1) +
+                                                 "\", which the frame writes on a line of its own");
+        const size_t last = des.find_last_not_of(' ', open == 0 ? std::string::npos : open - 1);
+        if (open > 0 && last != std::string::npos && des[last] == ':')
+            Report(file, line, "tutor-text", step + " puts its emphasis after a colon, where the frame writes it as a caption "
+                                                 "under the words: let the words lead into it");
+    }
+
     void Tutorial() {
         const std::string file = "DataTutor.xml";
         for (const XmlItem* e : Tags(file, "DataTutor", "Tutor")) {
@@ -512,6 +532,7 @@ private:
             if (const std::string* des = e->Find("Des"); des && std::regex_search(*des, m, ticket) && std::stoi(m[1]) != kTrainTicket)
                 Report(file, e->line, "tutor", "step " + std::to_string(id) + " says \"" + m.str() + "\", but a train ticket costs $" +
                                                    std::to_string(kTrainTicket));
+            if (const std::string* des = e->Find("Des")) StepText(file, e->line, id, *des);
             if (!mSteps.emplace(id, Step{e->line, e->Int("Next"), e->Int("Pass"), e->Int("Action")}).second)
                 Report(file, e->line, "ids", "step " + std::to_string(id) + " is repeated");
         }
@@ -633,12 +654,21 @@ private:
                         continue;
                     }
                     if (checked.insert(character).second)
-                        for (const Speech& speech : it->second.speeches)
+                        for (const Speech& speech : it->second.speeches) {
                             if (speech.type != 1)
                                 Report("DataNPC.xml", speech.line, "slot", "character " + std::to_string(character) +
                                        " is listed for slot " + std::to_string(slot) + " of country " + std::to_string(id) +
                                        ", where idle talk may pick this speech of Type " + std::to_string(speech.type) +
                                        "; listed characters speak only Type 1");
+                            // A speech of two lines pages with Next beside Cancel, as a quest's
+                            // offer does; small talk that leads to no quest is said in one line,
+                            // closed with OK.
+                            else if (speech.lines > 1)
+                                Report("DataNPC.xml", speech.line, "slot", "character " + std::to_string(character) +
+                                       " is listed for slot " + std::to_string(slot) + " of country " + std::to_string(id) +
+                                       ", where idle talk may pick this speech of " + std::to_string(speech.lines) +
+                                       " lines: its first page would offer Cancel as if a quest followed; say small talk in one line");
+                        }
                     found = true;
                 }
                 if (!found)

@@ -262,7 +262,7 @@ void DrawCel(Painter& p, const Cel& cel, const Picture& pic, const std::string& 
     else if (name == "company") DrawCompany(p, cel, pic.caption, seed);
     else if (name == "splash") DrawSplash(p, cel, pic.caption, seed);
     else if (name == "loading") DrawLoading(p, cel, seed);
-    else if (name == "menu") DrawMenuBackground(p, cel, seed);
+    else if (name == "menu") DrawMenuBackground(p, cel, seed, pic.caption);
     else if (name == "sheet") DrawSheet(p, cel, artFolder + "/" + arg + ".txt");
     else if (name == "medal") DrawMedal(p, cel, NumberOf(pic.path), pic.caption, look);
     else if (name == "svg") p.Svg(artFolder + "/" + arg + ".svg");

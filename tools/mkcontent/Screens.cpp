@@ -575,7 +575,7 @@ void DrawWare(Painter& p, double cx, double baseY, double size, int kind, Colour
     cairo_restore(cr);
 }
 
-void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
+void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed, const std::string& welcome) {
     cairo_t* cr = p.Cr();
     const double w = cel.w, h = cel.h;
     Wood(p, Box{0, 0, w, h}, seed, true);
@@ -626,15 +626,16 @@ void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed) {
     p.Source(kGold);
     p.Stroke(1.5);
     cairo_restore(cr);
+    if (welcome.empty()) return;
     // In the face, weight and red of the player's name the program writes under it (left at
-    // 506), so that the two lines read as one greeting.
+    // 506), so that the two lines read as one greeting; as large as the main menu's first line.
     t.family = "DejaVu Sans";
-    t.size = 13;
+    t.size = 16;
     t.italic = false;
     t.bold = true;
     t.ink = Hex(0xaa0500);
     t.align = -1;
-    p.Text(506, 601, 162, 16, "Welcome back,", t);
+    p.Text(506, 600, 162, 20, welcome, t);
 }
 
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file) {

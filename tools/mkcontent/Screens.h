@@ -43,7 +43,10 @@ void DrawDateStrip(Painter& p, const Cel& cel);
 void DrawBackdrop(Painter& p, const Cel& cel, const std::string& title, uint32_t seed, bool veiled = false);
 void DrawSplash(Painter& p, const Cel& cel, const std::string& lines, uint32_t seed);
 void DrawLoading(Painter& p, const Cel& cel, uint32_t seed);
-void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed);
+// 'welcome': the first line of the greeting on the ribbon, above the name the program writes;
+// empty where the program writes both lines itself (the main menu welcomes a new player and a
+// returning one differently).
+void DrawMenuBackground(Painter& p, const Cel& cel, uint32_t seed, const std::string& welcome);
 // A parchment page in a wood frame with the text of content/art/<name>.txt: its first line is
 // the title, "## " starts a heading, an empty line ends a paragraph, "|" splits two columns.
 void DrawSheet(Painter& p, const Cel& cel, const std::string& file);

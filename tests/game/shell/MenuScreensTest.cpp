@@ -136,20 +136,30 @@ protected:
 
 TEST_F(MainMenuTest, ButtonsMusicAndGreeting)
 {
+    // A player is welcomed back only after playing: a step of the tutorial taken, the tutorial
+    // skipped (-999) or a day gone by; a profile without a name yet is welcomed, with no name.
     const struct {
         bool developer;
         const char* name;
+        int tutorialStep;
+        int day;
         const char* greeting;
-    } cases[] = {{false, "", "!"}, {true, "Mira", "Mira!"}};
+        const char* welcome;
+    } cases[] = {{false, "", 0, 0, "!", "Welcome!"},          {true, "Mira", 0, 0, "Mira!", "Welcome,"},
+                 {false, "Mira", 6, 0, "Mira!", "Welcome back,"}, {false, "Mira", -999, 0, "Mira!", "Welcome back,"},
+                 {false, "Mira", 0, 3, "Mira!", "Welcome back,"}, {false, "", -999, 9, "!", "Welcome!"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.greeting);
+        SCOPED_TRACE(std::string(c.welcome) + " " + c.greeting);
         app->GetCurrentProfile().DeveloperFlag = c.developer;
         app->GetCurrentProfile().name = c.name;
+        app->GetCurrentProfile().tutorialStep = c.tutorialStep;
+        app->GetCurrentProfile().day = c.day;
         app->music.clear();
         MainMenu* menu = OpenMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(app->music, std::vector<std::string>{"music/Main_page.ogg"});
         EXPECT_EQ(menu->Greeting(), c.greeting);
+        EXPECT_EQ(menu->WelcomeLine(), c.welcome);
 
         const int places[8][2] = {{15, 646},  {1024, 321}, {1024, 450}, {187, 646},
                                   {353, 646}, {695, 646},  {882, 646},  {537, 646}};

@@ -20,6 +20,8 @@ TEST(RewardView, CaptionsPicturesAndRowsFollowTheRewardType)
 {
     GameTables tables;
     tables.blueprintTable[3].Name = "Teapot";
+    tables.blueprintTable[6].Name = "Sunrise Plate";
+    tables.blueprintTable[7].Name = "Glass Dish";
     tables.sourceTable[4].Name = "Kaolin";
     tables.countryMapTable[2].Name = "Japan";
     tables.awardTable[5].Name = "Gold";
@@ -31,7 +33,11 @@ TEST(RewardView, CaptionsPicturesAndRowsFollowTheRewardType)
     };
     const Case cases[] = {
         {{1, 250}, "Bonus Money : \nYou get $250 !", "images/product_big/money.png", 152},
-        {{2, 3, 1, 2, 7}, "Bonus Dinnerware : \nYou get 7 Teapot !", "images/product_big/bp_3.png", 142},
+        // Pieces are counted in the plural; materials are named as they are sold, by the unit.
+        {{2, 3, 1, 2, 7}, "Bonus Dinnerware : \nYou get 7 Teapots !", "images/product_big/bp_3.png", 142},
+        {{2, 3, 1, 2, 1}, "Bonus Dinnerware : \nYou get 1 Teapot !", "images/product_big/bp_3.png", 142},
+        {{2, 6, 1, 1, 12}, "Bonus Dinnerware : \nYou get 12 Sunrise Plates !", "images/product_big/bp_6.png", 142},
+        {{2, 7, 1, 1, 2}, "Bonus Dinnerware : \nYou get 2 Glass Dishes !", "images/product_big/bp_7.png", 142},
         {{3, 4, 12}, "Bonus Material : \nYou get 12 Kaolin !", "images/source_big/s_4.png", 160},
         {{4, 3}, "Bonus Pottery : \nYou get Teapot !", "images/product_big/bp_3.png", 142},
         {{5, 2}, "Release Country : \nJapan !", "images/game_main/btn_c2.png", 240},

@@ -819,7 +819,9 @@ TEST_F(HudTest, TheHelpHintNamesTheFirstOpenStepOrGreets)
     };
     for (const Case& c : {Case{2, 3, 1, "So far: 3 a day, met; 2 stars shape, not yet (now 1)."},
                           Case{2, 1, 2, "So far: 3 a day, not yet (now 1); 2 stars shape, met."},
-                          Case{7, 3, 2, "So far: the factory makes another recipe; 3 a day, met; 2 stars shape, met."}}) {
+                          Case{7, 3, 2, "So far: the factory makes another recipe; 3 a day, met; 2 stars shape, met."},
+                          Case{-1, 1, 1,
+                               "So far: no recipe is chosen at the factory; 3 a day, not yet (now 1); 2 stars shape, not yet (now 1)."}}) {
         Profile().factories[0].productId = c.product;
         Profile().production[0].rate = c.rate;
         Profile().production[0].rating1 = c.shape;
