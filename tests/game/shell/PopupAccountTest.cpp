@@ -1041,8 +1041,8 @@ TEST_F(DamagedSlotTest, ASaveThatFailsForOneFileChangesNone)
 
         EXPECT_EQ(FolderContents(), files);
         ASSERT_EQ(app->mBoxes.size(), 1u);
-        EXPECT_NE(app->mBoxes[0].find("they are as they were"), std::string::npos) << app->mBoxes[0];
-        EXPECT_NE(app->mBoxes[0].find("/" + c.file + ":"), std::string::npos) << app->mBoxes[0];
+        EXPECT_NE(app->mBoxes[0].Said().find("they are as they were"), std::string::npos) << app->mBoxes[0].Said();
+        EXPECT_NE(app->mBoxes[0].Said().find("/" + c.file + ":"), std::string::npos) << app->mBoxes[0].Said();
         EXPECT_EQ(app->screens[SCREEN_ACCOUNT], popup);
         if (app->screens[SCREEN_ACCOUNT] == popup) {
             EXPECT_NE(popup->DamageNotes().find("The profiles could not be saved"), std::string::npos)
