@@ -871,7 +871,7 @@ TEST(DemoPlayback, AWholeRecordingEndsWhereItEndsWhateverTheRunDoes)
     EXPECT_EQ(player.mUpdateCount, player.mDemoLength);
     EXPECT_EQ(player.mDemoLength, 400);
     EXPECT_FALSE(player.mDemoEndedEarly);
-    EXPECT_EQ(player.mBoxes, std::vector<std::string>{});
-    EXPECT_EQ(player.mLog, std::vector<std::string>{});
+    EXPECT_TRUE(player.mBoxes.empty()) << player.mBoxes.front().Said();
+    EXPECT_EQ(player.mErrorLog, std::vector<std::string>{});
     player.mPlayingDemo = false;
 }
