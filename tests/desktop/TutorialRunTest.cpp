@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -128,7 +129,8 @@ void NewGame(const std::string& home)
 // The walk in a child process: the walker's findings, the facts at every step and the save's
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
 int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
-         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false, bool spendAll = false)
+         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false, bool spendAll = false,
+         const std::map<int, std::vector<std::string>>& keyRoads = {})
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -171,6 +173,7 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
             if (seed != 0)
                 walker.Explore(seed);
             walker.mWrongAmounts = wrongAmounts;
+            walker.mKeyRoads = keyRoads;
             walker.mWorstMachine = worstMachine;
             walker.mSpendAll = spendAll;
             walker.mIdleLessons = spendAll;
@@ -335,6 +338,47 @@ TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
             std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     }
 }
+
+// A newcomer's keys pressed into the field that holds the focus where the step leaves it under
+// its blockers, each road from a fresh game: a number and Enter into the Bone Ash field that kept
+// the focus when the step sends the player out of the supplier; Tab, a number and Enter at the
+// two White Clay steps; Tab, as much as the money pays for and Enter at the Iron Red step, after
+// which the five Iron Red could not be bought and a 5 typed into their emptied field would stand
+// for their "+". No road spends a dollar, no step passes without what it asks, and the tutorial
+// leads on to its end (where the ticket is paid).
+struct KeyRoad {
+    const char* name;
+    std::map<int, std::vector<std::string>> keys;
+};
+
+void PrintTo(const KeyRoad& road, std::ostream* out)
+{
+    *out << road.name;
+}
+
+class TutorialKeyRoad : public testing::TestWithParam<KeyRoad> {};
+
+TEST_P(TutorialKeyRoad, KeysIntoAFieldTheStepDoesNotOpenBuyNothing)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, {}, false, false, GetParam().keys), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    // The keys were pressed (those left when a key passed the step, the step's own digit typed
+    // into the field it opens, are not).
+    EXPECT_FALSE(Starting(lines, "mistake").empty());
+    EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    if (HasFailure())
+        std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(TutorialRun, TutorialKeyRoad,
+                         testing::Values(KeyRoad{"NumberAndEnterWhenLeavingTheSupplier", {{68, {"147", "enter"}}}},
+                                         KeyRoad{"TabNumberAndEnterAtTheFirstWhiteClay", {{40, {"tab", "100", "enter"}}}},
+                                         KeyRoad{"TabNumberAndEnterAtTheSecondWhiteClay", {{64, {"tab", "150", "enter"}}}},
+                                         KeyRoad{"TabAllTheMoneyAndEnterAtIronRed", {{42, {"tab", "all", "enter"}}}}),
+                         [](const testing::TestParamInfo<KeyRoad>& info) { return std::string(info.param.name); });
 
 // A newcomer who, told to buy as much Bone Ash as they like, orders all their money pays for,
 // forgetting the train to Germany that the tutorial takes next, and then earns no bonus in the
