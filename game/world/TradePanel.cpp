@@ -317,12 +317,12 @@ bool TradePanel::AllowKey(int id, int key)
         // The next filled slot a click could reach; in the tutorial the focus stays in what the
         // step opens.
         int next = mFocusSlot;
-        for (int tries = 0; tries <= mLastFilled; ++tries) {
+        for (int tries = 0; tries <= mLastFilled && tries < int(mSlots.size()); ++tries) {
             next = next <= -1 || next >= mLastFilled ? 0 : next + 1;
             if (SlotOpen(mSlots[size_t(next)]))
                 break;
         }
-        if (SlotOpen(mSlots[size_t(next)])) {
+        if (next >= 0 && next < int(mSlots.size()) && SlotOpen(mSlots[size_t(next)])) {
             mFocusSlot = next;
             GiveFocus(mFocusSlot);
         }
