@@ -13,6 +13,7 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
 #include "game/world/Mission.h"
+#include "game/world/TravelTicket.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace Quor {
@@ -179,9 +181,16 @@ void TutorFrame::LoadTutorScript()
 void TutorFrame::ReadTutorScript(XMLParser& parser)
 {
     mSteps.clear();
+    mTicketSteps.clear();
     XMLElement e;
     while (parser.NextElement(&e)) {
-        if (e.mType != XMLElement::TYPE_START || e.mSection != "DataTutor" || e.mValue != "Tutor")
+        if (e.mType != XMLElement::TYPE_START || e.mSection != "DataTutor")
+            continue;
+        if (e.mValue == "KeepTicket") {
+            mTicketSteps.emplace(IntAttr(e, "Step"), IntAttr(e, "Travel"));
+            continue;
+        }
+        if (e.mValue != "Tutor")
             continue;
         TutorStep step;
         step.Id = IntAttr(e, "Id");
@@ -355,6 +364,8 @@ void TutorFrame::ShowStep()
         if (step->Id == 0)
             mMenuShown = mSkipShown = false;
     }
+    if (mAside)
+        HoldButtons();
     mAlpha = 254;
     mFadingIn = true;
     mShownFor = 0.0;
@@ -374,6 +385,44 @@ void TutorFrame::CloseStep()
 }
 
 bool TutorFrame::TutorPassEvent(int event)
+{
+    // Typed digits come by TutorTyped alone: a button whose id fell in their range stands for none.
+    if (event >= EVENT_TYPED && event <= EVENT_TYPED + 9)
+        return mClosed;
+    return PassStep(event);
+}
+
+bool TutorFrame::TutorTyped(char digit)
+{
+    if (digit < '0' || digit > '9')
+        return mClosed;
+    return PassStep(EVENT_TYPED + (digit - '0'));
+}
+
+int TutorFrame::TicketKeptBack() const
+{
+    if (mClosed)
+        return 0;
+    auto it = mTicketSteps.find(mStepId);
+    return it == mTicketSteps.end() ? 0 : TravelTicket(it->second);
+}
+
+bool TutorFrame::StandsAside() const
+{
+    GamePanel* map = mOwner->mPanels[PANEL_WORLD_MAP];
+    return map != nullptr && map->IsMessageShown();
+}
+
+void TutorFrame::HoldButtons()
+{
+    for (ButtonWidget* button : {mCatcher, mNext, mMenu, mSkip})
+        button->SetVisible(!mAside);
+    // The hover is looked at again: a finger shown over a button that went is taken back.
+    if (WidgetManager* manager = mOwner->mApp->mWidgetManager)
+        manager->RehupMouse();
+}
+
+bool TutorFrame::PassStep(int event)
 {
     if (mClosed)
         return true;
@@ -406,6 +455,10 @@ void TutorFrame::Tick(double dt)
     if (mClosed) {
         Close();
         return;
+    }
+    if (const bool aside = StandsAside(); aside != mAside) {
+        mAside = aside;
+        HoldButtons();
     }
     mShownFor += dt;
     if (mShownFor >= kOpenGuard)
@@ -442,7 +495,7 @@ void TutorFrame::Draw(Graphics* g)
     if (step == nullptr || mClosed)
         return;
     // The travel office's refusal is answered first: the box would cover its words.
-    if (GamePanel* map = mOwner->mPanels[PANEL_WORLD_MAP]; map != nullptr && map->IsMessageShown())
+    if (StandsAside())
         return;
     const int width = mOwner->mWidth;
     const int height = mOwner->mHeight;
@@ -608,25 +661,23 @@ void TutorFrame::SkipTutorial()
         auto it = p.quests.find(id);
         return it != p.quests.end() && !it->second.finished;
     };
-    auto addFinished = [&](std::initializer_list<int> ids) {
-        for (int id : ids) {
+    // Every tutorial quest still open is closed with its targets done, at whatever step the skip
+    // comes, and the ones after it not yet taken on are added as done: none of them can be handed
+    // in later and pay again what the skip gives.
+    constexpr int kTutorialQuests[] = {1, 2, 3, 4};
+    for (size_t i = 0; i < std::size(kTutorialQuests); ++i) {
+        if (!isOpen(kTutorialQuests[i]))
+            continue;
+        allDone(p.quests.at(kTutorialQuests[i]));
+        for (size_t later = i + 1; later < std::size(kTutorialQuests); ++later) {
+            const int id = kTutorialQuests[later];
             if (p.quests.count(id))
                 continue;
             QuestState& state = p.quests[id];
             state.questId = id;
             allDone(state);
         }
-    };
-    if (isOpen(1)) {
-        allDone(p.quests.at(1));
-        addFinished({2, 3, 4});
     }
-    if (isOpen(2)) {
-        allDone(p.quests.at(2));
-        addFinished({3, 4});
-    }
-    if (isOpen(4))
-        allDone(p.quests.at(4));
     if (auto* mission = dynamic_cast<Mission*>(mOwner->mPanels[PANEL_MISSION]))
         mission->CheckQuestUnlocks(4);
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])

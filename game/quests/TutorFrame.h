@@ -60,6 +60,9 @@ public:
         EVENT_TIMER = 55503,
         EVENT_MENU = 10004,
         EVENT_SKIP = 10001,
+        // + the digit: the digit typed into the quantity field a step opens. Only TutorTyped
+        // reports these, so that a typed digit and a button's id are never taken for each other.
+        EVENT_TYPED = 70000,
     };
 
     // Loads "Tutor", builds the buttons, reads the script and shows the step.
@@ -70,6 +73,12 @@ public:
     // The events every screen reports. True when the tutorial has ended (the frame is closed) or
     // an action took over the flow; false when it goes on or the event is not the step's Pass.
     bool TutorPassEvent(int event) override;
+    // A digit typed into the field a step opens: passes a step whose Pass is EVENT_TYPED + the
+    // digit, and no other.
+    bool TutorTyped(char digit) override;
+    // The ticket of the journey the script names for the current step (its "KeepTicket"
+    // element); 0 for a step it names none for.
+    int TicketKeptBack() const override;
     // Whether the area lies wholly in the current step's open rectangle; false for a step that
     // opens none.
     bool TutorOpens(const Rect& area) const override;
@@ -86,8 +95,9 @@ public:
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
 
-    // Reads the script from an open parser into the step map (the first of a repeated Id wins);
-    // a syntax error keeps the steps before it and is logged.
+    // Reads the script from an open parser into the step map (the first of a repeated Id wins)
+    // and the steps that keep a ticket back; a syntax error keeps the steps before it and is
+    // logged.
     void ReadTutorScript(XMLParser& parser);
     // Runs a step's action; true when it took over the flow.
     bool RunTutorAction(int code);
@@ -113,6 +123,8 @@ public:
     bool IsClosed() const { return mClosed; }
 
     std::map<int, TutorStep> mSteps;
+    // The steps at which the supplier keeps the ticket of a journey back: step id -> travel mode.
+    std::map<int, int> mTicketSteps;
     int mStepId;
     double mTimer = 0.0;
     int mCatcherState = 0;  // 0 normal, 1 mouse over, 2 pressed
@@ -143,9 +155,17 @@ public:
     ButtonWidget* mSkip;
     bool mMenuShown = false;  // the text box draws the menu and skip buttons
     bool mSkipShown = false;
+    // The frame stands aside (draws nothing, and its buttons are out of reach) while a message
+    // the player must answer first shows: the travel office's refusal of a ticket.
+    bool StandsAside() const;
+    bool mAside = false;
 
 private:
     void LoadTutorScript();
+    // The step's event, whatever reported it.
+    bool PassStep(int event);
+    // Hides the step buttons while the frame stands aside and shows them again after.
+    void HoldButtons();
     void BuildBlockers(const TutorStep& step);
     void RemoveGuard();
     void AddButton(ButtonWidget* button);

@@ -20,6 +20,8 @@
 #include "widgets/ButtonWidget.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace Quor {
 
@@ -326,7 +328,7 @@ void Factory::PressOwned(int id)
         return;
     if (product < 1 || !owner->HasRecipeMaterials(product)) {
         owner->mApp->PlaySample(SE_MG5_WRONG);
-        Warn(0, kShortText);
+        Warn(0, product < 1 ? std::string(kShortText) : ShortMessage(owner->ShortMaterials(product)));
         return;
     }
     const ProductionRecord* record = owner->mProfile->FindProductRecord(product);
@@ -393,7 +395,17 @@ void Factory::Buy()
     mFadingOut = true;
 }
 
-void Factory::Warn(int style, const char* text)
+std::string Factory::ShortMessage(const std::vector<std::string>& missing)
+{
+    if (missing.empty())
+        return kShortText;
+    std::string names = missing.front();
+    for (size_t i = 1; i < missing.size(); ++i)
+        names += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    return "There are not enough materials for this dinnerware: it needs more " + names + ". Please check the stock.";
+}
+
+void Factory::Warn(int style, const std::string& text)
 {
     OpenPopup(PANEL_WARNING, style, text);
 }
@@ -403,7 +415,7 @@ void Factory::Ask(int kind, const char* text)
     OpenPopup(PANEL_YES_NO, kind, text);
 }
 
-void Factory::OpenPopup(int panel, int extra, const char* text)
+void Factory::OpenPopup(int panel, int extra, const std::string& text)
 {
     if (mOwner->mPanels[panel] != nullptr)
         return;  // one at a time; the open one stays

@@ -9,6 +9,7 @@
 #include "widgets/ButtonListener.h"
 
 #include <string>
+#include <vector>
 
 namespace Quor {
 
@@ -39,6 +40,8 @@ public:
     static constexpr double kSlideSpeed = 300.0;  // fade counter per second
     static constexpr const char* kShortText =
         "There are not enough materials for this dinnerware. Please check the stock.";
+    // The warning when the stock lacks materials of the recipe: kShortText naming them.
+    static std::string ShortMessage(const std::vector<std::string>& missing);
 
     // Builds the panel for the country from the player's factory there; a country the profile
     // has no factory in shows as not working.
@@ -94,10 +97,10 @@ private:
     void PressOwned(int id);
     void Buy();
     // The warning popup (panel 14) of the style with the text.
-    void Warn(int style, const char* text);
+    void Warn(int style, const std::string& text);
     // The question popup (panel 16) of the kind with the text.
     void Ask(int kind, const char* text);
-    void OpenPopup(int panel, int extra, const char* text);
+    void OpenPopup(int panel, int extra, const std::string& text);
     void RemoveHoverEffects();
 };
 

@@ -146,6 +146,17 @@ bool GamePanel::TutorPassEvent(int event)
     return false;
 }
 
+bool GamePanel::TutorTyped(char digit)
+{
+    (void)digit;
+    return false;
+}
+
+int GamePanel::TicketKeptBack() const
+{
+    return 0;
+}
+
 bool GamePanel::TutorOpens(const Rect& area) const
 {
     (void)area;

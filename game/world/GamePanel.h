@@ -72,6 +72,12 @@ public:
     // The tutorial frame hears of an event (a pressed button or a named event); true when the
     // tutorial has ended or an action took over the flow. Other panels answer false.
     virtual bool TutorPassEvent(int event);
+    // The tutorial frame hears of a digit typed into the quantity field its step opens: an event
+    // of its own, which no button's id can stand for. Other panels answer false.
+    virtual bool TutorTyped(char digit);
+    // The tutorial frame: what the current step keeps back of the money for the ticket of the
+    // journey the tutorial takes next; 0 for a step that keeps nothing back, and from other panels.
+    virtual int TicketKeptBack() const;
     // The tutorial frame: whether the area lies in the current step's open rectangle, the only
     // place the player can reach. Other panels answer true.
     virtual bool TutorOpens(const Rect& area) const;

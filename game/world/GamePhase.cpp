@@ -167,6 +167,12 @@ bool GamePhase::TutorPassEvent(int event)
     return tutor && tutor->TutorPassEvent(event);
 }
 
+bool GamePhase::TutorTyped(char digit)
+{
+    GamePanel* tutor = mPanels[PANEL_TUTOR];
+    return tutor && tutor->TutorTyped(digit);
+}
+
 ButtonListener* GamePhase::GetMiniGameListener()
 {
     return dynamic_cast<ButtonListener*>(mPanels[PANEL_MINI_GAME]);

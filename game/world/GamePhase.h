@@ -90,6 +90,8 @@ public:
     // Passes a tutorial event to the tutorial frame when one is open; true when the tutorial
     // ended or an action took over the flow.
     bool TutorPassEvent(int event);
+    // Passes a digit typed into a quantity field to the tutorial frame when one is open.
+    bool TutorTyped(char digit);
     // After the tutorial, a player short of money (under 150) with no dinnerware left is offered
     // the rescue (panel 13): variant 1, or 3 after 100 rescues.
     void CheckGameOver();
@@ -120,6 +122,9 @@ public:
     bool ProducePiece(const ProductionRecord& record, int stockIndex);
     // The player holds the materials of one piece of the product.
     bool HasRecipeMaterials(int productId);
+    // The names of the materials the player holds too few of for one piece of the product, in
+    // the recipe's order; empty when none is short or the product has no blueprint.
+    std::vector<std::string> ShortMaterials(int productId);
     // Adds dinnerware to the stock, which stays sorted with one entry per product and ratings.
     void AddToStock(const StockItem& item);
     // What one piece of the product with the two ratings sells for today.

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace Quor {
 
@@ -100,6 +102,24 @@ bool GamePhase::HasRecipeMaterials(int productId)
         if (!mProfile->HasMaterial(materialId, quantity))
             return false;
     return true;
+}
+
+std::vector<std::string> GamePhase::ShortMaterials(int productId)
+{
+    std::vector<std::string> names;
+    auto blueprint = mApp->blueprintTable.find(productId);
+    if (blueprint == mApp->blueprintTable.end())
+        return names;
+    for (const auto& [materialId, quantity] : blueprint->second.materialQty) {
+        if (mProfile->HasMaterial(materialId, quantity))
+            continue;
+        const auto source = mApp->sourceTable.find(materialId);
+        if (source == mApp->sourceTable.end())
+            LogMissingRecord("material", materialId);
+        names.push_back(source == mApp->sourceTable.end() ? "material " + std::to_string(materialId)
+                                                          : source->second.Name);
+    }
+    return names;
 }
 
 void GamePhase::AddToStock(const StockItem& item)
@@ -236,11 +256,18 @@ bool GamePhase::RunAllFactories()
 bool GamePhase::ProduceInAllFactories()
 {
     if (!AnyFactoryReady()) {
-        // When full stock entries alone stop the factories, the warning says so.
+        // When full stock entries alone stop the factories, the warning says so; when a factory
+        // holds its materials and only its line waits for the Production Machine, it says that.
         bool noRoom = false;
-        for (const auto& [country, factory] : mProfile->factories)
+        bool notSetUp = false;
+        for (const auto& [country, factory] : mProfile->factories) {
             FactoryCanWork(factory, &noRoom);
-        OpenWarning(noRoom ? kStockFull : kNoFactoryReady);
+            if (factory.productId != -1 && HasRecipeMaterials(factory.productId)) {
+                const ProductionRecord* record = mProfile->FindProductRecord(factory.productId);
+                notSetUp = notSetUp || record == nullptr || record->rate <= 0;
+            }
+        }
+        OpenWarning(noRoom ? kStockFull : notSetUp ? kLineNotSetUp : kNoFactoryReady);
         return false;
     }
     RollDay();

@@ -9,8 +9,6 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/EffectConstruction.h"
 #include "game/world/GamePhase.h"
-#include "game/world/WorldMap.h"
-#include "game/world/WorldTravel.h"
 #include "graphics/Graphics.h"
 #include "platform/Sys.h"
 #include "widgets/ButtonWidget.h"
@@ -155,10 +153,13 @@ void Supplier::AddToOrder(int slotIndex, int quantity)
     SumOrder();
     ResizeOrderBar();
     RefreshOrderList();
-    BuyMaterial();
+    // With no money to spare for the ticket kept back, the step that asks for the purchase goes
+    // on without one, as its "as much as you like" allows: the tutorial is never held there.
+    if (BuyMaterial())
+        mOwner->TutorPassEvent(slotIndex);
 }
 
-void Supplier::BuyMaterial()
+bool Supplier::BuyMaterial()
 {
     PlayerProfile& profile = *mOwner->mProfile;
     GameApp* app = mOwner->mApp;
@@ -187,7 +188,7 @@ void Supplier::BuyMaterial()
             ClearOrder();
             SetOrderBarMaximum(0);
             ShowMessage(NoRoomMessage(noRoomFor, 0));
-            return;
+            return false;
         }
     }
     if (profile.money < mOrderTotal) {
@@ -195,18 +196,25 @@ void Supplier::BuyMaterial()
         ClearOrder();
         SetOrderBarMaximum(0);
         ShowMessage(kNoMoney);
-        return;
+        return false;
     }
-    if (const int ticket = WorldMap::TicketPrice(WorldTravel::MODE_TRAIN);
-        HasTutor() && profile.tutorialStep == kTicketKeptStep && profile.money - mOrderTotal < ticket) {
+    GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
+    if (const int ticket = tutor != nullptr ? tutor->TicketKeptBack() : 0;
+        ticket > 0 && profile.money - mOrderTotal < ticket) {
+        // A smaller order would pass when one unit of the cheapest line leaves the ticket.
+        int64_t cheapest = mOrderTotal;
+        for (const auto& [material, line] : mOrder)
+            if (line.quantity > 0)
+                cheapest = std::min<int64_t>(cheapest, line.unitPrice);
+        const bool lessWouldDo = profile.money - cheapest >= ticket;
         RefreshOffers();
         ClearOrder();
         SetOrderBarMaximum(0);
-        ShowMessage(KeepTicketMessage(ticket));
-        return;
+        ShowMessage(KeepTicketMessage(ticket, lessWouldDo));
+        return !lessWouldDo;
     }
     if (mOrderTotal == 0)
-        return;
+        return false;
     profile.money = int32_t(profile.money - mOrderTotal);
     for (const auto& [material, line] : mOrder) {
         profile.materials[material] = SaturatingAdd(profile.materials[material], line.quantity);
@@ -233,6 +241,7 @@ void Supplier::BuyMaterial()
         info->RefreshFactoryStatus();
     if (!noRoomFor.empty())
         ShowMessage(NoRoomMessage(noRoomFor, bought));
+    return false;
 }
 
 std::string Supplier::NoRoomMessage(const std::string& material, int bought)
@@ -244,9 +253,10 @@ std::string Supplier::NoRoomMessage(const std::string& material, int bought)
     return text + " and has no room for more " + material + ".";
 }
 
-std::string Supplier::KeepTicketMessage(int ticket)
+std::string Supplier::KeepTicketMessage(int ticket, bool lessWouldDo)
 {
-    return "Keep $" + std::to_string(ticket) + " for your train ticket, please: order less.";
+    return "Keep $" + std::to_string(ticket) + " for your train ticket, please: " +
+           (lessWouldDo ? "order less." : "you have nothing to spare for more now.");
 }
 
 void Supplier::ShowMessage(const std::string& text)

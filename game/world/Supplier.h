@@ -21,10 +21,10 @@ public:
     // The message when the storehouse could take only part of an order, or none of it.
     static std::string NoRoomMessage(const std::string& material, int bought);
     // The tutorial's step that lets the player buy as much as they like comes before its train
-    // journey: an order there must leave the train's ticket, or the journey would be refused with
-    // the tutorial waiting abroad.
-    static constexpr int kTicketKeptStep = 67;
-    static std::string KeepTicketMessage(int ticket);
+    // journey: an order there must leave the ticket the tutorial keeps back (its script names the
+    // step), or the journey would be refused. "Order less" is said when one unit would leave it;
+    // else the player has nothing to spare, and the step goes on without a purchase.
+    static std::string KeepTicketMessage(int ticket, bool lessWouldDo);
 
     Supplier(GamePhase* owner, int country);
 
@@ -46,8 +46,9 @@ public:
     void AddToOrder(int slot, int quantity) override;
     void Scroll(int id, double position) override;
     // Buys the order, or refuses it with the message when the money does not reach (at the
-    // tutorial's free purchase: when it would not leave the train's ticket).
-    void BuyMaterial();
+    // tutorial's free purchase: when it would not leave the ticket kept back). True when the
+    // tutorial's free purchase was refused with nothing to spare for even one unit.
+    bool BuyMaterial();
 
     std::vector<int> mMaterials;  // offered material ids, in the country's order
     int mPageStart = 0;

@@ -223,19 +223,25 @@ bool TradePanel::RemoveButton(int id)
     return true;
 }
 
-const TradePanel::TradeSlot* TradePanel::OpenedSlot() const
+bool TradePanel::SlotOpen(const TradeSlot& slot) const
 {
     GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
-    if (tutor == nullptr || StepDigit() == 0)
+    if (tutor == nullptr)
+        return true;
+    const Widget* field = slot.field;
+    const Widget* add = slot.add;
+    return slot.active && (tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)) ||
+                           tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight)));
+}
+
+const TradePanel::TradeSlot* TradePanel::OpenedSlot() const
+{
+    if (!HasTutor() || StepDigit() == 0)
         return nullptr;
     // The step that asks for the digit opens the field, the step that trades it the add button.
-    for (const TradeSlot& slot : mSlots) {
-        const Widget* field = slot.field;
-        const Widget* add = slot.add;
-        if (slot.active && (tutor->TutorOpens(Rect(field->mX, field->mY, field->mWidth, field->mHeight)) ||
-                            tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight))))
+    for (const TradeSlot& slot : mSlots)
+        if (SlotOpen(slot))
             return &slot;
-    }
     return nullptr;
 }
 
@@ -250,7 +256,7 @@ int TradePanel::TutorDigit(int id, char c)
     EditWidget* field = opened->field;
     if (!field->mString.empty() || c != digit)
         return -1;
-    mOwner->TutorPassEvent(digit - '0');
+    mOwner->TutorTyped(digit);
     field->LostFocus();
     return 1;
 }
@@ -259,6 +265,10 @@ bool TradePanel::AllowChar(int id, char c)
 {
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return true;
+    // A key does only what a click may: a field the tutorial's step leaves under its blockers
+    // takes nothing, though it kept the focus.
+    if (!SlotOpen(mSlots[size_t(id - ID_FIELD)]))
+        return false;
     const int verdict = TutorDigit(id, c);
     if (verdict < 0)
         return false;
@@ -273,15 +283,8 @@ void TradePanel::OrderFromSlot(int slot, int quantity)
 {
     const int64_t money = mOwner->mProfile->money;
     AddToOrder(slot, quantity);
-    if (mOwner->mProfile->money != money && HasTutor() && !DigitsEvent(slot))
+    if (mOwner->mProfile->money != money && HasTutor())
         mOwner->TutorPassEvent(slot);
-}
-
-bool TradePanel::DigitsEvent(int event) const
-{
-    const char digit = StepDigit();
-    const TradeSlot* opened = OpenedSlot();
-    return opened != nullptr && event == digit - '0' && opened->field->mString != std::string(1, digit);
 }
 
 bool TradePanel::AcceptDigit(char c)
@@ -296,6 +299,8 @@ bool TradePanel::AllowKey(int id, int key)
 {
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return true;
+    if (!SlotOpen(mSlots[size_t(id - ID_FIELD)]))
+        return false;
     switch (key) {
     case kKeyEnter:
         OrderFromSlot(id - ID_FIELD, FieldValue(mSlots[size_t(id - ID_FIELD)]));
@@ -308,10 +313,21 @@ bool TradePanel::AllowKey(int id, int key)
             return false;
         mTotalsDue = true;
         break;
-    case kKeyTab:
-        mFocusSlot = mFocusSlot <= -1 || mFocusSlot >= mLastFilled ? 0 : mFocusSlot + 1;
-        GiveFocus(mFocusSlot);
+    case kKeyTab: {
+        // The next filled slot a click could reach; in the tutorial the focus stays in what the
+        // step opens.
+        int next = mFocusSlot;
+        for (int tries = 0; tries <= mLastFilled && tries < int(mSlots.size()); ++tries) {
+            next = next <= -1 || next >= mLastFilled ? 0 : next + 1;
+            if (SlotOpen(mSlots[size_t(next)]))
+                break;
+        }
+        if (next >= 0 && next < int(mSlots.size()) && SlotOpen(mSlots[size_t(next)])) {
+            mFocusSlot = next;
+            GiveFocus(mFocusSlot);
+        }
         break;
+    }
     default:
         break;
     }

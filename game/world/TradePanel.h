@@ -70,9 +70,11 @@ public:
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
     // Enter orders the field's quantity, Backspace and Delete redo the totals (but for the digit
-    // a tutorial step asks for, which stays), Tab moves the focus to the next filled slot.
+    // a tutorial step asks for, which stays), Tab moves the focus to the next filled slot. In the
+    // tutorial only a slot its step opens takes keys, and Tab keeps the focus among those.
     bool AllowKey(int id, int key) override;
-    // Digits only; in the field a tutorial typing step opens, its digit alone (see TutorDigit).
+    // Digits only, in a slot the tutorial's step opens; in the field a tutorial typing step
+    // opens, its digit alone (see TutorDigit).
     bool AllowChar(int id, char c) override;
     // Stores the snapped position only (the scrollbar's own report).
     void ScrollPosition(int id, double value) override;
@@ -86,11 +88,11 @@ public:
     virtual void AddToOrder(int slot, int quantity) = 0;
     // Orders the quantity as the slot's add button or Enter does; a tutorial hears the slot's id
     // only when the trade went through, so a step that asks for a purchase or a sale passes on
-    // nothing less, and not while the id is the digit the step asks to be typed.
+    // nothing less.
     void OrderFromSlot(int slot, int quantity);
-    // Whether the event is the digit of a tutorial typing step that still waits for it in the
-    // field it opens: a slot of the same number then passes nothing by a trade.
-    bool DigitsEvent(int event) const;
+    // Whether a click could reach the slot: always without a tutorial; in the tutorial when its
+    // step opens the slot's field or its add button.
+    bool SlotOpen(const TradeSlot& slot) const;
     // The digit the tutorial's current step asks to be typed when it is one of this panel's
     // typing steps (the step that asks for the digit and the step that then trades it); 0
     // otherwise.

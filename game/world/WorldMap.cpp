@@ -7,6 +7,7 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/CountryMap.h"
 #include "game/world/GamePhase.h"
+#include "game/world/TravelTicket.h"
 #include "game/world/WorldTravel.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -108,16 +109,7 @@ int WorldMap::TravelModeBetween(int from, int to)
 
 int WorldMap::TicketPrice(int travelMode)
 {
-    switch (travelMode) {
-    case WorldTravel::MODE_TRAIN:
-        return 150;
-    case WorldTravel::MODE_SHIP:
-        return 350;
-    case WorldTravel::MODE_PLANE:
-        return 1000;
-    default:
-        return 0;
-    }
+    return TravelTicket(travelMode);
 }
 
 void WorldMap::ComputeTravelDays()
@@ -233,7 +225,12 @@ void WorldMap::RemoveMapButtons()
 
 void WorldMap::ButtonDepress(int id)
 {
-    if (mOwner->mPanels[PANEL_TUTOR] != nullptr)
+    // A journey tells the tutorial of its click only once the ticket is paid: a refused ticket
+    // leaves the step that asks for the journey where it is, so the tutorial never waits abroad
+    // for a player still at home.
+    const bool tutor = mOwner->mPanels[PANEL_TUTOR] != nullptr;
+    const bool journey = id >= 0 && id < kCountryCount && id != mCurrentCountry;
+    if (tutor && !journey)
         mOwner->TutorPassEvent(id);
     GameApp* app = mOwner->mApp;
     app->PlaySample(SE_UI_CLICK);
@@ -242,7 +239,8 @@ void WorldMap::ButtonDepress(int id)
         mDestination = mCurrentCountry;
         StartFadeOut();
     } else if (id >= 0 && id < kCountryCount) {
-        TravelToCountry(id);
+        if (TravelToCountry(id) && tutor)
+            mOwner->TutorPassEvent(id);
     } else if (id == ID_MENU) {
         app->ShowScreen(SCREEN_QUIT, 2);
     } else if (id == ID_OK) {
@@ -253,10 +251,10 @@ void WorldMap::ButtonDepress(int id)
     }
 }
 
-void WorldMap::TravelToCountry(int country)
+bool WorldMap::TravelToCountry(int country)
 {
     if (country < 0 || country >= kCountryCount)
-        return;
+        return false;
     PlayerProfile& profile = *mOwner->mProfile;
     const int mode = mTravelMode[country];
     const int ticket = TicketPrice(mode);
@@ -266,7 +264,7 @@ void WorldMap::TravelToCountry(int country)
         // Above the country buttons, so that they get no clicks.
         AddControl(mBlocker);
         AddControl(mOkButton);
-        return;
+        return false;
     }
     profile.money -= ticket;
     RemoveMapButtons();
@@ -280,6 +278,7 @@ void WorldMap::TravelToCountry(int country)
             info->RefreshFactoryStatus();
     }
     mTravel = new WorldTravel(mode, mOwner);
+    return true;
 }
 
 void WorldMap::ButtonMouseEnter(int id)

@@ -43,8 +43,8 @@ public:
     // Fills the travel mode from the current country to each country (0 for the current one).
     void ComputeTravelDays();
     // Pays the ticket, lets the travel days pass and starts the animation; with too little
-    // money only the message box opens.
-    void TravelToCountry(int country);
+    // money only the message box opens. True when the journey was paid.
+    bool TravelToCountry(int country);
 
     void Tick(double dt) override;
     void Draw(Graphics* g) override;

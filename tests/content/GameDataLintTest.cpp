@@ -230,6 +230,11 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         // what the tutorial says the train costs
         {"properties/DataTutor.xml", "keeping $150 for the train", "keeping $100 for the train", "tutor", "keeping $100 for the train",
          nullptr, "but a train ticket costs $150"},
+        // the step that keeps a ticket back: a step of the script, a means of transport with a ticket
+        {"properties/DataTutor.xml", "<KeepTicket Step=\"67\"", "<KeepTicket Step=\"167\"", "tutor", "<KeepTicket", nullptr,
+         "KeepTicket names step 167, which is missing"},
+        {"properties/DataTutor.xml", "<KeepTicket Step=\"67\" Travel=\"1\"", "<KeepTicket Step=\"67\" Travel=\"3\"", "tutor",
+         "<KeepTicket", nullptr, "KeepTicket names travel mode 3, which has no ticket"},
         // a quest that asks for stars: its giver says what earns them when it is taken on, with
         // the scores the mini-game rates by
         {"properties/DataNPC.xml", "    <Des>Shape stars: 2 puzzles solved in time give one, 5 two, 9 three.</Des>\n", "", "star-rule",

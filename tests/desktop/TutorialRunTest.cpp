@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -128,7 +129,8 @@ void NewGame(const std::string& home)
 // The walk in a child process: the walker's findings, the facts at every step and the save's
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
 int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
-         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false, bool spendAll = false)
+         const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false, bool spendAll = false,
+         const std::map<int, std::vector<std::string>>& keyRoads = {}, bool idleLessons = false)
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -171,10 +173,11 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
             if (seed != 0)
                 walker.Explore(seed);
             walker.mWrongAmounts = wrongAmounts;
+            walker.mKeyRoads = keyRoads;
             walker.mWorstMachine = worstMachine;
             walker.mSpendAll = spendAll;
-            walker.mIdleLessons = spendAll;
-            if (spendAll)
+            walker.mIdleLessons = spendAll || idleLessons;
+            if (spendAll || idleLessons)
                 walker.mPatience = 60000;  // the lessons' clocks run out (the shaping lesson's gives 500 s)
             int shown = -1000;
             bool closing = false;
@@ -335,6 +338,53 @@ TEST(TutorialRun, AWrongAmountWhereANumberIsAskedLeadsOnToTheEnd)
             std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
     }
 }
+
+// A newcomer's keys pressed into the field that holds the focus where the step leaves it under
+// its blockers, each road from a fresh game: as much as the money pays for and Enter into the Bone
+// Ash field that kept the focus when the step sends the player out of the supplier; Tab, a hundred
+// and Enter at the first White Clay step; Tab, as much as the money pays for and Enter at the
+// second and at the Iron Red step, after
+// which the five Iron Red could not be bought and a 5 typed into their emptied field would stand
+// for their "+". No road spends a dollar, no step passes without what it asks, and the tutorial
+// leads on to its end (where the ticket is paid, also by a player who earns no lesson's bonus).
+// Were a ticket refused, the walker would click where the hidden Skip All stands: it must do
+// nothing.
+struct KeyRoad {
+    const char* name;
+    std::map<int, std::vector<std::string>> keys;
+    bool idleLessons = false;  // no bonus earned in the shaping and glazing lessons
+};
+
+void PrintTo(const KeyRoad& road, std::ostream* out)
+{
+    *out << road.name;
+}
+
+class TutorialKeyRoad : public testing::TestWithParam<KeyRoad> {};
+
+TEST_P(TutorialKeyRoad, KeysIntoAFieldTheStepDoesNotOpenBuyNothing)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, {}, false, false, GetParam().keys, GetParam().idleLessons), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    // The keys were pressed (those left when a key passed the step, the step's own digit typed
+    // into the field it opens, are not).
+    EXPECT_FALSE(Starting(lines, "mistake").empty());
+    EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
+    if (HasFailure())
+        std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(TutorialRun, TutorialKeyRoad,
+                         testing::Values(KeyRoad{"NumberAndEnterWhenLeavingTheSupplier", {{68, {"all", "enter"}}}},
+                                         // with nothing earned after it, as the ticket would be refused
+                                         KeyRoad{"NumberAndEnterWhenLeavingTheSupplierThenNoBonus", {{68, {"all", "enter"}}}, true},
+                                         KeyRoad{"TabNumberAndEnterAtTheFirstWhiteClay", {{40, {"tab", "100", "enter"}}}},
+                                         KeyRoad{"TabNumberAndEnterAtTheSecondWhiteClay", {{64, {"tab", "all", "enter"}}}},
+                                         KeyRoad{"TabAllTheMoneyAndEnterAtIronRed", {{42, {"tab", "all", "enter"}}}}),
+                         [](const testing::TestParamInfo<KeyRoad>& info) { return std::string(info.param.name); });
 
 // A newcomer who, told to buy as much Bone Ash as they like, orders all their money pays for,
 // forgetting the train to Germany that the tutorial takes next, and then earns no bonus in the

@@ -55,6 +55,8 @@ constexpr int kLessonPace = walker::kMovePace + 1;
 constexpr int kStill = 10;
 // Updates a new step is given to come in (its fade, a screen sliding) before anything is used.
 constexpr int kSettle = 30;
+// The step that lets the player buy as much Bone Ash as they like, before the train.
+constexpr int kFreePurchaseStep = 67;
 // Windows key numbers.
 constexpr uint32_t kKeyBackspace = 8;
 constexpr uint32_t kKeyTab = 9;
@@ -482,6 +484,9 @@ bool TutorialWalker::Act()
     if (frame == nullptr || frame->IsClosed()) {
         // The tutorial is over: the walk ends.
         if (mStep != -1000 && mGame.GetCurrentProfile().tutorialStep == TutorialFinished) {
+            if (mHiddenSkipClicked)
+                Note("at step " + std::to_string(mStep) +
+                     " a click where the hidden Skip All stands ended the tutorial while the travel office's refusal showed");
             mDone = true;
             return false;
         }
@@ -533,7 +538,14 @@ bool TutorialWalker::Act()
         mStillFor = 0;
         mTyped = false;
         mStartMoney = mGame.GetCurrentProfile().money;
+        mSeenMoney = mStartMoney;
         mStartGoods = -1;
+        if (auto road = mKeyRoads.find(step); road != mKeyRoads.end())
+            mKeysDue = road->second;
+        else if (mExplore)
+            mKeysDue = {"tab", "all", "enter"};
+        else
+            mKeysDue.clear();
         if (const FieldStep* f = FieldOfStep(step); f != nullptr && f->add) {
             mGoods = GoodsOfStep(*phase, *f);
             mStartGoods = Held(*phase, f->panel, mGoods);
@@ -571,6 +583,17 @@ bool TutorialWalker::Act()
         mDone = true;
         return false;
     }
+    // Money goes only at the steps that ask for a purchase (the supplier's "+" steps) and at the
+    // travel office: anything else spent it past what the step left open.
+    if (const int money = mGame.GetCurrentProfile().money; money != mSeenMoney) {
+        const TutorStep& s = frame->mSteps.at(step);
+        const Screen screen = ScreenOfStep(step);
+        const bool buys = (screen == Screen::Supplier && s.Pass >= 0 && s.Pass < 12) || screen == Screen::WorldMap;
+        if (money < mSeenMoney && !buys)
+            Note("step " + std::to_string(step) + ": $" + std::to_string(mSeenMoney - money) +
+                 " spent at a step that asks for no purchase");
+        mSeenMoney = money;
+    }
     if (now < mSince + kSettle || now < mLastAct + (lesson != nullptr ? kLessonPace : kPace))
         return true;
     if (mCovers.empty() || mCovers.back().step != step)
@@ -585,16 +608,24 @@ bool TutorialWalker::Act()
     // A ticket refused by the travel office leaves the tutorial waiting for a place abroad that
     // is never reached.
     if (auto* map = dynamic_cast<WorldMap*>(phase->mPanels[PANEL_WORLD_MAP]); map != nullptr && map->mHintShown) {
+        if (ClickHiddenSkip(*frame, step))
+            return true;
         Note("at step " + std::to_string(step) + " the travel office refused the ticket with $" +
              std::to_string(mGame.GetCurrentProfile().money) + ": " + map->mHintText);
         mDone = true;
         return false;
     }
-    if (mSpendAll && !mSpent && step == Supplier::kTicketKeptStep && SpendAll(*phase))
+    if (mSpendAll && !mSpent && step == kFreePurchaseStep && SpendAll(*phase))
         return true;
     // A mini-game's bonus is taken before anything else: the tutorial goes on only once it is.
     if (GetReward* bonus = BonusPopup(*phase); bonus != nullptr && Usable(bonus->mOkButton)) {
         Click(bonus->mOkButton);
+        return true;
+    }
+    if (!mKeysDue.empty()) {
+        const std::string move = mKeysDue.front();
+        mKeysDue.erase(mKeysDue.begin());
+        KeyMove(*phase, step, move);
         return true;
     }
     if (mMistakesDue > 0) {
@@ -674,8 +705,53 @@ bool TutorialWalker::SpendAll(GamePhase& phase)
     ClickOn(mSend, slot.add);
     mLastAct = mGame.mUpdateCount;
     mSpent = true;
-    mMistakes.push_back(std::to_string(Supplier::kTicketKeptStep) + " orders all the money pays for (" +
+    mMistakes.push_back(std::to_string(kFreePurchaseStep) + " orders all the money pays for (" +
                         std::to_string(amount) + ") and clicks its +");
+    return true;
+}
+
+void TutorialWalker::KeyMove(GamePhase& phase, int step, const std::string& move)
+{
+    Widget* focus = mGame.mWidgetManager->mFocusWidget;
+    std::string into = "nothing";
+    const TradePanel::TradeSlot* focused = nullptr;
+    for (int id : {PANEL_SUPPLIER, PANEL_CELLAR})
+        if (auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[id]))
+            for (const TradePanel::TradeSlot& slot : trade->mSlots)
+                if (slot.field == focus) {
+                    focused = &slot;
+                    into = std::string(id == PANEL_SUPPLIER ? "supplier" : "cellar") + " field " + std::to_string(slot.index);
+                }
+    if (move == "tab" || move == "enter") {
+        Key(move == "tab" ? kKeyTab : kKeyEnter);
+        mMistakes.push_back(std::to_string(step) + " presses " + (move == "tab" ? "Tab" : "Enter") + " into " + into);
+        return;
+    }
+    std::string digits = move;
+    if (move == "all") {
+        int64_t amount = 100;
+        const PlayerProfile& p = mGame.GetCurrentProfile();
+        if (focused != nullptr && focused->active && phase.mPanels[PANEL_SUPPLIER] != nullptr && focused->unitPrice > 0)
+            amount = p.money / focused->unitPrice;
+        else if (focused != nullptr && focused->active && focused->item >= 0 && size_t(focused->item) < p.stock.size())
+            amount = p.stock[size_t(focused->item)].quantity;
+        digits = std::to_string(std::clamp<int64_t>(amount, 1, 9999));
+    }
+    for (char digit : digits)
+        mSend(plat::WM_CHAR, uint32_t(digit), 0, 0);
+    mLastAct = mGame.mUpdateCount;
+    mMistakes.push_back(std::to_string(step) + " types " + digits + " into " + into);
+}
+
+bool TutorialWalker::ClickHiddenSkip(TutorFrame& frame, int step)
+{
+    if (mHiddenSkipClicked || !frame.mSkipShown)
+        return false;
+    mHiddenSkipClicked = true;
+    const Rect at = ScreenRect(frame.mSkip);
+    ClickAt(mSend, at.mX + at.mWidth / 2, at.mY + at.mHeight / 2);
+    mLastAct = mGame.mUpdateCount;
+    mMistakes.push_back(std::to_string(step) + " clicks where the hidden Skip All stands");
     return true;
 }
 
@@ -828,12 +904,12 @@ void TutorialWalker::CheckPassed(GamePhase& phase, TutorFrame& frame)
     const std::string name = "step " + std::to_string(mLeftStep);
     const Screen screen = ScreenOfStep(mLeftStep);
     // A step that asks for a number in a field passed with that number in the field it opens.
-    if ((left.Pass == 4 || left.Pass == 5) && screen == Screen::Any) {
+    if (const FieldStep* typed = FieldOfStep(mLeftStep); typed != nullptr && !typed->add) {
         for (int id : {PANEL_SUPPLIER, PANEL_CELLAR})
             if (auto* trade = dynamic_cast<TradePanel*>(phase.mPanels[id]))
                 for (const TradePanel::TradeSlot& slot : trade->mSlots)
                     if (slot.active && Inside(ScreenRect(slot.field), mLeftOpen) &&
-                        slot.field->mString != std::to_string(left.Pass))
+                        slot.field->mString != std::string(1, typed->digit))
                         Note(name + " passed with \"" + slot.field->mString + "\" in the field it opens");
     }
     // A step that asks for "+" passed on a trade that went through, of the amount its text asked.

@@ -4,9 +4,10 @@
 // step's open rectangle and, once it stands still, clicks it or types into it through the window's
 // messages, as a recorded demo takes them. It never clicks what it has not found on the screen.
 // As an explorer it first makes, at every step, one or two of the mistakes a newcomer makes
-// (drawn from a seeded generator), then does what the text asks. Either way it checks that a step
-// passes only when what it asks has happened: the field holds the amount, the trade went through,
-// the mini-game opened.
+// (drawn from a seeded generator) and tries the keys into whatever holds the focus (Tab, as large
+// a number as the money pays for, Enter), then does what the text asks. Either way it checks that
+// a step passes only when what it asks has happened (the field holds the amount, the trade went
+// through, the mini-game opened) and that no money goes at a step that asks for no purchase.
 #pragma once
 
 #include "game/quests/TutorFrame.h"
@@ -58,6 +59,11 @@ public:
     // Steps at which a wrong amount is traded before the right one, with the amount: made also
     // when the walker does not explore.
     std::map<int, int> mWrongAmounts;
+    // Keys pressed at a step before anything else, into whatever holds the focus, one a look:
+    // "tab", "enter", "all" (as many as the money pays for, or the stock holds, in the trade field
+    // that holds the focus; 100 elsewhere) or the digits of a number. Made also when the walker
+    // does not explore; an explorer presses "tab", "all", "enter" at every step it has no road for.
+    std::map<int, std::vector<std::string>> mKeyRoads;
 
     // Looks at the game after an update and acts when the step's control is ready. False once the
     // walk is over: the tutorial ended, or a step did not pass.
@@ -137,6 +143,11 @@ private:
     bool SpendAll(Quor::GamePhase& phase);
     // Makes one mistake of the step; false when none fits.
     bool Mistake(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // Presses one key of a road (see mKeyRoads) into whatever holds the focus.
+    void KeyMove(Quor::GamePhase& phase, int step, const std::string& move);
+    // While the travel office's refusal shows and the tutorial's frame stands aside: a click where
+    // its Skip All stands, which must do nothing; false once it was made.
+    bool ClickHiddenSkip(Quor::TutorFrame& frame, int step);
     // What a step that just passed asked for, checked on the screen it leaves.
     void CheckPassed(Quor::GamePhase& phase, Quor::TutorFrame& frame);
     void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
@@ -165,9 +176,12 @@ private:
     bool mExplore = false;
     bool mSpent = false;  // the order of all the money was sent
     std::mt19937 mRandom;
+    std::vector<std::string> mKeysDue;  // keys of the step's road still to press
+    bool mHiddenSkipClicked = false;    // the click on the hidden Skip All was made
     int mMistakesDue = 0;     // mistakes still to make at this step
     int mMistakesMade = 0;    // mistakes made at this step
     int mStartMoney = 0;      // the money when the step came
+    int mSeenMoney = 0;       // the money at the last look
     int mGoods = -1;          // what a "+" step trades: a material or a product
     int64_t mStartGoods = -1; // how many of them were held when the step came; -1 none
     Quor::Rect mLeftOpen;     // the open rectangle of the step that passed

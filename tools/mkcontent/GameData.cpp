@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/Common.h"
+#include "game/world/TravelTicket.h"
 #include "resources/XMLParser.h"
 #include "tools/mkcontent/CampaignProof.h"
 #include "tools/mkcontent/QuestTexts.h"
@@ -200,8 +201,9 @@ constexpr double kGlazeLook = 0.25;
 // The scores at which Refine Shaping gives one, two and three stars (puzzles solved in time): the
 // game rates by these, not by data.
 constexpr int kShapeStarScores[3] = {2, 5, 9};
-// What the travel office charges for a train ticket: the tutorial's texts name it.
-constexpr int kTrainTicket = 150;
+// What the travel office charges for a train ticket: the tutorial's texts name it. The game's own
+// definition, so that the texts and the fare cannot part.
+constexpr int kTrainTicket = Quor::TravelTicket(Quor::WorldTravel::MODE_TRAIN);
 
 using Speech = CampaignProof::Speech;
 using Entry = CampaignProof::Entry;
@@ -539,6 +541,15 @@ private:
         if (!mSteps.count(0)) {
             Report(file, 0, "tutor", "step 0, where every tutorial starts, is missing");
             return;
+        }
+        // The steps that keep a ticket back: a step of the script, and a means of transport the
+        // travel office sells tickets for.
+        for (const XmlItem* e : Tags(file, "DataTutor", "KeepTicket")) {
+            if (!mSteps.count(e->Int("Step")))
+                Report(file, e->line, "tutor", "KeepTicket names step " + std::to_string(e->Int("Step")) + ", which is missing");
+            if (Quor::TravelTicket(e->Int("Travel")) <= 0)
+                Report(file, e->line, "tutor", "KeepTicket names travel mode " + std::to_string(e->Int("Travel")) +
+                                                   ", which has no ticket (1 train, 5 ship, 2 plane)");
         }
         if (auto it = mSteps.find(39); it != mSteps.end() && it->second.pass == 10001)
             Report(file, it->second.line, "tutor", "step 39 waits for 10001, which the cellar's SELL button passes at step 38 already");

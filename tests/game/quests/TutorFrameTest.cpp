@@ -397,6 +397,39 @@ TEST_F(TutorFrameTest, SkippingAFreshGameLeavesTheTutorialsGoods)
     }
 }
 
+// Skip All at any step closes every tutorial quest still open, the one taken on last among them,
+// and adds the ones not yet taken on as done: none can be handed in later to pay its rewards again.
+TEST_F(TutorFrameTest, SkippingClosesEveryTutorialQuestWhicheverIsOpen)
+{
+    UseSampleData();
+    for (int open = 1; open <= 4; ++open) {
+        SCOPED_TRACE("quest " + std::to_string(open) + " open");
+        if (open > 1) {
+            app->RemoveScreen(SCREEN_GAME);
+            Step();
+            app->profiles.clear();
+            app->CreateDefaultProfile("Mira");
+        }
+        PlayerProfile& p = Profile();
+        for (int id = 1; id <= open; ++id) {
+            QuestState& state = p.quests[id];
+            state.questId = id;
+            state.finished = id < open;
+            for (size_t t = 0; t < app->questTable.at(id).Target.size(); ++t)
+                state.targets[int32_t(t)] = id < open || t == 0;
+        }
+        TutorFrame* frame = Enter(3);
+        ASSERT_TRUE(frame->mSkipShown);
+        Click(frame->mSkip);
+        for (int quest = 1; quest <= 4; ++quest) {
+            ASSERT_TRUE(Profile().quests.count(quest)) << quest;
+            EXPECT_TRUE(Profile().quests.at(quest).finished) << quest;
+            for (const auto& [index, done] : Profile().quests.at(quest).targets)
+                EXPECT_TRUE(done) << quest << " " << index;
+        }
+    }
+}
+
 TEST_F(TutorFrameTest, ASkipWhoseOwnEventEndsTheTutorialPaysNothing)
 {
     WriteScript(Script({StepXml(3, -999, 1, 10001, "Img=\"20001\" ImgX=\"610\" ImgY=\"10\"")}));
@@ -526,8 +559,13 @@ TEST_F(TutorFrameTest, TheSampleScriptRunsFromItsFirstStepToItsEnd)
     UseSampleData();
     TutorFrame* frame = Enter(0);
     int events = 0;
-    for (; events < 500 && Frame() != nullptr; ++events)
-        frame->TutorPassEvent(frame->mSteps.at(frame->mStepId).Pass);
+    for (; events < 500 && Frame() != nullptr; ++events) {
+        const int pass = frame->mSteps.at(frame->mStepId).Pass;
+        if (pass >= TutorFrame::EVENT_TYPED && pass <= TutorFrame::EVENT_TYPED + 9)
+            frame->TutorTyped(char('0' + pass - TutorFrame::EVENT_TYPED));
+        else
+            frame->TutorPassEvent(pass);
+    }
     EXPECT_LT(events, 500);
     EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
     EXPECT_FALSE(Logged("is not in the script"));
@@ -607,14 +645,65 @@ TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
         bool IsMessageShown() const override { return refusing; }
         bool refusing = true;
     };
+    frame->Tick(TutorFrame::kClickGuard);
     const std::vector<std::string> shown = DrawCalls(frame);
     EXPECT_FALSE(shown.empty());
+    ASSERT_TRUE(frame->mSkipShown && frame->mMenuShown);
     Office office(phase);
     phase->mPanels[PANEL_WORLD_MAP] = &office;
     EXPECT_EQ(DrawCalls(frame), std::vector<std::string>{});
+    // Its buttons, not drawn, are out of reach: a click where Skip All or Menu stands does
+    // nothing, and no finger shows there.
+    frame->Tick(0.02);
+    for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
+        const Rect r = button->GetRect();
+        EXPECT_NE(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+        ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+    }
+    EXPECT_EQ(Frame(), frame);
+    EXPECT_EQ(Profile().tutorialStep, 1);
+    EXPECT_TRUE(app->opened.empty() || app->opened.back().first != SCREEN_QUIT);
     office.refusing = false;
+    frame->Tick(0.02);
     EXPECT_EQ(DrawCalls(frame), shown);
+    for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
+        const Rect r = button->GetRect();
+        EXPECT_EQ(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+    }
     phase->mPanels[PANEL_WORLD_MAP] = nullptr;
+}
+
+// A digit typed into the field a step opens and a button's id are events of their own: the typed
+// five passes only a step that waits for it, never the step of button 5, and no button's id can
+// stand for a typed digit.
+TEST_F(TutorFrameTest, TypedDigitsAndButtonsAreNeverTakenForEachOther)
+{
+    WriteScript(Script({StepXml(1, 2, 1, 5), StepXml(2, 3, 1, TutorFrame::EVENT_TYPED + 5), StepXml(3, -999, 1, 1)}));
+    TutorFrame* frame = Enter(1);
+    frame->TutorTyped('5');
+    EXPECT_EQ(frame->mStepId, 1);
+    frame->TutorPassEvent(5);
+    EXPECT_EQ(frame->mStepId, 2);
+    frame->TutorPassEvent(TutorFrame::EVENT_TYPED + 5);
+    frame->TutorPassEvent(5);
+    frame->TutorTyped('4');
+    EXPECT_EQ(frame->mStepId, 2);
+    frame->TutorTyped('5');
+    EXPECT_EQ(frame->mStepId, 3);
+}
+
+// The script names the step that keeps a journey's ticket back, and the journey's means of
+// transport; the ticket is the travel office's own.
+TEST_F(TutorFrameTest, TheScriptNamesTheStepThatKeepsTheTicketBack)
+{
+    WriteScript("<DataTutor><KeepTicket Step=\"2\" Travel=\"1\"/><KeepTicket Step=\"3\" Travel=\"5\"/>" +
+                StepXml(1, 2, 1, 1) + StepXml(2, 3, 1, 1) + StepXml(3, -999, 1, 1) + "</DataTutor>");
+    TutorFrame* frame = Enter(1);
+    EXPECT_EQ(frame->TicketKeptBack(), 0);
+    frame->TutorPassEvent(1);
+    EXPECT_EQ(frame->TicketKeptBack(), 150);
+    frame->TutorPassEvent(1);
+    EXPECT_EQ(frame->TicketKeptBack(), 350);
 }
 
 TEST_F(TutorFrameTest, Pictures)

@@ -128,7 +128,7 @@ TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
     Type(slot.field, "2");
     EXPECT_EQ(slot.field->mString, "");
     Type(slot.field, "4");
-    EXPECT_EQ(Calls(), Trace{"tutor 4"});
+    EXPECT_EQ(Calls(), Trace{"typed 4"});
     Profile().tutorialStep = 58;
     record.tutorOpen = rectOf(slot.add);
     Key(slot.field, 8);

@@ -137,6 +137,16 @@ TEST_F(FactoryTest, TheBuyClickTestsTheMoneyAgain)
     EXPECT_FALSE(factory->mFadingOut);
 }
 
+TEST(FactoryShortMessage, NamesEveryMaterialTheStockLacks)
+{
+    EXPECT_EQ(Factory::ShortMessage({}), Factory::kShortText);
+    EXPECT_EQ(Factory::ShortMessage({"Red Clay"}),
+              "There are not enough materials for this dinnerware: it needs more Red Clay. Please check the stock.");
+    EXPECT_EQ(Factory::ShortMessage({"Red Clay", "Iron Red", "Bone Ash"}),
+              "There are not enough materials for this dinnerware: it needs more Red Clay, Iron Red and Bone Ash. "
+              "Please check the stock.");
+}
+
 TEST_F(FactoryTest, TheMiniGameButtonsAnswerByProductMaterialsAndRatings)
 {
     StartFactories();
@@ -150,9 +160,11 @@ TEST_F(FactoryTest, TheMiniGameButtonsAnswerByProductMaterialsAndRatings)
         const char* text;
     };
     const char* shortText = Factory::kShortText;
+    // A recipe short of a material names it.
+    const char* glazeShort = "There are not enough materials for this dinnerware: it needs more Glaze. Please check the stock.";
     const Case cases[] = {
         {0, -1, 0, WARN_SHORT, 0, shortText},
-        {0, 2, 0, WARN_SHORT, 0, shortText},  // five glaze short
+        {0, 2, 0, WARN_SHORT, 0, glazeShort},  // five glaze short
         {0, 3, 0, NOTHING, 0, ""},            // no production record
         {0, 1, 25, WARN_FULL, 4, "The Production Machine is already set to maximum capacity for this piece."},
         {0, 1, 24, ASK, 1,
@@ -168,7 +180,7 @@ TEST_F(FactoryTest, TheMiniGameButtonsAnswerByProductMaterialsAndRatings)
          "You've already shaped this piece, but you may want to improve its star rating. Would you like to play "
          "again?"},
         {1, 1, 1, PLAY, 0, ""},
-        {2, 2, 1, WARN_SHORT, 0, shortText},
+        {2, 2, 1, WARN_SHORT, 0, glazeShort},
         {2, 1, 3, WARN_FULL, 4, "You've already glazed this piece to perfection."},
         {2, 1, 2, ASK, 3,
          "You've already glazed this piece, but you may want to improve its star rating. Would you like to play "

@@ -157,7 +157,9 @@ TEST_F(ProductionTest, WarningsChangeNothingAndDrawNoRandomNumber)
         {"no blueprint", 9, 5, 10, false, shortText},
         {"never set up", 1, -1, 10, false, setupText},
         {"rate 0", 1, 0, 10, false, setupText},
-        {"all, none ready", 1, 0, 10, true, noneText},
+        // The materials are there and only the line waits for the Production Machine: said so.
+        {"all, rate 0 with the materials", 1, 0, 10, true, setupText},
+        {"all, never set up", 1, -1, 10, true, setupText},
         {"all, short", 1, 5, 1, true, noneText},
         {"stock entry full", 1, 5, 10, false, kStockFullText, 65535},
         {"all, stock entry full", 1, 5, 10, true, kStockFullText, 65535},

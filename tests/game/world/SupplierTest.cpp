@@ -185,10 +185,11 @@ TEST_F(SupplierTest, TooLittleMoneyShowsTheMessageEmptiesTheFieldsAndChangesNoth
     EXPECT_FALSE(mPhase->HasWidget(supplier->mMessageOk));
 }
 
-// The tutorial's free purchase comes before its train: there an order that would leave less than
-// the train's ticket is refused with what the ticket costs, and the tutorial hears of no purchase;
-// one that leaves the ticket exactly goes through. At any other step, or with no tutorial, the
-// money is the player's to spend.
+// The tutorial's free purchase comes before its train: at the step its script names, an order that
+// would leave less than the ticket kept back is refused with what the ticket costs, "order less"
+// when one unit would leave it (the tutorial hears of no purchase); with nothing to spare for even
+// one, it says so and the step goes on without a purchase. An order that leaves the ticket exactly
+// goes through. At any other step, or with no tutorial, the money is the player's to spend.
 TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTrainTicketBack)
 {
     StartTrade();
@@ -198,24 +199,30 @@ TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTrainTicketBack)
     const TradePanel::TradeSlot& slot = supplier->mSlots[1];
     const int price = slot.unitPrice;
     ASSERT_GT(price, 0);
+    const std::string orderLess = "Keep $150 for your train ticket, please: order less.";
+    const std::string nothing = "Keep $150 for your train ticket, please: you have nothing to spare for more now.";
     struct Case {
-        int step;
-        int left;  // what the order of 10 would leave
-        bool bought;
+        int kept;
+        int money;
+        const char* message;  // null: bought
+        Trace heard;
     };
-    for (const Case& c : {Case{Supplier::kTicketKeptStep, 149, false}, Case{Supplier::kTicketKeptStep, 150, true},
-                          Case{Supplier::kTicketKeptStep, 0, false}, Case{44, 0, true}}) {
-        SCOPED_TRACE("step " + std::to_string(c.step) + ", $" + std::to_string(c.left) + " left");
-        Profile().tutorialStep = c.step;
-        Profile().money = price * 10 + c.left;
+    for (const Case& c : {Case{150, price * 10 + 149, orderLess.c_str(), {}},
+                          Case{150, price * 10 + 150, nullptr, {"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}},
+                          Case{150, 150 + price - 1, nothing.c_str(), {"tutor 1"}},
+                          Case{150, price * 10, nothing.c_str(), {"tutor 1"}},
+                          Case{0, price * 10, nullptr, {"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}}}) {
+        SCOPED_TRACE("$" + std::to_string(c.kept) + " kept, $" + std::to_string(c.money));
+        record.ticketKept = c.kept;
+        Profile().money = c.money;
         Type(slot.field, "10");
         record.trace.clear();
         Click(slot.add);
-        EXPECT_EQ(Profile().money, c.bought ? c.left : price * 10 + c.left);
-        EXPECT_EQ(supplier->mMessageShown, !c.bought);
-        if (!c.bought) {
-            EXPECT_EQ(supplier->mMessage, "Keep $150 for your train ticket, please: order less.");
-            EXPECT_EQ(Calls(), Trace{});
+        EXPECT_EQ(Profile().money, c.message == nullptr ? c.money - price * 10 : c.money);
+        EXPECT_EQ(supplier->mMessageShown, c.message != nullptr);
+        EXPECT_EQ(Calls(), c.heard);
+        if (c.message != nullptr) {
+            EXPECT_EQ(supplier->mMessage, c.message);
             Click(supplier->mMessageOk);
         }
     }
@@ -286,10 +293,11 @@ TEST_F(SupplierTest, TheTutorialsFiveDropsTheFocusAndAllowsNothingAfterIt)
     CheckTutorDigit(supplier, {40, 43, 64, 65, 39}, '5');
 }
 
-// In the tutorial a typed number counts only in the field the step leaves open (a key pressed
-// before that field was clicked goes to the one that held the focus), and "+" or Enter passes
-// the slot's event only after a purchase that went through; the message of a failed purchase is
-// answered above the tutorial's blockers.
+// In the tutorial a key does only what a click may: a field the step leaves under its blockers
+// takes no digit, no Enter and no Tab, though it kept the focus, and Tab does not move the focus
+// out of the slot the step opens. A typed number counts only in the field the step opens, and
+// "+" or Enter passes the slot's event only after a purchase that went through; the message of a
+// failed purchase is answered above the tutorial's blockers.
 TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough)
 {
     StartTrade();
@@ -305,10 +313,10 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
 
     record.trace.clear();
     Type(first.field, "5");
-    EXPECT_EQ(first.field->mString, "5");
+    EXPECT_EQ(first.field->mString, "");
     EXPECT_EQ(Calls(), Trace{});
     Type(second.field, "5");
-    EXPECT_EQ(Calls(), Trace{"tutor 5"});
+    EXPECT_EQ(Calls(), Trace{"typed 5"});
 
     Profile().tutorialStep = 44;
     second.field->SetText("", true);
@@ -320,9 +328,23 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     Click(second.add);
     EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}));
     EXPECT_LT(Profile().money, money);
+    // The first field holds a number, but the step leaves it under its blockers: Enter buys
+    // nothing there, and Tab keeps the focus where it is.
+    first.field->SetText("5", true);
+    const int held = Profile().money;
     record.trace.clear();
-    Key(first.field, 13);  // Enter buys the 5 typed into the first field
-    EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 0"}));
+    Key(first.field, 13);
+    Key(first.field, 9);
+    EXPECT_EQ(Profile().money, held);
+    EXPECT_EQ(Calls(), Trace{});
+    EXPECT_TRUE(first.field->mHasFocus);
+    // Tab from the open field finds no other open one: the focus stays; Enter there buys.
+    Type(second.field, "5");
+    Key(second.field, 9);
+    EXPECT_TRUE(second.field->mHasFocus);
+    record.trace.clear();
+    Key(second.field, 13);
+    EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}));
 
     Type(second.field, "9999");
     record.trace.clear();
@@ -353,10 +375,10 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     }
     Click(first.add);  // nothing typed: nothing bought
     EXPECT_EQ(Calls(), Trace{});
-    Type(second.field, "3");  // a field the step does not open takes digits as ever
-    EXPECT_EQ(second.field->mString, "3");
+    Type(second.field, "3");  // a field the step does not open takes nothing
+    EXPECT_EQ(second.field->mString, "");
     Type(first.field, "5");
-    EXPECT_EQ(Calls(), Trace{"tutor 5"});
+    EXPECT_EQ(Calls(), Trace{"typed 5"});
 
     Profile().tutorialStep = 41;
     record.tutorOpen = rectOf(first.add);
@@ -373,10 +395,11 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 0"}));
 }
 
-// The typed five and the sixth slot's trade send the same event: while a step waits for the
-// five in its field, buying at the sixth slot ("+" or Enter) tells the tutorial nothing; at the
-// steps after, which ask for purchases, the tutorial hears of it.
-TEST_F(SupplierTest, ATradeAtTheSlotOfTheTypedNumberPassesNoStepThatAsksForTheNumber)
+// A typed digit and a trade at the slot of the same number reach the tutorial as events of their
+// own: at the sixth slot's "+" step, a five typed into its emptied field (a purchase refused for
+// want of money empties it) is heard as typed, never as the slot's "+", which only a purchase
+// that went through sends.
+TEST_F(SupplierTest, ATypedDigitIsNeverTakenForTheSlotOfTheSameNumber)
 {
     StartTrade();
     EnterTrade();
@@ -384,26 +407,22 @@ TEST_F(SupplierTest, ATradeAtTheSlotOfTheTypedNumberPassesNoStepThatAsksForTheNu
     Supplier* supplier = OpenSupplier(1);
     const TradePanel::TradeSlot& sixth = supplier->mSlots[5];
     ASSERT_TRUE(sixth.active);
-    struct Case {
-        int step;
-        bool enter;
-        bool heard;
-    };
-    for (Case c : {Case{41, false, false}, Case{41, true, false}, Case{43, false, false}, Case{43, true, false},
-                   Case{65, true, false}, Case{44, false, true}, Case{44, true, true}, Case{66, true, true}}) {
-        SCOPED_TRACE(std::to_string(c.step) + (c.enter ? " Enter" : " +"));
-        Profile().tutorialStep = c.step;
-        sixth.field->SetText("2", true);
-        Profile().money = 1000;
-        record.trace.clear();
-        if (c.enter)
-            Key(sixth.field, 13);
-        else
-            Click(sixth.add);
-        EXPECT_LT(Profile().money, 1000);
-        const Trace calls = Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "tutor 5"), c.heard ? 1 : 0);
-    }
+    record.tutorOpen = Rect(sixth.add->mX, sixth.add->mY, sixth.add->mWidth, sixth.add->mHeight);
+    Profile().tutorialStep = 43;
+    Profile().money = 1;
+    Type(sixth.field, "5");
+    record.trace.clear();
+    Click(sixth.add);  // refused: the field is emptied
+    Click(supplier->mMessageOk);
+    EXPECT_EQ(sixth.field->mString, "");
+    Type(sixth.field, "5");
+    EXPECT_EQ(Calls(), Trace{"typed 5"});
+    Profile().money = 1000;
+    record.trace.clear();
+    Click(sixth.add);
+    EXPECT_LT(Profile().money, 1000);
+    const Trace calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "tutor 5"), 1);
 }
 
 TEST_F(SupplierTest, SevenMaterialsFillSevenSlotsAndScrollByRows)

@@ -149,7 +149,7 @@ protected:
             Type(field, std::string(1, digit));
             EXPECT_EQ(field->mString, std::string(1, digit));
             const bool tutorial = step != steps.back();
-            EXPECT_EQ(Calls(), tutorial ? Trace{std::string("tutor ") + digit} : Trace{});
+            EXPECT_EQ(Calls(), tutorial ? Trace{std::string("typed ") + digit} : Trace{});
             if (tutorial) {
                 EXPECT_FALSE(field->mHasFocus);
             }

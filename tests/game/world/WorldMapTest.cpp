@@ -232,7 +232,7 @@ TEST_P(WorldTripTest, PaysPassesItsDaysPlaysItsAnimationAndShowsTheDestination)
     StartWorld(trip.from, trip.ticket + 7, {trip.from, trip.to});
     WriteTravelPictures();
     StandInPhase* phase = EnterGame();
-    phase->ShowPanel(PANEL_TUTOR, 0);  // the stand-in hears the button first
+    phase->ShowPanel(PANEL_TUTOR, 0);  // the stand-in hears of the journey once it is paid
     WorldMap* map = OpenMap(phase);
     ASSERT_NE(map, nullptr);
     const int day = Profile().day;
@@ -244,7 +244,7 @@ TEST_P(WorldTripTest, PaysPassesItsDaysPlaysItsAnimationAndShowsTheDestination)
     Click(map->mCountryButtons[size_t(trip.to)]);
     // The days pass at once, each with its two draws, quest check and status refresh.
     std::srand(4242);
-    Trace days{"tutor " + std::to_string(trip.to)};
+    Trace days;
     std::vector<int> checkDays;  // each check comes after its day
     double buy = 0;
     double sell = 0;
@@ -255,6 +255,7 @@ TEST_P(WorldTripTest, PaysPassesItsDaysPlaysItsAnimationAndShowsTheDestination)
         days.push_back("factory status");
         checkDays.push_back(day + d);
     }
+    days.push_back("tutor " + std::to_string(trip.to));
     EXPECT_EQ(record.trace, days);
     EXPECT_EQ(record.unlockDays, checkDays);
     EXPECT_EQ(Profile().day, day + trip.mode);
@@ -355,7 +356,8 @@ TEST_F(WorldMapTest, TooLittleMoneyShowsTheBoxThatBlocksTheMapUntilOk)
     EXPECT_TRUE(map->mHintShown);
     EXPECT_EQ(map->mHintText, "Sorry, you don't have enough money. Please sell some dinnerware first.");
     EXPECT_EQ(Profile(), before);
-    EXPECT_EQ(record.trace, Trace{"tutor 5"});
+    // A refused journey tells the tutorial nothing: a step that asks for it stays where it is.
+    EXPECT_EQ(record.trace, Trace{});
     EXPECT_EQ(map->mTravel, nullptr);
     // The blocker and OK lie above the country buttons.
     auto& children = phase->mWidgets;
@@ -365,18 +367,20 @@ TEST_F(WorldMapTest, TooLittleMoneyShowsTheBoxThatBlocksTheMapUntilOk)
     EXPECT_EQ(map->mOkButton->GetRect().mY, 380);
 
     Click(map->mCountryButtons[CHINA]);  // taken by the blocker
-    EXPECT_EQ(record.trace, Trace{"tutor 5"});
+    EXPECT_EQ(record.trace, Trace{});
     Click(map->mOkButton);
     EXPECT_FALSE(map->mHintShown);
     EXPECT_TRUE(map->mHintText.empty());
     EXPECT_FALSE(InTree(phase, map->mOkButton) || InTree(phase, map->mBlocker));
-    EXPECT_EQ(record.trace, (Trace{"tutor 5", "tutor 10009"}));
+    EXPECT_EQ(record.trace, (Trace{"tutor 10009"}));
 
-    // Money equal to the ticket is enough, and none is left.
+    // Money equal to the ticket is enough, and none is left; the paid journey is heard.
     Profile().money = 350;
+    record.trace.clear();
     Click(map->mCountryButtons[CHINA]);
     EXPECT_NE(map->mTravel, nullptr);
     EXPECT_EQ(Profile().money, 0);
+    EXPECT_EQ(record.trace.back(), "tutor 5");
 }
 
 class WorldMapBackTest : public WorldMapTest, public ::testing::WithParamInterface<int> {};
