@@ -231,7 +231,7 @@ void MgPuzzle::CheckSet(int set)
     }
     mHost->mScore = AddSaturated(mHost->mScore, 1);
     App()->PlaySample(SE_CYCLE_GET);
-    if (mHost->mScore == 2 || mHost->mScore == 5)
+    if (mHost->mScore == kShapeStarScores[0] || mHost->mScore == kShapeStarScores[1])
         RaiseLevel();
     else if (mHost->mScore == kSolvedToStop)
         StopGame();
@@ -272,10 +272,10 @@ void MgPuzzle::TimeUp()
     EndPlay();
     const int score = mHost->mScore;
     int level = 0;
-    if (score >= 5) {
+    if (score >= kShapeStarScores[1]) {
         level = 2;
         mStars = 2;
-    } else if (score >= 2) {
+    } else if (score >= kShapeStarScores[0]) {
         level = 1;
         mStars = 1;
     }

@@ -1,11 +1,13 @@
 // Refine Shaping: the product's picture cut into 3 x 3 tiles, shuffled on two to four boards
 // (sets); the player restores each by swapping two tiles of the same set. Solved sets count,
-// raise the level (more sets) after 2 and 5, and 9 end the game with a bonus for the time left;
-// when the clock runs out first, the score gives the shape level of the product.
+// raise the level (more sets) at the first two shape-star scores (ShapeStars.h), and the third
+// ends the game with a bonus for the time left; when the clock runs out first, the score gives
+// the shape level of the product.
 #pragma once
 
 #include "game/minigames/MgReward.h"
 #include "game/minigames/MgSkeleton.h"
+#include "game/minigames/ShapeStars.h"
 #include "graphics/Rect.h"
 
 #include <map>
@@ -22,7 +24,7 @@ public:
     static constexpr int kMaxSets = 4;
     static constexpr int kTilesPerSet = 9;
     static constexpr int kTileSize = 56;
-    static constexpr int kSolvedToStop = 9;
+    static constexpr int kSolvedToStop = kShapeStarScores[2];
     static constexpr int kPictureCount = 17;
 
     // One set's progress: its index, the swaps it may still take before it is dealt anew, and

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -56,10 +57,24 @@ std::vector<std::string> Lines(const std::string& path, const std::string& word)
 
 const std::string kProperties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
 
+// Whether a quest asks for stars: a production or a delivery that names a shape or glaze level
+// above the first star, which every recipe has from the start.
+bool AsksForStars(const Quor::QuestRecord& quest)
+{
+    for (const Quor::QuestEntry& t : quest.Target) {
+        const size_t at = t.Type == 1 ? 1 : t.Type == 4 ? 3 : 0;
+        if (at != 0 && t.Prop.size() > at + 1 && (t.Prop[at] >= 2 || t.Prop[at + 1] >= 2))
+            return true;
+    }
+    return false;
+}
+
 // A new player who plays the tutorial (TutorialWalker) or skips it, then follows the campaign as
 // far as it goes; the report (one line per finished quest, the counts, the problems) is written to
-// `report`. An `overlay` archive is opened over the game's own, its files winning.
-void Walk(bool playTutorial, const std::string& report, const std::string& overlay = "")
+// `report`. An `overlay` archive is opened over the game's own, its files winning. With
+// `carefulStarQuests` above 0 the player is a careful one (CampaignWalker::mCareful), and the walk
+// ends once that many quests asking for stars are finished.
+void Walk(bool playTutorial, const std::string& report, const std::string& overlay = "", int carefulStarQuests = 0)
 {
     ASSERT_EQ(RunInChild([&] {
         quortest::TempDir home;
@@ -81,6 +96,13 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
         bool tutorialOver = !playTutorial;
         CampaignWalker walker(*game, send);
         walker.mLook = [game] { game->Look(); };
+        walker.mCareful = walker.mCareful || carefulStarQuests > 0;
+        auto starQuestsFinished = [&] {
+            return std::count_if(walker.mFinished.begin(), walker.mFinished.end(), [&](const CampaignWalker::Finished& f) {
+                auto quest = game->questTable.find(f.quest);
+                return quest != game->questTable.end() && AsksForStars(quest->second);
+            });
+        };
         bool closing = false;
         game->mOnUpdate = [&](Quor::GameApp& g) {
             if (g.mUpdateCount == 1)
@@ -100,7 +122,8 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
                 out << "tutorial-end " << g.GetCurrentProfile().day << ' ' << g.GetCurrentProfile().money << '\n';
                 walker.Heard(tutorial.mLastPage);
             }
-            if (!closing && (!walker.Act() || g.mUpdateCount > 3000000)) {
+            if (!closing && (!walker.Act() || g.mUpdateCount > 3000000 ||
+                             (carefulStarQuests > 0 && starQuestsFinished() >= carefulStarQuests))) {
                 closing = true;
                 send(plat::WM_CLOSE, 0, 0, 0);
             }
@@ -124,8 +147,10 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
         }
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const CampaignWalker::Counts::Careful& k : c.careful)
-            out << "careful " << (k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached " << k.reached << " try "
-                << k.tryNo << " seconds " << k.updates / 100 << " stars-asked-at " << (k.aimAt < 0 ? -1 : k.aimAt / 100) << " for "
+            out << "careful " << (k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached " << k.reached << " done "
+                << k.done << " try " << k.tryNo << " seconds " << k.updates / 100 << " stars-asked-at "
+                << (k.aimAt < 0 ? -1 : k.aimAt / 100) << (k.game == 1 ? " clock-left " : " chances-left ")
+                << (k.game == 1 && k.leftAtAim >= 0 ? k.leftAtAim / 100 : k.leftAtAim) << " for "
                 << k.line << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
@@ -189,6 +214,38 @@ TEST(CampaignRun, AfterSkipAllEveryQuestIsFollowedToTheFinale)
 TEST(CampaignRun, AfterThePlayedTutorialEveryQuestIsFollowedToTheFinale)
 {
     WalkTheCampaign(true);
+}
+
+// A careful newcomer, who takes 5 s to find each tile to place in Refine Shaping and each bowl to
+// open in Glaze Selection, earns the stars that the first two quests asking for stars ask, each
+// within two games (the walker stops the walk where a second game falls short); the walk ends
+// there. What each game took is printed: the puzzles solved or pieces glazed, the stars, the
+// seconds from its start, when the stars asked were won and what was left of the clock or the
+// chances then.
+TEST(CampaignRun, ACarefulNewcomerEarnsTheFirstStarsAskedWithinTwoGames)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    Walk(true, report, "", 2);
+    for (const std::string& line : Lines(report, "quest"))
+        std::printf("quest day money %s\n", line.c_str());
+    const std::vector<std::string> careful = Lines(report, "careful");
+    for (const std::string& line : careful)
+        std::printf("careful %s\n", line.c_str());
+    EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
+    // The stars were won in play, and each line's last game reached what it asked.
+    ASSERT_FALSE(careful.empty());
+    std::map<std::string, std::pair<int, int>> last;  // the line and game -> stars asked, reached
+    for (const std::string& line : careful) {
+        std::istringstream in(line);
+        std::string game, word;
+        int asked = 0, reached = 0;
+        in >> game >> word >> asked >> word >> reached;
+        ASSERT_EQ(word, "reached") << line;
+        last[game + line.substr(line.find(" for "))] = {asked, reached};
+    }
+    for (const auto& [line, stars] : last)
+        EXPECT_GE(stars.second, stars.first) << line;
 }
 
 namespace {

@@ -858,6 +858,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         mBowls.Forget();
         mGameFrom = mGame.mUpdateCount;
         mAimAt = -1;
+        mLeftAtAim = -1;
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -875,8 +876,10 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         Problem(mPlan.why + ": " + unclear);
         return;
     }
-    if (mAimReached && mAimAt < 0)
+    if (mAimReached && mAimAt < 0 && game != nullptr) {
         mAimAt = mGame.mUpdateCount;
+        mLeftAtAim = glaze != nullptr ? glaze->mChances : int(game->mHost->mCountdown * 100.0);
+    }
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
@@ -893,8 +896,8 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
                 const int asked = kind == 1 ? mPlan.rating1 : mPlan.rating2;
                 const int reached = kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
                 const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
-                mCounts.careful.push_back({mPlan.why, kind, asked, reached, tryNo, int(mGame.mUpdateCount - mGameFrom),
-                                          mAimAt < 0 ? -1 : mAimAt - mGameFrom});
+                mCounts.careful.push_back({mPlan.why, kind, asked, reached, game->mHost->mScore, tryNo, int(mGame.mUpdateCount - mGameFrom),
+                                          mAimAt < 0 ? -1 : mAimAt - mGameFrom, mLeftAtAim});
                 if (reached < asked && tryNo >= kCarefulTries) {
                     Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
                             " stars asked in " + (kind == 1 ? "Refine Shaping" : "Glaze Selection") + " in " + std::to_string(tryNo) +

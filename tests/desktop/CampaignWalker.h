@@ -85,12 +85,13 @@ public:
         // Shaping and of Glaze Selection -> games.
         std::map<int, int> results[3];
         // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
-        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, which try
-        // for the line it was, the updates it took and those until its screen showed the stars
-        // asked won (-1: never).
+        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, the puzzles
+        // solved or pieces glazed, which try for the line it was, the updates it took and those
+        // until its screen showed the stars asked won (-1: never), and what was left then: of
+        // Refine Shaping's clock, in updates, of Glaze Selection's chances.
         struct Careful {
             std::string line;
-            int game = 0, asked = 0, reached = 0, tryNo = 0, updates = 0, aimAt = -1;
+            int game = 0, asked = 0, reached = 0, done = 0, tryNo = 0, updates = 0, aimAt = -1, leftAtAim = -1;
         };
         std::vector<Careful> careful;
     };
@@ -116,6 +117,10 @@ public:
     Counts mCounts;
     int mLowestMoney = 1 << 30;  // the least money held after the tutorial
     int mPatience = 40000; // updates one step may take before the walk gives up
+    // A careful player (set by the test, or by QUOR_CAREFUL_PLAYER for a whole walk): in Refine
+    // Shaping and Glaze Selection each tile and bowl is looked for kCarefulFind updates more, and
+    // a star count asked must be reached within kCarefulTries games of each kind for a line.
+    bool mCareful = false;
 
 private:
     // What the walker is doing at a place it opens.
@@ -307,13 +312,10 @@ private:
     bool mAimReached = false;  // the game in play came as far as the line asks
     int mAimReadAt = -1000;  // the update its screen was last read for that
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
-    // A careful player (QUOR_CAREFUL_PLAYER set): in Refine Shaping and Glaze Selection each tile
-    // and bowl is looked for kCarefulFind updates more, and a star count asked must be reached
-    // within kCarefulTries games of each kind for a line.
-    bool mCareful = false;
     std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
     int mGameFrom = 0;       // the update the mini-game opened
     int mAimAt = -1;         // the update its screen first showed what the line asks (-1: not yet)
+    int mLeftAtAim = -1;     // Refine Shaping's clock (updates) or Glaze Selection's chances left then
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
     // The quest and line the walk is following ("quest "T": line"), or what came last ("after

@@ -24,9 +24,9 @@ inline constexpr int kMovePace = 50;
 inline constexpr int kFirstSecond = 100;
 // Updates a piece must have been on the screen before a person acts on it: a quarter second.
 inline constexpr int kLookUpdates = BowlMemory::kLookUpdates;
-// What a careful player spends finding each tile to place or bowl to open (3 s), and the games of
+// What a careful player spends finding each tile to place or bowl to open (5 s), and the games of
 // one kind a star count asked must be reached in.
-inline constexpr int kCarefulFind = 300;
+inline constexpr int kCarefulFind = 500;
 inline constexpr int kCarefulTries = 2;
 // A ticket not read yet: dearer than any the map shows.
 inline constexpr int kUnknownTicket = 1 << 24;

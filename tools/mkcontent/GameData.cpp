@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/Common.h"
+#include "game/minigames/ShapeStars.h"
 #include "game/world/TravelTicket.h"
 #include "resources/XMLParser.h"
 #include "tools/mkcontent/CampaignProof.h"
@@ -198,9 +199,6 @@ constexpr int kCatcher = 55501, kNext = 55502, kTimer = 55503;
 const char* const kSeriesTable = "series.tsv";
 // Seconds a person needs to take in what a piece of a mini-game shows.
 constexpr double kGlazeLook = 0.25;
-// The scores at which Refine Shaping gives one, two and three stars (puzzles solved in time): the
-// game rates by these, not by data.
-constexpr int kShapeStarScores[3] = {2, 5, 9};
 // What the travel office charges for a train ticket: the tutorial's texts name it. The game's own
 // definition, so that the texts and the fare cannot part.
 constexpr int kTrainTicket = Quor::TravelTicket(Quor::WorldTravel::MODE_TRAIN);
@@ -867,7 +865,7 @@ private:
         auto check = [&](const std::string& file, int line, const std::string& what, const std::string& text) {
             for (auto it = std::sregex_iterator(text.begin(), text.end(), rule); it != std::sregex_iterator(); ++it) {
                 const bool shape = (*it)[1] == "Shape";
-                const int* scores = shape ? kShapeStarScores : mGlazeStarScores;
+                const int* scores = shape ? Quor::kShapeStarScores : mGlazeStarScores;
                 for (int level = 0; level < 3; ++level)
                     if (std::stoi((*it)[2 + level]) != scores[level]) {
                         Report(file, line, "star-rule", what + " says \"" + it->str() + "\", but " +
