@@ -116,7 +116,7 @@ TEST_F(ContentLoadTest, EveryGroupLoadsAndBindsWithItsTableSizes)
         }
         if (group != "Init") mManager->DeleteResources(group);
     }
-    EXPECT_EQ(checked.size(), 721u);
+    EXPECT_EQ(checked.size(), 722u);
     EXPECT_EQ(mApp.mPopups, std::vector<std::string>{});
 }
 

@@ -148,8 +148,8 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
 TEST(ContentTool, UnchangedTablesAgreeWithTheNameList) {
     mkcontent::Content content = mkcontent::LoadContent(CONTENT_SOURCE_DIR);
     EXPECT_NO_THROW(mkcontent::CheckAgainstNames(content, mkcontent::LoadResourceNames(kNames), kNames));
-    EXPECT_EQ(content.resources.size(), 774u);
-    EXPECT_EQ(content.pictures.size(), 721u + 411u);
+    EXPECT_EQ(content.resources.size(), 775u);
+    EXPECT_EQ(content.pictures.size(), 722u + 411u);
     EXPECT_EQ(content.music.size(), 32u);
     EXPECT_EQ(content.particles.size(), 6u);
 }
