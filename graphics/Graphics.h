@@ -34,6 +34,10 @@ public:
     bool mWriteColoredString = true;
     bool mLinearBlend = false;
     bool mIs3D = false;
+    // When set, each text written adds the rectangle it stands in, in destination pixels, whether
+    // or not the clip shows it (a screen that places something clear of its texts asks where they
+    // are). Not owned.
+    std::vector<Rect>* mTextPlaces = nullptr;
 
     void CopyFrom(const GraphicsState* theState) { *this = *theState; }
 };

@@ -49,6 +49,10 @@ void Graphics::DrawString(const std::string& theString, int theX, int theY)
     TextWatch::Note(*this, theString, theX, theY);
     if (DrawWatch::Active())
         DrawWatch::Text(*this, theString, theX, theY);
+    if (mTextPlaces != nullptr && theString.find_first_not_of(' ') != std::string::npos)
+        mTextPlaces->push_back(Rect(static_cast<int>(mTransX) + theX,
+                                    static_cast<int>(mTransY) + theY - mFont->GetAscent() + mFont->GetAscentPadding(),
+                                    mFont->StringWidth(theString), mFont->GetHeight() - mFont->GetAscentPadding()));
     mFont->DrawString(this, theX, theY, theString, mColor, mClipRect);
 }
 

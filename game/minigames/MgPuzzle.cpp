@@ -26,7 +26,9 @@ const char* const kPicturePaths[MgPuzzle::kPictureCount] = {
     "images/mg_2/ui_score.png",
     "images/mg_2/ui_score_bg.png",
     "images/mg_2/ui_sample.png",
-    "images/mg_2/ui_product.png",
+    // The card under each board: a whole well (the glazing screen's has a corner cut for its
+    // product, into which a board's top-left tile would stick).
+    "images/mg_2/ui_board.png",
     "images/mg_2/clock.png",
     "images/mg_4/clock_pin.png",
     "images/mg_2/ui_active.png",

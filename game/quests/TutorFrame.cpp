@@ -23,6 +23,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -140,6 +141,7 @@ TutorFrame::TutorFrame(GamePhase* owner, int stepId) : GamePanel(owner), mStepId
     mCatcher->Resize(0, 0, width, height);
     mCatcher->mBtnNoDraw = true;
     mNext = MakeButton(EVENT_NEXT, this, TU_NEXT, TU_NEXT_O, TU_NEXT_C);
+    mNext->mDisabledImage = TU_NEXT_D;
     mMenu = MakeButton(EVENT_MENU, this, BTN_MENU, BTN_MENU_O, BTN_MENU_C);
     mMenu->Move(880, 676);
     mSkip = MakeButton(EVENT_SKIP, this, BTN_SKIPALL, BTN_SKIPALL_O, BTN_SKIPALL_C);
@@ -463,6 +465,10 @@ void TutorFrame::Tick(double dt)
     mShownFor += dt;
     if (mShownFor >= kOpenGuard)
         RemoveGuard();
+    // A reward's card is answered first: while one stands over the screen the box's Next cannot
+    // act, and it shows so.
+    if (const bool card = mOwner->RewardScreenOver(); mNext->mDisabled != card)
+        mNext->SetDisabled(card);
     if (mTimer > 0.0) {
         mTimer -= dt;
         if (mTimer <= 0.0) {
@@ -570,22 +576,30 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
     // as the script gives it).
     const Rect pointed = PointedRect(step);
     const bool own = pointed == open;
+    // A step that waits for a lesson's result points at its OK alone: while the round plays, the
+    // board is the player's, and an arrow left on it points at a bowl or a piece no step names.
+    if (auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
+        own && host != nullptr && host->mGame != nullptr && host->mEndButton != nullptr && host->mEndButton->mId == step.Pass)
+        return {};
     const int64_t x = own ? step.X : pointed.mX;
     const int64_t y = own ? step.Y : pointed.mY;
     const int64_t w = own ? step.W : pointed.mWidth;
     const int64_t h = own ? step.H : pointed.mHeight;
     auto wide = [](Image* image) { return int64_t(image->GetWidth()); };
     auto high = [](Image* image) { return int64_t(image->GetHeight()); };
-    constexpr int64_t reach = kPointerReach;
+    // Each side with its tip well into the target, then each with its tip just inside it, for a
+    // target whose texts lie close to every side.
     std::vector<Pointer> sides;
-    if (TU_AL && x + w + wide(TU_AL) <= width)
-        sides.push_back({TU_AL, Held(x + w - reach), Held(y + (h - high(TU_AL)) / 2)});
-    if (TU_AD && y - high(TU_AD) >= 0)
-        sides.push_back({TU_AD, Held(x + (w - wide(TU_AD) / 2) / 2), Held(y - high(TU_AD) + reach)});
-    if (TU_AR && x - wide(TU_AR) >= 0)
-        sides.push_back({TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + (h - high(TU_AR)) / 2)});
-    if (TU_AU && y + h + high(TU_AU) <= height)
-        sides.push_back({TU_AU, Held(x + (w - wide(TU_AU) / 2) / 2), Held(y + h - reach)});
+    for (const int64_t reach : {int64_t(kPointerReach), int64_t(kPointerNearReach)}) {
+        if (TU_AL && x + w + wide(TU_AL) <= width)
+            sides.push_back({TU_AL, Held(x + w - reach), Held(y + (h - high(TU_AL)) / 2)});
+        if (TU_AD && y - high(TU_AD) >= 0)
+            sides.push_back({TU_AD, Held(x + (w - wide(TU_AD) / 2) / 2), Held(y - high(TU_AD) + reach)});
+        if (TU_AR && x - wide(TU_AR) >= 0)
+            sides.push_back({TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + (h - high(TU_AR)) / 2)});
+        if (TU_AU && y + h + high(TU_AU) <= height)
+            sides.push_back({TU_AU, Held(x + (w - wide(TU_AU) / 2) / 2), Held(y + h - reach)});
+    }
     if (sides.empty())
         return {};
     // The controls of the screen the arrow points into: the listeners of the buttons that reach
@@ -601,16 +615,29 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
     for (const auto& [r, listener] : buttons)
         if (listener != this && meet(r, open))
             screens.push_back(listener);
+    // The arrow covers no text the screen wrote (a name, a price, a label of the bar) and lies on
+    // no other control; where no side does both, it covers the least of the texts, then keeps off
+    // the controls.
+    const std::vector<Rect>& texts = mOwner->mTextsUnderTutor;
+    const Pointer* best = nullptr;
+    std::pair<int64_t, bool> bestCost;
     for (const Pointer& side : sides) {
         const Rect cel(side.x, side.y, side.arrow->GetWidth() / 2, side.arrow->GetHeight());
+        int64_t covered = 0;
+        for (const Rect& text : texts)
+            if (const Rect both = text.Intersection(cel); both.mWidth > 0 && both.mHeight > 0)
+                covered += int64_t(both.mWidth) * both.mHeight;
         const bool onAnother = std::any_of(buttons.begin(), buttons.end(), [&](const auto& button) {
             return meet(button.first, cel) && !meet(button.first, open) &&
                    std::find(screens.begin(), screens.end(), button.second) != screens.end();
         });
-        if (!onAnother)
-            return side;
+        const std::pair<int64_t, bool> cost{covered, onAnother};
+        if (best == nullptr || cost < bestCost) {
+            best = &side;
+            bestCost = cost;
+        }
     }
-    return sides.front();
+    return *best;
 }
 
 void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)

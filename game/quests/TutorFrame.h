@@ -107,9 +107,12 @@ public:
     // else the open rectangle.
     Rect PointedRect(const TutorStep& step) const;
     // Where a step's arrow is drawn: the picture and its top-left corner; no picture when the
-    // step opens no rectangle or no arrow fits. The arrow comes from the first side with room
-    // where it lies on no other control of the screen it points into (from the first side with
-    // room when every side would), its tip reaching kPointerReach pixels into its target.
+    // step opens no rectangle, waits for a lesson's result that does not show yet, or no arrow
+    // fits. The arrow comes from the first side with room where it covers none of the texts the
+    // panels wrote at the last draw and lies on no other control of the screen it points into,
+    // its tip reaching kPointerReach pixels into its target, else kPointerNearReach; where no
+    // side keeps off both, from the one that covers the least of the texts, then the one clear
+    // of the controls.
     struct Pointer {
         Image* arrow = nullptr;
         int x = 0;
@@ -119,6 +122,7 @@ public:
     // Whether a lesson's game is over and its result or bonus still waits for its OK.
     bool LessonResultWaits() const;
     static constexpr int kPointerReach = 12;
+    static constexpr int kPointerNearReach = 6;
     // Whether the frame has ended and only waits to be freed.
     bool IsClosed() const { return mClosed; }
 

@@ -189,6 +189,12 @@ void CountryMap::Draw(Graphics* g)
     g->SetColorizeImages(true);
     if (background != nullptr)
         g->DrawImage(background, 0, 0);
+    // The clouds drift in the view's sky, behind what stands in it and behind all the scenery.
+    if (HasSky(mCountry)) {
+        DrawSky(g);
+        if (Image* skyline = CountryImage("GC%d_SKYLINE"))
+            g->DrawImage(skyline, 0, 0);
+    }
     if (mScene != nullptr) {
         mScene->mBackLayer->DrawAll(g);
         // The effects leave colouring off.
@@ -207,8 +213,6 @@ void CountryMap::Draw(Graphics* g)
         g->SetColor(Color(255, 255, 255, mFadeAlpha));
         g->SetColorizeImages(true);
     }
-    if (HasSky(mCountry))
-        DrawSky(g);
     if (Image* name = CountryImage("GC%d_NAME"))
         g->DrawImage(name, GetCenteredX(name->GetWidth()), 0);
     g->SetColorizeImages(false);

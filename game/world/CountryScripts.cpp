@@ -103,7 +103,8 @@ const Row kGermany[] = {
         Row{.layer = layer_, .image = &image_, .x = x_, .y = y_, .cels = HALF_CYCLE, .value = n}
 
 const Row kJapan[] = {
-    {.image = &GC2_FLOWER, .x = -42, .y = 455, .cels = FRAME_DELAY, .tracks = "x 0:-42 3:500 5:500; alpha 0:255 2.5:255 3:0 5:0"},
+    // The petals blow below the places' signs.
+    {.image = &GC2_FLOWER, .x = -42, .y = 540, .cels = FRAME_DELAY, .tracks = "x 0:-42 3:500 5:500; alpha 0:255 2.5:255 3:0 5:0"},
     {.image = &GC2_FLOWER, .x = -42, .y = 495, .cels = FRAME_DELAY, .phase = 1,
      .tracks = "x 0:-42 3:500 5:500; alpha 0:255 2.5:255 3:0 5:0"},
     {.image = &FX_C_HORSE, .x = 267, .y = 186, .cels = FRAME_DELAY, .scale = 0.5},
@@ -132,7 +133,8 @@ const Row kIndia[] = {
     {.image = &GC3_SNAKE, .x = 575, .y = 480, .cels = OFFSET},
     {.image = &GC3_SNAKE, .x = 190, .y = 470, .cels = OFFSET, .mirrored = true},
     {.layer = FRONT, .image = &GC3_CUP, .x = 344, .y = 500, .cels = CYCLE, .value = 1.5, .tracks = "sweep 0.06 8"},
-    {.layer = FRONT, .image = &GC3_CUP, .x = 155, .y = 445, .cels = CYCLE, .value = 1.5, .scale = 0.7, .tracks = "sweep 0.06 8"},
+    // The second cup steams on the rug, below the Cellar's sign.
+    {.layer = FRONT, .image = &GC3_CUP, .x = 200, .y = 500, .cels = CYCLE, .value = 1.5, .scale = 0.7, .tracks = "sweep 0.06 8"},
     {.image = &GC3_CUP2, .x = 304, .y = 536, .cels = OFFSET, .tracks = "x 0:304 3:534 8:534; alpha 0:0 0.2:255 2.8:255 3:0 8:0"},
     // The leaves blow below the places' signs, the dust along the sky high over the palace and the
     // palms.

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace Quor {
 
@@ -277,6 +278,8 @@ void GamePhase::Draw(Graphics* g)
         g->SetColor(Color::Black);
         g->FillRect(0, 0, mWidth, mHeight);
     }
+    mTextsUnderTutor.clear();
+    std::vector<Rect>* const places = std::exchange(g->mTextPlaces, &mTextsUnderTutor);
     for (const int* at = first; at != std::end(kDrawBelowEffects); ++at)
         if (GamePanel* panel = mPanels[*at])
             panel->Draw(g);
@@ -285,6 +288,7 @@ void GamePhase::Draw(Graphics* g)
     for (int id : kDrawAboveEffects)
         if (GamePanel* panel = mPanels[id])
             panel->Draw(g);
+    g->mTextPlaces = places;
     DrawTutorFrame(g);
     if (GamePanel* info = mPanels[PANEL_INFO])
         info->DrawDimLayer(g);

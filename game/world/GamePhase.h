@@ -146,6 +146,9 @@ public:
     ParticleSet* mParticles;  // owned
     EffectList* mEffects;     // owned
     std::vector<Rect> mUndrawnAreas; // the parts ticks changed since the screen was last drawn
+    // Where the texts the panels wrote under the tutorial's frame stood at the last draw: its
+    // arrow keeps off them.
+    std::vector<Rect> mTextsUnderTutor;
 
 protected:
     // The panel of an id, or null while that panel is not part of the game.

@@ -261,20 +261,24 @@ void WorldTravel::Draw(Graphics* g)
 {
     const int width = mOwner->mWidth;
     const int height = mOwner->mHeight;
+    const int count = mOwner->mApp->mUpdateCount;
+    // The sea rolls in the map's corner under the journey's dimming, which covers all the map.
+    g->SetColor(Color(255, 255, 255, mAlpha));
+    g->SetColorizeImages(true);
+    if (mMode == MODE_SHIP)
+        if (Image* corner = mImages[SHIP_CORNER])
+            g->DrawImageAnim(corner, width - corner->GetCelWidth(), height - corner->GetHeight(), count);
+    g->SetColorizeImages(false);
     g->SetColor(Color(0, 0, 0, mAlpha * 128 / 255));
     g->FillRect(0, 0, width, height);
     g->SetColor(Color(255, 255, 255, mAlpha));
     g->SetColorizeImages(true);
-    const int count = mOwner->mApp->mUpdateCount;
     if (mMode == MODE_TRAIN)
         if (Image* corner = mImages[TRAIN_CORNER])
             g->DrawImageAnim(corner, width - corner->GetCelWidth(), height - corner->GetHeight(), count);
     mEffects->DrawAll(g);
     if (mMode == MODE_TRAIN && mTrainArrived)
         g->DrawImageAnim(mImages[TRAIN_ARRIVED], 630, 490, count);
-    if (mMode == MODE_SHIP)
-        if (Image* corner = mImages[SHIP_CORNER])
-            g->DrawImageAnim(corner, width - corner->GetCelWidth(), height - corner->GetHeight(), count);
     g->SetColorizeImages(false);
 }
 

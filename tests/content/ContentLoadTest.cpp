@@ -116,7 +116,7 @@ TEST_F(ContentLoadTest, EveryGroupLoadsAndBindsWithItsTableSizes)
         }
         if (group != "Init") mManager->DeleteResources(group);
     }
-    EXPECT_EQ(checked.size(), 716u);
+    EXPECT_EQ(checked.size(), 722u);
     EXPECT_EQ(mApp.mPopups, std::vector<std::string>{});
 }
 
@@ -135,7 +135,7 @@ TEST_F(ContentLoadTest, PicturesLoadedByPathHaveTheirTableSizes)
         EXPECT_EQ(image->mHeight, p.height) << p.path;
         ++loaded;
     }
-    EXPECT_EQ(loaded, 410);
+    EXPECT_EQ(loaded, 411);
     // The program asks for this one without an extension.
     std::unique_ptr<DDImage> gameOver(mApp.LoadImageFile("images/tutor/game_over", false));
     EXPECT_NE(gameOver, nullptr);

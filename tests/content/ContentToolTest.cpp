@@ -148,8 +148,8 @@ TEST(ContentTool, TableFaultsStopWithTheRowNamed) {
 TEST(ContentTool, UnchangedTablesAgreeWithTheNameList) {
     mkcontent::Content content = mkcontent::LoadContent(CONTENT_SOURCE_DIR);
     EXPECT_NO_THROW(mkcontent::CheckAgainstNames(content, mkcontent::LoadResourceNames(kNames), kNames));
-    EXPECT_EQ(content.resources.size(), 769u);
-    EXPECT_EQ(content.pictures.size(), 716u + 410u);
+    EXPECT_EQ(content.resources.size(), 775u);
+    EXPECT_EQ(content.pictures.size(), 722u + 411u);
     EXPECT_EQ(content.music.size(), 32u);
     EXPECT_EQ(content.particles.size(), 6u);
 }

@@ -1,6 +1,7 @@
 // The goods' pictures: a Glaze Selection cover hides its glaze and number entirely, the wares of
-// one series share their glazes while series differ, and a goods picture whose name or data
-// does not give what it needs is refused naming its row.
+// one series share their glazes while series differ, a goods picture whose name or data does not
+// give what it needs is refused naming its row, and Refine Shaping's board card lies whole under
+// its tiles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/minigames/MgGlazeSrc.h"
+#include "game/minigames/MgPuzzle.h"
 #include "tools/mkcontent/Content.h"
 #include "tools/mkcontent/Goods.h"
 #include "tools/mkcontent/Painter.h"
@@ -284,6 +286,30 @@ TEST(GoodsArt, GlazeSelectionsProductStandsOnItsPlinthClearOfTheWellAndTheSet) {
     if (!underneath.empty()) {
         EXPECT_EQ(underneath.begin()->at(3), 255);
     }
+}
+
+// Refine Shaping lays a card under each board, its corner 23 px left of and 30 px above the board's
+// top-left tile: the card is opaque under every pixel of the nine tiles, on every board of every
+// level (a corner cut from it would leave a tile sticking out over the panel).
+TEST(GoodsArt, RefineShapingsBoardCardLiesWholeUnderItsNineTiles) {
+    using Quor::MgPuzzle;
+    const mkcontent::Content content = mkcontent::LoadContent(kContent);
+    const mkcontent::Canvas card = mkcontent::DrawPicture(mkcontent::PictureAt(content, "images/mg_2/ui_board.png"), kContent + "/art");
+    for (int level = 1; level <= 3; ++level)
+        for (int set = 0; set < MgPuzzle::kMaxSets; ++set) {
+            const Quor::Point corner = MgPuzzle::CellPosition(level, set, 0);
+            int bare = 0;
+            for (int cell = 0; cell < MgPuzzle::kTilesPerSet; ++cell) {
+                const Quor::Point tile = MgPuzzle::CellPosition(level, set, cell);
+                for (int y = 0; y < MgPuzzle::kTileSize; ++y)
+                    for (int x = 0; x < MgPuzzle::kTileSize; ++x) {
+                        const int cx = tile.mX - corner.mX + 23 + x, cy = tile.mY - corner.mY + 30 + y;
+                        const bool on = cx >= 0 && cy >= 0 && cx < card.Width() && cy < card.Height();
+                        bare += !on || card.At(cx, cy).a != 255;
+                    }
+            }
+            EXPECT_EQ(bare, 0) << "level " << level << ", board " << set << ": tile pixels off the card";
+        }
 }
 
 } // namespace

@@ -13,7 +13,11 @@
 // - a bird or a leaf never crosses a sign, a haze never covers a building, of a place or of the
 //   view, nor a tree of the view;
 // - smoke rises only from a chimney, of the view or of a place; a searchlight's beam from a roof
-//   of the view or from behind a place;
+//   of the view or from behind a place; a neon sign hangs on a front of the view;
+// - the clouds of the sky strip, which scroll over every column, drift behind every building that
+//   reaches into their rows: the view's, held by the skyline laid over the strip, and the places'
+//   (drawn over it);
+// - every picture a script draws is of a kind these rules know (sunlight and snow fall over all).
 // - what stands keeps the size a door and a car give it;
 // - the trees the view itself draws in the open stand below the horizon too.
 // The places are those of the game data, their buildings, the water, roads, chimneys and the
@@ -164,9 +168,13 @@ std::string ImageOf(const CountryScene::Row& row)
     return "";
 }
 
-enum class Kind { Other, Floats, Walks, Drives, Grows, Flies, Haze, Smoke, Beam };
+// What a scenery picture is, for the rules it keeps. Other: a picture the check does not know, a
+// fault of its own (every moving thing is held to the rules of its kind). Light: sunlight or
+// snow over the whole view, which no building stops. Sign: a neon sign hung on a front of the
+// view.
+enum class Kind { Other, Floats, Walks, Drives, Grows, Flies, Haze, Smoke, Beam, Light, Sign };
 
-Kind KindOf(const std::string& image, CountryScene::Layer layer)
+Kind KindOf(const std::string& image)
 {
     static const std::map<std::string, Kind> kinds = {
         {"GC0_BOAT", Kind::Floats},   {"GC1_WATER", Kind::Floats},   {"GC5_WAVE", Kind::Floats},
@@ -179,9 +187,12 @@ Kind KindOf(const std::string& image, CountryScene::Layer layer)
         {"GC4_FLOWER2", Kind::Grows}, {"GC4_TREE", Kind::Grows},     {"GC7_TREE", Kind::Grows},
         {"FX_C_BIRD", Kind::Flies},   {"FX_C_BIRD2", Kind::Flies},   {"GC3_LEAF", Kind::Flies},
         {"GC3_LEAF2", Kind::Flies},   {"FX_C_SMOKE", Kind::Smoke},   {"GC7_LIGHT", Kind::Beam},
+        {"GC2_FLOWER", Kind::Flies},  {"GC6_PLANE3", Kind::Flies},   {"GC7_PLANE", Kind::Flies},
+        {"GC7_HELICOPTER", Kind::Flies}, {"GC3_CUP", Kind::Grows},   {"GC3_CUP2", Kind::Grows},
+        {"FX_C_CLOUD", Kind::Haze},   {"FX_C_LIGHT", Kind::Light},   {"FX_C_LIGHT2", Kind::Light},
+        {"GC6_SNOW", Kind::Light},    {"GC7_NEON", Kind::Sign},      {"GC7_NEON1", Kind::Sign},
+        {"GC7_NEON2", Kind::Sign},    {"GC7_NEON3", Kind::Sign},     {"GC7_NEON4", Kind::Sign},
     };
-    if (image == "FX_C_CLOUD")
-        return layer == CountryScene::FRONT ? Kind::Haze : Kind::Other;
     const auto it = kinds.find(image);
     return it == kinds.end() ? Kind::Other : it->second;
 }
@@ -264,9 +275,13 @@ std::vector<std::string> RowFaults(const Scene& scene, const CountryScene::Row& 
 {
     *tallestOut = 0;
     const std::string image = ImageOf(row);
-    const Kind kind = KindOf(image, row.layer);
+    if (image.empty())
+        return {};  // an effect of the effect definitions (a bird's flight), drawn as they say
+    const Kind kind = KindOf(image);
+    if (kind == Kind::Other)
+        return {"row " + std::to_string(number) + " " + image + ": a picture of no kind the check knows"};
     const auto found = scene.pieces.find(image);
-    if (kind == Kind::Other || found == scene.pieces.end())
+    if (kind == Kind::Light || found == scene.pieces.end())
         return {};
     const Piece& piece = found->second;
     auto tracks = Tracks(row.tracks);
@@ -353,11 +368,14 @@ std::vector<std::string> RowFaults(const Scene& scene, const CountryScene::Row& 
                 box.Meets(Box{place.sign.x0, place.sign.y0 + dip, place.sign.x1, place.sign.y1 - dip}))
                 found.push_back("crosses the sign of the " + place.name + " at " + std::to_string(int(place.sign.x0)) + "," +
                                 std::to_string(int(place.sign.y0)));
-            if (kind == Kind::Haze && box.Meets(place.Whole()))
+            if (kind == Kind::Haze && row.layer == CountryScene::FRONT && box.Meets(place.Whole()))
                 found.push_back("hazes over the " + place.name);
         }
         if (kind == Kind::Drives && !hidden && !onRoad(footX, box.y1 - 2))
             found.push_back("drives off the road");
+        if (kind == Kind::Sign && std::none_of(ground.buildings.begin(), ground.buildings.end(),
+                                               [&](const Area& b) { return box.x0 >= b.x0 && box.x1 <= b.x1 && box.y0 >= b.y0 && box.y1 <= b.y1; }))
+            found.push_back("hangs on no front of the view");
         if (kind == Kind::Beam) {
             // A searchlight's beam rises from a roof of the view, or from behind a place.
             const bool onRoof = std::any_of(ground.buildings.begin(), ground.buildings.end(), [&](const Area& b) {
@@ -403,15 +421,86 @@ std::vector<std::string> RowFaults(const Scene& scene, const CountryScene::Row& 
     return faults;
 }
 
+// The sky strip of a country that shows one (all but Japan, India and Russia): the rows its clouds
+// drift in, over every column as the strip scrolls, and how opaque the skyline the screen lays
+// over the strip is at each of its pixels (none when the content has no skyline for the country).
+// The screen draws the view, the strip, the skyline, then the scenery and the places: a cloud
+// passes behind what the skyline holds and behind every place.
+struct Sky {
+    bool shown = false;
+    int cloudTop = 0, cloudBottom = 0;
+    int width = 0;
+    std::vector<uint8_t> skyline;  // alpha, row by row; empty for none
+};
+
+Sky SkyOf(const mkcontent::Content& content, int country)
+{
+    Sky sky;
+    if (country == 2 || country == 3 || country == 6)
+        return sky;
+    const std::string id = "GC" + std::to_string(country) + "_SKY";
+    for (const mkcontent::Resource& r : content.resources) {
+        if (r.picture < 0 || (r.id != id && r.id != id + "LINE"))
+            continue;
+        const mkcontent::Picture& picture = content.pictures[size_t(r.picture)];
+        mkcontent::Painter p(picture.width, picture.height);
+        const mkcontent::Cel cel{double(picture.width), double(picture.height), 0, 1};
+        if (r.id == id && picture.recipe == "sky:" + std::to_string(country)) {
+            mkcontent::DrawSkyStrip(p, cel, country);
+            const mkcontent::Canvas canvas = p.ToCanvas();
+            sky.shown = true;
+            sky.cloudTop = canvas.Height();
+            for (int y = 0; y < canvas.Height(); ++y)
+                for (int x = 0; x < canvas.Width(); ++x)
+                    if (canvas.At(x, y).a >= 32) {
+                        sky.cloudTop = std::min(sky.cloudTop, y);
+                        sky.cloudBottom = std::max(sky.cloudBottom, y + 1);
+                    }
+        } else if (r.id == id + "LINE" && picture.recipe == "skyline:" + std::to_string(country)) {
+            mkcontent::DrawSkyline(p, cel, country);
+            const mkcontent::Canvas canvas = p.ToCanvas();
+            sky.width = canvas.Width();
+            for (int y = 0; y < canvas.Height(); ++y)
+                for (int x = 0; x < canvas.Width(); ++x)
+                    sky.skyline.push_back(canvas.At(x, y).a);
+        }
+    }
+    return sky;
+}
+
+// The strip's clouds against the view's buildings: each one that reaches into the clouds' rows
+// stands in front of them only where the skyline holds it.
+std::vector<std::string> SkyFaults(const Sky& sky, const mkcontent::Ground& ground)
+{
+    std::vector<std::string> faults;
+    if (!sky.shown)
+        return faults;
+    for (const Area& building : ground.buildings) {
+        const int x0 = std::max(0, int(building.x0)), x1 = std::min(1024, int(std::ceil(building.x1)));
+        const int y0 = std::max(sky.cloudTop, int(building.y0)), y1 = std::min(sky.cloudBottom, int(std::ceil(building.y1)));
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        int held = 0;
+        const int rows = sky.width > 0 ? int(sky.skyline.size()) / sky.width : 0;
+        for (int y = y0; y < std::min(y1, rows); ++y)
+            for (int x = x0; x < std::min(x1, sky.width); ++x)
+                held += sky.skyline[size_t(y) * size_t(sky.width) + size_t(x)] >= 128;
+        if (held == 0)
+            faults.push_back("the sky's clouds drift in front of the view's building at " + std::to_string(int(building.x0)) +
+                             "," + std::to_string(int(building.y0)));
+    }
+    return faults;
+}
+
 // What is wrong with a country's scenery and ground.
 std::vector<std::string> Faults(int country, const std::map<std::string, Piece>& pieces,
                                 const std::vector<PlaceOnScreen>& places,
-                                const mkcontent::Ground& ground = mkcontent::Ground{})
+                                const mkcontent::Ground& ground = mkcontent::Ground{}, const Sky& sky = Sky{})
 {
     const mkcontent::Ground& used = ground.horizon > 0 ? ground : mkcontent::GroundOf(country);
     const Scene scene{used, places, pieces};
     const CountryScene::Script* script = CountryScene::ScriptOf(country);
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = SkyFaults(sky, used);
     for (const auto& tree : used.trees)
         if (tree.y < used.horizon)
             faults.push_back("a tree of the view at " + std::to_string(int(tree.x)) + "," + std::to_string(int(tree.y)) + " stands in the sky");
@@ -434,7 +523,7 @@ std::vector<std::string> Faults(int country, const std::map<std::string, Piece>&
     // The flowers against the tallest car of the country.
     double car = 0;
     for (const auto& [row, tallest] : rows)
-        if (KindOf(ImageOf(*row), row->layer) == Kind::Drives && ImageOf(*row) != "GC2_BIC")
+        if (KindOf(ImageOf(*row)) == Kind::Drives && ImageOf(*row) != "GC2_BIC")
             car = std::max(car, tallest);
     for (size_t i = 0; i < rows.size() && car > 0; ++i) {
         const auto most = TallestInCars().find(ImageOf(*rows[i].first));
@@ -482,7 +571,7 @@ TEST_F(SceneryGround, EveryItemKeepsToWhereItBelongs)
     const char* names[8] = {"England", "Germany", "Japan", "India", "France", "China", "Russia", "USA"};
     for (int country = 0; country < 8; ++country) {
         ASSERT_EQ(mkcontent::GroundOf(country).horizon > 0, true);
-        for (const std::string& fault : Faults(country, *pieces, places->at(country)))
+        for (const std::string& fault : Faults(country, *pieces, places->at(country), mkcontent::Ground{}, SkyOf(*content, country)))
             ADD_FAILURE() << names[country] << " " << fault;
     }
 }
@@ -549,6 +638,24 @@ TEST_F(SceneryGround, TheCheckSeesThingsOffTheirGround)
         faults = RowFaults(Scene{mkcontent::GroundOf(b.country), places->at(b.country), *pieces}, row, b.row + 1, &tallest);
         for (const std::string& words : b.said) EXPECT_TRUE(Mentions(faults, words)) << words << ::testing::PrintToString(faults);
     }
+    // England's sky without its skyline: the clouds drift in front of the clock tower.
+    Sky england = SkyOf(*content, 0);
+    ASSERT_TRUE(england.shown);
+    EXPECT_EQ(Faults(0, *pieces, places->at(0), mkcontent::Ground{}, england), std::vector<std::string>{});
+    england.skyline.clear();
+    faults = Faults(0, *pieces, places->at(0), mkcontent::Ground{}, england);
+    EXPECT_TRUE(Mentions(faults, "the sky's clouds drift in front of the view's building at 920,18")) << ::testing::PrintToString(faults);
+    // A neon sign hung in the USA's sky, and a picture the check has no kind for.
+    CountryScene::Row neon = CountryScene::ScriptOf(7)->rows[0];
+    for (int i = 0; ImageOf(neon) != "GC7_NEON1"; ++i)
+        neon = CountryScene::ScriptOf(7)->rows[i];
+    neon.y = -20;
+    const mkcontent::Ground usa = mkcontent::GroundOf(7);
+    faults = RowFaults(Scene{usa, places->at(7), *pieces}, neon, 1, &tallest);
+    EXPECT_TRUE(Mentions(faults, "GC7_NEON1: hangs on no front of the view")) << ::testing::PrintToString(faults);
+    neon.image = &Quor::GC0_BG;
+    faults = RowFaults(Scene{usa, places->at(7), *pieces}, neon, 1, &tallest);
+    EXPECT_TRUE(Mentions(faults, "GC0_BG: a picture of no kind the check knows")) << ::testing::PrintToString(faults);
     // France's poppies drawn as tall as its cars.
     std::map<std::string, Piece> tall = *pieces;
     Piece& poppy = tall.at("GC4_FLOWER2");

@@ -33,7 +33,10 @@
 #include "tests/support/GoldenImage.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/ResourceIds.h"
+#include "graphics/DrawWatch.h"
+#include "graphics/MemoryImage.h"
 #include "graphics/Image.h"
+#include "tests/desktop/ScreenReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -954,10 +957,50 @@ void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)
     const Rect both = cover.box.Intersection(frame.OpenRect(s));
     if (both.mWidth > 0 && both.mHeight > 0)
         Note("step " + std::to_string(step) + ": the text box lies over the open rectangle");
+    CheckArrow(frame, step, mini);
     // The lessons run on their mini-game: a lesson step without one is a dead end.
     const bool lesson = (step >= 501 && step <= 508) || (step >= 601 && step <= 604) || (step >= 701 && step <= 708);
     if (lesson && mini == nullptr)
         Note("step " + std::to_string(step) + " shows without its mini-game");
+}
+
+void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* mini)
+{
+    // The screen drawn whole as the player sees it: the step's arrow and every text drawn under it.
+    std::vector<DrawWatch::Drawn> shown;
+    DrawWatch::Set([&shown](const DrawWatch::Drawn& drawn) { shown.push_back(drawn); }, true);
+    ScreenReader::DrawWhole(mGame);
+    DrawWatch::Set({});
+    const Image* const arrows[] = {TU_AL, TU_AD, TU_AR, TU_AU};
+    const auto arrow = std::find_if(shown.begin(), shown.end(), [&](const DrawWatch::Drawn& d) {
+        return d.mImage != nullptr && std::find(std::begin(arrows), std::end(arrows), d.mImage) != std::end(arrows);
+    });
+    if (arrow == shown.end())
+        return;
+    const std::string name = "step " + std::to_string(step);
+    // While a lesson's round plays, a step that names nothing leaves the board to the player.
+    if (mini != nullptr && mini->mStarted && !mini->mFinished && frame.mSteps.at(step).Des.empty())
+        Note(name + ": an arrow points into the lesson's board while its round plays");
+    // What the arrow covers is its picture's opaque pixels (a head and a shaft), not its cel.
+    const Rect part = arrow->mPart.mWidth > 0 ? arrow->mPart : Rect(0, 0, arrow->mRect.mWidth, arrow->mRect.mHeight);
+    auto* image = dynamic_cast<MemoryImage*>(const_cast<Image*>(arrow->mImage));
+    const uint32_t* bits = image != nullptr ? image->GetBits() : nullptr;
+    if (bits == nullptr) {
+        Note(name + ": the arrow's pixels cannot be read");
+        return;
+    }
+    for (auto text = shown.begin(); text != arrow; ++text) {
+        const Rect both = text->mRect.Intersection(arrow->mRect);
+        if (text->mText.empty() || both.mWidth <= 0 || both.mHeight <= 0)
+            continue;
+        int covered = 0;
+        for (int y = both.mY; y < both.mY + both.mHeight; ++y)
+            for (int x = both.mX; x < both.mX + both.mWidth; ++x)
+                covered += (bits[size_t(part.mY + y - arrow->mRect.mY) * size_t(image->mWidth) + size_t(part.mX + x - arrow->mRect.mX)] >> 24) >= 128;
+        if (covered > 0)
+            Note(name + ": the arrow at " + Text(arrow->mRect) + " covers the text \"" + text->mText + "\" at " +
+                 Text(text->mRect) + " (" + std::to_string(covered) + " pixels)");
+    }
 }
 
 namespace {

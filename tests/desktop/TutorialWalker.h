@@ -151,6 +151,9 @@ private:
     // What a step that just passed asked for, checked on the screen it leaves.
     void CheckPassed(Quor::GamePhase& phase, Quor::TutorFrame& frame);
     void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // The step's arrow, read from the whole screen drawn: it covers no text drawn under it, and
+    // while a lesson's round plays it shows only where the step names something.
+    void CheckArrow(Quor::TutorFrame& frame, int step, const Quor::MgSkeleton* mini);
     // Looks for a banner of the open mini-game at every update.
     void RecordBanners(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     // Once a reward's card stands whole at a step: the card lies above the tutorial's frame

@@ -136,8 +136,8 @@ void Grass(Painter& p, double w, double h, double top, Colour c0, Colour c1, uin
     }
 }
 
-void England(Painter& p, double w, double h) {
-    Sky(p, w, 280, Hex(0x7fa6cc), Hex(0xe2ebef));
+void England(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 280, Hex(0x7fa6cc), Hex(0xe2ebef));
     Ridge(p, w, 238, 16, 2.2, 0.4, 300, Hex(0x8fa888), Hex(0x7b9a6c));
     // The clock tower and the town along the river's far bank.
     Town(p, 340, 900, 262, 1.0, Hex(0xa4543a), Hex(0x4d4f5c), Hex(0xf3dd9a), 11);
@@ -183,8 +183,8 @@ void England(Painter& p, double w, double h) {
     Tree(p, 250, 700, 160, TreeKind::Round);
 }
 
-void Germany(Painter& p, double w, double h) {
-    Sky(p, w, 300, Hex(0x6d9cd0), Hex(0xdbe7f0));
+void Germany(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 300, Hex(0x6d9cd0), Hex(0xdbe7f0));
     Ridge(p, w, 210, 40, 1.3, 2.2, 320, Hex(0x5f7f58), Hex(0x476446));
     // The castle on its hill.
     const double cx = 860, cy = 190;
@@ -223,8 +223,8 @@ void Germany(Painter& p, double w, double h) {
     (void)s;
 }
 
-void Japan(Painter& p, double w, double h) {
-    Sky(p, w, 300, Hex(0x9cc3e0), Hex(0xf7e3d0));
+void Japan(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 300, Hex(0x9cc3e0), Hex(0xf7e3d0));
     // The snow-capped mountain.
     FillPoly(p, {{560, 250}, {820, 70}, {870, 70}, {1100, 250}}, Hex(0x6d7fa3));
     FillPoly(p, {{765, 108}, {820, 70}, {870, 70}, {925, 108}, {900, 118}, {870, 104}, {845, 120}, {815, 104}, {790, 118}},
@@ -300,8 +300,8 @@ void Palace(Painter& p, double cx, double base) {
     }
 }
 
-void India(Painter& p, double w, double h) {
-    Sky(p, w, 320, Hex(0xe9a25a), Hex(0xfbe1a6));
+void India(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 320, Hex(0xe9a25a), Hex(0xfbe1a6));
     FillEllipse(p, 860, 150, 46, 46, Hex(0xfff2c4));
     Ridge(p, w, 280, 10, 1.8, 0.3, 340, Hex(0xc99a62), Hex(0xb88a52));
     // The palace with its reflecting pool.
@@ -317,8 +317,8 @@ void India(Painter& p, double w, double h) {
     FillEllipse(p, 605, 490, 70, 26, Hex(0xe2c48a));
 }
 
-void France(Painter& p, double w, double h) {
-    Sky(p, w, 300, Hex(0x6e9fd6), Hex(0xe8eef5));
+void France(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 300, Hex(0x6e9fd6), Hex(0xe8eef5));
     Ridge(p, w, 245, 14, 2.0, 0.9, 310, Hex(0x9cb38a), Hex(0x86a070));
     Town(p, 0, 1024, 282, 1.2, Hex(0xe8dcc0), Hex(0x5d6b84), Hex(0xf3dd9a), 17);
     // The iron lattice tower.
@@ -369,8 +369,8 @@ void France(Painter& p, double w, double h) {
     House(p, 196, 294, 52, 38, Hex(0xeadfc6), Hex(0x5d6b84), 24, Hex(0x3a4660));
 }
 
-void China(Painter& p, double w, double h) {
-    Sky(p, w, 300, Hex(0xa9c6d8), Hex(0xeef1e6));
+void China(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 300, Hex(0xa9c6d8), Hex(0xeef1e6));
     // Misty limestone peaks, the wall along the ridge, a pagoda.
     Scatter s(23);
     for (int i = 0; i < 9; ++i) {
@@ -410,8 +410,8 @@ void China(Painter& p, double w, double h) {
     Tree(p, 350, 560, 80, TreeKind::Round);
 }
 
-void Russia(Painter& p, double w, double h) {
-    Sky(p, w, 330, Hex(0x2b3a66), Hex(0xd69a9a));
+void Russia(Painter& p, double w, double h, bool sky) {
+    if (sky) Sky(p, w, 330, Hex(0x2b3a66), Hex(0xd69a9a));
     Ridge(p, w, 270, 12, 1.4, 0.7, 340, Hex(0xc9d3e4), Hex(0xb8c3d8));
     // The cathedral with its onion domes.
     const double cx = 600, base = 300;
@@ -450,7 +450,7 @@ void Russia(Painter& p, double w, double h) {
     Tree(p, 980, 640, 200, TreeKind::SnowFir);
     Tree(p, 40, 720, 220, TreeKind::SnowFir);
     Tree(p, 380, 700, 140, TreeKind::SnowFir);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; sky && i < 60; ++i) {
         const double x = s.Range(0, w), y = s.Range(0, 300);
         FillEllipse(p, x, y, 1.5, 1.5, Hex(0xffffff, 0.8));
     }
@@ -472,15 +472,19 @@ void NightFront(Painter& p, double x, double top, double w, double base, double 
                 seed);
 }
 
-void Usa(Painter& p, double w, double h) {
+void Usa(Painter& p, double w, double h, bool sky) {
     (void)h;
-    Sky(p, w, 420, Hex(0x0e1330), Hex(0x4a3a6a));
-    FillEllipse(p, 140, 110, 34, 34, Hex(0xf5efd6));
-    FillEllipse(p, 154, 102, 30, 30, Hex(0x1a1f44));
+    if (sky) Sky(p, w, 420, Hex(0x0e1330), Hex(0x4a3a6a));
+    // The moon and the stars belong to the sky: the clouds pass in front of them.
+    if (sky) {
+        FillEllipse(p, 140, 110, 34, 34, Hex(0xf5efd6));
+        FillEllipse(p, 154, 102, 30, 30, Hex(0x1a1f44));
+    }
     Scatter s(43);
     for (int i = 0; i < 80; ++i) {
+        // The stars' draws are made without the sky too: the skyline's buildings come after them.
         const double x = s.Range(0, w), y = s.Range(0, 220), alpha = s.Range(0.4, 0.9);
-        FillEllipse(p, x, y, 1, 1, Hex(0xffffff, alpha));
+        if (sky) FillEllipse(p, x, y, 1, 1, Hex(0xffffff, alpha));
     }
     // The skyline: far towers, then near ones with lit windows.
     for (int layer = 0; layer < 2; ++layer) {
@@ -528,16 +532,16 @@ void Usa(Painter& p, double w, double h) {
     Rect(p, 246, 462, 14, 30, Hex(0x20141a));
 }
 
-void DrawView(Painter& p, double w, double h, int country) {
+void DrawView(Painter& p, double w, double h, int country, bool sky) {
     switch (country) {
-    case 0: England(p, w, h); break;
-    case 1: Germany(p, w, h); break;
-    case 2: Japan(p, w, h); break;
-    case 3: India(p, w, h); break;
-    case 4: France(p, w, h); break;
-    case 5: China(p, w, h); break;
-    case 6: Russia(p, w, h); break;
-    default: Usa(p, w, h); break;
+    case 0: England(p, w, h, sky); break;
+    case 1: Germany(p, w, h, sky); break;
+    case 2: Japan(p, w, h, sky); break;
+    case 3: India(p, w, h, sky); break;
+    case 4: France(p, w, h, sky); break;
+    case 5: China(p, w, h, sky); break;
+    case 6: Russia(p, w, h, sky); break;
+    default: Usa(p, w, h, sky); break;
     }
 }
 
@@ -692,7 +696,22 @@ Ground GroundOf(int country) {
     return g;
 }
 
-void DrawCountryView(Painter& p, const Cel& cel, int country) { DrawView(p, cel.w, cel.h, country); }
+void DrawCountryView(Painter& p, const Cel& cel, int country) { DrawView(p, cel.w, cel.h, country, true); }
+
+void DrawSkyline(Painter& p, const Cel& cel, int country) {
+    // The view as it is, through the view drawn without its sky: each pixel keeps the colour the
+    // view gives it and is as opaque as what stands there. Laid over the view it changes nothing;
+    // laid over the clouds it puts the buildings back in front of them.
+    const int w = int(cel.w), h = int(cel.h);
+    Painter whole(w, h), standing(w, h);
+    DrawView(whole, cel.w, kViewHeight, country, true);
+    DrawView(standing, cel.w, kViewHeight, country, false);
+    cairo_t* cr = p.Cr();
+    cairo_save(cr);
+    cairo_set_source_surface(cr, cairo_get_target(whole.Cr()), 0, 0);
+    cairo_mask_surface(cr, cairo_get_target(standing.Cr()), 0, 0);
+    cairo_restore(cr);
+}
 
 void DrawSkyStrip(Painter& p, const Cel& cel, int country) {
     // Clouds drawn a strip's width to each side as well, so that the right edge runs on into the

@@ -1,5 +1,6 @@
 // The eight countries' pictures: the illustrated view behind each country screen, its sky strip
-// that scrolls and tiles, and the place buttons drawn as buildings of the country with a sign.
+// that scrolls and tiles, the skyline laid over the strip, and the place buttons drawn as
+// buildings of the country with a sign.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ struct Cel;
 
 // 0 England, 1 Germany, 2 Japan, 3 India, 4 France, 5 China, 6 Russia, 7 USA.
 inline constexpr int kCountries = 8;
+// The height of a country's view; its width is the screen's.
+inline constexpr double kViewHeight = 768;
 
 void DrawCountryView(Painter& p, const Cel& cel, int country);
 
@@ -49,6 +52,10 @@ struct Ground {
 Ground GroundOf(int country);
 // Clouds on a clear ground whose left and right edges join.
 void DrawSkyStrip(Painter& p, const Cel& cel, int country);
+// The top of the view as far down as the cel reaches, clear where the view shows its sky: what
+// stands in the sky (towers, roofs, hills), drawn over the sky strip so that its clouds pass
+// behind it.
+void DrawSkyline(Painter& p, const Cel& cel, int country);
 
 // The places of a country screen, in the order of their button ids.
 enum class Place { Cellar, Supplier, Mission, Travel, Factory };

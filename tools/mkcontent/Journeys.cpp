@@ -210,6 +210,17 @@ void Sea(Painter& p, const Cel& c) {
     const double gy = c.h * 0.25 + std::sin(t) * 6, lift = std::sin(t * 2);
     Line(p, c.w * 0.45, gy, c.w * 0.35, gy - 8 * lift, 2, Hex(0xf2f2f4));
     Line(p, c.w * 0.45, gy, c.w * 0.55, gy - 8 * lift, 2, Hex(0xf2f2f4));
+    // The waves fade out towards the map's middle: the corner shows no edge of the picture.
+    cairo_t* cr = p.Cr();
+    cairo_save(cr);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, c.w * 0.6, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 1);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source(cr, fade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(fade);
+    cairo_restore(cr);
 }
 
 void Propliner(Painter& p, const Cel& c) {

@@ -13,7 +13,7 @@ namespace mkcontent {
 
 namespace {
 
-const std::set<std::string> kWorldRecipes = {"country", "sky", "place", "scenery", "travel", "room", "worldmap"};
+const std::set<std::string> kWorldRecipes = {"country", "sky", "skyline", "place", "scenery", "travel", "room", "worldmap"};
 
 // The country digit at the front of the argument, or -1.
 int CountryOf(const std::string& arg) {
@@ -27,7 +27,7 @@ bool IsWorldRecipe(const std::string& name) { return kWorldRecipes.count(name) !
 
 std::string CheckWorldRecipe(const std::string& name, const std::string& arg) {
     if (name == "worldmap") return arg.empty() ? "" : "the recipe worldmap takes nothing after ':'";
-    if (name == "country" || name == "sky") {
+    if (name == "country" || name == "sky" || name == "skyline") {
         if (arg.size() != 1 || CountryOf(arg) < 0) return "the recipe " + name + " needs a country 0-7, not '" + arg + "'";
         return "";
     }
@@ -48,6 +48,7 @@ void DrawWorldCel(Painter& p, const Cel& cel, const Picture& pic, const std::str
     if (name == "worldmap") DrawWorldMap(p, cel);
     else if (name == "country") DrawCountryView(p, cel, CountryOf(arg));
     else if (name == "sky") DrawSkyStrip(p, cel, CountryOf(arg));
+    else if (name == "skyline") DrawSkyline(p, cel, CountryOf(arg));
     else if (name == "place") {
         Place place = Place::Cellar;
         PlaceByName(arg.substr(2), &place);

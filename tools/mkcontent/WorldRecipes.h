@@ -1,5 +1,5 @@
-// The recipes of the world's pictures: "country:N", "sky:N", "place:N-KIND", "scenery:NAME",
-// "travel:NAME", "room:NAME" and "worldmap" (N the country, 0-7).
+// The recipes of the world's pictures: "country:N", "sky:N", "skyline:N", "place:N-KIND",
+// "scenery:NAME", "travel:NAME", "room:NAME" and "worldmap" (N the country, 0-7).
 #pragma once
 
 #include <string>

@@ -68,6 +68,7 @@ inline void WriteShapingPictures(int product)
     WriteSharedMiniGamePictures();
     WritePuzzlePicture("images/mg_2/p" + std::to_string(product) + ".png");
     WriteFlatPicture("images/mg_2/ui_bg.png", 840, 600, 0x40F0E0C0u);
+    WriteFlatPicture("images/mg_2/ui_board.png", 214, 228, 0x60E0D0B0u);
     WriteFlatPicture("images/mg_2/ui_score.png", 150, 20, 0xFF30C030u);
     WriteFlatPicture("images/mg_2/ui_score_bg.png", 150, 20, 0xFF304030u);
     WriteFlatPicture("images/mg_2/ui_sample.png", 214, 214, 0xFFE8E0D0u);
