@@ -20,7 +20,7 @@ const char kProduct[] = "QuorSessionEnd";
 const char kRegistryKey[] = "QuorTest\\SessionEnd";
 
 // Records a demo, and says it runs (a file "ready") after 20 updates; playing one back, it says
-// so after 10 updates and slows the playback down to an update a second (as its slower key
+// so after 10 updates and slows the playback down to two updates a second (as its slower key
 // does), so that the recorded end lies seconds ahead.
 struct SessionApp : quortest::TestApp {
     std::string mReadyFile;
@@ -39,7 +39,7 @@ struct SessionApp : quortest::TestApp {
         if (mUpdateCount == (mPlayingDemo ? 10 : 20))
             quortest::WriteFile(mReadyFile, std::string("ready"));
         if (mPlayingDemo && mUpdateCount == 10)
-            mUpdateMultiplier = 0.01;
+            mUpdateMultiplier = 0.02;
     }
 };
 
@@ -111,19 +111,19 @@ TEST(SessionEnd, SignalsShutDownNormally)
 // normally, and nothing in the error log calls the (whole) demo file damaged.
 TEST(SessionEnd, ASignalWhileADemoPlaysCallsNothingDamaged)
 {
+    quortest::TempDir dir;
+    {
+        quortest::ChildTest recorder("SessionEndChild.DISABLED_Run", "QUOR_SESSION_DIR", dir.Path().string(),
+                                     dir.File("recorder.log"));
+        ASSERT_TRUE(recorder.WaitForFile(dir.Path() / "ready", std::chrono::seconds(60))) << recorder.Log();
+        kill(recorder.Pid(), SIGTERM);
+        ASSERT_EQ(recorder.Wait(std::chrono::seconds(60)), 0) << recorder.Log();
+    }
+    quortest::WriteFile(dir.File("play"), std::string("play"));
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(sig);
-        quortest::TempDir dir;
-        {
-            quortest::ChildTest recorder("SessionEndChild.DISABLED_Run", "QUOR_SESSION_DIR", dir.Path().string(),
-                                         dir.File("recorder.log"));
-            ASSERT_TRUE(recorder.WaitForFile(dir.Path() / "ready", std::chrono::seconds(60))) << recorder.Log();
-            kill(recorder.Pid(), SIGTERM);
-            ASSERT_EQ(recorder.Wait(std::chrono::seconds(60)), 0) << recorder.Log();
-        }
         std::filesystem::remove(dir.Path() / "ready");
         std::filesystem::remove(dir.Path() / "ScrError.txt");
-        quortest::WriteFile(dir.File("play"), std::string("play"));
         quortest::ChildTest player("SessionEndChild.DISABLED_Run", "QUOR_SESSION_DIR", dir.Path().string(),
                                    dir.File("player.log"));
         ASSERT_TRUE(player.WaitForFile(dir.Path() / "ready", std::chrono::seconds(60))) << player.Log();
