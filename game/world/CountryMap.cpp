@@ -16,6 +16,7 @@
 #include "widgets/ButtonWidget.h"
 
 #include <cstdio>
+#include <iterator>
 #include <typeinfo>
 #include <string>
 
@@ -74,6 +75,17 @@ Image* CountryMap::CountryImage(const char* pattern) const
     char name[48];
     std::snprintf(name, sizeof(name), pattern, mCountry);
     return ResourceImageById(ResourceIdByName(name));
+}
+
+Image* CountryMap::Skyline() const
+{
+    // The skylines have no numbered id, so the lookup by name in CountryImage never finds them:
+    // their variables are taken as they are bound.
+    Image* const* const skylines[] = {&GC0_SKYLINE, &GC1_SKYLINE, nullptr, nullptr,
+                                      &GC4_SKYLINE, &GC5_SKYLINE, nullptr, &GC7_SKYLINE};
+    if (mCountry < 0 || mCountry >= int(std::size(skylines)) || skylines[mCountry] == nullptr)
+        return nullptr;
+    return *skylines[mCountry];
 }
 
 void CountryMap::SetCountry(int country)
@@ -192,7 +204,7 @@ void CountryMap::Draw(Graphics* g)
     // The clouds drift in the view's sky, behind what stands in it and behind all the scenery.
     if (HasSky(mCountry)) {
         DrawSky(g);
-        if (Image* skyline = CountryImage("GC%d_SKYLINE"))
+        if (Image* skyline = Skyline())
             g->DrawImage(skyline, 0, 0);
     }
     if (mScene != nullptr) {

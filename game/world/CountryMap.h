@@ -95,8 +95,10 @@ private:
     int SkyShift() const;
     Shown mShown;
 
-    // The country group's image of a name pattern ("GC%d_..."); null when it has none.
+    // The country group's image of a numbered name pattern ("GC%d_..."); null when it has none.
     Image* CountryImage(const char* pattern) const;
+    // The skyline laid over the sky strip of this country; null for a country without one.
+    Image* Skyline() const;
     void MakePlaceButtons();
     void DeletePlaceButtons();
     void LoadLogo();

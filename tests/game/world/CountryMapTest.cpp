@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <set>
 
 using namespace Quor;
 
@@ -408,6 +410,7 @@ protected:
                 return 0xC0E04040u;  // marks where the strip begins
             return (x / 64) % 2 ? 0xA0C0D8F0u : (y < 50 ? 0xA04070B0u : 0xA0305890u);
         });
+        mPictures["GC0_SKYLINE"] = solid(1024, 100, 0x00000000u);  // the view shows sky everywhere
         mPictures["GC0_NAME"] = solid(200, 30, 0xFFE08020u);
         const char* places[] = {"CELLAR", "SUPPLIER", "MISSION", "TRAVEL", "FACTORY"};
         const uint32_t colours[] = {0xFF802020u, 0xFF208020u, 0xFF202080u, 0xFF808020u, 0xFF802080u};
@@ -515,6 +518,36 @@ TEST_F(CountryPicturesTest, EnglandHalfFadedInOnADisplaySurface)
     for (uint32_t& p : px)
         p |= 0xFF000000u;
     Check("england_alpha128", px, 1024, 768);
+}
+
+// A tower of the view stands in the sky: the skyline holds it, and the strip's clouds pass behind
+// it as they scroll, while they still show beside it.
+TEST_F(CountryPicturesTest, TheSkylineStandsInFrontOfTheScrollingStrip)
+{
+    static constexpr uint32_t tower = 0xFF6A4A2Au;
+    mPictures["GC0_SKYLINE"] = quortest::PngBytes(1024, 100, [](int x, int y) {
+        return x >= 500 && x < 560 && y >= 10 ? tower : 0x00000000u;
+    });
+    StartCountries();
+    StandInPhase* phase = EnterCountry(true);
+    CountryMap* map = Map(phase);
+    TickOnce();
+    auto Near = [](uint32_t a, uint32_t b) {  // the same colour, give or take the blend's rounding
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    std::set<uint32_t> beside;
+    for (double clock : {0.0, 10.0, 30.0, 50.0}) {
+        map->mClock = clock;
+        const std::vector<uint32_t> px = Whole(phase);
+        for (int y : {40, 70, 99})
+            for (int x : {500, 530, 559})
+                EXPECT_TRUE(Near(px[size_t(y) * 1024 + size_t(x)], tower)) << x << "," << y << " at " << clock;
+        beside.insert(px[50 * 1024 + 600]);
+    }
+    EXPECT_GT(beside.size(), 1u);  // the strip moved beside the tower
 }
 
 TEST_F(CountryPicturesTest, EnglandItsSkyJapanThePopupsAndTheNoteDrawAsStored)

@@ -124,6 +124,8 @@ protected:
                 mPictures[prefix + "BG"] = quortest::PngBytes(1024, 768, [c](int x, int y) -> uint32_t {
                     return 0xFF000000u | uint32_t(20 + c * 8) << 16 | uint32_t(40 + y / 8) << 8 | uint32_t(60 + x / 16);
                 });
+                // Nothing of the view stands in its sky (the countries without a strip have none).
+                mPictures[prefix + "SKYLINE"] = quortest::PngBytes(1024, 160, [](int, int) { return 0x00000000u; });
                 for (const char* place : {"CELLAR", "SUPPLIER", "MISSION", "TRAVEL", "FACTORY"})
                     mPictures[prefix + "BTN_" + place] = quortest::PngBytes(120, 90, [](int x, int y) -> uint32_t {
                         return (x < 3 || y < 3 || x >= 117 || y >= 87) ? 0xFF000000u : 0xFFB0A080u;
