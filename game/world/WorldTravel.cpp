@@ -262,20 +262,23 @@ void WorldTravel::Draw(Graphics* g)
     const int width = mOwner->mWidth;
     const int height = mOwner->mHeight;
     const int count = mOwner->mApp->mUpdateCount;
-    // The sea rolls in the map's corner under the journey's dimming, which covers all the map.
-    g->SetColor(Color(255, 255, 255, mAlpha));
-    g->SetColorizeImages(true);
-    if (mMode == MODE_SHIP)
-        if (Image* corner = mImages[SHIP_CORNER])
+    // The journey's picture in the map's bottom-right corner, faded in with the journey.
+    const auto drawCorner = [&](int slot) {
+        g->SetColor(Color(255, 255, 255, mAlpha));
+        g->SetColorizeImages(true);
+        if (Image* corner = mImages[slot])
             g->DrawImageAnim(corner, width - corner->GetCelWidth(), height - corner->GetHeight(), count);
+    };
+    // The sea rolls in the corner under the journey's dimming, which covers all the map.
+    if (mMode == MODE_SHIP)
+        drawCorner(SHIP_CORNER);
     g->SetColorizeImages(false);
     g->SetColor(Color(0, 0, 0, mAlpha * 128 / 255));
     g->FillRect(0, 0, width, height);
     g->SetColor(Color(255, 255, 255, mAlpha));
     g->SetColorizeImages(true);
     if (mMode == MODE_TRAIN)
-        if (Image* corner = mImages[TRAIN_CORNER])
-            g->DrawImageAnim(corner, width - corner->GetCelWidth(), height - corner->GetHeight(), count);
+        drawCorner(TRAIN_CORNER);
     mEffects->DrawAll(g);
     if (mMode == MODE_TRAIN && mTrainArrived)
         g->DrawImageAnim(mImages[TRAIN_ARRIVED], 630, 490, count);

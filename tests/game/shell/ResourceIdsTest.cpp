@@ -86,22 +86,22 @@ protected:
 
 TEST(ResourceIdsTest, ListHasTheGroupsNamesAndNumbersOfTheGame)
 {
-    // 769 bound names in 23 groups, plus the one numbered variable no group binds.
+    // 775 bound names in 23 groups, plus the one numbered variable no group binds.
     std::size_t bound = 0;
     for (std::size_t i = 0; i < kResourceGroupCount; ++i)
         bound += GroupSize(kResourceGroupNames[i]);
-    EXPECT_EQ(bound, 769u);
+    EXPECT_EQ(bound, 775u);
     EXPECT_EQ(kResourceGroupCount, 23u);
-    EXPECT_EQ(kAllResourceVariableCount, 770u);
+    EXPECT_EQ(kAllResourceVariableCount, 776u);
     for (std::size_t i = 1; i < kResourceGroupCount; ++i)
         EXPECT_LT(std::strcmp(kResourceGroupNames[i - 1], kResourceGroupNames[i]), 0);
 
     const std::map<std::string, std::size_t> sizes = {
         {"Fx", 31}, {"GameMain", 260}, {"GameReward", 2}, {"GameWorldMap", 1}, {"Init", 123},
         {"MenuAcc", 17}, {"MenuAward", 70}, {"MenuBlueprint", 21}, {"MenuHelp", 9}, {"MenuMain", 23},
-        {"MenuPopup", 9}, {"MenuScore", 7}, {"Mg", 8}, {"Sound", 35}, {"Tutor", 22},
-        {"GameCountry0", 14}, {"GameCountry1", 13}, {"GameCountry2", 16}, {"GameCountry3", 16},
-        {"GameCountry4", 16}, {"GameCountry5", 18}, {"GameCountry6", 16}, {"GameCountry7", 22}};
+        {"MenuPopup", 9}, {"MenuScore", 7}, {"Mg", 8}, {"Sound", 35}, {"Tutor", 23},
+        {"GameCountry0", 15}, {"GameCountry1", 14}, {"GameCountry2", 16}, {"GameCountry3", 16},
+        {"GameCountry4", 17}, {"GameCountry5", 19}, {"GameCountry6", 16}, {"GameCountry7", 23}};
     for (const auto& [group, size] : sizes)
         EXPECT_EQ(GroupSize(group.c_str()), size) << group;
     EXPECT_EQ(GroupSize("GameCountry8"), 0u);
