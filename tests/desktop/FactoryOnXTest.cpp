@@ -70,7 +70,7 @@ TEST(FactoryOnX, BuyChooseTheBookAndLeaveWithSaving)
     // The program puts the pointer in the middle as its window comes up: moved once it is there.
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
-    ASSERT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "") << game.ErrorOutput();
+    ASSERT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting}), "") << game.ErrorOutput();
     ASSERT_TRUE(game.IntoTheGame()) << game.ErrorOutput();
     game.Move(1000, 100);
     ASSERT_EQ(game.Still("desktop/factory/japan_5200.png", kCountry), "") << game.ErrorOutput();

@@ -944,7 +944,7 @@ std::string SavedStartToTheMainMenu(GameOnX& game)
 {
     if (!game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s))
         return "no main menu on the start\n" + game.ErrorOutput();
-    return game.WaitFor("desktop/menus/main.png", {kMenuRunPointer});
+    return game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting});
 }
 
 // The top of the story pages, where each shows a picture of its own.

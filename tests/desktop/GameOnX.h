@@ -116,6 +116,10 @@ constexpr int kMainMenuCompany = 9;
 // OK, where the first start pressed it last. The runs that come back to the same menu wait for
 // that picture with this place left out.
 constexpr Mask kMenuRunPointer{714, 409, 68, 68};
+// The first line of the main menu's greeting: "Welcome," for a new player, "Welcome back," for
+// one who has played, so it differs between the runs that come back to the stored menu (the
+// choice of word has tests of its own); the name under it is compared.
+constexpr Mask kMenuGreeting{499, 599, 176, 22};
 // Where a screen stored before the pointer first moved shows it: in the middle, where the program
 // puts it as its window comes up.
 constexpr Mask kStartPointer{478, 350, 68, 68};

@@ -251,7 +251,7 @@ TEST(MiniGamesOnX, TheFactorysThreeGamesOpenedAndLeftByANewPlayer)
     PRESS(game, "PopupQuit", PopupQuit::ID_OK);
     game.Move(600, 400);
     SHOWN(game, "MainMenu", kMainMenuQuit);
-    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "");
+    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting}), "");
     PRESS(game, "MainMenu", kMainMenuQuit);
     SHOWN(game, "PopupQuit", PopupQuit::ID_OK);
     EXPECT_EQ(game.Still("desktop/tutorial/menu_quit.png"), "");

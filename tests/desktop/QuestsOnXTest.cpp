@@ -86,7 +86,7 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         ASSERT_TRUE(game.Up());
 
         // The main menu, then the game on England.
-        EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}, 300s), "") << game.ErrorOutput();
+        EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting}, 300s), "") << game.ErrorOutput();
         ASSERT_TRUE(game.IntoTheGame());
         game.Move(600, 600);
         EXPECT_EQ(game.Still("desktop/quests/england.png", {kScene, kCalendar}), "") << game.ErrorOutput();
@@ -145,7 +145,7 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         ASSERT_TRUE(game.Press("InfoPanel", Quor::InfoPanel::ID_MENU));
         Use(game, "PopupQuit", Quor::PopupQuit::ID_OK, 600, 400);
         ASSERT_TRUE(game.Find("MainMenu", kMainMenuQuit, control));
-        EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "");
+        EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting}), "");
         ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
         ASSERT_TRUE(game.Press("PopupQuit", Quor::PopupQuit::ID_OK));
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();

@@ -91,7 +91,7 @@ void EnterGame(GameOnX& game, const std::string& first, const std::vector<Mask>&
     // The program puts the pointer in the middle as its window comes up: moved once it is there.
     ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
     game.Move(600, 400);
-    ASSERT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "") << game.ErrorOutput();
+    ASSERT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting}), "") << game.ErrorOutput();
     // A click while the main menu still fades in goes unheard: pressed until the country shows.
     Quor::WidgetWatch::Seen place;
     // Once a press has been heard the menu fades out and the country loads, which can take

@@ -73,7 +73,7 @@ TEST(TutorialOnX, TheMenuButtonLeavesWithoutSavingTheTutorial)
     ASSERT_TRUE(game.Press("PopupQuit", PopupQuit::ID_OK));
     game.Move(600, 400);
     ASSERT_TRUE(game.Find("MainMenu", kMainMenuQuit, control)) << game.ErrorOutput();
-    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer}), "") << game.ErrorOutput();
+    EXPECT_EQ(game.WaitFor("desktop/menus/main.png", {kMenuRunPointer, kMenuGreeting}), "") << game.ErrorOutput();
 
     // The main menu answers: its quit question, and yes.
     ASSERT_TRUE(game.Press("MainMenu", kMainMenuQuit));
