@@ -45,6 +45,17 @@ void DrawWatch::Text(Graphics& g, const std::string& theString, int theX, int th
         TheListener()(aDrawn);
 }
 
+void DrawWatch::TextIn(Graphics& g, const std::string& theString, const Rect& thePlace)
+{
+    if (!sOn || theString.find_first_not_of(' ') == std::string::npos || g.mScaleX != 1.0f || g.mScaleY != 1.0f)
+        return;
+    Drawn aDrawn;
+    aDrawn.mText = theString;
+    aDrawn.mRect = thePlace;
+    if (aDrawn.mRect.Intersection(g.mClipRect).mWidth > 0)
+        TheListener()(aDrawn);
+}
+
 void DrawWatch::Picture(Graphics& g, const Image* theImage, int theX, int theY)
 {
     if (!sOn || theImage == nullptr)

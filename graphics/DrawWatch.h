@@ -35,6 +35,8 @@ public:
     // clip cuts away whole is not seen, nor a text written under a scale (growing in or out).
     static void Text(Graphics& g, const std::string& theString, int theX, int theY);
     static void Picture(Graphics& g, const Image* theImage, int theX, int theY);
+    // Called for a text a picture carries, in the box thePlace of the destination.
+    static void TextIn(Graphics& g, const std::string& theString, const Rect& thePlace);
     // Called before it draws the part theSrcRect of theImage with its corner at (theX, theY).
     static void Part(Graphics& g, const Image* theImage, int theX, int theY, const Rect& theSrcRect);
 

@@ -122,6 +122,10 @@ public:
     // Text through the context's font, which applies the translation; nothing without a font.
     // (theX, theY) is the left end of the baseline.
     void DrawString(const std::string& theString, int theX, int theY);
+    // A text a picture carries (painted into it) in the box theRect, in the context's own
+    // coordinates: told where each written text is told (the text places, the draw watch), as if
+    // written there. Draws nothing.
+    void NoteTextInPicture(const std::string& theString, const Rect& theRect);
 
     // Text with inline colour codes (^RRGGBB^, ^oldclr^, ^^ for a caret) while write coloured
     // strings is on. Justification 0 centres in theWidth, 1 right-aligns, others left-align.

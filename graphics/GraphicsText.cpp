@@ -56,6 +56,16 @@ void Graphics::DrawString(const std::string& theString, int theX, int theY)
     mFont->DrawString(this, theX, theY, theString, mColor, mClipRect);
 }
 
+void Graphics::NoteTextInPicture(const std::string& theString, const Rect& theRect)
+{
+    const Rect aPlace(static_cast<int>(mTransX) + theRect.mX, static_cast<int>(mTransY) + theRect.mY, theRect.mWidth,
+                      theRect.mHeight);
+    if (DrawWatch::Active())
+        DrawWatch::TextIn(*this, theString, aPlace);
+    if (mTextPlaces != nullptr && theString.find_first_not_of(' ') != std::string::npos)
+        mTextPlaces->push_back(aPlace);
+}
+
 int Graphics::DrawColorCodedText(const std::string& theString, int theX, int theY, int theWidth,
                                  int theJustification, bool drawString, int theStart,
                                  int theLength, int theStartColor)

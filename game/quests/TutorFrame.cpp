@@ -588,17 +588,34 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
     auto wide = [](Image* image) { return int64_t(image->GetWidth()); };
     auto high = [](Image* image) { return int64_t(image->GetHeight()); };
     // Each side with its tip well into the target, then each with its tip just inside it, for a
-    // target whose texts lie close to every side.
-    std::vector<Pointer> sides;
+    // target whose texts lie close to every side; each at the middle of its side first, then slid
+    // along the side's part on the screen (the tip still kPointerReach inside its ends), for a
+    // target with a text beside its middle. The slide is kept with each, the less the better.
+    std::vector<std::pair<Pointer, int64_t>> sides;
+    constexpr int64_t kSlideStep = 4;
+    // from, length: the side; end: the screen's size along it; across: the arrow's size along it,
+    // its tip at the middle of that; at: the arrow placed that far from the side's start.
+    auto along = [&](int64_t from, int64_t length, int64_t end, int64_t across, auto at) {
+        const int64_t middle = (length - across) / 2;
+        sides.push_back({at(middle), 0});
+        const int64_t first = std::max<int64_t>(from, 0) + kPointerReach;
+        const int64_t last = std::min<int64_t>(from + length, end) - kPointerReach;
+        const int64_t middleTip = from + middle + across / 2;
+        for (int64_t tip = first; tip <= last; tip += kSlideStep)
+            if (tip != middleTip)
+                sides.push_back({at(tip - across / 2 - from), tip > middleTip ? tip - middleTip : middleTip - tip});
+    };
     for (const int64_t reach : {int64_t(kPointerReach), int64_t(kPointerNearReach)}) {
         if (TU_AL && x + w + wide(TU_AL) <= width)
-            sides.push_back({TU_AL, Held(x + w - reach), Held(y + (h - high(TU_AL)) / 2)});
+            along(y, h, height, high(TU_AL), [&](int64_t d) { return Pointer{TU_AL, Held(x + w - reach), Held(y + d)}; });
         if (TU_AD && y - high(TU_AD) >= 0)
-            sides.push_back({TU_AD, Held(x + (w - wide(TU_AD) / 2) / 2), Held(y - high(TU_AD) + reach)});
+            along(x, w, width, wide(TU_AD) / 2,
+                  [&](int64_t d) { return Pointer{TU_AD, Held(x + d), Held(y - high(TU_AD) + reach)}; });
         if (TU_AR && x - wide(TU_AR) >= 0)
-            sides.push_back({TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + (h - high(TU_AR)) / 2)});
+            along(y, h, height, high(TU_AR),
+                  [&](int64_t d) { return Pointer{TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + d)}; });
         if (TU_AU && y + h + high(TU_AU) <= height)
-            sides.push_back({TU_AU, Held(x + (w - wide(TU_AU) / 2) / 2), Held(y + h - reach)});
+            along(x, w, width, wide(TU_AU) / 2, [&](int64_t d) { return Pointer{TU_AU, Held(x + d), Held(y + h - reach)}; });
     }
     if (sides.empty())
         return {};
@@ -620,8 +637,8 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
     // the controls.
     const std::vector<Rect>& texts = mOwner->mTextsUnderTutor;
     const Pointer* best = nullptr;
-    std::pair<int64_t, bool> bestCost;
-    for (const Pointer& side : sides) {
+    std::tuple<int64_t, bool, int64_t> bestCost;
+    for (const auto& [side, slide] : sides) {
         const Rect cel(side.x, side.y, side.arrow->GetWidth() / 2, side.arrow->GetHeight());
         int64_t covered = 0;
         for (const Rect& text : texts)
@@ -631,7 +648,7 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
             return meet(button.first, cel) && !meet(button.first, open) &&
                    std::find(screens.begin(), screens.end(), button.second) != screens.end();
         });
-        const std::pair<int64_t, bool> cost{covered, onAnother};
+        const std::tuple<int64_t, bool, int64_t> cost{covered, onAnother, slide};
         if (best == nullptr || cost < bestCost) {
             best = &side;
             bestCost = cost;
@@ -705,8 +722,14 @@ void TutorFrame::SkipTutorial()
             allDone(state);
         }
     }
-    if (auto* mission = dynamic_cast<Mission*>(mOwner->mPanels[PANEL_MISSION]))
+    if (auto* mission = dynamic_cast<Mission*>(mOwner->mPanels[PANEL_MISSION])) {
+        // A character's dialog left open on a tutorial quest (its hand-in, say) speaks of a quest
+        // the skip has closed: it goes with the frame.
+        if (std::find(std::begin(kTutorialQuests), std::end(kTutorialQuests), mission->mQuestId) !=
+            std::end(kTutorialQuests))
+            mission->CloseNpcDialog();
         mission->CheckQuestUnlocks(4);
+    }
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])
         info->RebuildQuestList();
     if (auto* miniGame = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]))

@@ -7,6 +7,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/MenuScreen.h"
 #include "game/shell/ResourceBinding.h"
+#include "game/world/CalendarLabels.h"
 #include "game/world/EffectConstruction.h"
 #include "game/world/FactoryStatus.h"
 #include "game/world/GamePhase.h"
@@ -417,8 +418,13 @@ void InfoPanel::Draw(Graphics* g)
         g->SetColorizeImages(true);
         g->SetColor(Color(255, 255, 255, mFadeAlpha));
     }
-    if (GM_BG_IP1_1 != nullptr)
+    if (GM_BG_IP1_1 != nullptr) {
         g->DrawImage(GM_BG_IP1_1, 0, 768 - GM_BG_IP1_1->GetHeight());
+        // The calendar's words are the bar picture's own; told as written texts are.
+        const int bar = 768 - std::min(GM_BG_IP1_1->GetHeight(), kCalendarBarHeight);
+        for (const CalendarLabel& label : kCalendarLabels)
+            g->NoteTextInPicture(label.text, Rect(label.x, bar + label.y, label.width, label.height));
+    }
     questTab->DrawCalendar(g);
     if (GM_MONEY_BG != nullptr)
         g->DrawImage(GM_MONEY_BG, 700, 577);

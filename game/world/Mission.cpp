@@ -444,6 +444,14 @@ bool Mission::HandInQuest(QuestState& state, int targetIndex)
         char line[128];
         std::snprintf(line, sizeof(line), "Quest %d has no target %d to hand in\n", mQuestId, targetIndex);
         plat::DebugOutput(line);
+    } else if (state.finished || IsDone(state, targetIndex)) {
+        // Closed while its dialog stood open (the tutorial skipped under it) or handed in already:
+        // nothing is taken and nothing is paid a second time.
+        char line[128];
+        std::snprintf(line, sizeof(line), "Quest %d: target %d is already done; nothing is handed in\n", mQuestId,
+                      targetIndex);
+        plat::DebugOutput(line);
+        return false;
     } else {
         const QuestRecord& quest = found->second;
         int first = 0;

@@ -1,6 +1,8 @@
 // Drawing panels, pages, backgrounds and the other large pictures.
 #include "tools/mkcontent/Screens.h"
 
+#include "game/world/CalendarLabels.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -349,7 +352,7 @@ void DrawHud(Painter& p, const Cel& cel) {
     // Clear above, the wooden bar along the bottom: the calendar on the left, the tab panels in
     // the middle (they draw their own parchment), the menu corner on the right.
     cairo_t* cr = p.Cr();
-    const double bar = std::min(cel.h, 152.0), top = cel.h - bar, w = cel.w;
+    const double bar = std::min(cel.h, double(Quor::kCalendarBarHeight)), top = cel.h - bar, w = cel.w;
     Wood(p, Box{0, top, w, bar}, 0x5eed, false);
     cairo_new_path(cr);
     cairo_move_to(cr, 0, top + 1);
@@ -370,9 +373,10 @@ void DrawHud(Painter& p, const Cel& cel) {
     label.size = 15;
     label.ink = kGoldLight;
     label.align = 1;
-    p.Text(70, top + 56, 64, 22, "Week", label);
-    label.size = 14;
-    p.Text(20, top + 12, 58, 22, "Day", label);
+    for (const Quor::CalendarLabel& word : Quor::kCalendarLabels) {
+        label.size = word.text == std::string_view("Day") ? 14 : 15;
+        p.Text(word.x, top + word.y, word.width, word.height, word.text, label);
+    }
     cairo_new_path(cr);
     cairo_move_to(cr, 176.5, top + 8);
     cairo_line_to(cr, 176.5, cel.h - 4);

@@ -235,6 +235,33 @@ TEST_F(CharacterDialogTest, FailedHandInClosesWithoutRewards)
     EXPECT_TRUE(Traced("pending place"));
 }
 
+// A quest closed while its dialog stands open at a hand-in (the tutorial skipped under it, which
+// pays the quest's rewards itself): the OK takes nothing and pays nothing again, at a middle step
+// and at the last.
+TEST_F(CharacterDialogTest, AQuestClosedUnderItsOpenDialogIsNotHandedInAgain)
+{
+    StartGame();
+    app->questTable[kQuest].Reward = {missiontest::Entry(1, {2, 500})};
+    for (const std::vector<int>& done : {std::vector<int>{0, 1}, {0, 1, 2}}) {
+        SCOPED_TRACE("targets before: " + std::to_string(done.size()));
+        Unlock(done);
+        Profile().stock = {{1, 2, 2, 12}};
+        OpenHouse(0, 0);
+        ASSERT_EQ(dialog->mTargetIndex, int(done.size()));
+        Ticks(1);
+        QuestState& state = Profile().quests[kQuest];
+        state.finished = true;
+        for (auto& [index, target] : state.targets)
+            target = true;
+        Click(dialog->mOkButton);
+        Ticks(400);
+        EXPECT_EQ(dialog->mRewardScreen, nullptr);
+        EXPECT_EQ(Profile().money, 1000);
+        EXPECT_EQ(Profile().stock, (std::vector<StockItem>{{1, 2, 2, 12}}));
+        EXPECT_EQ(dialog->mCountry, -1);
+    }
+}
+
 TEST_F(CharacterDialogTest, IdleOkOfATypeTwoSpeechOnlyCloses)
 {
     StartGame();
