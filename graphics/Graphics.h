@@ -126,6 +126,9 @@ public:
     // coordinates: told where each written text is told (the text places, the draw watch), as if
     // written there. Draws nothing.
     void NoteTextInPicture(const std::string& theString, const Rect& theRect);
+    // A place that reads as a text does though it holds none (a row of rating stars), in the
+    // context's own coordinates: added to the text places only.
+    void NoteReadPlace(const Rect& theRect);
 
     // Text with inline colour codes (^RRGGBB^, ^oldclr^, ^^ for a caret) while write coloured
     // strings is on. Justification 0 centres in theWidth, 1 right-aligns, others left-align.

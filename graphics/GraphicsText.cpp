@@ -66,6 +66,13 @@ void Graphics::NoteTextInPicture(const std::string& theString, const Rect& theRe
         mTextPlaces->push_back(aPlace);
 }
 
+void Graphics::NoteReadPlace(const Rect& theRect)
+{
+    if (mTextPlaces != nullptr)
+        mTextPlaces->push_back(Rect(static_cast<int>(mTransX) + theRect.mX, static_cast<int>(mTransY) + theRect.mY,
+                                    theRect.mWidth, theRect.mHeight));
+}
+
 int Graphics::DrawColorCodedText(const std::string& theString, int theX, int theY, int theWidth,
                                  int theJustification, bool drawString, int theStart,
                                  int theLength, int theStartColor)

@@ -271,6 +271,10 @@ void Cellar::DrawCard(Graphics* g, const StockItem& item, int x)
         g->DrawImage(item.rating1 > j ? grades[j + 1] : grades[0], x + 30 + 18 * j, 264);
         g->DrawImage(item.rating2 > j ? grades[j + 1] : grades[0], x + 30 + 18 * j, 282);
     }
+    // The rows of stars are read as the card's texts are: nothing placed over the screen should
+    // hide them.
+    for (int y : {264, 282})
+        g->NoteReadPlace(Rect(x + 30, y, 36 + ImageWidth(GM_I_LV0), ImageHeight(GM_I_LV0)));
 }
 
 void Cellar::Draw(Graphics* g)

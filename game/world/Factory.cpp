@@ -57,6 +57,8 @@ void DrawStars(Graphics* g, int rating, int y)
     g->DrawImage(GM_I_LV1, 119, y);
     g->DrawImage(rating >= 2 ? GM_I_LV2 : GM_I_LV0, 139, y);
     g->DrawImage(rating >= 3 ? GM_I_LV3 : GM_I_LV0, 159, y);
+    // The row of stars is read as a text is: nothing laid over the screen should hide it.
+    g->NoteReadPlace(Rect(119, y, 40 + ImageWidth(GM_I_LV0), ImageHeight(GM_I_LV0)));
 }
 
 } // namespace

@@ -975,9 +975,10 @@ void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* m
     const auto arrow = std::find_if(shown.begin(), shown.end(), [&](const DrawWatch::Drawn& d) {
         return d.mImage != nullptr && std::find(std::begin(arrows), std::end(arrows), d.mImage) != std::end(arrows);
     });
+    const std::string name = "step " + std::to_string(step);
+    CheckLineBreaks(frame, step, shown);
     if (arrow == shown.end())
         return;
-    const std::string name = "step " + std::to_string(step);
     // While a lesson's round plays, a step that names nothing leaves the board to the player.
     if (mini != nullptr && mini->mStarted && !mini->mFinished && frame.mSteps.at(step).Des.empty())
         Note(name + ": an arrow points into the lesson's board while its round plays");
@@ -989,18 +990,54 @@ void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* m
         Note(name + ": the arrow's pixels cannot be read");
         return;
     }
+    // A rating's stars are read as a text is.
+    auto read = [](const DrawWatch::Drawn& d) {
+        return !d.mText.empty() || d.mImage == GM_I_LV0 || d.mImage == GM_I_LV1 || d.mImage == GM_I_LV2 ||
+               d.mImage == GM_I_LV3;
+    };
     for (auto text = shown.begin(); text != arrow; ++text) {
         const Rect both = text->mRect.Intersection(arrow->mRect);
-        if (text->mText.empty() || both.mWidth <= 0 || both.mHeight <= 0)
+        if (!read(*text) || both.mWidth <= 0 || both.mHeight <= 0)
             continue;
         int covered = 0;
         for (int y = both.mY; y < both.mY + both.mHeight; ++y)
             for (int x = both.mX; x < both.mX + both.mWidth; ++x)
                 covered += (bits[size_t(part.mY + y - arrow->mRect.mY) * size_t(image->mWidth) + size_t(part.mX + x - arrow->mRect.mX)] >> 24) >= 128;
         if (covered > 0)
-            Note(name + ": the arrow at " + Text(arrow->mRect) + " covers the text \"" + text->mText + "\" at " +
+            Note(name + ": the arrow at " + Text(arrow->mRect) + " covers " +
+                 (text->mText.empty() ? std::string("a rating's stars") : "the text \"" + text->mText + "\"") + " at " +
                  Text(text->mRect) + " (" + std::to_string(covered) + " pixels)");
     }
+}
+
+void TutorialWalker::CheckLineBreaks(TutorFrame& frame, int step, const std::vector<DrawWatch::Drawn>& shown)
+{
+    // The step's words as the frame wrote them: the lines of its first block, the plain words
+    // that lead into what to click, each a text drawn at the block's left edge.
+    const TutorStep& at = frame.mSteps.at(step);
+    const std::vector<TutorTextRun> runs = CutTutorText(at.Des, mGame.GetCurrentProfile().name);
+    if (runs.size() < 2 || runs[0].kind == 2)
+        return;
+    const int left = at.ImgX + 40;
+    std::vector<std::string> lines;
+    std::string rest = runs[0].text;
+    for (const DrawWatch::Drawn& drawn : shown) {
+        if (drawn.mText.empty() || drawn.mRect.mX != left)
+            continue;
+        const size_t where = rest.find(drawn.mText);
+        if (where == std::string::npos || rest.find_first_not_of(' ') < where)
+            continue;
+        lines.push_back(drawn.mText);
+        rest = rest.substr(where + drawn.mText.size());
+    }
+    // A person does not leave the last word before what to click alone on its line ("To accept
+    // it," / "click" / "OK").
+    if (lines.size() < 2)
+        return;
+    const std::string last = lines.back().substr(0, lines.back().find_last_not_of(' ') + 1);
+    if (last.find(' ') == std::string::npos)
+        Note("step " + std::to_string(step) + ": its words end with \"" + last + "\" alone on a line, after \"" +
+             lines[lines.size() - 2] + "\"");
 }
 
 namespace {

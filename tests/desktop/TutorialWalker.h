@@ -11,6 +11,7 @@
 #pragma once
 
 #include "game/quests/TutorFrame.h"
+#include "graphics/DrawWatch.h"
 #include "graphics/Image.h"
 #include "graphics/Rect.h"
 #include "tests/desktop/BowlMemory.h"
@@ -154,6 +155,9 @@ private:
     // The step's arrow, read from the whole screen drawn: it covers no text drawn under it, and
     // while a lesson's round plays it shows only where the step names something.
     void CheckArrow(Quor::TutorFrame& frame, int step, const Quor::MgSkeleton* mini);
+    // The step's words, as drawn on the screen, leave no word alone on the last line before what
+    // to click.
+    void CheckLineBreaks(Quor::TutorFrame& frame, int step, const std::vector<Quor::DrawWatch::Drawn>& shown);
     // Looks for a banner of the open mini-game at every update.
     void RecordBanners(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     // Once a reward's card stands whole at a step: the card lies above the tutorial's frame
