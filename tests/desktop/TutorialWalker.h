@@ -7,7 +7,9 @@
 // (drawn from a seeded generator) and tries the keys into whatever holds the focus (Tab, as large
 // a number as the money pays for, Enter), then does what the text asks. Either way it checks that
 // a step passes only when what it asks has happened (the field holds the amount, the trade went
-// through, the mini-game opened) and that no money goes at a step that asks for no purchase.
+// through, the mini-game opened) and that no money goes at a step that asks for no purchase. At
+// every step it reads the screen as drawn: the arrow hides no text and no rating's stars, and the
+// step's words leave no word alone on the line before what to click.
 #pragma once
 
 #include "game/quests/TutorFrame.h"
