@@ -58,12 +58,12 @@ void Graphics::DrawString(const std::string& theString, int theX, int theY)
 
 void Graphics::NoteTextInPicture(const std::string& theString, const Rect& theRect)
 {
-    const Rect aPlace(static_cast<int>(mTransX) + theRect.mX, static_cast<int>(mTransY) + theRect.mY, theRect.mWidth,
-                      theRect.mHeight);
     if (DrawWatch::Active())
-        DrawWatch::TextIn(*this, theString, aPlace);
-    if (mTextPlaces != nullptr && theString.find_first_not_of(' ') != std::string::npos)
-        mTextPlaces->push_back(aPlace);
+        DrawWatch::TextIn(*this, theString,
+                          Rect(static_cast<int>(mTransX) + theRect.mX, static_cast<int>(mTransY) + theRect.mY,
+                               theRect.mWidth, theRect.mHeight));
+    if (theString.find_first_not_of(' ') != std::string::npos)
+        NoteReadPlace(theRect);
 }
 
 void Graphics::NoteReadPlace(const Rect& theRect)
