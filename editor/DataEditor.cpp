@@ -8,10 +8,12 @@
 #include "editor/QuestFiles.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/GameApp.h"
+#include "game/shell/GameDataLoader.h"
 #include "game/shell/ResourceBinding.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "platform/Dialogs.h"
+#include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "resources/PakInterface.h"
 #include "widgets/ButtonWidget.h"
@@ -335,16 +337,11 @@ void DataEditor::Save()
             return;
     }
     // All files or none: the quest mode's three files belong together.
-    plat::FileBatch batch;
-    for (const EditorFile& file : files) {
-        std::string error;
-        if (!batch.Add(file.path, file.bytes.data(), file.bytes.size(), &error)) {
-            ReportSaveFailure(file.path, error);
-            return;
-        }
-    }
-    if (std::string error, failed; !batch.Commit(&error, &failed)) {
-        ReportSaveFailure(failed, error);
+    plat::FileTransaction save(kGameDataSaveJournal);
+    for (const EditorFile& file : files)
+        save.Add(file.path, file.bytes.data(), file.bytes.size());
+    if (const plat::FileTransaction::Outcome outcome = save.Commit(); !outcome.saved) {
+        ReportSaveFailure(outcome.failedPath.empty() ? files.front().path : outcome.failedPath, outcome.error);
         return;
     }
     ReloadAfterSave();

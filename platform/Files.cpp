@@ -2,7 +2,10 @@
 // whole-file replacement through a temporary file.
 #include "platform/Files.h"
 
+#include "platform/DiskCalls.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -439,42 +443,126 @@ bool FollowLinks(std::string* target)
     return false;
 }
 
-void SyncFolderPath(const std::string& folder)
+} // namespace
+
+bool ReplacedFile(const std::string& path, std::string* target)
 {
-    int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirfd >= 0) {
-        fsync(dirfd);
-        close(dirfd);
+    *target = NativePath(path);
+    return FollowLinks(target);
+}
+
+std::string SideFileName(const std::string& target, const char* suffix)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (;;) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof(random), 0) != ssize_t(sizeof(random))) {
+            const uint64_t mixed = (uint64_t(time(nullptr)) * 2654435761u) ^ (uint64_t(getpid()) << 20) ^ counter++;
+            for (size_t i = 0; i < sizeof(random); ++i)
+                random[i] = static_cast<unsigned char>(mixed >> (8 * i));
+        }
+        std::string path = folder + "." + name + ".";
+        for (unsigned char r : random)
+            path += kLetters[r % (sizeof(kLetters) - 1)];
+        path += suffix;
+        if (!Exists(path))
+            return path;
     }
 }
 
-} // namespace
+int CreateSideFile(const std::string& target, const char* suffix, std::string* made)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string path = SideFileName(target, suffix);
+        const int fd = DiskCalls::Current().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd >= 0)
+                *made = path;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+
+bool WriteAllBytes(int fd, const void* data, size_t size)
+{
+    DiskCalls& disk = DiskCalls::Current();
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = disk.Write(fd, bytes, size);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Gives a new file the permissions of the file it replaces (0644 for a new one). A folder that
+// keeps no permissions of its own (FAT, exFAT, some network folders) refuses the change, and the
+// file has what the folder gives every file: that is no failure.
+bool KeepMode(int fd, const std::string& target)
+{
+    mode_t mode = 0644;
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+    if (DiskCalls::Current().SetMode(fd, mode) == 0)
+        return true;
+    return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool IsSideFileOf(const std::string& name, const std::string& of, const char* suffix)
+{
+    const std::string start = "." + of + ".";
+    const std::string end = suffix;
+    if (name.size() != start.size() + 6 + end.size() || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
+        return false;
+    for (size_t i = start.size(); i < start.size() + 6; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'A' && name[i] <= 'Z') ||
+              (name[i] >= 'a' && name[i] <= 'z')))
+            return false;
+    return true;
+}
+
+
 
 FileBatch::~FileBatch()
 {
+    DiskCalls& disk = DiskCalls::Current();
     for (Pending& p : mPending) {
         if (p.fd >= 0)
-            close(p.fd);
-        unlink(p.temp.c_str());
+            disk.Close(p.fd);
+        disk.Remove(p.temp.c_str());
     }
 }
 
 bool FileBatch::Add(const std::string& path, const void* data, size_t size, std::string* error)
 {
+    DiskCalls& disk = DiskCalls::Current();
     Pending p;
     p.path = path;
-    p.target = NativePath(path);
-    const bool followed = FollowLinks(&p.target);
+    const bool followed = ReplacedFile(path, &p.target);
     const int followError = errno;
     size_t slash = p.target.rfind('/');
     p.folder = slash == std::string::npos ? std::string(".") : p.target.substr(0, slash);
     if (p.folder.empty())
         p.folder.assign(1, '/');
-    std::string name = slash == std::string::npos ? p.target : p.target.substr(slash + 1);
     auto fail = [&](const std::string& what, int err) {
         if (p.fd >= 0) {
-            close(p.fd);
-            unlink(p.temp.c_str());
+            disk.Close(p.fd);
+            disk.Remove(p.temp.c_str());
         }
         if (error)
             *error = Failure(what, err);
@@ -482,35 +570,15 @@ bool FileBatch::Add(const std::string& path, const void* data, size_t size, std:
     };
     if (!followed)
         return fail("cannot write " + path + " through its link", followError);
-    if (name.empty())
+    if (p.target.empty() || p.target.back() == '/')
         return fail("cannot write " + path, EISDIR);
 
-    p.temp = p.folder + "/." + name + ".XXXXXX";
-    p.fd = mkstemp(p.temp.data());
+    p.fd = CreateSideFile(p.target, kNewSuffix, &p.temp);
     if (p.fd < 0) {
         const int err = errno;
         return fail("cannot create a temporary file beside " + path, err);
     }
-
-    mode_t mode = 0644;
-    struct stat old;
-    if (stat(p.target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
-
-    const char* bytes = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = write(p.fd, bytes, left);
-        if (n < 0) {
-            const int err = errno;
-            if (err == EINTR)
-                continue;
-            return fail("cannot write " + path, err);
-        }
-        bytes += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (fchmod(p.fd, mode) != 0) {
+    if (!WriteAllBytes(p.fd, data, size) || !KeepMode(p.fd, p.target)) {
         const int err = errno;
         return fail("cannot write " + path, err);
     }
@@ -524,14 +592,15 @@ bool FileBatch::Add(const std::string& path, const void* data, size_t size, std:
 
 bool FileBatch::Finish(std::vector<std::string>* errors, bool syncFolders)
 {
+    DiskCalls& disk = DiskCalls::Current();
     std::vector<Pending> pending = std::move(mPending);
     mPending.clear();
     bool all = true;
     auto fail = [&](Pending& p, int err) {
         if (p.fd >= 0)
-            close(p.fd);
+            disk.Close(p.fd);
         p.fd = -1;
-        unlink(p.temp.c_str());
+        disk.Remove(p.temp.c_str());
         p.temp.clear();
         if (errors)
             errors->push_back(Failure("cannot write " + p.path, err));
@@ -544,13 +613,13 @@ bool FileBatch::Finish(std::vector<std::string>* errors, bool syncFolders)
         sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 #endif
     for (Pending& p : pending) {
-        if (fsync(p.fd) != 0) {
+        if (disk.Flush(p.fd) != 0) {
             fail(p, errno);
             continue;
         }
         const int fd = p.fd;
         p.fd = -1;
-        if (close(fd) != 0)
+        if (disk.Close(fd) != 0)
             fail(p, errno);
     }
     // Only complete temporary files replace their targets.
@@ -558,7 +627,7 @@ bool FileBatch::Finish(std::vector<std::string>* errors, bool syncFolders)
     for (Pending& p : pending) {
         if (p.temp.empty())
             continue;
-        if (rename(p.temp.c_str(), p.target.c_str()) != 0) {
+        if (disk.Rename(p.temp.c_str(), p.target.c_str()) != 0) {
             fail(p, errno);
             continue;
         }
@@ -567,96 +636,8 @@ bool FileBatch::Finish(std::vector<std::string>* errors, bool syncFolders)
     }
     if (syncFolders)
         for (const std::string& folder : renamed)
-            SyncFolderPath(folder);
+            disk.FlushFolder(folder.c_str());
     return all;
-}
-
-bool FileBatch::Commit(std::string* error, std::string* failedPath)
-{
-    std::vector<Pending> pending = std::move(mPending);
-    mPending.clear();
-    // Per file: a second name of the old file, made before any file is replaced, so that it can
-    // come back (empty when there was none); and whether the new file is in place.
-    std::vector<std::string> kept(pending.size());
-    std::vector<bool> placed(pending.size(), false);
-    auto removeTemps = [&] {
-        for (Pending& p : pending) {
-            if (p.fd >= 0)
-                close(p.fd);
-            p.fd = -1;
-            if (!p.temp.empty())
-                unlink(p.temp.c_str());
-            p.temp.clear();
-        }
-    };
-    auto fail = [&](const Pending& p, int err) {
-        std::string why = Failure("cannot write " + p.path, err);
-        // The replaced files go back to their old contents, newest first. One that cannot come
-        // back keeps its old contents under the second name, which the message names.
-        for (size_t i = pending.size(); i-- > 0;) {
-            if (!placed[i])
-                continue;
-            const std::string& target = pending[i].target;
-            if (kept[i].empty() ? unlink(target.c_str()) == 0 : rename(kept[i].c_str(), target.c_str()) == 0) {
-                kept[i].clear();
-                continue;
-            }
-            why += "; " + Failure("and " + pending[i].path + " could not be put back", errno);
-            if (!kept[i].empty())
-                why += " (its old contents are in " + kept[i] + ")";
-            kept[i].clear();
-        }
-        for (const std::string& name : kept)
-            if (!name.empty())
-                unlink(name.c_str());
-        removeTemps();
-        if (error)
-            *error = why;
-        if (failedPath)
-            *failedPath = p.path;
-        return false;
-    };
-#if defined(__linux__)
-    for (Pending& p : pending)
-        sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-#endif
-    for (Pending& p : pending) {
-        if (fsync(p.fd) != 0)
-            return fail(p, errno);
-        const int fd = p.fd;
-        p.fd = -1;
-        if (close(fd) != 0)
-            return fail(p, errno);
-    }
-    // Every old file gets its second name before the first one is replaced: a file that cannot
-    // be linked (held by its attributes, or of another owner) stops the batch while nothing has
-    // changed yet.
-    for (size_t i = 0; i < pending.size(); ++i) {
-        const Pending& p = pending[i];
-        struct stat st;
-        if (lstat(p.target.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-            continue;
-        const std::string name = p.temp + ".old";
-        if (link(p.target.c_str(), name.c_str()) != 0)
-            return fail(p, errno);
-        kept[i] = name;
-    }
-    std::vector<std::string> folders;
-    for (size_t i = 0; i < pending.size(); ++i) {
-        Pending& p = pending[i];
-        if (rename(p.temp.c_str(), p.target.c_str()) != 0)
-            return fail(p, errno);
-        p.temp.clear();
-        placed[i] = true;
-        if (std::find(folders.begin(), folders.end(), p.folder) == folders.end())
-            folders.push_back(p.folder);
-    }
-    for (const std::string& name : kept)
-        if (!name.empty())
-            unlink(name.c_str());
-    for (const std::string& folder : folders)
-        SyncFolderPath(folder);
-    return true;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)

@@ -76,6 +76,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size,
 // file's bytes go to a temporary file beside it when it is added; Finish flushes all of them
 // together, then renames each over its file and syncs each folder once after the last rename
 // (unless the caller does it). After a crash each file holds either its old or its new bytes.
+// Several files that must change all or none are a FileTransaction's.
 class FileBatch {
 public:
     FileBatch() = default;
@@ -90,13 +91,6 @@ public:
     // True when every added file was replaced; each one that failed keeps its old contents,
     // leaves no temporary file and adds what went wrong to *errors (when given).
     bool Finish(std::vector<std::string>* errors = nullptr, bool syncFolders = true);
-    // Replaces every added file or none: each old file gets a second name beside the temporary
-    // ones before the first is replaced; when one of them cannot be flushed, given that name or
-    // renamed over its file, the files already replaced get their old contents back from it, no
-    // temporary file is left, *error (when given) says why (and names any file that could not be
-    // put back, with where its old contents are) and *failedPath (when given) names that file as
-    // added.
-    bool Commit(std::string* error = nullptr, std::string* failedPath = nullptr);
 
 private:
     struct Pending {
@@ -108,6 +102,28 @@ private:
     };
     std::vector<Pending> mPending;
 };
+
+// For the writers of whole files. The file that a write of `path` replaces: its native path, or
+// the plain file its symbolic links lead to (a relative link read from the link's own folder), so
+// that the replacement lands there and the links stay; a link to anything but a plain file (a
+// device, a pipe, a folder) is replaced itself. False with errno ELOOP after 40 links.
+bool ReplacedFile(const std::string& path, std::string* target);
+// The ending of the files a save makes beside the files it replaces: ".<name>.XXXXXX" and this,
+// six random letters or digits in place of the X's. No other file takes such a name.
+constexpr const char* kNewSuffix = ".tmp-save";  // new bytes not yet in place
+constexpr const char* kKeptSuffix = ".tmp-keep"; // old contents kept until a save is whole
+// Such a name beside `target` that no file has now.
+std::string SideFileName(const std::string& target, const char* suffix);
+// Makes such a file beside `target`, new and empty (never over an existing file), through the
+// disk calls: its descriptor for writing, and its path in *made; -1 with errno when it cannot.
+int CreateSideFile(const std::string& target, const char* suffix, std::string* made);
+// Writes every byte through the disk calls; false with errno.
+bool WriteAllBytes(int fd, const void* data, size_t size);
+// Gives a new file (open for writing) the permissions of the file it replaces, 0644 for a new
+// one; a folder that keeps no permissions of its own refuses the change, and that is no failure.
+bool KeepMode(int fd, const std::string& target);
+// Whether a name is one CreateSideFile gives beside a file of that name, with that suffix.
+bool IsSideFileOf(const std::string& name, const std::string& of, const char* suffix);
 
 // Flushes a folder's entries (renames, new and removed names) to disk; false when it cannot.
 bool SyncFolder(const std::string& folder);

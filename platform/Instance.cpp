@@ -85,7 +85,7 @@ int LockFile(const std::string& path, bool* busy, std::string* error)
     return -1;
 }
 
-void MakeFolders(const std::string& folder)
+void MakeInstanceFolders(const std::string& folder)
 {
     for (size_t pos = 1; pos <= folder.size(); ++pos)
         if (pos == folder.size() || folder[pos] == '/')
@@ -113,7 +113,7 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, boo
         std::string folder = dataFolder;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        MakeFolders(folder);
+        MakeInstanceFolders(folder);
         lock->mDataLockFd = LockFile(folder + "/" + SafeName(name) + ".lock", &busy, error);
         if (lock->mDataLockFd < 0) {
             if (alreadyRunning)

@@ -135,12 +135,7 @@ void GameApp::Init()
     if (StartUpStopped())
         return;
 
-    for (int i = 0; i < 5; ++i)
-        CreateDefaultProfile("");
-    currentProfile = 0;
-    for (int slot = 0; slot < 5; ++slot)
-        LoadPlayerProfile(slot);
-    ValidateProfileVersions();
+    LoadFivePlayerProfiles();
     if (StartUpStopped())
         return;
 

@@ -71,9 +71,13 @@ public:
     // is, as the player reads it (this start's damage, or files kept aside at an earlier one);
     // empty when the slot has no kept files. Such a slot keeps its place: its files are its own.
     std::string slotDamage[5];
-    // Why the last save of all five profiles failed (every file kept its old contents); empty
-    // when it succeeded or none failed in this run.
+    // Why the last save of all five profiles failed; empty when it succeeded or none failed in
+    // this run. Whether it left files that could not be put back (their earlier contents kept
+    // beside them until the next start or save puts them back), and what the player can do
+    // about its cause (empty when only trying again is known to help).
     std::string profilesSaveFailure;
+    bool profilesSaveLeftChanged = false;
+    std::string profilesSaveAdvice;
     int32_t currentProfile = 0;
 
     // Tables the data editor has changed in memory since the game data was last read (bits of
@@ -135,18 +139,27 @@ public:
     // one in its slot (the others stay as they are; slot 0 becomes current when it was the
     // current one). Nothing is written.
     void ValidateProfileVersions();
-    // Writes the profile of a slot to its save file, replacing the old one atomically, and a
+    // Writes the profile of a slot to its save file, replacing the old one atomically, then a
     // named profile to its backup P<n>.dat.bak as well (unless the slot keeps the files of a
-    // damaged profile, SlotKeepsFiles), both or neither; a failure leaves the old files, is
-    // logged and shown in a message box: false. A slot whose file is held (see heldSlotFiles) is
-    // not written: false, logged.
+    // damaged profile, SlotKeepsFiles). A save file that cannot be written keeps its old
+    // contents, and the failure is logged and shown in a message box: false. A backup that
+    // cannot be written keeps its earlier save and is told the same way, but the profile is
+    // saved: true. A slot whose file is held (see heldSlotFiles) is not written: false, logged.
     bool SavePlayerProfile(int slot);
-    // Saves the first five slots and their backups as SavePlayerProfile does, all of them or
-    // none: when one file cannot be written or put in place, every file keeps (or gets back) its
-    // old contents, the failure is logged and shown in one box, and profilesSaveFailure says
-    // why until a save succeeds. False then, and also when a slot was held or fewer than five
+    // Saves the first five slots and their backups, all of them or none (plat::FileTransaction):
+    // when one file cannot be written or put in place, every file gets its old contents back,
+    // or, where a disk refuses even that, keeps them beside it until the next start or save puts
+    // them back; the failure is logged and shown in one box, and profilesSaveFailure says why
+    // until a save succeeds. False then, and also when a slot was held or fewer than five
     // profiles exist.
     bool SaveFivePlayerProfiles();
+    // Ends a save of the profiles that a crash or a failing disk cut short, putting every file
+    // back as it was, before the files are read or written; false (logged, *error saying why)
+    // while that cannot be done.
+    bool EndUnfinishedProfileSave(std::string* error);
+    // What a start does with the save files: five blank profiles, an unfinished save ended, then
+    // each slot read (LoadPlayerProfile) and the versions checked (ValidateProfileVersions).
+    void LoadFivePlayerProfiles();
     // Keeps the slot's tutorial step as the one its save file holds.
     void NoteStoredTutorialStep(int slot);
     // The error log line and the message box of a failed profile save, of one slot or of all.
@@ -163,9 +176,10 @@ public:
     // Whether the slot's save file holds no profile with a name as it stands on disk now (there
     // is none, or it holds a free slot): a file that may be copied over without a loss.
     bool SlotFileFree(int slot) const;
-    // The name of the profile in the slot's backup P<n>.dat.bak as it stands on disk now; empty
-    // when the backup does not read as a whole profile (or holds a free slot).
-    std::string SlotBackupName(int slot) const;
+    // The profile in the slot's backup P<n>.dat.bak as it stands on disk now, read over a copy
+    // of the slot's; false (and *backup untouched) when the backup does not read as a whole
+    // profile.
+    bool SlotBackupProfile(int slot, PlayerProfile* backup) const;
     // Whether the slot keeps files of a profile the game could not take (a file held in place,
     // or P<n>.dat.damaged beside it): the slot does not move when another profile is deleted,
     // and its backup P<n>.dat.bak, the last good save of that profile, is never written.

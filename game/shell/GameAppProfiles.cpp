@@ -5,11 +5,14 @@
 #include "app/Common.h"
 #include "game/shell/ProfileFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quor {
 
@@ -83,20 +86,21 @@ void GameApp::ValidateProfileVersions()
 
 namespace {
 
-// Temporary files of slot saves that were cut short (".P<n>.dat.XXXXXX" and
-// ".P<n>.dat.bak.XXXXXX", n from first to last, and the second names ".old" of the old files a
-// save of several files keeps until all are in place) are never read; they go before the next
-// save.
+// The new bytes of a slot's save that was cut short before they were put in place
+// (".P<n>.dat.XXXXXX.tmp-save" and ".P<n>.dat.bak.XXXXXX.tmp-save", n from first to last, plain
+// files of the save's own shape) are never read; they go before the next save. A save of
+// several files names its own in its record and ends them itself.
 void RemoveStrayTemporaries(const std::string& folder, int first, int last)
 {
-    const std::string pattern = first == last ? StrFormat(".P%d.dat.*", first) : std::string(".P?.dat.*");
-    for (const plat::FindData& stray : plat::FindFiles(folder + "/" + pattern)) {
-        std::string name = stray.name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0)
-            name.resize(name.size() - 4);
-        const bool temporary = name.size() == 14 || (name.size() == 18 && name.compare(7, 5, ".bak.") == 0);
-        if (!stray.isDirectory && temporary && name[2] >= '0' + first && name[2] <= '0' + last)
-            plat::DeleteFile(folder + "/" + stray.name);
+    for (int slot = first; slot <= last; ++slot) {
+        const std::string file = StrFormat("P%d.dat", slot);
+        for (const plat::FindData& stray : plat::FindFiles(folder + "/." + file + ".*" + plat::kNewSuffix)) {
+            if (stray.isDirectory || stray.isLink)
+                continue;
+            if (plat::IsSideFileOf(stray.name, file, plat::kNewSuffix) ||
+                plat::IsSideFileOf(stray.name, file + ".bak", plat::kNewSuffix))
+                plat::DeleteFile(folder + "/" + stray.name);
+        }
     }
 }
 
@@ -125,9 +129,10 @@ std::string Listed(const std::vector<std::string>& names)
 }
 
 // Whether a file reads as a whole profile of this game, read over a copy of `like` as a slot's
-// file is read; *name (when given) receives that profile's name. When it does not, errno is
+// file is read; *name and *profile (when given) receive that profile's name and the profile. When it does not, errno is
 // ENOENT only for a file that is not there.
-bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, std::string* name = nullptr)
+bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, std::string* name = nullptr,
+                    PlayerProfile* profile = nullptr)
 {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(path, &bytes, nullptr, plat::MaxFileSize(plat::FileKind::Profile)))
@@ -141,6 +146,8 @@ bool ReadsAsProfile(const std::string& path, const PlayerProfile& like, std::str
     }
     if (name)
         *name = read.name;
+    if (profile)
+        *profile = std::move(read);
     return true;
 }
 
@@ -167,18 +174,67 @@ bool KeepsBackup(const PlayerProfile& profile) { return !profile.name.empty(); }
 
 } // namespace
 
+namespace {
+
+// What the player can do about a save that failed for this reason at this file, or empty when
+// nothing but trying again is known to help.
+std::string SaveAdvice(int err, const std::string& path)
+{
+    const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    struct stat st;
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        if (!folder.empty() && access(folder.c_str(), W_OK) != 0 && stat(folder.c_str(), &st) == 0)
+            return "The folder " + folder + " does not let you make files in it (it belongs to user " +
+                   std::to_string(st.st_uid) + "): make it yours, or let its owner do so, then try again.";
+        if (stat(path.c_str(), &st) == 0 && st.st_uid != geteuid())
+            return FileName(path) + " belongs to user " + std::to_string(st.st_uid) +
+                   " and does not let you read it: make it yours, or let its owner do so, then try again.";
+        return "Your rights to " + folder + " do not allow it: once they do, try again.";
+    case EROFS:
+        return "The disk that holds " + folder + " takes no writes: once it does, try again.";
+    case ENOSPC:
+    case EDQUOT:
+        return "The disk is full: free some space, then try again.";
+    default:
+        return std::string();
+    }
+}
+
+} // namespace
+
 void GameApp::ReportProfileSaveFailure(const std::string& error)
 {
     LogScreenError("The profile could not be saved: " + error);
-    MsgBox("The profile could not be saved; its files keep their earlier contents.\n" + error, "Error",
+    MsgBox("The profile could not be saved; its file keeps its earlier contents.\n" + error, "Error",
            plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void GameApp::ReportProfilesSaveFailure(const std::string& error)
 {
     LogScreenError("The profiles could not be saved: " + error);
-    MsgBox("The profiles could not be saved, so they are as they were: no profile file has changed.\n" + error,
-           "Error", plat::MB_OK | plat::MB_ICONERROR);
+    std::string said = profilesSaveLeftChanged
+                           ? "The profiles could not be saved, and not every file could be put back as it was: "
+                             "the files named below hold the new save, and their earlier contents are kept beside "
+                             "them until the game puts them back when it next starts or saves. Leave those files "
+                             "where they are."
+                           : "The profiles could not be saved, so they are as they were: no profile file has changed.";
+    MsgBox(said + "\n" + error + (profilesSaveAdvice.empty() ? "" : "\n" + profilesSaveAdvice), "Error",
+           plat::MB_OK | plat::MB_ICONERROR);
+}
+
+bool GameApp::EndUnfinishedProfileSave(std::string* error)
+{
+    const plat::FileTransaction::Recovery recovery = plat::FileTransaction::Recover(PlayerProfileJournalPath());
+    if (recovery.undid)
+        LogScreenError("A save of the profiles was cut short; every profile file has its earlier contents again");
+    if (recovery.whole)
+        return true;
+    LogScreenError("The profiles' files are not whole yet: " + recovery.error);
+    if (error)
+        *error = recovery.error;
+    return false;
 }
 
 bool GameApp::SavePlayerProfile(int slot)
@@ -194,19 +250,32 @@ bool GameApp::SavePlayerProfile(int slot)
 
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
-    RemoveStrayTemporaries(folder, slot, slot);
-    // The file and its backup together, or neither.
     std::string error;
+    if (!EndUnfinishedProfileSave(&error)) {
+        LogScreenError("The profile could not be saved: " + error);
+        MsgBox("The profile could not be saved: an earlier save of the profiles was cut short and its files "
+               "cannot be put back yet, so nothing was written.\n" + error,
+               "Error", plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    RemoveStrayTemporaries(folder, slot, slot);
+    // The profile first: it is worth more than its safety copy.
     const std::string path = PlayerProfilePath(slot);
-    plat::FileBatch batch;
-    bool written = batch.Add(path, bytes.data(), bytes.size(), &error);
-    if (written && KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot))
-        written = batch.Add(path + ".bak", bytes.data(), bytes.size(), &error);
-    if (!written || !batch.Commit(&error)) {
+    if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error)) {
         ReportProfileSaveFailure(error);
         return false;
     }
     NoteStoredTutorialStep(slot);
+    if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot)) {
+        const std::string backup = path + ".bak";
+        const bool hadBackup = ReadsAsProfile(backup, profiles[size_t(slot)]);
+        if (!plat::WriteWholeFile(backup, bytes.data(), bytes.size(), &error)) {
+            LogScreenError("The profile was saved, but not its backup: " + error);
+            MsgBox("The profile is saved, but its backup " + FileName(backup) + " could not be written" +
+                       (hadBackup ? "; it holds an earlier save of this slot." : ".") + "\n" + error,
+                   "Error", plat::MB_OK | plat::MB_ICONERROR);
+        }
+    }
     return true;
 }
 
@@ -255,39 +324,60 @@ bool GameApp::SaveFivePlayerProfiles()
         return all;
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
-    RemoveStrayTemporaries(folder, 0, 4);
     // The five and their backups go to the disk together, all or none: a delete moves profiles
     // from file to file, so a file left behind while the others move would drop a profile from
-    // every slot. After a crash each file is its old or its new self.
-    plat::FileBatch batch;
-    std::string error;
-    bool written = true;
+    // every slot. A save cut short by a crash or a failing disk is ended (every file back as it
+    // was) before the files are next read or written.
+    plat::FileTransaction save(PlayerProfileJournalPath());
     std::vector<int> backups;
-    for (int slot = 0; slot < count && written; ++slot) {
+    for (int slot = 0; slot < count; ++slot) {
         if (IsHeldSlotFile(slot)) {
             all = false;
             continue;
         }
         std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
-        written = batch.Add(PlayerProfilePath(slot), bytes.data(), bytes.size(), &error);
+        save.Add(PlayerProfilePath(slot), bytes.data(), bytes.size());
         if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot))
             backups.push_back(slot);
     }
     // The backups last: each holds the newest good save of its slot.
-    for (size_t i = 0; i < backups.size() && written; ++i) {
-        const int slot = backups[i];
+    for (int slot : backups) {
         std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
-        written = batch.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size(), &error);
+        save.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size());
     }
-    if (!written || !batch.Commit(&error)) {
-        profilesSaveFailure = error;
-        ReportProfilesSaveFailure(error);
+    const plat::FileTransaction::Outcome outcome = save.Commit();
+    if (!outcome.saved) {
+        profilesSaveFailure = outcome.error;
+        profilesSaveLeftChanged = outcome.changed;
+        profilesSaveAdvice = SaveAdvice(outcome.failedErrno, outcome.failedPath);
+        ReportProfilesSaveFailure(outcome.error);
         return false;
     }
     profilesSaveFailure.clear();
+    profilesSaveLeftChanged = false;
+    profilesSaveAdvice.clear();
+    RemoveStrayTemporaries(folder, 0, 4);
     for (int slot = 0; slot < count; ++slot)
         NoteStoredTutorialStep(slot);
     return all;
+}
+
+void GameApp::LoadFivePlayerProfiles()
+{
+    profiles.clear();
+    for (int i = 0; i < 5; ++i) {
+        CreateDefaultProfile("");
+        heldSlotFiles[i] = false;
+        slotDamage[i].clear();
+    }
+    currentProfile = 0;
+    // A save that was cut short ends first; when it cannot, each file is read as it was before it.
+    // A demo played back reads the files as they are and changes nothing.
+    if (!mPlayingDemo && EndUnfinishedProfileSave(nullptr))
+        RemoveStrayTemporaries(PlayerProfileFolder(), 0, 4);
+    for (int slot = 0; slot < 5; ++slot)
+        LoadPlayerProfile(slot);
+    ValidateProfileVersions();
 }
 
 bool GameApp::LoadPlayerProfile(int slot)
@@ -297,9 +387,13 @@ bool GameApp::LoadPlayerProfile(int slot)
     const std::string path = PlayerProfilePath(slot);
     if (slot < 5)
         NoteKeptFiles(slot);
+    // While a save that was cut short cannot be ended, its files are read as they were before it.
+    const std::string source = plat::FileTransaction::Source(PlayerProfileJournalPath(), path);
+    if (source.empty())
+        return false;
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!plat::ReadWholeFile(path, &bytes, &error, plat::MaxFileSize(plat::FileKind::Profile))) {
+    if (!plat::ReadWholeFile(source, &bytes, &error, plat::MaxFileSize(plat::FileKind::Profile))) {
         // A missing file is a free slot.
         if (errno != ENOENT)
             SetDamagedProfileAside(slot, errno == EFBIG ? "is too large" : "could not be read", error);
@@ -374,13 +468,13 @@ bool GameApp::SlotFileFree(int slot) const
     return errno == ENOENT;
 }
 
-std::string GameApp::SlotBackupName(int slot) const
+bool GameApp::SlotBackupProfile(int slot, PlayerProfile* backup) const
 {
-    std::string name;
-    const PlayerProfile like = size_t(slot) < profiles.size() ? profiles[size_t(slot)] : PlayerProfile();
-    if (!ReadsAsProfile(PlayerProfilePath(slot) + ".bak", like, &name))
-        return std::string();
-    return name;
+    PlayerProfile read = size_t(slot) < profiles.size() ? profiles[size_t(slot)] : PlayerProfile();
+    if (!ReadsAsProfile(PlayerProfilePath(slot) + ".bak", read, nullptr, &read))
+        return false;
+    *backup = std::move(read);
+    return true;
 }
 
 bool GameApp::AnyProfileDamaged() const

@@ -4,6 +4,7 @@
 #include "app/QuorAppBase.h"
 #include "game/shell/DataAttributes.h"
 #include "game/shell/ResourceBinding.h"
+#include "platform/FileTransaction.h"
 #include "resources/XMLParser.h"
 
 #include <cstdio>
@@ -115,6 +116,9 @@ GameDataLoader::GameDataLoader(XMLParser& parser, GameTables& tables, QuorAppBas
 
 bool GameDataLoader::LoadGameData()
 {
+    // A save of the data editor that was cut short ends first: its files come back whole.
+    if (const auto recovery = plat::FileTransaction::Recover(kGameDataSaveJournal); !recovery.whole)
+        WriteLog("The game data may be read as an unfinished save left it: " + recovery.error + ".");
     mTables.fxDefs.reset();
     if (!LoadFile("properties/FXData.xml", &GameDataLoader::LoadFXData))
         return false;

@@ -9,6 +9,10 @@
 
 namespace Quor {
 
+// The record of a save of several game-data files (the data editor's), beside them; the loading
+// first ends a save that was cut short.
+constexpr const char* kGameDataSaveJournal = "properties/.data-save.journal";
+
 class QuorAppBase;
 class XMLElement;
 class XMLParser;

@@ -54,7 +54,7 @@ PopupAccount::PopupAccount(GameApp* app) : mApp(app)
     for (int slot = 0; slot < 5; ++slot) {
         mFileFree[slot] = mApp->SlotFileFree(slot);
         if (!mApp->slotDamage[slot].empty())
-            mBackupName[slot] = mApp->SlotBackupName(slot);
+            mApp->SlotBackupProfile(slot, &mBackup[slot]);
     }
 
     mOriginX = (mApp->mWidth - Width(MC_BG_T1)) / 2;
@@ -392,9 +392,17 @@ std::string PopupAccount::DamageNotes() const
 {
     std::string notes;
     const bool saveFailed = !mApp->profilesSaveFailure.empty();
-    if (saveFailed)
-        notes = "The profiles could not be saved (" + mApp->profilesSaveFailure +
-                "); their files are as they were. Press OK to try again, or close the game to leave them so.";
+    if (saveFailed) {
+        notes = "The profiles could not be saved (" + mApp->profilesSaveFailure + ")";
+        notes += mApp->profilesSaveLeftChanged
+                     ? "; some files hold the new save until the game puts them back as they were, when it next "
+                       "starts or saves."
+                     : "; their files are as they were.";
+        notes += mApp->profilesSaveAdvice.empty()
+                     ? " Press OK to try again, or close the game to leave the profiles as they were."
+                     : " " + mApp->profilesSaveAdvice + " Press OK then, or close the game to leave the profiles as "
+                       "they were.";
+    }
     // Per slot: the file its note names as the place to copy its backup to (-1 for none), and
     // whether that holds only once the popup has saved. A file is named by one note at most,
     // and a damaged slot's own file goes to its own note first.
@@ -412,8 +420,8 @@ std::string PopupAccount::DamageNotes() const
             continue;
         // Its profile back in a slot (copied as told, read whole): nothing more to ask.
         bool back = false;
-        for (size_t k = 0; k < mApp->profiles.size() && k < 5 && !mBackupName[i].empty(); ++k)
-            back = back || mApp->profiles[k].name == mBackupName[i];
+        for (size_t k = 0; k < mApp->profiles.size() && k < 5 && !mBackup[i].name.empty(); ++k)
+            back = back || SameSave(mApp->profiles[k], mBackup[i]);
         asks[i] = !back;
         if (asks[i] && freeSlot(i, true)) {
             target[i] = i;
@@ -448,7 +456,7 @@ std::string PopupAccount::DamageNotes() const
         const std::string backup = file + ".bak";
         const std::string to = "P" + std::to_string(target[i]) + ".dat";
         if (!asks[i])
-            notes += " Its profile, " + mBackupName[i] + ", is in a slot again.";
+            notes += " Its profile, " + mBackup[i].name + ", is in a slot again.";
         else if (target[i] >= 0 && !afterSave[i])
             notes += " To play it again, quit the game and copy " + backup + " to " + to + ".";
         else if (target[i] >= 0)

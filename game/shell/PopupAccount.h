@@ -3,6 +3,7 @@
 // page 3 asks for a name, both as a panel zooming in over page 1. Closing saves all five.
 #pragma once
 
+#include "game/shell/PlayerProfile.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/EditListener.h"
 #include "widgets/Widget.h"
@@ -95,9 +96,10 @@ public:
     // popup writes nothing before it closes, so only such a file may be named as a place to
     // copy a backup to, whichever way the popup is left.
     bool mFileFree[5] = {};
-    // Per damaged slot: the name of the profile its backup holds as the popup opened (empty
-    // when none reads whole). A slot holding that name has the profile back.
-    std::string mBackupName[5];
+    // Per damaged slot: the profile its backup holds as the popup opened (a blank one with no
+    // name when none reads whole). A slot holding that very save has the profile back; one that
+    // only has its name has another.
+    PlayerProfile mBackup[5];
 
 private:
     bool CurrentNamed() const;

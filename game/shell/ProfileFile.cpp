@@ -388,4 +388,16 @@ std::string PlayerProfilePath(int slot)
     return PlayerProfileFolder() + StrFormat("/P%d.dat", slot);
 }
 
+std::string PlayerProfileJournalPath()
+{
+    return PlayerProfileFolder() + "/.profiles-save.journal";
+}
+
+bool SameSave(const PlayerProfile& a, const PlayerProfile& b)
+{
+    PlayerProfile other = b;
+    other.slotIndex = a.slotIndex;
+    return EncodePlayerProfile(a, false) == EncodePlayerProfile(other, false);
+}
+
 } // namespace Quor

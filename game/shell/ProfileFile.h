@@ -44,8 +44,13 @@ bool ApplyHiddenAccount(PlayerProfile& profile);
 extern const char* const kHiddenAccountNames[2];
 extern const char* const kHiddenAccountNewNames[2];
 
-// The folder of the five save files (no trailing separator) and the file of a slot.
+// The folder of the five save files (no trailing separator), the file of a slot, and the record
+// of a save of several of them (plat::FileTransaction).
 std::string PlayerProfileFolder();
 std::string PlayerProfilePath(int slot);
+std::string PlayerProfileJournalPath();
+
+// Whether two profiles are one save: the same bytes in the file, wherever the slot.
+bool SameSave(const PlayerProfile& a, const PlayerProfile& b);
 
 } // namespace Quor

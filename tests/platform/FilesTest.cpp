@@ -326,48 +326,6 @@ TEST(Files, SeveralWholeFilesReplacedTogether)
     EXPECT_EQ(entries(), 2);
 }
 
-// Commit replaces every file or none: a file that cannot be put in place (a folder stands where it
-// goes) gives the files already replaced their old contents back and removes the new ones.
-TEST(Files, CommitReplacesAllOrNone)
-{
-    quortest::TempDir tmp;
-    const std::string a = tmp.File("a.dat"), b = tmp.File("b.dat"), c = tmp.File("c.dat");
-    ASSERT_TRUE(plat::WriteWholeFile(a, "old a", 5));
-    fs::create_directory(c);
-    auto text = [](const std::string& path) {
-        std::vector<uint8_t> data;
-        EXPECT_TRUE(plat::ReadWholeFile(path, &data)) << path;
-        return std::string(data.begin(), data.end());
-    };
-    auto names = [&] {
-        std::set<std::string> found;
-        for (const auto& entry : fs::directory_iterator(tmp.Path()))
-            found.insert(entry.path().filename().string());
-        return found;
-    };
-    {
-        plat::FileBatch batch;
-        ASSERT_TRUE(batch.Add(a, "new a", 5));
-        ASSERT_TRUE(batch.Add(b, "new b", 5));
-        ASSERT_TRUE(batch.Add(c, "new c", 5));
-        std::string error, failed;
-        EXPECT_FALSE(batch.Commit(&error, &failed));
-        EXPECT_EQ(failed, c);
-        EXPECT_NE(error.find(c), std::string::npos) << error;
-    }
-    EXPECT_EQ(text(a), "old a");
-    EXPECT_EQ(names(), (std::set<std::string>{"a.dat", "c.dat"}));
-
-    fs::remove(c);
-    plat::FileBatch batch;
-    ASSERT_TRUE(batch.Add(a, "new a", 5));
-    ASSERT_TRUE(batch.Add(b, "new b", 5));
-    EXPECT_TRUE(batch.Commit());
-    EXPECT_EQ(text(a), "new a");
-    EXPECT_EQ(text(b), "new b");
-    EXPECT_EQ(names(), (std::set<std::string>{"a.dat", "b.dat"}));
-}
-
 // Read-only is what the permissions say, also for the superuser who could write the file anyway.
 TEST(Files, ReadOnlyFiles)
 {

@@ -1138,13 +1138,19 @@ TEST_F(DamagedSlotTest, TwoNotesNeverNameOneFile)
 }
 
 // The backup copied back as the note says, into the damaged slot's own file: the note stops
-// asking for a copy and says the profile is back.
+// asking for a copy and says the profile is back. A new profile that only has the backup's name
+// is not it: the note goes on asking.
 TEST_F(DamagedSlotTest, TheNoteStopsAskingOnceItsProfileIsBack)
 {
     quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
     Restart();
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
+    Name(popup, popup->mSlotButtons[3], "D");
+    const std::string named = popup->DamageNotes();
+    EXPECT_EQ(named.find("is in a slot again"), std::string::npos) << named;
+    EXPECT_NE(named.find("copy P3.dat.bak"), std::string::npos) << named;
+    Delete(popup, 3);
     EXPECT_EQ(FollowTheCopyNote(popup->DamageNotes(), false), "P3.dat") << popup->DamageNotes();
     Restart();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));

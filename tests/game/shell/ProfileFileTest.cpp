@@ -378,11 +378,12 @@ TEST_F(ProfileFileTest, FailedSaveKeepsTheOldFileAndIsReportedOnce)
     EXPECT_EQ(quortest::ReadFile(mDir.File("Harrowdale/Tallowmere")).size(), 10u);
 }
 
-// A backup that cannot be written (a folder with a file in it stands where P0.dat.bak goes) fails
-// the save it belongs to, of one slot or of all five: a profile file and its backup go to the
-// disk together, so no file is written, and the failure is logged and said in one box that names
-// the backup.
-TEST_F(ProfileFileTest, AFailedBackupFailsItsSaveAndIsTold)
+// A backup that cannot be written (a folder with a file in it stands where P0.dat.bak goes). A
+// slot's own save still saves the profile, worth more than its safety copy, and says that the
+// backup was not written; the popup's save of all five, which moves profiles between slots and
+// so keeps each backup with its profile, writes no file. Either is logged and said in one box
+// that names the backup.
+TEST_F(ProfileFileTest, AFailedBackupIsToldAndFailsOnlyTheSaveOfAllFive)
 {
     for (bool five : {false, true}) {
         SCOPED_TRACE(five ? "five" : "one");
@@ -392,17 +393,29 @@ TEST_F(ProfileFileTest, AFailedBackupFailsItsSaveAndIsTold)
         app.profiles[1].name = "Bob";
         std::filesystem::create_directories(SavePath(0) + ".bak/in-the-way");
         std::filesystem::create_directories(SavePath(1) + ".bak/in-the-way");
-        EXPECT_FALSE(five ? app.SaveFivePlayerProfiles() : app.SavePlayerProfile(0));
+        EXPECT_EQ(five ? app.SaveFivePlayerProfiles() : app.SavePlayerProfile(0), !five);
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
             left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"P0.dat.bak", "P1.dat.bak"}));
+        if (five)
+            EXPECT_EQ(left, (std::vector<std::string>{"P0.dat.bak", "P1.dat.bak"}));
+        else
+            EXPECT_EQ(left, (std::vector<std::string>{"P0.dat", "P0.dat.bak", "P1.dat.bak"}));
         ASSERT_EQ(app.mBoxes.size(), 1u);
-        EXPECT_NE(app.mBoxes[0].Said().find("could not be saved"), std::string::npos) << app.mBoxes[0].Said();
-        EXPECT_NE(app.mBoxes[0].Said().find("P0.dat.bak"), std::string::npos) << app.mBoxes[0].Said();
+        const std::string said = app.mBoxes[0].Said();
+        if (five) {
+            EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+        } else {
+            // No earlier save is there to speak of: only a folder.
+            EXPECT_NE(said.find("The profile is saved, but its backup P0.dat.bak could not be written.\n"),
+                      std::string::npos)
+                << said;
+        }
+        EXPECT_NE(said.find("P0.dat.bak"), std::string::npos) << said;
         ASSERT_EQ(app.mErrorLog.size(), 1u);
-        EXPECT_NE(app.mErrorLog[0].find("could not be saved: "), std::string::npos) << app.mErrorLog[0];
+        EXPECT_NE(app.mErrorLog[0].find(five ? "could not be saved: " : "but not its backup: "), std::string::npos)
+            << app.mErrorLog[0];
         std::filesystem::remove_all(PlayerProfileFolder());
     }
 }
@@ -460,9 +473,10 @@ TEST_F(ProfileFileTest, SaveKilledAtRandomMomentsLeavesTheOldOrTheNewFile)
         EXPECT_EQ(entry.path().filename().string().rfind(".P0.dat.", 0), std::string::npos) << entry.path();
 }
 
-// The popup's save of all five files, killed at random moments: every file is its old or its
-// new self (the five need not agree), and the next save removes every slot's temporary files.
-TEST_F(ProfileFileTest, FiveFileSaveKilledAtRandomMomentsLeavesEachFileOldOrNew)
+// The popup's save of all five files and their backups, killed at random moments: once the next
+// start has ended the save that was cut short, the ten files are all old or all new, and nothing
+// of the save is left.
+TEST_F(ProfileFileTest, FiveFileSaveKilledAtRandomMomentsLeavesAllOldOrAllNew)
 {
     int rounds = 60;
     if (const char* env = std::getenv("QUOR_PROFILE_KILL_ROUNDS"))
@@ -487,12 +501,21 @@ TEST_F(ProfileFileTest, FiveFileSaveKilledAtRandomMomentsLeavesEachFileOldOrNew)
         int status = 0;
         waitpid(child, &status, 0);
 
+        ProfileApp next;
+        next.LoadFivePlayerProfiles();
+        std::vector<uint8_t> first;
+        ASSERT_TRUE(plat::ReadWholeFile(SavePath(0), &first)) << round;
+        const PlayerProfile read = Decoded(first);
+        ASSERT_TRUE(read == versions[0] || read == versions[1]) << "round " << round;
         for (int slot = 0; slot < 5; ++slot) {
-            std::vector<uint8_t> bytes;
-            ASSERT_TRUE(plat::ReadWholeFile(SavePath(slot), &bytes)) << round;
-            PlayerProfile read = Decoded(bytes);
-            ASSERT_TRUE(read == versions[0] || read == versions[1]) << "round " << round << " slot " << slot;
+            for (const char* end : {"", ".bak"}) {
+                std::vector<uint8_t> bytes;
+                ASSERT_TRUE(plat::ReadWholeFile(SavePath(slot) + end, &bytes)) << round;
+                ASSERT_EQ(Decoded(bytes).name, read.name) << "round " << round << ", P" << slot << ".dat" << end;
+            }
         }
+        for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
+            ASSERT_EQ(entry.path().filename().string()[0], 'P') << "round " << round << ": " << entry.path();
     }
     ASSERT_TRUE(app.SaveFivePlayerProfiles());
     for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))

@@ -1,0 +1,255 @@
+// The saves of the profiles on a disk that fails: each call a save makes fails in turn, and the
+// disk stops answering after each one as a crash would, for a delete, a rename and a name in the
+// Profiles popup and for a slot's own save; also on a folder that refuses second names (FAT,
+// exFAT, or files of another owner). Whatever the save said is true of the files as it left
+// them; at the next start every profile the player did not delete is in a slot, whole, each
+// backup holds its slot's profile, nothing of the save is left over, the player's own files are
+// untouched, and the same save then succeeds.
+#include "tests/game/shell/ProfileFixture.h"
+
+#include "platform/Files.h"
+#include "tests/support/FaultyDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace Quor;
+using quortest::ProfileApp;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+using Folder = std::map<std::string, std::vector<uint8_t>>; // name -> bytes
+
+// A save file's profile as a reader of a failure message wants it.
+std::string Described(const std::vector<uint8_t>& bytes)
+{
+    PlayerProfile p;
+    ProfileFit fit = ProfileFit::Whole;
+    DecodePlayerProfile(bytes.data(), bytes.size(), p, &fit);
+    if (fit != ProfileFit::Whole)
+        return "(no whole profile, " + std::to_string(bytes.size()) + " bytes)";
+    return "\"" + p.name + "\" $" + std::to_string(p.money) + " day " + std::to_string(p.day);
+}
+
+std::string Described(const Folder& folder)
+{
+    std::string text;
+    for (const auto& [name, bytes] : folder)
+        text += "  " + name + ": " + (name.rfind(".P", 0) == 0 || name[0] != 'P' ? std::to_string(bytes.size()) +
+                                                                                        " bytes"
+                                                                                  : Described(bytes)) +
+                "\n";
+    return text;
+}
+
+// Two folders alike, or what each holds, by profile.
+testing::AssertionResult Alike(const Folder& now, const Folder& expected)
+{
+    if (now == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the files are\n" << Described(now) << "where they should be\n"
+                                       << Described(expected);
+}
+
+struct Road {
+    const char* id; // the test's name
+    const char* name;
+    bool freeLast;
+    std::function<bool(ProfileApp&)> act;
+    Names after;
+};
+
+class ProfileSaveFaultTest : public quortest::ProfileTest, public testing::WithParamInterface<Road> {
+protected:
+    // Five named profiles A-E, each with $100 + its slot (slot 4 free when freeLast, with no file),
+    // and the player's own files of names like the ones a save makes.
+    void MakeFiles(bool freeLast)
+    {
+        fs::remove_all(PlayerProfileFolder());
+        ProfileApp app;
+        app.FillTables();
+        app.CreateFiveProfiles();
+        for (int slot = 0; slot < 5; ++slot) {
+            app.profiles[size_t(slot)].name = slot == 4 && freeLast ? "" : std::string(1, char('A' + slot));
+            app.profiles[size_t(slot)].money = 100 + slot;
+        }
+        ASSERT_TRUE(app.SaveFivePlayerProfiles());
+        if (freeLast)
+            fs::remove(SavePath(4));
+        for (const char* name : {".P1.dat.backup", ".P2.dat.bak.mine01", ".P3.dat.copy01.old", ".P0.dat.Ab12Cd.tmp"})
+            quortest::WriteFile(PlayerProfileFolder() + "/" + name, std::string("mine"));
+        mFiles = Contents();
+    }
+    void PutBackFiles()
+    {
+        fs::remove_all(PlayerProfileFolder());
+        fs::create_directories(PlayerProfileFolder());
+        for (const auto& [name, bytes] : mFiles)
+            quortest::WriteFile(PlayerProfileFolder() + "/" + name, bytes);
+    }
+    Folder Contents() const
+    {
+        Folder folder;
+        for (const auto& entry : fs::directory_iterator(PlayerProfileFolder()))
+            folder[entry.path().filename().string()] = quortest::ReadFile(entry.path().string());
+        return folder;
+    }
+    // The save files alone (P<n>.dat and P<n>.dat.bak).
+    static Folder SaveFiles(const Folder& folder)
+    {
+        Folder files;
+        for (const auto& [name, bytes] : folder)
+            if (name[0] == 'P')
+                files[name] = bytes;
+        return files;
+    }
+
+    // A start of the game on the files as they are.
+    std::unique_ptr<ProfileApp> Start()
+    {
+        auto app = std::make_unique<ProfileApp>();
+        app->FillTables();
+        app->LoadFivePlayerProfiles();
+        return app;
+    }
+    static Names NamesOf(const ProfileApp& app)
+    {
+        Names names;
+        for (const PlayerProfile& p : app.profiles)
+            names.push_back(p.name);
+        return names;
+    }
+
+    Folder mFiles;
+};
+
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+const Road kRoads[] = {
+    {"Delete", "delete", false, [](ProfileApp& a) { a.DeleteProfile(1); return a.SaveFivePlayerProfiles(); },
+     {"A", "C", "D", "E", ""}},
+    {"Rename", "rename", false, [](ProfileApp& a) { a.profiles[2].name = "ABBA"; return a.SaveFivePlayerProfiles(); },
+     {"A", "B", "ABBA", "D", "E"}},
+    {"Name", "name", true, [](ProfileApp& a) { a.profiles[4].name = "BABA"; return a.SaveFivePlayerProfiles(); },
+     {"A", "B", "C", "D", "BABA"}},
+    {"SlotsOwnSave", "slot's own save", false, [](ProfileApp& a) { a.profiles[3].day = 99; return a.SavePlayerProfile(3); },
+     {"A", "B", "C", "D", "E"}},
+};
+
+} // namespace
+
+TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
+{
+    {
+        const Road& road = GetParam();
+        for (bool refuseLinks : {false, true}) {
+            MakeFiles(road.freeLast);
+            const Names before = NamesOf(*Start());
+            // The save on a disk that answers: its calls, and the files it leaves.
+            int total = 0;
+            Folder saved;
+            {
+                std::unique_ptr<ProfileApp> app = Start();
+                quortest::FaultyDisk disk;
+                disk.refuseLinks = refuseLinks;
+                ASSERT_TRUE(road.act(*app)) << road.name;
+                ASSERT_TRUE(app->mBoxes.empty()) << app->mBoxes[0].Said();
+                total = disk.calls;
+                saved = SaveFiles(Contents());
+            }
+            for (bool cut : {false, true}) {
+                for (int call = 1; call <= total; ++call) {
+                    SCOPED_TRACE(std::string(road.name) + (refuseLinks ? ", no second names" : "") +
+                                 (cut ? ", the disk gone from call " : ", call ") + std::to_string(call) +
+                                 (cut ? "" : " fails"));
+                    PutBackFiles();
+                    std::unique_ptr<ProfileApp> app = Start();
+                    std::string calls;
+                    {
+                        quortest::FaultyDisk disk;
+                        disk.refuseLinks = refuseLinks;
+                        (cut ? disk.deadFrom : disk.failAt) = call;
+                        road.act(*app);
+                        calls = disk.Calls();
+                    }
+                    const Folder now = Contents();
+                    const Folder files = SaveFiles(now);
+                    const Folder old = SaveFiles(mFiles);
+                    const std::string said = app->mBoxes.empty() ? std::string() : app->mBoxes[0].Said();
+                    const std::string state = said + "\nFiles now:\n" + Described(now) + "Calls:\n" + calls;
+                    // One box per failure, and what it says holds.
+                    EXPECT_LE(app->mBoxes.size(), 1u) << state;
+                    if (said.empty()) {
+                        EXPECT_TRUE(Alike(files, saved)) << state;
+                    } else if (said.find("no profile file has changed") != std::string::npos ||
+                               said.find("its file keeps its earlier contents") != std::string::npos ||
+                               said.find("so nothing was written") != std::string::npos) {
+                        EXPECT_TRUE(Alike(files, old)) << state;
+                    } else if (said.find("The profile is saved, but its backup P3.dat.bak") != std::string::npos) {
+                        EXPECT_EQ(Described(files.at("P3.dat")), Described(saved.at("P3.dat"))) << state;
+                        EXPECT_EQ(files.at("P3.dat.bak"), old.at("P3.dat.bak")) << state;
+                    } else if (said.find("not every file could be put back") != std::string::npos) {
+                        // Each file that changed is named, with a file named beside it that
+                        // keeps its old contents.
+                        for (const auto& [name, bytes] : files) {
+                            if (old.count(name) && old.at(name) == bytes)
+                                continue;
+                            EXPECT_NE(said.find("/" + name + " ("), std::string::npos) << name << "\n" << state;
+                            if (!old.count(name))
+                                continue;
+                            bool kept = false;
+                            for (const auto& [other, keptBytes] : now)
+                                kept = kept || (keptBytes == old.at(name) && other != name &&
+                                                said.find("/" + other) != std::string::npos);
+                            EXPECT_TRUE(kept) << name << "\n" << state;
+                        }
+                    } else {
+                        ADD_FAILURE() << "a box that says nothing known: " << state;
+                    }
+
+                    // The next start, on a disk that answers.
+                    std::unique_ptr<ProfileApp> next = Start();
+                    const Names names = NamesOf(*next);
+                    EXPECT_TRUE(names == before || names == road.after) << state;
+                    for (const PlayerProfile& p : next->profiles) {
+                        if (p.name.size() == 1)
+                            EXPECT_EQ(p.money, 100 + (p.name[0] - 'A')) << p.name << "\n" << state;
+                        EXPECT_TRUE(p.day == 0 || (p.day == 99 && p.name == "D")) << p.name << "\n" << state;
+                    }
+                    for (int slot = 0; slot < 5; ++slot) {
+                        const std::string dat = "P" + std::to_string(slot) + ".dat";
+                        const Folder after = Contents();
+                        if (names[size_t(slot)].empty() || !after.count(dat + ".bak"))
+                            continue;
+                        PlayerProfile backup;
+                        const std::vector<uint8_t>& bytes = after.at(dat + ".bak");
+                        DecodePlayerProfile(bytes.data(), bytes.size(), backup);
+                        EXPECT_EQ(backup.name, names[size_t(slot)]) << dat << "\n" << state;
+                    }
+                    // Nothing of the save is left, and the player's own files are as they were.
+                    Folder expected = SaveFiles(Contents());
+                    for (const auto& [name, bytes] : mFiles)
+                        if (name[0] != 'P')
+                            expected[name] = bytes;
+                    EXPECT_TRUE(Alike(Contents(), expected)) << state;
+                    if (!said.empty() && !cut) {
+                        // The same save holds once the disk answers.
+                        EXPECT_TRUE(road.act(*next)) << state;
+                        EXPECT_EQ(NamesOf(*Start()), road.after) << state;
+                    }
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProfileSaveFaultTest, testing::ValuesIn(kRoads),
+                         [](const testing::TestParamInfo<Road>& info) { return info.param.id; });
