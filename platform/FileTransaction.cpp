@@ -595,9 +595,10 @@ FileTransaction::Outcome FileTransaction::Commit()
                 continue;
             }
             out.notPutBack.push_back({pending[i].path, s.e.aside});
-            left.push_back(pending[i].path + " (" + SystemReason(errno) + ")" +
-                           (s.e.aside.empty() ? std::string(", which is new,")
-                                              : ", whose earlier contents are kept in " + s.e.aside + ","));
+            left.push_back(pending[i].path + " (" + SystemReason(errno) +
+                           (s.e.aside.empty() ? std::string("; a new file")
+                                              : "; its earlier contents are kept in " + s.e.aside) +
+                           ")");
         }
         if (left.empty()) {
             out.changed = false;

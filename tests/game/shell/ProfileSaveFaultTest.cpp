@@ -31,10 +31,11 @@ std::string Described(const std::vector<uint8_t>& bytes)
 {
     PlayerProfile p;
     ProfileFit fit = ProfileFit::Whole;
-    DecodePlayerProfile(bytes.data(), bytes.size(), p, &fit);
+    const bool current = DecodePlayerProfile(bytes.data(), bytes.size(), p, &fit);
     if (fit != ProfileFit::Whole)
         return "(no whole profile, " + std::to_string(bytes.size()) + " bytes)";
-    return "\"" + p.name + "\" $" + std::to_string(p.money) + " day " + std::to_string(p.day);
+    return "\"" + p.name + "\" $" + std::to_string(p.money) + " day " + std::to_string(p.day) +
+           (current ? ", the current slot" : "");
 }
 
 std::string Described(const Folder& folder)
