@@ -41,9 +41,13 @@ string(CONCAT QUOR_COMPILED_ALONE
 # quor_test_headers(TARGET): the test program's files start from one precompiled header of the
 # test framework and the standard headers most of them include: a test file's compile is mostly
 # these headers. Files given their own compile options (the optimised helpers) read the headers
-# themselves, as a precompiled header serves only the options it was made with.
+# themselves, as a precompiled header serves only the options it was made with. It also brings
+# every test file the printers of the player profile's records (tests/support/ProfilePrint.h): a
+# printer that some files of a program saw and others did not would print as either, whichever
+# the linker kept.
 function(quor_test_headers target)
   target_precompile_headers(${target} PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
-    <map> <memory> <set> <sstream> <string> <thread> <vector>)
+    <map> <memory> <set> <sstream> <string> <thread> <vector>
+    ${PROJECT_SOURCE_DIR}/tests/support/ProfilePrint.h)
 endfunction()

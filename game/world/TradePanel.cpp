@@ -192,7 +192,7 @@ bool TradePanel::AddToField(int id)
     }
     TradeSlot& s = mSlots[size_t(slot)];
     // The field a tutorial typing step opens holds the amount the step asks for.
-    if (OpenedSlot() == &s)
+    if (TypingStepSlot() == &s)
         return true;
     const int64_t sum = std::clamp<int64_t>(int64_t(FieldValue(s)) + step, 0, kMaxFieldSum);
     s.field->SetText(std::to_string(sum), true);
@@ -223,7 +223,7 @@ bool TradePanel::RemoveButton(int id)
     return true;
 }
 
-bool TradePanel::SlotOpen(const TradeSlot& slot) const
+bool TradePanel::SlotReachable(const TradeSlot& slot) const
 {
     GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
     if (tutor == nullptr)
@@ -234,13 +234,13 @@ bool TradePanel::SlotOpen(const TradeSlot& slot) const
                            tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight)));
 }
 
-const TradePanel::TradeSlot* TradePanel::OpenedSlot() const
+const TradePanel::TradeSlot* TradePanel::TypingStepSlot() const
 {
     if (!HasTutor() || StepDigit() == 0)
         return nullptr;
     // The step that asks for the digit opens the field, the step that trades it the add button.
     for (const TradeSlot& slot : mSlots)
-        if (SlotOpen(slot))
+        if (SlotReachable(slot))
             return &slot;
     return nullptr;
 }
@@ -249,7 +249,7 @@ int TradePanel::TutorDigit(int id, char c)
 {
     // Only the field the step opens counts: a digit typed into another one (it still held the
     // focus, or Tab moved it) is an ordinary digit there.
-    const TradeSlot* opened = OpenedSlot();
+    const TradeSlot* opened = TypingStepSlot();
     if (opened == nullptr || opened != &mSlots[size_t(id - ID_FIELD)])
         return 0;
     const char digit = StepDigit();
@@ -267,7 +267,7 @@ bool TradePanel::AllowChar(int id, char c)
         return true;
     // A key does only what a click may: a field the tutorial's step leaves under its blockers
     // takes nothing, though it kept the focus.
-    if (!SlotOpen(mSlots[size_t(id - ID_FIELD)]))
+    if (!SlotReachable(mSlots[size_t(id - ID_FIELD)]))
         return false;
     const int verdict = TutorDigit(id, c);
     if (verdict < 0)
@@ -299,7 +299,7 @@ bool TradePanel::AllowKey(int id, int key)
 {
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return true;
-    if (!SlotOpen(mSlots[size_t(id - ID_FIELD)]))
+    if (!SlotReachable(mSlots[size_t(id - ID_FIELD)]))
         return false;
     switch (key) {
     case kKeyEnter:
@@ -308,7 +308,7 @@ bool TradePanel::AllowKey(int id, int key)
         break;
     case kKeyBackspace:
     case kKeyDelete:
-        if (const TradeSlot* opened = OpenedSlot();
+        if (const TradeSlot* opened = TypingStepSlot();
             opened != nullptr && opened->index == id - ID_FIELD && opened->field->mString == std::string(1, StepDigit()))
             return false;
         mTotalsDue = true;
@@ -319,10 +319,10 @@ bool TradePanel::AllowKey(int id, int key)
         int next = mFocusSlot;
         for (int tries = 0; tries <= mLastFilled && tries < int(mSlots.size()); ++tries) {
             next = next <= -1 || next >= mLastFilled ? 0 : next + 1;
-            if (SlotOpen(mSlots[size_t(next)]))
+            if (SlotReachable(mSlots[size_t(next)]))
                 break;
         }
-        if (next >= 0 && next < int(mSlots.size()) && SlotOpen(mSlots[size_t(next)])) {
+        if (next >= 0 && next < int(mSlots.size()) && SlotReachable(mSlots[size_t(next)])) {
             mFocusSlot = next;
             GiveFocus(mFocusSlot);
         }

@@ -92,13 +92,14 @@ public:
     void OrderFromSlot(int slot, int quantity);
     // Whether a click could reach the slot: always without a tutorial; in the tutorial when its
     // step opens the slot's field or its add button.
-    bool SlotOpen(const TradeSlot& slot) const;
+    bool SlotReachable(const TradeSlot& slot) const;
     // The digit the tutorial's current step asks to be typed when it is one of this panel's
     // typing steps (the step that asks for the digit and the step that then trades it); 0
     // otherwise.
     virtual char StepDigit() const = 0;
-    // The slot whose field the current typing step opens; null when there is none.
-    const TradeSlot* OpenedSlot() const;
+    // The slot of the current typing step (see StepDigit): the one whose field the step asking for
+    // the digit opens, or whose add button the step trading it opens; null at any other step.
+    const TradeSlot* TypingStepSlot() const;
     // Moves the item strip (id 1) or the order list (id 2) to a snapped position and refreshes.
     virtual void Scroll(int id, double position) = 0;
     virtual void UpdateLineTotals() = 0;

@@ -8,6 +8,7 @@
 #include "tests/desktop/XInput.h"
 #include "tests/desktop/XSession.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/ProfileFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,9 +156,11 @@ TEST(DamagedProfileOnX, AHeldSlotSaysHowToGoOnAndItsCopyNoteCostsNothing)
             game.End();
         }
         EXPECT_EQ(game.WaitForExit(), 0) << game.ErrorOutput();
-        EXPECT_EQ(quortest::ReadFile(folder + "/P0.dat"), held);
+        EXPECT_PRED_FORMAT2(quortest::SameProfileFile, quortest::ReadFile(folder + "/P0.dat"), held);
         for (int slot = 1; slot < 5; ++slot)
-            EXPECT_EQ(quortest::ReadFile(folder + "/P" + std::to_string(slot) + ".dat"), others[size_t(slot - 1)])
+            EXPECT_PRED_FORMAT2(quortest::SameProfileFile,
+                                quortest::ReadFile(folder + "/P" + std::to_string(slot) + ".dat"),
+                                others[size_t(slot - 1)])
                 << slot;
     }
 }

@@ -5,6 +5,7 @@
 #include "tests/game/shell/ProfileFixture.h"
 
 #include "platform/Files.h"
+#include "tests/support/ProfileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(ProfileFileFormat, FilledProfileMatchesTheLayoutAndReadsBack)
 {
     std::vector<uint8_t> golden = quortest::ReadFile(quortest::DataFile("profiles/filled.dat"));
     PlayerProfile filled = FilledProfile();
-    EXPECT_EQ(EncodePlayerProfile(filled, true), golden);
+    EXPECT_PRED_FORMAT2(quortest::SameProfileFile, EncodePlayerProfile(filled, true), golden);
 
     bool current = false;
     PlayerProfile back;
