@@ -268,8 +268,9 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
     };
     quortest::TempDir dir;
     const fs::path content = dir.Path() / "content";
-    for (const Fault& fault : faults) {
-        SCOPED_TRACE(std::string(fault.file) + ": " + fault.from + " -> " + fault.to);
+    // Each fault is made on a fresh copy of the files the linter reads, the same copy every time:
+    // found clean once, before any fault.
+    auto copy = [&content] {
         fs::remove_all(content);
         fs::create_directories(content);
         fs::copy(fs::path(CONTENT_SOURCE_DIR) / "properties", content / "properties");
@@ -278,7 +279,12 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         fs::create_directories(content / "art");
         for (const char* help : {"help2.txt", "help3.txt"})
             fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "art" / help, content / "art" / help);
-        ASSERT_EQ(Joined(mkcontent::LintGameData(content.string(), kNames)), "");
+    };
+    copy();
+    ASSERT_EQ(Joined(mkcontent::LintGameData(content.string(), kNames)), "");
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(std::string(fault.file) + ": " + fault.from + " -> " + fault.to);
+        copy();
 
         const fs::path path = content / fault.file;
         std::string text = ReadText(path);
