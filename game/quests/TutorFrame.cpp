@@ -3,6 +3,7 @@
 #include "app/Common.h"
 #include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
+#include "game/quests/TutorialQuests.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/DataAttributes.h"
 #include "game/shell/FXObject.h"
@@ -708,7 +709,6 @@ void TutorFrame::SkipTutorial()
     // Every tutorial quest still open is closed with its targets done, at whatever step the skip
     // comes, and the ones after it not yet taken on are added as done: none of them can be handed
     // in later and pay again what the skip gives.
-    constexpr int kTutorialQuests[] = {1, 2, 3, 4};
     for (size_t i = 0; i < std::size(kTutorialQuests); ++i) {
         if (!isOpen(kTutorialQuests[i]))
             continue;
@@ -725,10 +725,9 @@ void TutorFrame::SkipTutorial()
     if (auto* mission = dynamic_cast<Mission*>(mOwner->mPanels[PANEL_MISSION])) {
         // A character's dialog left open on a tutorial quest (its hand-in, say) speaks of a quest
         // the skip has closed: it goes with the frame.
-        if (std::find(std::begin(kTutorialQuests), std::end(kTutorialQuests), mission->mQuestId) !=
-            std::end(kTutorialQuests))
+        if (IsTutorialQuest(mission->mQuestId))
             mission->CloseNpcDialog();
-        mission->CheckQuestUnlocks(4);
+        mission->CheckQuestUnlocks(std::end(kTutorialQuests)[-1]);
     }
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])
         info->RebuildQuestList();

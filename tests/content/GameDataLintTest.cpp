@@ -246,6 +246,18 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         {"properties/DataMG.xml", "m5Lv2Pass=\"4\"", "m5Lv2Pass=\"5\"", "star-rule",
          "Des=\"Produce Thames Plates, 5 a day, glaze 2 stars.", "properties/DataQuest_0.xml",
          "but Glaze Selection gives 2 stars at 5"},
+        // the help pictures' tickets and star scores, as the game charges and rates
+        {"art/help2.txt", "$150 by train", "$160 by train", "help", "$160 by train", nullptr,
+         "but the travel office charges $150 for the train"},
+        {"art/help2.txt", "$350 by ship for five", "$350 by ship for four", "help", "$350 by ship for four", nullptr,
+         "but the ship takes 5 days"},
+        {"art/help2.txt", "$1000 by plane for two days, ", "", "help", "", nullptr, "names no ticket for the plane"},
+        {"art/help3.txt", "5 give two, all 9 three", "6 give two, all 9 three", "help", "6 give two, all 9 three", nullptr,
+         "but Refine Shaping gives 2 stars at 5"},
+        {"properties/DataMG.xml", "m5Lv1Pass=\"2\"", "m5Lv1Pass=\"3\"", "help", "Glaze Selection: 2 pieces", "art/help3.txt",
+         "but Glaze Selection gives 1 star at 3"},
+        {"art/help3.txt", "Refine Shaping: 2", "Refine Shaping, 2", "help", "", nullptr, "states no star scores of Refine Shaping"},
+        {"art/help2.txt", "", "", "help", "", nullptr, "cannot be opened"},
         // Glaze Selection shows its glazes long enough to be seen
         {"properties/DataMG.xml", "m6Prepare=\"3.0\"", "m6Prepare=\"0.01\"", "tuning", "credit_fade=", nullptr, "m6Prepare=\"0.01\""},
         // what skipping the tutorial grants
@@ -256,14 +268,23 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
     };
     quortest::TempDir dir;
     const fs::path content = dir.Path() / "content";
-    for (const Fault& fault : faults) {
-        SCOPED_TRACE(std::string(fault.file) + ": " + fault.from + " -> " + fault.to);
+    // Each fault is made on a fresh copy of the files the linter reads, the same copy every time:
+    // found clean once, before any fault.
+    auto copy = [&content] {
         fs::remove_all(content);
         fs::create_directories(content);
         fs::copy(fs::path(CONTENT_SOURCE_DIR) / "properties", content / "properties");
         fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "series.tsv", content / "series.tsv");
         fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "resources.tsv", content / "resources.tsv");
-        ASSERT_EQ(Joined(mkcontent::LintGameData(content.string(), kNames)), "");
+        fs::create_directories(content / "art");
+        for (const char* help : {"help2.txt", "help3.txt"})
+            fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "art" / help, content / "art" / help);
+    };
+    copy();
+    ASSERT_EQ(Joined(mkcontent::LintGameData(content.string(), kNames)), "");
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(std::string(fault.file) + ": " + fault.from + " -> " + fault.to);
+        copy();
 
         const fs::path path = content / fault.file;
         std::string text = ReadText(path);

@@ -11,6 +11,7 @@
 // their texts judged by the contrast check with the rest.
 #include "app/QuorAppBase.h"
 #include "game/shell/GameApp.h"
+#include "game/quests/TutorialQuests.h"
 #include "game/shell/PlayerProfile.h"
 #include "game/world/GamePhase.h"
 #include "platform/Window.h"
@@ -147,9 +148,9 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
         }
         out << "met " << c.machineGames << ' ' << c.shapingGames << ' ' << c.glazeGames << ' ' << c.tutorPages << '\n';
         for (const CampaignWalker::Counts::Careful& k : c.careful)
-            out << "careful " << (k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached " << k.reached << " done "
-                << k.done << " try " << k.tryNo << " seconds " << k.updates / 100 << " stars-asked-at "
-                << (k.aimAt < 0 ? -1 : k.aimAt / 100) << (k.game == 1 ? " clock-left " : " chances-left ")
+            out << "careful " << (k.game == 0 ? "machine" : k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached "
+                << k.reached << " done " << k.done << " try " << k.tryNo << " seconds " << k.updates / 100 << " aim-at "
+                << (k.aimAt < 0 ? -1 : k.aimAt / 100) << (k.game == 0 ? " rows-left " : k.game == 1 ? " clock-left " : " chances-left ")
                 << (k.game == 1 && k.leftAtAim >= 0 ? k.leftAtAim / 100 : k.leftAtAim) << " for "
                 << k.line << '\n';
         for (const std::string& problem : walker.mProblems)
@@ -193,11 +194,11 @@ void WalkTheCampaign(bool playTutorial)
     EXPECT_GT(glazing, 0);
     EXPECT_EQ(pages, 2);
     ASSERT_FALSE(quests.empty());
-    // Every quest but the tutorial's four, the last one closing the story.
+    // Every quest but the tutorial's, the last one closing the story.
     const std::string text = ReadText(kProperties + "DataQuest_0.xml") + ReadText(kProperties + "DataQuest_1.xml");
     size_t count = 0;
     for (size_t at = text.find("<Data Id=\""); at != std::string::npos; at = text.find("<Data Id=\"", at + 1))
-        count += std::stoi(text.substr(at + 10)) > 4;
+        count += !Quor::IsTutorialQuest(std::stoi(text.substr(at + 10)));
     EXPECT_EQ(quests.size(), count);
     const int lastDay = std::stoi(quests.back().substr(quests.back().find(' ') + 1));
     EXPECT_GE(lastDay, 100);
@@ -217,11 +218,12 @@ TEST(CampaignRun, AfterThePlayedTutorialEveryQuestIsFollowedToTheFinale)
 }
 
 // A careful newcomer, who takes 5 s to find each tile to place in Refine Shaping and each bowl to
-// open in Glaze Selection, earns the stars that the first two quests asking for stars ask, each
-// within two games (the walker stops the walk where a second game falls short); the walk ends
-// there. What each game took is printed: the puzzles solved or pieces glazed, the stars, the
-// seconds from its start, when the stars asked were won and what was left of the clock or the
-// chances then.
+// open in Glaze Selection, and looks 1.5 s at the Production Machine's chute before each pick,
+// earns the rates and stars that the first two quests asking for stars ask (the Sunrise Bowls' 3
+// a day among them), each within two games (the walker stops the walk where a second game falls
+// short); the walk ends there. What each game took is printed: the rows ordered, puzzles solved
+// or pieces glazed, the rate or stars, the seconds from its start, when the aim was won and what
+// was left of the rows, the clock or the chances then.
 TEST(CampaignRun, ACarefulNewcomerEarnsTheFirstStarsAskedWithinTwoGames)
 {
     quortest::TempDir dir;
@@ -232,10 +234,13 @@ TEST(CampaignRun, ACarefulNewcomerEarnsTheFirstStarsAskedWithinTwoGames)
     const std::vector<std::string> careful = Lines(report, "careful");
     for (const std::string& line : careful)
         std::printf("careful %s\n", line.c_str());
+    for (const std::string& line : Lines(report, "results"))
+        std::printf("results (result x games) %s\n", line.c_str());
     EXPECT_EQ(Lines(report, "problem"), std::vector<std::string>{});
-    // The stars were won in play, and each line's last game reached what it asked.
+    // The rates and stars were won in play, and each line's last game of each kind reached what
+    // it asked.
     ASSERT_FALSE(careful.empty());
-    std::map<std::string, std::pair<int, int>> last;  // the line and game -> stars asked, reached
+    std::map<std::string, std::pair<int, int>> last;  // the line and game -> rate or stars asked, reached
     for (const std::string& line : careful) {
         std::istringstream in(line);
         std::string game, word;

@@ -10,6 +10,7 @@
 #include "game/quests/MissionReward.h"
 #include "game/quests/MissionTarget.h"
 #include "game/quests/TutorFrame.h"
+#include "game/quests/TutorialQuests.h"
 #include "game/shell/Award.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/MainMenu.h"
@@ -876,31 +877,39 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         Problem(mPlan.why + ": " + unclear);
         return;
     }
+    auto* machine = dynamic_cast<MgWine*>(game);
     if (mAimReached && mAimAt < 0 && game != nullptr) {
         mAimAt = mGame.mUpdateCount;
-        mLeftAtAim = glaze != nullptr ? glaze->mChances : int(game->mHost->mCountdown * 100.0);
+        mLeftAtAim = glaze != nullptr ? glaze->mChances
+                     : machine != nullptr ? MgWine::kEndRow - machine->mBottomRow
+                                          : int(game->mHost->mCountdown * 100.0);
     }
     if (BonusPopup(phase) != nullptr) {
         Press<GetReward>(GetReward::ID_OK);
     } else if (game != nullptr && game->mFinished) {
         if (!mResultNoted) {
             mResultNoted = true;
-            if (auto* machine = dynamic_cast<MgWine*>(game))
+            if (machine != nullptr)
                 ++mCounts.results[0][machine->mFinalScore];
             else if (auto* shaping = dynamic_cast<MgPuzzle*>(game))
                 ++mCounts.results[1][shaping->mStars];
             else if (glaze != nullptr)
                 ++mCounts.results[2][glaze->mGrade];
-            if (mCareful && !dynamic_cast<MgWine*>(game)) {
-                const int kind = glaze != nullptr ? 2 : 1;
-                const int asked = kind == 1 ? mPlan.rating1 : mPlan.rating2;
-                const int reached = kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
+            // The machine's rate asked is judged by the best of the line's games so far, which is
+            // what the factory keeps; a line that names no rate asks 0.
+            if (mCareful) {
+                const int kind = machine != nullptr ? 0 : glaze != nullptr ? 2 : 1;
+                const int asked = kind == 0 ? mPlan.aimRate : kind == 1 ? mPlan.rating1 : mPlan.rating2;
+                int reached = kind == 0 ? machine->mFinalScore : kind == 1 ? static_cast<MgPuzzle*>(game)->mStars : glaze->mGrade;
+                if (kind == 0)
+                    reached = mBestRate[mPlan.why] = std::max(mBestRate[mPlan.why], reached);
                 const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
                 mCounts.careful.push_back({mPlan.why, kind, asked, reached, game->mHost->mScore, tryNo, int(mGame.mUpdateCount - mGameFrom),
                                           mAimAt < 0 ? -1 : mAimAt - mGameFrom, mLeftAtAim});
                 if (reached < asked && tryNo >= kCarefulTries) {
+                    const char* const games[] = {"Production Machine", "Refine Shaping", "Glaze Selection"};
                     Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
-                            " stars asked in " + (kind == 1 ? "Refine Shaping" : "Glaze Selection") + " in " + std::to_string(tryNo) +
+                            (kind == 0 ? " a day" : " stars") + " asked in the " + games[kind] + " in " + std::to_string(tryNo) +
                             " games");
                     return;
                 }
@@ -926,10 +935,12 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
             Problem(mPlan.why + ": in Glaze Selection every bowl is covered and none was seen to hold a glaze the piece lacks");
     } else if (move != nullptr) {
         mStalled = 0;
-        // A careful player looks for each tile it places (the first of a swap) and each bowl.
+        // A careful player looks for each tile it places (the first of a swap) and each bowl,
+        // and looks at the machine's chute before each pick.
         auto* shaping = dynamic_cast<MgPuzzle*>(game);
         const bool finding = mCareful && (glaze != nullptr || (shaping != nullptr && shaping->mSelectedPiece < 0));
-        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < kLookUpdates + (finding ? kCarefulFind : 0) ||
+        const int eyed = mCareful && machine != nullptr ? kCarefulMachineLook : kLookUpdates + (finding ? kCarefulFind : 0);
+        if (move != mEyed || mGame.mUpdateCount - mEyedFrom < eyed ||
             mGame.mUpdateCount - mRoundFrom < kFirstSecond)
             return;
         // The game is looked at before its first move only: its pictures are the same after.
@@ -987,7 +998,7 @@ void CampaignWalker::NoteFinished()
         auto state = p.quests.find(id);
         const bool finished = state != p.quests.end() && state->second.finished;
         all = all && finished;
-        if (finished && id > 4 &&
+        if (finished && !Quor::IsTutorialQuest(id) &&
             std::none_of(mFinished.begin(), mFinished.end(), [id = id](const Finished& f) { return f.quest == id; }))
             mFinished.push_back({id, int(p.day), int(p.money)});
     }
@@ -1456,9 +1467,21 @@ CampaignWalker::Plan CampaignWalker::BuyMaterials(const std::map<int, int>& want
         if (unknown(mHere) || sells(mHere, material))
             plan.buy[material] = count + kSpare;
     if (!plan.buy.empty()) {
+        const std::map<int, int> whole = plan.buy;
         if (!FitToPurse(mHere, plan.buy)) {
-            Problem("materials cannot be paid: $" + std::to_string(mMoney) + " for the order at the supplier of " +
-                    CountryName(mGame, mHere));
+            // What the order would have cost at the prices its shelves showed, and what was held.
+            std::string order;
+            int price = 0;
+            const auto shelves = mShelves.find(mHere);
+            for (auto [material, count] : whole) {
+                const int each = shelves != mShelves.end() && shelves->second.count(material) ? shelves->second.at(material) : 0;
+                price += each * count;
+                order += (order.empty() ? "" : ", ") + std::to_string(count) + " " + MaterialName(mGame, material) + " at $" +
+                         std::to_string(each);
+            }
+            Problem("materials cannot be paid: the order at the supplier of " + CountryName(mGame, mHere) + " (" + order +
+                    ") costs $" + std::to_string(price) + ", and the bar shows $" + std::to_string(mMoney) +
+                    " held, not enough for one of them");
             return {};
         }
         plan.country = mHere;

@@ -84,11 +84,13 @@ public:
         // What the mini-games ended with: the Production Machine's rate, the stars of Refine
         // Shaping and of Glaze Selection -> games.
         std::map<int, int> results[3];
-        // Each game of Refine Shaping and Glaze Selection played by a careful player: the line it
-        // was played for, the game (1 shaping, 2 glazing), the stars asked and reached, the puzzles
-        // solved or pieces glazed, which try for the line it was, the updates it took and those
-        // until its screen showed the stars asked won (-1: never), and what was left then: of
-        // Refine Shaping's clock, in updates, of Glaze Selection's chances.
+        // Each game of the Production Machine, Refine Shaping and Glaze Selection played by a
+        // careful player: the line it was played for, the game (0 machine, 1 shaping, 2 glazing),
+        // the rate (0 where the line names none) or stars asked and reached (the machine's best
+        // of the line's games, which the factory keeps), the rows ordered, puzzles solved or
+        // pieces glazed, which try for the line it was, the updates it took and those until its
+        // screen showed the aim won (-1: never), and what was left then: of the machine's rows,
+        // of Refine Shaping's clock, in updates, of Glaze Selection's chances.
         struct Careful {
             std::string line;
             int game = 0, asked = 0, reached = 0, done = 0, tryNo = 0, updates = 0, aimAt = -1, leftAtAim = -1;
@@ -118,8 +120,9 @@ public:
     int mLowestMoney = 1 << 30;  // the least money held after the tutorial
     int mPatience = 40000; // updates one step may take before the walk gives up
     // A careful player (set by the test, or by QUOR_CAREFUL_PLAYER for a whole walk): in Refine
-    // Shaping and Glaze Selection each tile and bowl is looked for kCarefulFind updates more, and
-    // a star count asked must be reached within kCarefulTries games of each kind for a line.
+    // Shaping and Glaze Selection each tile and bowl is looked for kCarefulFind updates more, in
+    // the Production Machine each pick is looked at for kCarefulMachineLook updates, and a rate
+    // or star count asked must be reached within kCarefulTries games of each kind for a line.
     bool mCareful = false;
 
 private:
@@ -313,6 +316,7 @@ private:
     int mAimReadAt = -1000;  // the update its screen was last read for that
     int mStalled = 0;        // updates a covered board stood with no bowl known to open
     std::map<std::pair<std::string, int>, int> mCarefulTries;  // line and game -> games played
+    std::map<std::string, int> mBestRate;  // line -> the best rate its Production Machine games ended with
     int mGameFrom = 0;       // the update the mini-game opened
     int mAimAt = -1;         // the update its screen first showed what the line asks (-1: not yet)
     int mLeftAtAim = -1;     // Refine Shaping's clock (updates) or Glaze Selection's chances left then

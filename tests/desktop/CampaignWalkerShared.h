@@ -28,6 +28,10 @@ inline constexpr int kLookUpdates = BowlMemory::kLookUpdates;
 // one kind a star count asked must be reached in.
 inline constexpr int kCarefulFind = 500;
 inline constexpr int kCarefulTries = 2;
+// What a careful player looks at the Production Machine's chute before each pick, the first piece
+// of a swap and its partner alike (1.5 s): rows drop in meanwhile, and the click goes where the
+// piece it looked at has moved with its row.
+inline constexpr int kCarefulMachineLook = 150;
 // A ticket not read yet: dearer than any the map shows.
 inline constexpr int kUnknownTicket = 1 << 24;
 // Updates a board of covered bowls may stand with nothing known to open before the walk stops.

@@ -58,8 +58,6 @@ constexpr int kLessonPace = walker::kMovePace + 1;
 constexpr int kStill = 10;
 // Updates a new step is given to come in (its fade, a screen sliding) before anything is used.
 constexpr int kSettle = 30;
-// The step that lets the player buy as much Bone Ash as they like, before the train.
-constexpr int kFreePurchaseStep = 67;
 // Windows key numbers.
 constexpr uint32_t kKeyBackspace = 8;
 constexpr uint32_t kKeyTab = 9;
@@ -618,7 +616,9 @@ bool TutorialWalker::Act()
         mDone = true;
         return false;
     }
-    if (mSpendAll && !mSpent && step == kFreePurchaseStep && SpendAll(*phase))
+    // The step that lets the player buy as much as they like before a journey is the one at which
+    // the script keeps its ticket back.
+    if (mSpendAll && !mSpent && frame->mTicketSteps.count(step) != 0 && SpendAll(*phase, step))
         return true;
     // A mini-game's bonus is taken before anything else: the tutorial goes on only once it is.
     if (GetReward* bonus = BonusPopup(*phase); bonus != nullptr && Usable(bonus->mOkButton)) {
@@ -690,7 +690,7 @@ bool TutorialWalker::Act()
     return true;
 }
 
-bool TutorialWalker::SpendAll(GamePhase& phase)
+bool TutorialWalker::SpendAll(GamePhase& phase, int step)
 {
     // Bone Ash, the second offer: as many as the money pays for at the price shown.
     auto* supplier = dynamic_cast<Supplier*>(phase.mPanels[PANEL_SUPPLIER]);
@@ -708,7 +708,7 @@ bool TutorialWalker::SpendAll(GamePhase& phase)
     ClickOn(mSend, slot.add);
     mLastAct = mGame.mUpdateCount;
     mSpent = true;
-    mMistakes.push_back(std::to_string(kFreePurchaseStep) + " orders all the money pays for (" +
+    mMistakes.push_back(std::to_string(step) + " orders all the money pays for (" +
                         std::to_string(amount) + ") and clicks its +");
     return true;
 }

@@ -143,7 +143,7 @@ private:
     void Note(const std::string& problem);
     void Key(uint32_t key);
     // Orders all the Bone Ash the money pays for; false when the supplier's field is not there.
-    bool SpendAll(Quor::GamePhase& phase);
+    bool SpendAll(Quor::GamePhase& phase, int step);
     // Makes one mistake of the step; false when none fits.
     bool Mistake(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
     // Presses one key of a road (see mKeyRoads) into whatever holds the focus.

@@ -2,6 +2,8 @@
 // quests in the order a player meets them.
 #include "tools/mkcontent/CampaignProof.h"
 
+#include "game/quests/TutorialQuests.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -370,7 +372,7 @@ CampaignProof::State CampaignProof::AfterSkipAll()
     // What "Skip All" leaves: the tutorial's quests finished without their rewards, recipes 1-4,
     // Germany, both mini-games, 30 of materials 1 and 7, 10 of material 25, and $10000.
     State state = NewPlayer();
-    state.finished = {1, 2, 3, 4};
+    state.finished = std::set<int>(std::begin(Quor::kTutorialQuests), std::end(Quor::kTutorialQuests));
     state.recipes = {1, 2, 3, 4};
     state.countries = {0, 1};
     state.miniGames = {1, 2};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -12,6 +13,7 @@
 
 #include "app/Common.h"
 #include "game/minigames/ShapeStars.h"
+#include "game/quests/TutorialQuests.h"
 #include "game/world/TravelTicket.h"
 #include "resources/XMLParser.h"
 #include "tools/mkcontent/CampaignProof.h"
@@ -248,6 +250,7 @@ public:
         GoodsNamed();
         TextsAgree();
         StarRules();
+        HelpPictures();
         SkipMatchesTheTutorial();
         Campaign();
         return mMessages;
@@ -255,7 +258,7 @@ public:
 
 private:
     void Report(const std::string& file, int line, const std::string& rule, const std::string& text) {
-        const std::string path = file == kSeriesTable ? file : "properties/" + file;
+        const std::string path = file == kSeriesTable || file.find('/') != std::string::npos ? file : "properties/" + file;
         mMessages.push_back(path + ":" + std::to_string(line) + ": [" + rule + "] " + text);
     }
 
@@ -931,11 +934,69 @@ private:
         for (const CampaignProof::Message& m : CampaignProof(data).Run()) Report(m.file, m.line, m.rule, m.text);
     }
 
+    // The help pictures state two rules in words of their own, painted from their text files: the
+    // travel office's tickets and days (help2) and the scores of the star rules (help3). Each is
+    // checked against the definitions the game reads, and each must be stated.
+    void HelpPictures() {
+        auto lines = [&](const std::string& name) {
+            std::vector<std::string> out;
+            std::ifstream in(mDir + "/" + name);
+            if (!in) Report(name, 0, "help", "cannot be opened");
+            for (std::string line; std::getline(in, line);) out.push_back(line);
+            return out;
+        };
+        const std::string tickets = "art/help2.txt";
+        static const std::regex ticket(R"(\$(\d+) by (train|plane|ship) for (a|one|two|three|four|five|six|seven)\b)");
+        const std::map<std::string, int> modes{{"train", Quor::WorldTravel::MODE_TRAIN}, {"plane", Quor::WorldTravel::MODE_PLANE},
+                                               {"ship", Quor::WorldTravel::MODE_SHIP}};
+        const std::map<std::string, int> counts{{"a", 1}, {"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6}, {"seven", 7}};
+        std::set<std::string> named;
+        const std::vector<std::string> help2 = lines(tickets);
+        for (size_t n = 0; n < help2.size(); ++n)
+            for (auto it = std::sregex_iterator(help2[n].begin(), help2[n].end(), ticket); it != std::sregex_iterator(); ++it) {
+                const int mode = modes.at((*it)[2]);
+                named.insert((*it)[2]);
+                if (std::stoi((*it)[1]) != Quor::TravelTicket(mode))
+                    Report(tickets, int(n + 1), "help", "says \"" + it->str() + "\", but the travel office charges $" +
+                                                          std::to_string(Quor::TravelTicket(mode)) + " for the " + std::string((*it)[2]));
+                if (counts.at((*it)[3]) != mode)
+                    Report(tickets, int(n + 1), "help", "says \"" + it->str() + "\", but the " + std::string((*it)[2]) + " takes " +
+                                                          std::to_string(mode) + (mode == 1 ? " day" : " days"));
+            }
+        if (!help2.empty())
+            for (const auto& [name, mode] : modes)
+                if (!named.count(name))
+                    Report(tickets, 0, "help", "names no ticket for the " + name + " (\"$" + std::to_string(Quor::TravelTicket(mode)) +
+                                                   " by " + name + " for ...\")");
+        const std::string stars = "art/help3.txt";
+        static const std::regex rule(R"((Refine Shaping|Glaze Selection): (\d+) [^,.]* give one star, (\d+) give two, (?:all )?(\d+) three)");
+        std::set<std::string> stated;
+        const std::vector<std::string> help3 = lines(stars);
+        for (size_t n = 0; n < help3.size(); ++n)
+            for (auto it = std::sregex_iterator(help3[n].begin(), help3[n].end(), rule); it != std::sregex_iterator(); ++it) {
+                const bool shape = (*it)[1] == "Refine Shaping";
+                stated.insert((*it)[1]);
+                const int* scores = shape ? Quor::kShapeStarScores : mGlazeStarScores;
+                for (int level = 0; level < 3; ++level)
+                    if (std::stoi((*it)[2 + level]) != scores[level]) {
+                        Report(stars, int(n + 1), "help", "says \"" + it->str() + "\", but " + std::string((*it)[1]) + " gives " +
+                                                            std::to_string(level + 1) + (level ? " stars" : " star") + " at " +
+                                                            std::to_string(scores[level]));
+                        break;
+                    }
+            }
+        if (!help3.empty())
+            for (const char* game : {"Refine Shaping", "Glaze Selection"})
+                if (!stated.count(game))
+                    Report(stars, 0, "help", std::string("states no star scores of ") + game + " (\"" + game +
+                                                 ": N ... give one star, N give two, N three\")");
+    }
+
     // Skipping the tutorial grants recipes 1-4, Germany, both mini-games, materials 1, 7 and 25
-    // and finishes quests 1-4; playing it must end in the same state.
+    // and finishes the tutorial's quests; playing it must end in the same state.
     void SkipMatchesTheTutorial() {
         std::set<std::pair<int, int>> granted{{4, 1}};  // every new player owns recipe 1
-        for (int id = 1; id <= 4; ++id) {
+        for (int id : Quor::kTutorialQuests) {
             if (!mQuests.count(id)) {
                 Report("DataQuest_0.xml", 0, "skip", "tutorial quest " + std::to_string(id) + " is missing");
                 continue;
@@ -947,8 +1008,8 @@ private:
         const char* names[] = {"recipe 2", "recipe 3", "recipe 4", "Germany", "mini-game 1", "mini-game 2", "material 25"};
         for (size_t i = 0; i < std::size(wanted); ++i)
             if (!granted.count(wanted[i]))
-                Report("DataQuest_0.xml", mQuests.count(1) ? mQuests[1].line : 0, "skip",
-                       std::string("the rewards of quests 1-4 never give ") + names[i] + ", which skipping the tutorial gives");
+                Report("DataQuest_0.xml", mQuests.count(Quor::kTutorialQuests[0]) ? mQuests[Quor::kTutorialQuests[0]].line : 0, "skip",
+                       std::string("the rewards of the tutorial's quests never give ") + names[i] + ", which skipping the tutorial gives");
         // The tutorial buys material 1 in the supplier's slot 0, the glaze 25 in slot 5 and, later,
         // material 7 in slot 1.
         const std::pair<size_t, int> bought[] = {{0, 1}, {1, 7}, {5, 25}};
