@@ -768,6 +768,10 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
         for (const Rect& control : controls)
             if (const Rect both = control.Intersection(cel); both.mWidth > 0 && both.mHeight > 0 && !meet(control, target))
                 onOthers += int64_t(both.mWidth) * both.mHeight;
+        // The other targets (the covered bowls beside the one pointed at) are controls too.
+        for (size_t t = 0; t < targets.size(); ++t)
+            if (const Rect both = targets[t].Intersection(cel); t != side.target && both.mWidth > 0 && both.mHeight > 0)
+                onOthers += int64_t(both.mWidth) * both.mHeight;
         const std::tuple<int64_t, int64_t, int64_t> cost{covered, onOthers, side.slide};
         if (best == nullptr || cost < bestCost) {
             best = &side;
