@@ -1,6 +1,8 @@
 #include "game/quests/TutorFrame.h"
 
 #include "app/Common.h"
+#include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgGlazeSrc.h"
 #include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/quests/TutorialQuests.h"
@@ -21,6 +23,7 @@
 #include "platform/Sys.h"
 #include "resources/XMLParser.h"
 #include "widgets/ButtonWidget.h"
+#include "widgets/EditWidget.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -246,17 +249,26 @@ Rect ScreenRectOf(Widget* widget)
     return Rect(at.mX, at.mY, widget->mWidth, widget->mHeight);
 }
 
-// The shown buttons of the tree with their screen rectangles and listeners.
-void ShownButtons(WidgetContainer* root, std::vector<std::pair<Rect, ButtonListener*>>& out)
+// The shown buttons of the tree that a click reaches (not disabled, not empty).
+void ShownButtonWidgets(WidgetContainer* root, std::vector<ButtonWidget*>& out)
 {
     for (Widget* child : root->mWidgets) {
         if (!child->mVisible)
             continue;
         if (auto* button = dynamic_cast<ButtonWidget*>(child); button != nullptr && !button->mDisabled &&
                                                                 button->mWidth > 0 && button->mHeight > 0)
-            out.emplace_back(ScreenRectOf(button), button->mButtonListener);
-        ShownButtons(child, out);
+            out.push_back(button);
+        ShownButtonWidgets(child, out);
     }
+}
+
+// The shown buttons of the tree with their screen rectangles and listeners.
+void ShownButtons(WidgetContainer* root, std::vector<std::pair<Rect, ButtonListener*>>& out)
+{
+    std::vector<ButtonWidget*> buttons;
+    ShownButtonWidgets(root, buttons);
+    for (ButtonWidget* button : buttons)
+        out.emplace_back(ScreenRectOf(button), button->mButtonListener);
 }
 
 } // namespace
@@ -555,15 +567,106 @@ bool TutorFrame::LessonResultWaits() const
     return host != nullptr && host->mGame != nullptr && host->mGame->mFinished;
 }
 
-Rect TutorFrame::PointedRect(const TutorStep& step) const
+namespace {
+
+// Whether the widget and all its parents show, and it hangs in the manager's tree.
+bool ShownInTree(const Widget* widget, const WidgetManager* manager)
+{
+    if (widget == nullptr)
+        return false;
+    for (const WidgetContainer* up = widget; up != nullptr; up = up->mParent) {
+        if (up == manager)
+            return true;
+        if (auto* w = dynamic_cast<const Widget*>(up); w != nullptr && !w->mVisible)
+            return false;
+    }
+    return false;
+}
+
+// The shown quantity fields of the tree whose middle lies in the area, with their texts.
+void FieldsIn(WidgetContainer* root, const Rect& area, std::vector<std::pair<Rect, const EditWidget*>>& out)
+{
+    for (Widget* child : root->mWidgets) {
+        if (!child->mVisible)
+            continue;
+        if (auto* field = dynamic_cast<EditWidget*>(child); field != nullptr && field->mWidth > 0 && field->mHeight > 0) {
+            const Rect r = ScreenRectOf(field);
+            if (area.Contains(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2))
+                out.emplace_back(r, field);
+        }
+        FieldsIn(child, area, out);
+    }
+}
+
+} // namespace
+
+std::vector<Rect> TutorFrame::PointedRects(const TutorStep& step) const
 {
     const Rect open = OpenRect(step);
+    if (open.mWidth <= 0 || open.mHeight <= 0)
+        return {};
+    // A reward's card stands over the screen, the frame under it: its OK is the card's own, and
+    // what the step opens cannot be clicked until the card has gone.
+    if (mOwner->RewardScreenOver())
+        return {};
+    // A step passed by the box's own Next points at what its words show (the money, the tabs).
+    if (step.Pass == EVENT_NEXT || step.Pass == EVENT_CATCHER)
+        return {open};
+    WidgetManager* manager = mOwner->mApp->mWidgetManager;
     auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
-    ButtonWidget* end = host != nullptr ? host->mEndButton : nullptr;
-    if (open.mWidth <= 0 || end == nullptr || end->mId != step.Pass || !end->mVisible || end->mParent == nullptr)
-        return open;
-    const Rect r = ScreenRectOf(end);
-    return r.mWidth > 0 && r.mHeight > 0 && open.Intersection(r) == r ? r : open;
+    MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
+    // A lesson's result: its OK once it shows; while the round plays the board is the player's,
+    // and an arrow left on it would point at a bowl or a piece no step names.
+    if (host != nullptr && host->mEndButton != nullptr && host->mEndButton->mId == step.Pass) {
+        ButtonWidget* end = host->mEndButton;
+        if (!ShownInTree(end, manager) || end->mDisabled)
+            return {};
+        const Rect r = ScreenRectOf(end);
+        return r.mWidth > 0 && r.mHeight > 0 && open.Intersection(r) == r ? std::vector<Rect>{r} : std::vector<Rect>{};
+    }
+    // A covered bowl of Glaze Selection, where the step asks for one: each that a click lifts.
+    if (auto* glaze = dynamic_cast<MgGlaze*>(game);
+        glaze != nullptr && (step.Pass == MgGlaze::TUTOR_STEP_OPEN_BOWL || step.Pass == MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN)) {
+        std::vector<Rect> bowls;
+        for (const auto& [slot, bowl] : glaze->mBoxes)
+            if (bowl != nullptr && glaze->mStarted && bowl->mReady && !bowl->mOpen && !bowl->mUsed && ShownInTree(bowl, manager))
+                if (const Rect r = ScreenRectOf(bowl); open.Intersection(r) == r)
+                    bowls.push_back(r);
+        return bowls;
+    }
+    // A field the step opens: typed into first. A step passed by a typed digit points at its
+    // field whatever it holds; one that types and then trades, at its field while it is empty.
+    std::vector<std::pair<Rect, const EditWidget*>> fields;
+    if (manager != nullptr)
+        FieldsIn(manager, open, fields);
+    const bool typed = step.Pass >= EVENT_TYPED && step.Pass <= EVENT_TYPED + 9;
+    std::vector<Rect> pointed;
+    for (const auto& [r, field] : fields)
+        if (typed || field->mString.empty())
+            pointed.push_back(open.Intersection(r));
+    if (!pointed.empty() || typed)
+        return pointed;
+    // A button of the screen whose id is the step's event, shown and open to a click.
+    std::vector<ButtonWidget*> buttons;
+    if (manager != nullptr)
+        ShownButtonWidgets(manager, buttons);
+    for (ButtonWidget* button : buttons) {
+        if (button->mId != step.Pass || button->mButtonListener == this)
+            continue;
+        const Rect r = ScreenRectOf(button);
+        if (r.mWidth > 0 && r.mHeight > 0 && open.Contains(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2))
+            pointed.push_back(open.Intersection(r));
+    }
+    // One button the open rectangle holds whole: the rectangle, drawn round it by the script;
+    // the button alone where a field shares the rectangle (a "+" after its number).
+    if (pointed.size() == 1 && open.Intersection(pointed[0]) == pointed[0] && fields.empty())
+        return {open};
+    if (!pointed.empty())
+        return pointed;
+    // A lesson's piece the step names: the board that holds them, the open rectangle.
+    if (game != nullptr && game->mStarted && !game->mFinished)
+        return {open};
+    return {};
 }
 
 TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
@@ -573,89 +676,110 @@ TutorFrame::Pointer TutorFrame::PointerOf(const TutorStep& step) const
     const int64_t width = mOwner->mWidth;
     const int64_t height = mOwner->mHeight;
     const Rect open = OpenRect(step);
-    // The arrow's target: a lesson's OK once it shows, else the step's own rectangle (whole,
-    // as the script gives it).
-    const Rect pointed = PointedRect(step);
-    const bool own = pointed == open;
-    // A step that waits for a lesson's result points at its OK alone: while the round plays, the
-    // board is the player's, and an arrow left on it points at a bowl or a piece no step names.
-    if (auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
-        own && host != nullptr && host->mGame != nullptr && host->mEndButton != nullptr && host->mEndButton->mId == step.Pass)
+    const std::vector<Rect> targets = PointedRects(step);
+    if (targets.empty())
         return {};
-    const int64_t x = own ? step.X : pointed.mX;
-    const int64_t y = own ? step.Y : pointed.mY;
-    const int64_t w = own ? step.W : pointed.mWidth;
-    const int64_t h = own ? step.H : pointed.mHeight;
     auto wide = [](Image* image) { return int64_t(image->GetWidth()); };
     auto high = [](Image* image) { return int64_t(image->GetHeight()); };
-    // Each side with its tip well into the target, then each with its tip just inside it, for a
-    // target whose texts lie close to every side; each at the middle of its side first, then slid
-    // along the side's part on the screen (the tip still kPointerReach inside its ends), for a
-    // target with a text beside its middle. The slide is kept with each, the less the better.
-    std::vector<std::pair<Pointer, int64_t>> sides;
-    constexpr int64_t kSlideStep = 4;
-    // from, length: the side; end: the screen's size along it; across: the arrow's size along it,
-    // its tip at the middle of that; at: the arrow placed that far from the side's start.
-    auto along = [&](int64_t from, int64_t length, int64_t end, int64_t across, auto at) {
-        const int64_t middle = (length - across) / 2;
-        sides.push_back({at(middle), 0});
-        const int64_t first = std::max<int64_t>(from, 0) + kPointerReach;
-        const int64_t last = std::min<int64_t>(from + length, end) - kPointerReach;
-        const int64_t middleTip = from + middle + across / 2;
-        for (int64_t tip = first; tip <= last; tip += kSlideStep)
-            if (tip != middleTip)
-                sides.push_back({at(tip - across / 2 - from), tip > middleTip ? tip - middleTip : middleTip - tip});
+    // Each side of each target with its tip well into it, then each with its tip just inside it,
+    // for a target whose texts lie close to every side; each at the middle of its side first,
+    // then slid along the side's part on the screen (the tip still kPointerReach inside its
+    // ends), for a target with a text beside its middle. The slide is kept with each, the less
+    // the better, and the target the side points into.
+    struct Side {
+        Pointer pointer;
+        int64_t slide = 0;
+        size_t target = 0;
     };
-    for (const int64_t reach : {int64_t(kPointerReach), int64_t(kPointerNearReach)}) {
-        if (TU_AL && x + w + wide(TU_AL) <= width)
-            along(y, h, height, high(TU_AL), [&](int64_t d) { return Pointer{TU_AL, Held(x + w - reach), Held(y + d)}; });
-        if (TU_AD && y - high(TU_AD) >= 0)
-            along(x, w, width, wide(TU_AD) / 2,
-                  [&](int64_t d) { return Pointer{TU_AD, Held(x + d), Held(y - high(TU_AD) + reach)}; });
-        if (TU_AR && x - wide(TU_AR) >= 0)
-            along(y, h, height, high(TU_AR),
-                  [&](int64_t d) { return Pointer{TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + d)}; });
-        if (TU_AU && y + h + high(TU_AU) <= height)
-            along(x, w, width, wide(TU_AU) / 2, [&](int64_t d) { return Pointer{TU_AU, Held(x + d), Held(y + h - reach)}; });
+    std::vector<Side> sides;
+    constexpr int64_t kSlideStep = 4;
+    for (size_t t = 0; t < targets.size(); ++t) {
+        // The open rectangle is taken whole, as the script gives it.
+        const bool own = targets[t] == open;
+        const int64_t x = own ? step.X : targets[t].mX;
+        const int64_t y = own ? step.Y : targets[t].mY;
+        const int64_t w = own ? step.W : targets[t].mWidth;
+        const int64_t h = own ? step.H : targets[t].mHeight;
+        // from, length: the side; end: the screen's size along it; across: the arrow's size
+        // along it, its tip at the middle of that; at: the arrow placed that far from the side's
+        // start.
+        auto along = [&](int64_t from, int64_t length, int64_t end, int64_t across, auto at) {
+            const int64_t middle = (length - across) / 2;
+            sides.push_back({at(middle), 0, t});
+            const int64_t first = std::max<int64_t>(from, 0) + kPointerReach;
+            const int64_t last = std::min<int64_t>(from + length, end) - kPointerReach;
+            const int64_t middleTip = from + middle + across / 2;
+            for (int64_t tip = first; tip <= last; tip += kSlideStep)
+                if (tip != middleTip)
+                    sides.push_back({at(tip - across / 2 - from), tip > middleTip ? tip - middleTip : middleTip - tip, t});
+        };
+        // A target wide or high enough also takes the tip deeper, for room beside the texts
+        // round a small control. A side has room where the arrow's cel lies on the screen.
+        for (const int64_t reach : {int64_t(kPointerReach), int64_t(kPointerNearReach), int64_t(kPointerDeepReach)}) {
+            const bool deep = reach > kPointerReach;
+            if (TU_AL && x + w - reach + wide(TU_AL) / 2 <= width && (!deep || w > 2 * reach))
+                along(y, h, height, high(TU_AL), [&](int64_t d) { return Pointer{TU_AL, Held(x + w - reach), Held(y + d)}; });
+            if (TU_AD && y - high(TU_AD) + reach >= 0 && (!deep || h > 2 * reach))
+                along(x, w, width, wide(TU_AD) / 2,
+                      [&](int64_t d) { return Pointer{TU_AD, Held(x + d), Held(y - high(TU_AD) + reach)}; });
+            if (TU_AR && x - wide(TU_AR) / 2 + reach >= 0 && (!deep || w > 2 * reach))
+                along(y, h, height, high(TU_AR),
+                      [&](int64_t d) { return Pointer{TU_AR, Held(x - wide(TU_AR) / 2 + reach), Held(y + d)}; });
+            if (TU_AU && y + h - reach + high(TU_AU) <= height && (!deep || h > 2 * reach))
+                along(x, w, width, wide(TU_AU) / 2,
+                      [&](int64_t d) { return Pointer{TU_AU, Held(x + d), Held(y + h - reach)}; });
+        }
     }
     if (sides.empty())
         return {};
-    // The controls of the screen the arrow points into: the listeners of the buttons that reach
-    // into the open rectangle; the arrow keeps off their other buttons.
+    // The controls on the screen, the buttons and the quantity fields; the arrow keeps off all
+    // but its target.
     std::vector<std::pair<Rect, ButtonListener*>> buttons;
-    if (WidgetManager* manager = mOwner->mApp->mWidgetManager)
+    std::vector<std::pair<Rect, const EditWidget*>> fields;
+    if (WidgetManager* manager = mOwner->mApp->mWidgetManager) {
         ShownButtons(manager, buttons);
+        FieldsIn(manager, Rect(0, 0, int(width), int(height)), fields);
+    }
     auto meet = [](const Rect& a, const Rect& b) {
         const Rect both = a.Intersection(b);
         return both.mWidth > 0 && both.mHeight > 0;
     };
-    std::vector<ButtonListener*> screens;
+    std::vector<Rect> controls;
     for (const auto& [r, listener] : buttons)
-        if (listener != this && meet(r, open))
-            screens.push_back(listener);
+        if (listener != this)
+            controls.push_back(r);
+    for (const auto& [r, field] : fields)
+        controls.push_back(r);
     // The arrow covers no text the screen wrote (a name, a price, a label of the bar) and lies on
-    // no other control; where no side does both, it covers the least of the texts, then keeps off
-    // the controls.
+    // no other control; where no side does both, it covers the least of the texts, then the
+    // least of the controls.
     const std::vector<Rect>& texts = mOwner->mTextsUnderTutor;
-    const Pointer* best = nullptr;
-    std::tuple<int64_t, bool, int64_t> bestCost;
-    for (const auto& [side, slide] : sides) {
-        const Rect cel(side.x, side.y, side.arrow->GetWidth() / 2, side.arrow->GetHeight());
+    const Side* best = nullptr;
+    std::tuple<int64_t, int64_t, int64_t> bestCost;
+    for (const Side& side : sides) {
+        const Rect cel(side.pointer.x, side.pointer.y, side.pointer.arrow->GetWidth() / 2, side.pointer.arrow->GetHeight());
         int64_t covered = 0;
         for (const Rect& text : texts)
             if (const Rect both = text.Intersection(cel); both.mWidth > 0 && both.mHeight > 0)
                 covered += int64_t(both.mWidth) * both.mHeight;
-        const bool onAnother = std::any_of(buttons.begin(), buttons.end(), [&](const auto& button) {
-            return meet(button.first, cel) && !meet(button.first, open) &&
-                   std::find(screens.begin(), screens.end(), button.second) != screens.end();
-        });
-        const std::tuple<int64_t, bool, int64_t> cost{covered, onAnother, slide};
+        // Where every side meets a control (a field between its neighbour's "+" and its own),
+        // the one that lies on the least of them.
+        const Rect& target = targets[side.target];
+        int64_t onOthers = 0;
+        for (const Rect& control : controls)
+            if (const Rect both = control.Intersection(cel); both.mWidth > 0 && both.mHeight > 0 && !meet(control, target))
+                onOthers += int64_t(both.mWidth) * both.mHeight;
+        // The other targets (the covered bowls beside the one pointed at) are controls too.
+        for (size_t t = 0; t < targets.size(); ++t)
+            if (const Rect both = targets[t].Intersection(cel); t != side.target && both.mWidth > 0 && both.mHeight > 0)
+                onOthers += int64_t(both.mWidth) * both.mHeight;
+        const std::tuple<int64_t, int64_t, int64_t> cost{covered, onOthers, side.slide};
         if (best == nullptr || cost < bestCost) {
             best = &side;
             bestCost = cost;
         }
     }
-    return *best;
+    return best->pointer;
 }
 
 void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
@@ -668,11 +792,27 @@ void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
         at.Translate(button->mX, button->mY);
         button->DrawContent(&at, false);
     }
-    const int x = Held(Sum(step.ImgX, 40));
+    int x = Held(Sum(step.ImgX, 40));
+    int width = kTextWidth;
     int y = Held(Sum(step.ImgY, 35));
+    // A reward's card stands over the frame, its picture in the middle of the screen from
+    // kCardTop down: the words keep to the part of their column beside it, so that they read
+    // whole while the card waits for its OK.
+    if (GR_BG != nullptr && mOwner->RewardScreenOver() && y - kLineHeight < kCardTop + GR_BG->GetHeight()) {
+        const int cardLeft = (mOwner->mWidth - GR_BG->GetWidth()) / 2;
+        const int cardRight = cardLeft + GR_BG->GetWidth();
+        const int left = std::min(x + width, cardLeft - kCardGap) - x;
+        const int right = x + width - std::max(x, cardRight + kCardGap);
+        if (left > 0 && left >= right) {
+            width = left;
+        } else if (right > 0) {
+            x = x + kTextWidth - right;
+            width = right;
+        }
+    }
     for (const TutorTextRun& run : CutTutorText(step.Des, mOwner->mProfile->name)) {
         g->SetFont(run.kind == 2 ? FONT_S16_L : FONT_S14);
-        y = Held(Sum(y, WriteFromBaseline(g, run.text, x, y, 324, 20)));
+        y = Held(Sum(y, WriteFromBaseline(g, run.text, x, y, width, kLineHeight)));
     }
 }
 

@@ -103,16 +103,20 @@ public:
     bool RunTutorAction(int code);
     // The step's clickable rectangle as far as it lies on the screen; empty for none.
     Rect OpenRect(const TutorStep& step) const;
-    // What the arrow points at: a lesson's OK once its result shows inside the open rectangle,
-    // else the open rectangle.
-    Rect PointedRect(const TutorStep& step) const;
-    // Where a step's arrow is drawn: the picture and its top-left corner; no picture when the
-    // step opens no rectangle, waits for a lesson's result that does not show yet, or no arrow
-    // fits. The arrow comes from the first side with room where it covers none of the texts the
-    // panels wrote at the last draw and lies on no other control of the screen it points into,
-    // its tip reaching kPointerReach pixels into its target, else kPointerNearReach; where no
-    // side keeps off both, from the one that covers the least of the texts, then the one clear
-    // of the controls.
+    // What the arrow may point at now, the things a click passes the step with: a lesson's OK
+    // once its result shows; a covered bowl where the step asks for one; the quantity field the
+    // step types into (while it is empty at a step that types and then trades); the shown
+    // buttons whose id is the step's event; a lesson's board while its round plays; the open
+    // rectangle at a step its box's Next passes. None while nothing on the screen passes the
+    // step (a hand-in's fireworks, a reward's card over the screen) or the step opens nothing.
+    std::vector<Rect> PointedRects(const TutorStep& step) const;
+    // Where a step's arrow is drawn: the picture and its top-left corner; no picture when
+    // nothing is pointed at or no arrow fits. The arrow comes from the first side of a target
+    // with room where it covers none of the texts the panels wrote at the last draw and lies on
+    // no control of the screen but its target, its tip reaching kPointerReach pixels into it,
+    // else kPointerNearReach, else kPointerDeepReach (into a target more than twice as deep);
+    // where no side keeps off both, from the one that covers the least of the texts, then the
+    // one clear of the controls.
     struct Pointer {
         Image* arrow = nullptr;
         int x = 0;
@@ -123,6 +127,14 @@ public:
     bool LessonResultWaits() const;
     static constexpr int kPointerReach = 12;
     static constexpr int kPointerNearReach = 6;
+    static constexpr int kPointerDeepReach = 20;
+    // The step's words: the column's width and a line's height in the box.
+    static constexpr int kTextWidth = 324;
+    static constexpr int kLineHeight = 20;
+    // Where a reward's card stands its picture (GR_BG, in the middle of the screen), and the gap
+    // the step's words keep from it while it shows.
+    static constexpr int kCardTop = 50;
+    static constexpr int kCardGap = 8;
     // Whether the frame has ended and only waits to be freed.
     bool IsClosed() const { return mClosed; }
 

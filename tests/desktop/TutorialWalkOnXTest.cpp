@@ -8,6 +8,9 @@
 // all else masked.
 // The window is closed by its close button at the end, and the save file holds the tutorial as
 // over. The walk takes about 10 minutes (15 with three at once on a loaded machine).
+// With QUOR_KEEP_TEMP set the walk also keeps a screenshot of every step, to be looked at: in the
+// kept folder's "steps/", "<step>-shown.png" once the step has shown for a second and
+// "<step>-<n>.png" before each click the walker makes at it.
 #include "game/quests/TutorFrame.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/PlayerProfile.h"
@@ -20,6 +23,7 @@
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/desktop/XInput.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TellingApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -184,6 +189,17 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
             }
         };
         TutorialWalker walker(*game, send);
+        // The screenshots of the steps, when the run is kept.
+        const bool shots = std::getenv("QUOR_KEEP_TEMP") != nullptr;
+        const std::string steps = dir.File("steps");
+        if (shots)
+            std::filesystem::create_directories(steps);
+        std::map<int, int> shotsOf;
+        auto shoot = [&](int step, const std::string& what) {
+            quortest::WritePng(steps + "/" + std::to_string(step) + "-" + what + ".png", x.Desktop(), 1024, 768);
+        };
+        int shownStep = -1000;
+        int shownAt = 0;
         std::map<int, bool> compared;
         int looks = 0;
         int unseen = 0;
@@ -200,6 +216,8 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
             Quor::TutorFrame* frame = FrameOf(*game);
             if (frame == nullptr)
                 return true;
+            if (shots)
+                shoot(frame->mStepId, std::to_string(++shotsOf[frame->mStepId]));
             // A moment is the click on the step's own control: in its open rectangle, or any
             // where the step opens none (not a gallery or bonus closed on the way).
             const Quor::Rect open = frame->OpenRect(frame->mSteps.at(frame->mStepId));
@@ -219,6 +237,16 @@ TEST(TutorialWalkOnX, ANewPlayerPlaysTheWholeTutorialWithMouseAndKeys)
         game->mOnUpdate = [&](GameOnDisplay& g) {
             if (closing)
                 return;
+            if (Quor::TutorFrame* frame = shots ? FrameOf(g) : nullptr) {
+                if (frame->mStepId != shownStep) {
+                    shownStep = frame->mStepId;
+                    shownAt = g.mUpdateCount;
+                } else if (g.mUpdateCount == shownAt + 100) {
+                    g.mWidgetManager->SetAllDirty();
+                    g.Redraw();
+                    shoot(shownStep, "shown");
+                }
+            }
             const bool late = std::chrono::steady_clock::now() - start > 1500s;
             if (!walker.Act() || late) {
                 // The window's close button, as the window manager sends it.

@@ -445,11 +445,13 @@ bool TutorialWalker::Check(int step, const Rect& open, const Target& target)
     if (TutorFrame* frame = Frame(); frame != nullptr && !target.framesOwn) {
         const TutorFrame::Pointer pointer = frame->PointerOf(frame->mSteps.at(step));
         found.tip = ArrowTip(pointer);
-        // Where the step names one of many (a piece of the chute or the puzzle, a covered bowl)
-        // the arrow points at the board that holds them, the step's open rectangle.
-        const bool oneOfMany = target.what.rfind("piece", 0) == 0 || target.what == "covered bowl" || target.what.rfind("a bowl", 0) == 0;
+        // Where the step names one of many pieces of the chute or the puzzle the arrow points at
+        // the board that holds them, the step's open rectangle; where it names a covered bowl, at
+        // one of them.
+        const bool oneOfMany = target.what.rfind("piece", 0) == 0;
         const Rect named = oneOfMany ? open : found.control;
-        if (pointer.arrow != nullptr && !named.Contains(found.tip.mX, found.tip.mY))
+        if (pointer.arrow != nullptr && !named.Contains(found.tip.mX, found.tip.mY) &&
+            !(target.what == "covered bowl" && OnCoveredBowl(found.tip)))
             Note("step " + std::to_string(step) + ": the arrow's tip at (" + std::to_string(found.tip.mX) + ", " +
                  std::to_string(found.tip.mY) + ") lies outside the " + target.what + " at " + Text(found.control));
     }
@@ -600,6 +602,7 @@ bool TutorialWalker::Act()
     if (mCovers.empty() || mCovers.back().step != step)
         RecordCover(*phase, *frame, step);
     CheckCardAbove(*phase, step);
+    CheckPointing(*phase, *frame, step);
     // A message answered first: the supplier's "not enough money" after too large an order.
     if (auto* supplier = dynamic_cast<Supplier*>(phase->mPanels[PANEL_SUPPLIER]);
         supplier != nullptr && supplier->mMessageShown && Usable(supplier->mMessageOk)) {
@@ -957,14 +960,44 @@ void TutorialWalker::RecordCover(GamePhase& phase, TutorFrame& frame, int step)
     const Rect both = cover.box.Intersection(frame.OpenRect(s));
     if (both.mWidth > 0 && both.mHeight > 0)
         Note("step " + std::to_string(step) + ": the text box lies over the open rectangle");
-    CheckArrow(frame, step, mini);
     // The lessons run on their mini-game: a lesson step without one is a dead end.
     const bool lesson = (step >= 501 && step <= 508) || (step >= 601 && step <= 604) || (step >= 701 && step <= 708);
     if (lesson && mini == nullptr)
         Note("step " + std::to_string(step) + " shows without its mini-game");
 }
 
-void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* mini)
+bool TutorialWalker::OnCoveredBowl(const Point& at) const
+{
+    GamePhase* phase = Phase();
+    auto* host = phase != nullptr ? dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]) : nullptr;
+    auto* glaze = host != nullptr ? dynamic_cast<MgGlaze*>(host->mGame) : nullptr;
+    if (glaze == nullptr)
+        return false;
+    for (const auto& [slot, bowl] : glaze->mBoxes)
+        if (bowl != nullptr && bowl->mReady && !bowl->mOpen && !bowl->mUsed && Usable(bowl) && ScreenRect(bowl).Contains(at.mX, at.mY))
+            return true;
+    return false;
+}
+
+void TutorialWalker::CheckPointing(GamePhase& phase, TutorFrame& frame, int step)
+{
+    // Looked at once in each state of the screen: a reward's card standing over it or not, the
+    // step's control there to be clicked or not.
+    const bool card = phase.RewardScreenOver();
+    const Target t = card ? Target{} : Find(phase, frame, step);
+    const bool clickable = Usable(t.widget);
+    if (!mPointingSeen.insert({step, int(card) * 2 + int(clickable)}).second)
+        return;
+    std::string none;
+    if (card)
+        none = "a reward's card stands over the screen";
+    else if (!clickable)
+        none = "nothing on the screen passes the step (" + t.what + ")";
+    auto* host = dynamic_cast<MgUi*>(phase.mPanels[PANEL_MINI_GAME]);
+    CheckArrow(frame, step, host != nullptr ? host->mGame : nullptr, none, clickable ? &t : nullptr);
+}
+
+void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* mini, const std::string& none, const Target* target)
 {
     // The screen drawn whole as the player sees it: the step's arrow and every text drawn under it.
     std::vector<DrawWatch::Drawn> shown;
@@ -972,16 +1005,39 @@ void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* m
     ScreenReader::DrawWhole(mGame);
     DrawWatch::Set({});
     const Image* const arrows[] = {TU_AL, TU_AD, TU_AR, TU_AU};
-    const auto arrow = std::find_if(shown.begin(), shown.end(), [&](const DrawWatch::Drawn& d) {
+    auto isArrow = [&](const DrawWatch::Drawn& d) {
         return d.mImage != nullptr && std::find(std::begin(arrows), std::end(arrows), d.mImage) != std::end(arrows);
-    });
+    };
+    const auto arrow = std::find_if(shown.begin(), shown.end(), isArrow);
     const std::string name = "step " + std::to_string(step);
     CheckLineBreaks(frame, step, shown);
     if (arrow == shown.end())
         return;
+    // One arrow a step.
+    if (const auto count = std::count_if(shown.begin(), shown.end(), isArrow); count > 1) {
+        std::string where;
+        for (const DrawWatch::Drawn& d : shown)
+            if (isArrow(d))
+                where += " " + Text(d.mRect);
+        Note(name + ": " + std::to_string(count) + " arrows drawn, at" + where);
+    }
     // While a lesson's round plays, a step that names nothing leaves the board to the player.
     if (mini != nullptr && mini->mStarted && !mini->mFinished && frame.mSteps.at(step).Des.empty())
         Note(name + ": an arrow points into the lesson's board while its round plays");
+    // An arrow only while the screen shows what it points at, open to a click.
+    if (!none.empty())
+        Note(name + ": an arrow at " + Text(arrow->mRect) + " while " + none);
+    // Its tip on the control the walker would click: a field where the step types, a covered
+    // bowl where it names one (any of them); a piece's board is the open rectangle.
+    const TutorFrame::Pointer drawn{const_cast<Image*>(arrow->mImage), arrow->mRect.mX, arrow->mRect.mY};
+    const Point tip = ArrowTip(drawn);
+    if (target != nullptr && !target->framesOwn && target->what != "a move") {
+        const bool board = target->what.rfind("piece", 0) == 0;
+        const Rect named = board ? frame.OpenRect(frame.mSteps.at(step)) : ScreenRect(target->widget);
+        if (!named.Contains(tip.mX, tip.mY) && !(target->what == "covered bowl" && OnCoveredBowl(tip)))
+            Note(name + ": the arrow's tip at (" + std::to_string(tip.mX) + ", " + std::to_string(tip.mY) + ") lies outside the " +
+                 target->what + " at " + Text(named));
+    }
     // What the arrow covers is its picture's opaque pixels (a head and a shaft), not its cel.
     const Rect part = arrow->mPart.mWidth > 0 ? arrow->mPart : Rect(0, 0, arrow->mRect.mWidth, arrow->mRect.mHeight);
     auto* image = dynamic_cast<MemoryImage*>(const_cast<Image*>(arrow->mImage));
@@ -990,6 +1046,31 @@ void TutorialWalker::CheckArrow(TutorFrame& frame, int step, const MgSkeleton* m
         Note(name + ": the arrow's pixels cannot be read");
         return;
     }
+    // The arrow's opaque pixels in the rectangle.
+    auto cover = [&](const Rect& r) {
+        const Rect both = r.Intersection(arrow->mRect);
+        int covered = 0;
+        for (int y = both.mY; y < both.mY + both.mHeight; ++y)
+            for (int x = both.mX; x < both.mX + both.mWidth; ++x)
+                covered += (bits[size_t(part.mY + y - arrow->mRect.mY) * size_t(image->mWidth) + size_t(part.mX + x - arrow->mRect.mX)] >> 24) >= 128;
+        return covered;
+    };
+    // Where it points at a quantity field or its "+", it lies on neither the "+" nor the field
+    // beside: the arrow shows which of the two the words ask for.
+    if (target != nullptr && Usable(target->widget))
+        for (int id : {PANEL_SUPPLIER, PANEL_CELLAR})
+            if (auto* trade = dynamic_cast<TradePanel*>(Phase()->mPanels[id]))
+                for (const TradePanel::TradeSlot& slot : trade->mSlots) {
+                    const Widget* partner = target->widget == slot.field ? static_cast<const Widget*>(slot.add)
+                                            : target->widget == slot.add ? static_cast<const Widget*>(slot.field)
+                                                                         : nullptr;
+                    if (partner == nullptr || !Usable(partner))
+                        continue;
+                    if (const int covered = cover(ScreenRect(partner)); covered > 0)
+                        Note(name + ": the arrow at " + Text(arrow->mRect) + " pointing at the " + target->what +
+                             " lies on its " + (partner == slot.add ? "\"+\"" : "field") + " at " + Text(ScreenRect(partner)) +
+                             " (" + std::to_string(covered) + " pixels)");
+                }
     // A rating's stars are read as a text is.
     auto read = [](const DrawWatch::Drawn& d) {
         return !d.mText.empty() || d.mImage == GM_I_LV0 || d.mImage == GM_I_LV1 || d.mImage == GM_I_LV2 ||
@@ -1105,6 +1186,30 @@ void TutorialWalker::CheckCardAbove(GamePhase& phase, int step)
     if (differ > 0)
         Note("step " + std::to_string(step) + ": the tutorial's frame shows over the reward's card (" +
              std::to_string(differ) + " pixels)");
+    // The step's words stay readable beside the card: none of the lines its box writes lies
+    // under the card's pixels.
+    TutorFrame* tutor = Frame();
+    if (tutor == nullptr || tutor->mSteps.count(step) == 0 || tutor->mSteps.at(step).Type == 0)
+        return;
+    const TutorStep& at = tutor->mSteps.at(step);
+    std::string words;
+    for (const TutorTextRun& run : CutTutorText(at.Des, mGame.GetCurrentProfile().name))
+        words += run.text;
+    std::vector<DrawWatch::Drawn> shown;
+    DrawWatch::Set([&shown](const DrawWatch::Drawn& drawn) { shown.push_back(drawn); }, true);
+    ScreenReader::DrawWhole(mGame);
+    DrawWatch::Set({});
+    for (const DrawWatch::Drawn& line : shown) {
+        if (line.mText.empty() || line.mRect.mX != at.ImgX + 40 || words.find(line.mText) == std::string::npos)
+            continue;
+        int hidden = 0;
+        for (int y = std::max(line.mRect.mY, kTop); y < std::min(line.mRect.mY + line.mRect.mHeight, kTop + h); ++y)
+            for (int x = std::max(line.mRect.mX, left); x < std::min(line.mRect.mX + line.mRect.mWidth, left + w); ++x)
+                hidden += (card[size_t(y - kTop) * size_t(w) + size_t(x - left)] >> 24) == 0xFF;
+        if (hidden > 0)
+            Note("step " + std::to_string(step) + ": the reward's card hides the step's words \"" + line.mText + "\" at " +
+                 Text(line.mRect));
+    }
 }
 
 void TutorialWalker::RecordBanners(GamePhase& phase, TutorFrame& frame, int step)

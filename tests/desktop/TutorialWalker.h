@@ -154,9 +154,17 @@ private:
     // What a step that just passed asked for, checked on the screen it leaves.
     void CheckPassed(Quor::GamePhase& phase, Quor::TutorFrame& frame);
     void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
-    // The step's arrow, read from the whole screen drawn: it covers no text drawn under it, and
-    // while a lesson's round plays it shows only where the step names something.
-    void CheckArrow(Quor::TutorFrame& frame, int step, const Quor::MgSkeleton* mini);
+    // Whether a covered bowl of Glaze Selection, one a click lifts, lies at the point.
+    bool OnCoveredBowl(const Quor::Point& at) const;
+    // The step's arrow, looked at once in each state of the screen (a reward's card over it or
+    // not, the step's control there or not): see CheckArrow.
+    void CheckPointing(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
+    // The step's arrow, read from the whole screen drawn: one at most; none while `none` says
+    // why nothing can be clicked; its tip on the target the walker would click (the board for a
+    // piece); it covers no text drawn under it, and while a lesson's round plays it shows only
+    // where the step names something.
+    void CheckArrow(Quor::TutorFrame& frame, int step, const Quor::MgSkeleton* mini, const std::string& none,
+                    const Target* target);
     // The step's words, as drawn on the screen, leave no word alone on the last line before what
     // to click.
     void CheckLineBreaks(Quor::TutorFrame& frame, int step, const std::vector<Quor::DrawWatch::Drawn>& shown);
@@ -194,6 +202,7 @@ private:
     int mGoods = -1;          // what a "+" step trades: a material or a product
     int64_t mStartGoods = -1; // how many of them were held when the step came; -1 none
     Quor::Rect mLeftOpen;     // the open rectangle of the step that passed
+    std::set<std::pair<int, int>> mPointingSeen;  // the states CheckPointing looked at, by step
     int mLeftStep = -1000;
 };
 

@@ -7,8 +7,11 @@
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/ResourceBinding.h"
+#include "game/world/GetReward.h"
 #include "game/world/MessagePopup.h"
 #include "graphics/Image.h"
+#include "widgets/ButtonWidget.h"
+#include "widgets/EditWidget.h"
 #include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -291,17 +294,26 @@ TEST_F(TutorFrameTest, APageOrANextButtonPassesOnlyAfterItHasShownAWhile)
 TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
 {
     WriteScript(Script({StepXml(1, 2, 1, 1, "X=\"100\" Y=\"200\" W=\"50\" H=\"40\""),
-                        StepXml(2, 3, 1, 2, "X=\"1000\" Y=\"300\" W=\"24\" H=\"40\""),
-                        StepXml(3, 4, 1, 3, "X=\"1000\" Y=\"0\" W=\"24\" H=\"40\""), StepXml(4, 5, 1, 4)}));
+                        StepXml(2, 3, 1, 2, "X=\"1010\" Y=\"300\" W=\"24\" H=\"40\""),
+                        StepXml(3, 4, 1, 3, "X=\"1010\" Y=\"0\" W=\"24\" H=\"40\""), StepXml(4, 5, 1, 4)}));
     TutorFrame* frame = Enter(1);
+    // Each step's button fills its rectangle on the screen (the last two reach past its right
+    // edge).
+    Recorder recorder;
+    std::list<ButtonWidget> buttons;
+    for (const Rect& r : {Rect(100, 200, 50, 40), Rect(1010, 300, 14, 40), Rect(1010, 0, 14, 40)}) {
+        buttons.emplace_back(int(buttons.size()) + 1, &recorder);
+        buttons.back().Resize(r.mX, r.mY, r.mWidth, r.mHeight);
+        phase->AddWidget(&buttons.back());
+    }
     const int w = TU_AL->GetWidth();
     const int h = TU_AL->GetHeight();
     // The tip reaches into the rectangle by kPointerReach.
     const int in = TutorFrame::kPointerReach;
     const std::vector<std::vector<std::pair<int, int>>> expected = {
         {{150 - in, 200 + (40 - h) / 2}},           // left-pointing, right of it
-        {{1000 + (24 - w / 2) / 2, 300 - h + in}},  // right edge: down-pointing, above it
-        {{1000 - w / 2 + in, (40 - h) / 2}},        // right edge and top: right-pointing, left of it
+        {{1010 + (24 - w / 2) / 2, 300 - h + in}},  // right edge: down-pointing, above it
+        {{1010 + (24 - w / 2) / 2, 0 - h + in}},    // right edge and top: down-pointing, its cel on the screen
         {},                                         // no rectangle, no arrow
     };
     for (int step = 1; step <= 4; ++step) {
@@ -310,6 +322,95 @@ TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
         EXPECT_EQ(Blits(DrawCalls(frame)), expected[std::size_t(step - 1)]);
         frame->TutorPassEvent(step);
     }
+    for (ButtonWidget& button : buttons)
+        phase->RemoveWidget(&button);
+}
+
+// The arrow points only at what a click passes the step with now, on the control the words name:
+// none while the step's button is not on the screen (a hand-in's fireworks before the card) or
+// cannot be clicked, or while a reward's card stands over the screen; at the field, not at the
+// "+" beside it, where the step asks for a digit; at the field while it is empty where the step
+// types and then trades, at the "+" once it holds the number.
+TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
+{
+    const int typed = TutorFrame::EVENT_TYPED + 5;
+    WriteScript(Script({StepXml(1, 2, 1, 7, "X=\"400\" Y=\"400\" W=\"120\" H=\"48\""),
+                        StepXml(2, 3, 1, typed, "X=\"102\" Y=\"225\" W=\"61\" H=\"28\""),
+                        StepXml(3, 4, 1, 8, "X=\"224\" Y=\"225\" W=\"103\" H=\"30\""), StepXml(4, -999, 1, 9)}));
+    TutorFrame* frame = Enter(1);
+    Recorder recorder;
+    auto tip = [&]() -> std::pair<int, int> {
+        const TutorFrame::Pointer p = frame->PointerOf(frame->mSteps.at(frame->mStepId));
+        if (p.arrow == nullptr)
+            return {-1, -1};
+        const int w = p.arrow->GetWidth() / 2;
+        const int h = p.arrow->GetHeight();
+        if (p.arrow == TU_AL)
+            return {p.x, p.y + h / 2};
+        if (p.arrow == TU_AR)
+            return {p.x + w - 1, p.y + h / 2};
+        if (p.arrow == TU_AD)
+            return {p.x + w / 2, p.y + h - 1};
+        return {p.x + w / 2, p.y};
+    };
+    auto cel = [&]() {
+        const TutorFrame::Pointer p = frame->PointerOf(frame->mSteps.at(frame->mStepId));
+        return p.arrow == nullptr ? Rect() : Rect(p.x, p.y, p.arrow->GetWidth() / 2, p.arrow->GetHeight());
+    };
+    auto within = [](const Rect& r, std::pair<int, int> at) { return r.Contains(at.first, at.second); };
+
+    // The hand-in's OK went; its fireworks play and the card is not up yet: nothing to click.
+    EXPECT_EQ(tip(), std::make_pair(-1, -1));
+    ButtonWidget ok(7, &recorder);
+    ok.Resize(410, 405, 100, 38);
+    phase->AddWidget(&ok);
+    EXPECT_TRUE(within(ok.GetRect(), tip()));
+    ok.SetDisabled(true);
+    EXPECT_EQ(tip(), std::make_pair(-1, -1));
+    ok.SetDisabled(false);
+    ok.SetVisible(false);
+    EXPECT_EQ(tip(), std::make_pair(-1, -1));
+    ok.SetVisible(true);
+    {
+        // A bonus's card over the screen: its own OK is the one to click.
+        GetReward card(phase);
+        phase->AddWidget(&card);
+        EXPECT_EQ(tip(), std::make_pair(-1, -1));
+        phase->RemoveWidget(&card);
+    }
+    EXPECT_TRUE(within(ok.GetRect(), tip()));
+    phase->RemoveWidget(&ok);
+
+    // A field and its "+" overlapping the open rectangle by two pixels: the arrow's tip on the
+    // field, and the arrow off the "+".
+    frame->TutorPassEvent(7);
+    ASSERT_EQ(frame->mStepId, 2);
+    EditWidget field(0, nullptr);
+    field.Resize(104, 226, 56, 26);
+    ButtonWidget add(0, &recorder);
+    add.Resize(161, 225, 38, 30);
+    phase->AddWidget(&field);
+    phase->AddWidget(&add);
+    EXPECT_TRUE(within(field.GetRect(), tip()));
+    const Rect both = cel().Intersection(add.GetRect());
+    EXPECT_TRUE(both.mWidth <= 0 || both.mHeight <= 0) << cel().mX << "," << cel().mY;
+    frame->TutorTyped('5');
+    ASSERT_EQ(frame->mStepId, 3);
+    phase->RemoveWidget(&field);
+    phase->RemoveWidget(&add);
+
+    // Type a number, then click "+": the field while it is empty, then its "+".
+    EditWidget ash(0, nullptr);
+    ash.Resize(226, 226, 56, 26);
+    ButtonWidget ashAdd(8, &recorder);
+    ashAdd.Resize(285, 225, 38, 30);
+    phase->AddWidget(&ash);
+    phase->AddWidget(&ashAdd);
+    EXPECT_TRUE(within(ash.GetRect(), tip()));
+    ash.mString = "12";
+    EXPECT_TRUE(within(ashAdd.GetRect(), tip()));
+    phase->RemoveWidget(&ash);
+    phase->RemoveWidget(&ashAdd);
 }
 
 TEST_F(TutorFrameTest, TextIsCutIntoRunsAfterTheNameIsPutIn)
