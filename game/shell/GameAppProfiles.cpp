@@ -349,7 +349,8 @@ bool GameApp::SaveFivePlayerProfiles()
     if (!outcome.saved) {
         profilesSaveFailure = outcome.error;
         profilesSaveLeftChanged = outcome.changed;
-        profilesSaveAdvice = SaveAdvice(outcome.failedErrno, outcome.failedPath);
+        profilesSaveAdvice =
+            SaveAdvice(outcome.failedErrno, outcome.failedPath.empty() ? PlayerProfileJournalPath() : outcome.failedPath);
         ReportProfilesSaveFailure(outcome.error);
         return false;
     }

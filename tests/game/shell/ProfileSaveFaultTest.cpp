@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 using namespace Quor;
 using quortest::ProfileApp;
@@ -254,3 +255,61 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProfileSaveFaultTest, testing::ValuesIn(kRoads),
                          [](const testing::TestParamInfo<Road>& info) { return info.param.id; });
+
+// A save that cannot be made says why and what the player can do about it, and offers a try
+// again only where nothing better is known: a disk that takes no writes, a full one, a file of
+// another owner that cannot be read to keep its old contents aside.
+TEST_F(ProfileSaveFaultTest, AFailureSaysWhatThePlayerCanDo)
+{
+    struct Case {
+        const char* name;
+        int err;
+        bool otherOwner; // P1.dat belongs to another user, and its copy is what fails
+        const char* advice; // empty: none
+    };
+    const Case cases[] = {
+        {"read-only disk", EROFS, false, "takes no writes: once it does, try again."},
+        {"full disk", ENOSPC, false, "The disk is full: free some space, then try again."},
+        {"a failing disk", EIO, false, ""},
+        {"another owner's file", EACCES, true, "P1.dat belongs to user 4242 and does not let you read it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && geteuid() != 0)
+            continue; // only the superuser can give a file away
+        MakeFiles(false);
+        if (c.otherOwner)
+            ASSERT_EQ(chown(SavePath(1).c_str(), 4242, 4242), 0);
+        std::unique_ptr<ProfileApp> app = Start();
+        {
+            quortest::FaultyDisk disk;
+            disk.refuseLinks = c.otherOwner;
+            disk.failErrno = c.err;
+            // The first call, or the one that opens P1.dat to copy it.
+            disk.failAt = 1;
+            if (c.otherOwner) {
+                quortest::FaultyDisk count;
+                count.refuseLinks = true;
+                Start()->SaveFivePlayerProfiles();
+                for (const std::string& line : count.log)
+                    if (disk.failAt == 1 && line.find(" Open " + SavePath(1)) != std::string::npos &&
+                        line.size() == line.find(SavePath(1)) + SavePath(1).size())
+                        disk.failAt = std::stoi(line);
+                PutBackFiles();
+                ASSERT_EQ(chown(SavePath(1).c_str(), 4242, 4242), 0);
+            }
+            app->profiles[2].name = "ABBA";
+            EXPECT_FALSE(app->SaveFivePlayerProfiles());
+        }
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        const std::string said = app->mBoxes[0].Said();
+        EXPECT_NE(said.find("no profile file has changed"), std::string::npos) << said;
+        EXPECT_TRUE(Alike(SaveFiles(Contents()), SaveFiles(mFiles))) << said;
+        if (*c.advice) {
+            EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+            EXPECT_NE(app->profilesSaveAdvice.find(c.advice), std::string::npos) << app->profilesSaveAdvice;
+        } else {
+            EXPECT_EQ(app->profilesSaveAdvice, "") << said;
+        }
+    }
+}
