@@ -13,7 +13,6 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
 #include "game/world/Mission.h"
-#include "game/world/TravelTicket.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -401,12 +400,12 @@ bool TutorFrame::TutorTyped(char digit)
     return PassStep(EVENT_TYPED + (digit - '0'));
 }
 
-int TutorFrame::TicketKeptBack() const
+int TutorFrame::TravelKeptFor() const
 {
     if (mClosed)
         return 0;
     auto it = mTicketSteps.find(mStepId);
-    return it == mTicketSteps.end() ? 0 : TravelTicket(it->second);
+    return it == mTicketSteps.end() ? 0 : it->second;
 }
 
 bool TutorFrame::StandsAside() const
@@ -730,6 +729,11 @@ void TutorFrame::SkipTutorial()
             mission->CloseNpcDialog();
         mission->CheckQuestUnlocks(4);
     }
+    // A message box of a screen the tutorial led to (the supplier's refusal of an order, say)
+    // answers a step that is gone: it goes with the frame.
+    for (GamePanel* panel : mOwner->mPanels)
+        if (panel != nullptr && panel != this)
+            panel->CloseMessage();
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])
         info->RebuildQuestList();
     if (auto* miniGame = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]))

@@ -76,9 +76,9 @@ public:
     // A digit typed into the field a step opens: passes a step whose Pass is EVENT_TYPED + the
     // digit, and no other.
     bool TutorTyped(char digit) override;
-    // The ticket of the journey the script names for the current step (its "KeepTicket"
+    // The travel mode of the journey the script names for the current step (its "KeepTicket"
     // element); 0 for a step it names none for.
-    int TicketKeptBack() const override;
+    int TravelKeptFor() const override;
     // Whether the area lies wholly in the current step's open rectangle; false for a step that
     // opens none.
     bool TutorOpens(const Rect& area) const override;

@@ -430,6 +430,27 @@ TEST_F(TutorFrameTest, SkippingClosesEveryTutorialQuestWhicheverIsOpen)
     }
 }
 
+// Skip All while a box of a screen the tutorial led to waits for its OK (the supplier's refusal of
+// an order, say) closes the box with the tutorial: it answered a step that is gone.
+TEST_F(TutorFrameTest, SkipAllClosesAMessageBoxLeftOnTheTutorialsScreen)
+{
+    UseSampleData();
+    class Place : public GamePanel {
+    public:
+        using GamePanel::GamePanel;
+        void CloseMessage() override { boxShown = false; }
+        bool boxShown = true;
+    };
+    TutorFrame* frame = Enter(3);
+    Place place(phase);
+    phase->mPanels[PANEL_SUPPLIER] = &place;
+    ASSERT_TRUE(frame->mSkipShown);
+    Click(frame->mSkip);
+    EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
+    EXPECT_FALSE(place.boxShown);
+    phase->mPanels[PANEL_SUPPLIER] = nullptr;
+}
+
 TEST_F(TutorFrameTest, ASkipWhoseOwnEventEndsTheTutorialPaysNothing)
 {
     WriteScript(Script({StepXml(3, -999, 1, 10001, "Img=\"20001\" ImgX=\"610\" ImgY=\"10\"")}));
@@ -693,17 +714,17 @@ TEST_F(TutorFrameTest, TypedDigitsAndButtonsAreNeverTakenForEachOther)
 }
 
 // The script names the step that keeps a journey's ticket back, and the journey's means of
-// transport; the ticket is the travel office's own.
+// transport (whose ticket is the travel office's own).
 TEST_F(TutorFrameTest, TheScriptNamesTheStepThatKeepsTheTicketBack)
 {
     WriteScript("<DataTutor><KeepTicket Step=\"2\" Travel=\"1\"/><KeepTicket Step=\"3\" Travel=\"5\"/>" +
                 StepXml(1, 2, 1, 1) + StepXml(2, 3, 1, 1) + StepXml(3, -999, 1, 1) + "</DataTutor>");
     TutorFrame* frame = Enter(1);
-    EXPECT_EQ(frame->TicketKeptBack(), 0);
+    EXPECT_EQ(frame->TravelKeptFor(), 0);
     frame->TutorPassEvent(1);
-    EXPECT_EQ(frame->TicketKeptBack(), 150);
+    EXPECT_EQ(frame->TravelKeptFor(), 1);
     frame->TutorPassEvent(1);
-    EXPECT_EQ(frame->TicketKeptBack(), 350);
+    EXPECT_EQ(frame->TravelKeptFor(), 5);
 }
 
 TEST_F(TutorFrameTest, Pictures)
