@@ -22,6 +22,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <cstdio>
 #include <iterator>
@@ -553,6 +554,19 @@ bool TutorFrame::LessonResultWaits() const
     return host != nullptr && host->mGame != nullptr && host->mGame->mFinished;
 }
 
+std::string TutorFrame::StepWords(const TutorStep& step) const
+{
+    const std::string bonusFirst = kBonusFirst;
+    if (step.Des.compare(0, bonusFirst.size(), bonusFirst) != 0 || step.Des.size() == bonusFirst.size())
+        return step.Des;
+    auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
+    if (host != nullptr && host->mGame != nullptr && host->mGame->BonusShown())
+        return step.Des;
+    std::string rest = step.Des.substr(bonusFirst.size());
+    rest[0] = char(std::toupper(static_cast<unsigned char>(rest[0])));
+    return rest;
+}
+
 Rect TutorFrame::PointedRect(const TutorStep& step) const
 {
     const Rect open = OpenRect(step);
@@ -668,7 +682,7 @@ void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
     }
     const int x = Held(Sum(step.ImgX, 40));
     int y = Held(Sum(step.ImgY, 35));
-    for (const TutorTextRun& run : CutTutorText(step.Des, mOwner->mProfile->name)) {
+    for (const TutorTextRun& run : CutTutorText(StepWords(step), mOwner->mProfile->name)) {
         g->SetFont(run.kind == 2 ? FONT_S16_L : FONT_S14);
         y = Held(Sum(y, WriteFromBaseline(g, run.text, x, y, 324, 20)));
     }

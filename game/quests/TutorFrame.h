@@ -121,6 +121,11 @@ public:
     Pointer PointerOf(const TutorStep& step) const;
     // Whether a lesson's game is over and its result or bonus still waits for its OK.
     bool LessonResultWaits() const;
+    // The step's words as they stand now: a first sentence that asks for the lesson's bonus to be
+    // taken (kBonusFirst) only while a bonus shows; without it, the sentence after it starts the
+    // text.
+    std::string StepWords(const TutorStep& step) const;
+    static constexpr const char* kBonusFirst = "If your bonus still shows, take it with OK first. Then ";
     static constexpr int kPointerReach = 12;
     static constexpr int kPointerNearReach = 6;
     // Whether the frame has ended and only waits to be freed.

@@ -4,6 +4,7 @@
 // played from its first step to its end.
 #include "tests/game/quests/TutorFixture.h"
 
+#include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/ResourceBinding.h"
@@ -532,6 +533,35 @@ TEST_F(TutorFrameTest, ActionsOnMusicStoryPagesAndTheMiniGame)
     EXPECT_FALSE(frame->RunTutorAction(3));
     EXPECT_TRUE(frame->mEffectMap.empty());
     EXPECT_TRUE(frame->mEffects.mEffects.empty());
+}
+
+// A step's first sentence that asks for the lesson's bonus to be taken stands only while a bonus
+// shows; without one the words start at the sentence after it.
+TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
+{
+    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"If your bonus still shows, take it with OK first. Then click %Next&amp;\""),
+                        StepXml(2, 3, 1, 1, "Des=\"Then click %Next&amp;\"")}));
+    TutorFrame* frame = Enter(1);
+    const TutorStep& step = frame->mSteps.at(1);
+    EXPECT_EQ(frame->StepWords(step), "Click %Next&");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(2)), "Then click %Next&");
+    // A lesson whose bonus popup may be up.
+    class Lesson : public MgSkeleton {
+    public:
+        using MgSkeleton::MgSkeleton;
+        bool BonusShown() const override { return shown; }
+        bool shown = false;
+    };
+    phase->ShowPanel(PANEL_MINI_GAME, MINI_GAME_PUZZLE);
+    auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
+    ASSERT_NE(host, nullptr);
+    auto* lesson = new Lesson(host, MINI_GAME_PUZZLE);
+    delete host->mGame;
+    host->mGame = lesson;
+    EXPECT_EQ(frame->StepWords(step), "Click %Next&");
+    lesson->shown = true;
+    EXPECT_EQ(frame->StepWords(step), "If your bonus still shows, take it with OK first. Then click %Next&");
+    phase->ClosePanel(PANEL_MINI_GAME);
 }
 
 // The guide slid in by action 2 stays over every later step, text steps too, until the frame goes:
