@@ -16,6 +16,9 @@ public:
     // A typed character the field did not take: out of its range, not drawn by its font, or not
     // allowed by AllowChar.
     virtual void CharRefused(int id, char c) { (void)id; (void)c; }
+    // Asked once for every edit that would change the text (typed, pasted, cut, undone), with
+    // the whole text the field would hold after it; the field still holds the text before it.
+    // A refusal leaves the field, its cursor and its undo step as they were.
     virtual bool AllowText(int id, const std::string& text) { (void)id; (void)text; return true; }
 };
 

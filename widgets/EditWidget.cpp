@@ -208,6 +208,11 @@ void EditWidget::HandleKey(int keyCode, char character)
     const std::string oldString = mString;
     const int oldCursor = mCursorPos;
     const int oldHilite = mHilitePos;
+    const int oldLeft = mLeftPos;
+    const int oldModifyIdx = mLastModifyIdx;
+    const std::string oldUndoString = mUndoString;
+    const int oldUndoCursor = mUndoCursor;
+    const int oldUndoHilite = mUndoHilitePos;
     bool undoPoint = false;
 
     Font* font = GetOrMakeFont();
@@ -355,10 +360,24 @@ void EditWidget::HandleKey(int keyCode, char character)
     if (dropSelection || mHilitePos == mCursorPos)
         mHilitePos = -1;
 
-    if (mEditListener != nullptr && !mEditListener->AllowText(mId, mString)) {
+    // Every edit, whichever key made it (a typed character, paste, cut, undo), is judged once on
+    // the text it leaves; the listener is asked while the field still holds the text before it.
+    bool allowed = true;
+    if (mEditListener != nullptr && mString != oldString) {
+        std::string edited = std::move(mString);
         mString = oldString;
+        allowed = mEditListener->AllowText(mId, edited);
+        if (allowed)
+            mString = std::move(edited);
+    }
+    if (!allowed) {
         mCursorPos = oldCursor;
         mHilitePos = oldHilite;
+        mLeftPos = oldLeft;
+        mLastModifyIdx = oldModifyIdx;
+        mUndoString = oldUndoString;
+        mUndoCursor = oldUndoCursor;
+        mUndoHilitePos = oldUndoHilite;
     } else if (undoPoint) {
         mUndoString = oldString;
         mUndoCursor = oldCursor;

@@ -57,6 +57,7 @@ public:
     bool UpdateReward(double dt) override;
     void DrawPanel(Graphics* g) override;
     bool DrawsFactoryBackdrop() const override { return true; }
+    bool BonusShown() const override { return mReward.mPopup != nullptr; }
 
     // Unused by this game's drawing: the time left as a share of the tuning's play time.
     virtual float GetClockAngle();

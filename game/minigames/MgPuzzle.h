@@ -48,6 +48,7 @@ public:
     bool UpdateReward(double dt) override;
     void DrawPanel(Graphics* g) override;
     bool DrawsFactoryBackdrop() const override { return true; }
+    bool BonusShown() const override { return mReward.mPopup != nullptr; }
 
     // The clock hand: the time left as a share of the play time, times 6.28 (0 without a play
     // time).

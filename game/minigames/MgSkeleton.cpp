@@ -76,6 +76,11 @@ bool MgSkeleton::DrawsFactoryBackdrop() const
     return false;
 }
 
+bool MgSkeleton::BonusShown() const
+{
+    return false;
+}
+
 void MgSkeleton::Tick(double dt)
 {
     (void)dt;

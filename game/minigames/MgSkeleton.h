@@ -66,6 +66,8 @@ public:
     virtual void DrawPanel(Graphics* g);
     // Whether DrawPanel starts with the factory's backdrop at (0, 0).
     virtual bool DrawsFactoryBackdrop() const;
+    // Whether the game's bonus popup is on show, waiting for its OK.
+    virtual bool BonusShown() const;
 
     // Play is over for good: not started, and the host never starts it again (TimeUp ran or the
     // game stopped itself).

@@ -16,7 +16,6 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
 #include "game/world/Mission.h"
-#include "game/world/TravelTicket.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -27,6 +26,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <cstdio>
 #include <iterator>
@@ -414,12 +414,12 @@ bool TutorFrame::TutorTyped(char digit)
     return PassStep(EVENT_TYPED + (digit - '0'));
 }
 
-int TutorFrame::TicketKeptBack() const
+int TutorFrame::TravelKeptFor() const
 {
     if (mClosed)
         return 0;
     auto it = mTicketSteps.find(mStepId);
-    return it == mTicketSteps.end() ? 0 : TravelTicket(it->second);
+    return it == mTicketSteps.end() ? 0 : it->second;
 }
 
 bool TutorFrame::StandsAside() const
@@ -565,6 +565,19 @@ bool TutorFrame::LessonResultWaits() const
 {
     auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
     return host != nullptr && host->mGame != nullptr && host->mGame->mFinished;
+}
+
+std::string TutorFrame::StepWords(const TutorStep& step) const
+{
+    const std::string bonusFirst = kBonusFirst;
+    if (step.Des.compare(0, bonusFirst.size(), bonusFirst) != 0 || step.Des.size() == bonusFirst.size())
+        return step.Des;
+    auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
+    if (host != nullptr && host->mGame != nullptr && host->mGame->BonusShown())
+        return step.Des;
+    std::string rest = step.Des.substr(bonusFirst.size());
+    rest[0] = char(std::toupper(static_cast<unsigned char>(rest[0])));
+    return rest;
 }
 
 namespace {
@@ -810,7 +823,7 @@ void TutorFrame::DrawStepText(Graphics* g, const TutorStep& step)
             width = right;
         }
     }
-    for (const TutorTextRun& run : CutTutorText(step.Des, mOwner->mProfile->name)) {
+    for (const TutorTextRun& run : CutTutorText(StepWords(step), mOwner->mProfile->name)) {
         g->SetFont(run.kind == 2 ? FONT_S16_L : FONT_S14);
         y = Held(Sum(y, WriteFromBaseline(g, run.text, x, y, width, kLineHeight)));
     }
@@ -869,6 +882,11 @@ void TutorFrame::SkipTutorial()
             mission->CloseNpcDialog();
         mission->CheckQuestUnlocks(std::end(kTutorialQuests)[-1]);
     }
+    // A message box of a screen the tutorial led to (the supplier's refusal of an order, say)
+    // answers a step that is gone: it goes with the frame.
+    for (GamePanel* panel : mOwner->mPanels)
+        if (panel != nullptr && panel != this)
+            panel->CloseMessage();
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])
         info->RebuildQuestList();
     if (auto* miniGame = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]))

@@ -76,9 +76,9 @@ public:
     // A digit typed into the field a step opens: passes a step whose Pass is EVENT_TYPED + the
     // digit, and no other.
     bool TutorTyped(char digit) override;
-    // The ticket of the journey the script names for the current step (its "KeepTicket"
+    // The travel mode of the journey the script names for the current step (its "KeepTicket"
     // element); 0 for a step it names none for.
-    int TicketKeptBack() const override;
+    int TravelKeptFor() const override;
     // Whether the area lies wholly in the current step's open rectangle; false for a step that
     // opens none.
     bool TutorOpens(const Rect& area) const override;
@@ -125,6 +125,11 @@ public:
     Pointer PointerOf(const TutorStep& step) const;
     // Whether a lesson's game is over and its result or bonus still waits for its OK.
     bool LessonResultWaits() const;
+    // The step's words as they stand now: a first sentence that asks for the lesson's bonus to be
+    // taken (kBonusFirst) only while a bonus shows; without it, the sentence after it starts the
+    // text.
+    std::string StepWords(const TutorStep& step) const;
+    static constexpr const char* kBonusFirst = "If your bonus still shows, take it with OK first. Then ";
     static constexpr int kPointerReach = 12;
     static constexpr int kPointerNearReach = 6;
     static constexpr int kPointerDeepReach = 20;

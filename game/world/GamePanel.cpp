@@ -152,9 +152,13 @@ bool GamePanel::TutorTyped(char digit)
     return false;
 }
 
-int GamePanel::TicketKeptBack() const
+int GamePanel::TravelKeptFor() const
 {
     return 0;
+}
+
+void GamePanel::CloseMessage()
+{
 }
 
 bool GamePanel::TutorOpens(const Rect& area) const

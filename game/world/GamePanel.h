@@ -75,9 +75,13 @@ public:
     // The tutorial frame hears of a digit typed into the quantity field its step opens: an event
     // of its own, which no button's id can stand for. Other panels answer false.
     virtual bool TutorTyped(char digit);
-    // The tutorial frame: what the current step keeps back of the money for the ticket of the
-    // journey the tutorial takes next; 0 for a step that keeps nothing back, and from other panels.
-    virtual int TicketKeptBack() const;
+    // The tutorial frame: the travel mode (WorldTravel::Mode) of the journey the tutorial takes
+    // next when the current step keeps its ticket back of the money; 0 for a step that keeps
+    // nothing back, and from other panels.
+    virtual int TravelKeptFor() const;
+    // A message box the panel shows goes, as its OK would take it (the tutorial's Skip All ends
+    // the screen it belongs to). Panels without one do nothing.
+    virtual void CloseMessage();
     // The tutorial frame: whether the area lies in the current step's open rectangle, the only
     // place the player can reach. Other panels answer true.
     virtual bool TutorOpens(const Rect& area) const;

@@ -9,6 +9,7 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/EffectConstruction.h"
 #include "game/world/GamePhase.h"
+#include "game/world/TravelTicket.h"
 #include "graphics/Graphics.h"
 #include "platform/Sys.h"
 #include "widgets/ButtonWidget.h"
@@ -155,11 +156,11 @@ void Supplier::AddToOrder(int slotIndex, int quantity)
     RefreshOrderList();
     // With no money to spare for the ticket kept back, the step that asks for the purchase goes
     // on without one, as its "as much as you like" allows: the tutorial is never held there.
-    if (BuyMaterial())
+    if (BuyMaterial() == Purchase::NOTHING_TO_SPARE)
         mOwner->TutorPassEvent(slotIndex);
 }
 
-bool Supplier::BuyMaterial()
+Supplier::Purchase Supplier::BuyMaterial()
 {
     PlayerProfile& profile = *mOwner->mProfile;
     GameApp* app = mOwner->mApp;
@@ -188,19 +189,14 @@ bool Supplier::BuyMaterial()
             ClearOrder();
             SetOrderBarMaximum(0);
             ShowMessage(NoRoomMessage(noRoomFor, 0));
-            return false;
+            return Purchase::REFUSED;
         }
     }
-    if (profile.money < mOrderTotal) {
-        RefreshOffers();
-        ClearOrder();
-        SetOrderBarMaximum(0);
-        ShowMessage(kNoMoney);
-        return false;
-    }
     GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
-    if (const int ticket = tutor != nullptr ? tutor->TicketKeptBack() : 0;
-        ticket > 0 && profile.money - mOrderTotal < ticket) {
+    // The ticket is looked at first: an order above the money is also one that leaves no ticket,
+    // and the step leads to no sale that could pay for it.
+    const int travel = tutor != nullptr ? tutor->TravelKeptFor() : 0;
+    if (const int ticket = TravelTicket(travel); ticket > 0 && profile.money - mOrderTotal < ticket) {
         // A smaller order would pass when one unit of the cheapest line leaves the ticket.
         int64_t cheapest = mOrderTotal;
         for (const auto& [material, line] : mOrder)
@@ -210,11 +206,18 @@ bool Supplier::BuyMaterial()
         RefreshOffers();
         ClearOrder();
         SetOrderBarMaximum(0);
-        ShowMessage(KeepTicketMessage(ticket, lessWouldDo));
-        return !lessWouldDo;
+        ShowMessage(KeepTicketMessage(travel, lessWouldDo));
+        return lessWouldDo ? Purchase::REFUSED : Purchase::NOTHING_TO_SPARE;
+    }
+    if (profile.money < mOrderTotal) {
+        RefreshOffers();
+        ClearOrder();
+        SetOrderBarMaximum(0);
+        ShowMessage(tutor != nullptr ? kNoMoneyTutor : kNoMoney);
+        return Purchase::REFUSED;
     }
     if (mOrderTotal == 0)
-        return false;
+        return Purchase::DONE;
     profile.money = int32_t(profile.money - mOrderTotal);
     for (const auto& [material, line] : mOrder) {
         profile.materials[material] = SaturatingAdd(profile.materials[material], line.quantity);
@@ -241,7 +244,7 @@ bool Supplier::BuyMaterial()
         info->RefreshFactoryStatus();
     if (!noRoomFor.empty())
         ShowMessage(NoRoomMessage(noRoomFor, bought));
-    return false;
+    return Purchase::DONE;
 }
 
 std::string Supplier::NoRoomMessage(const std::string& material, int bought)
@@ -253,9 +256,10 @@ std::string Supplier::NoRoomMessage(const std::string& material, int bought)
     return text + " and has no room for more " + material + ".";
 }
 
-std::string Supplier::KeepTicketMessage(int ticket, bool lessWouldDo)
+std::string Supplier::KeepTicketMessage(int travelMode, bool lessWouldDo)
 {
-    return "Keep $" + std::to_string(ticket) + " for your train ticket, please: " +
+    return "Keep $" + std::to_string(TravelTicket(travelMode)) + " for your " + TravelName(travelMode) +
+           " ticket, please: " +
            (lessWouldDo ? "order less." : "you have nothing to spare for more now.");
 }
 
@@ -265,6 +269,12 @@ void Supplier::ShowMessage(const std::string& text)
     mMessage = text;
     AddControl(mBlocker);
     AddControl(mMessageOk);
+}
+
+void Supplier::CloseMessage()
+{
+    if (mMessageShown)
+        HideMessage();
 }
 
 void Supplier::HideMessage()

@@ -18,13 +18,17 @@ public:
     static constexpr int kColumns = 6;
     static constexpr int kRow = 210;
     static constexpr const char* kNoMoney = "Sorry, you don't have enough money. Please sell some dinnerware first.";
+    // The same refusal in the tutorial, whose step leads to no sale: what the step lets the
+    // player do.
+    static constexpr const char* kNoMoneyTutor = "Sorry, you don't have enough money. Please order less.";
     // The message when the storehouse could take only part of an order, or none of it.
     static std::string NoRoomMessage(const std::string& material, int bought);
-    // The tutorial's step that lets the player buy as much as they like comes before its train
+    // The tutorial's step that lets the player buy as much as they like comes before its
     // journey: an order there must leave the ticket the tutorial keeps back (its script names the
-    // step), or the journey would be refused. "Order less" is said when one unit would leave it;
-    // else the player has nothing to spare, and the step goes on without a purchase.
-    static std::string KeepTicketMessage(int ticket, bool lessWouldDo);
+    // step and the travel mode), or the journey would be refused. "Order less" is said when one
+    // unit would leave it; else the player has nothing to spare, and the step goes on without a
+    // purchase.
+    static std::string KeepTicketMessage(int travelMode, bool lessWouldDo);
 
     Supplier(GamePhase* owner, int country);
 
@@ -36,6 +40,8 @@ public:
     void ButtonDepress(int id) override;
     // The five of the tutorial's steps that buy five.
     char StepDigit() const override;
+    // The message and its blocker go, as its OK takes them.
+    void CloseMessage() override;
     // Hides the prices while the offers are being scrolled.
     void ScrollbarPressed(int id, double value) override;
 
@@ -45,10 +51,13 @@ public:
     void UpdateLineTotals() override;
     void AddToOrder(int slot, int quantity) override;
     void Scroll(int id, double position) override;
+    // What became of an order: bought (or empty, or no room for any of it); refused with a
+    // message; or, at the tutorial's free purchase, refused with nothing to spare for even one
+    // unit beside the ticket kept back, which lets its step go on without a purchase.
+    enum class Purchase { DONE, REFUSED, NOTHING_TO_SPARE };
     // Buys the order, or refuses it with the message when the money does not reach (at the
-    // tutorial's free purchase: when it would not leave the ticket kept back). True when the
-    // tutorial's free purchase was refused with nothing to spare for even one unit.
-    bool BuyMaterial();
+    // tutorial's free purchase: when it would not leave the ticket kept back).
+    Purchase BuyMaterial();
 
     std::vector<int> mMaterials;  // offered material ids, in the country's order
     int mPageStart = 0;

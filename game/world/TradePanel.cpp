@@ -23,10 +23,8 @@ namespace Quor {
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
 constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
-constexpr int kKeyDelete = 46;
 constexpr int kFieldWidth = 53;
 constexpr int kFieldHeight = 20;
 constexpr int kButtonRowDy = 26;
@@ -245,20 +243,23 @@ const TradePanel::TradeSlot* TradePanel::TypingStepSlot() const
     return nullptr;
 }
 
-int TradePanel::TutorDigit(int id, char c)
+bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text)
 {
-    // Only the field the step opens counts: a digit typed into another one (it still held the
-    // focus, or Tab moved it) is an ordinary digit there.
+    // Only the field the step opens is held to the step's digit. Any other field that comes here
+    // is open too (AllowText turned away the ones under the step's blockers, though one may still
+    // hold the focus): it takes digits as ever.
     const TradeSlot* opened = TypingStepSlot();
-    if (opened == nullptr || opened != &mSlots[size_t(id - ID_FIELD)])
-        return 0;
+    if (opened != &slot)
+        return true;
     const char digit = StepDigit();
-    EditWidget* field = opened->field;
-    if (!field->mString.empty() || c != digit)
-        return -1;
+    const std::string& held = slot.field->mString;
+    if (held == std::string(1, digit))
+        return false;  // the digit stays to the trade
+    if (text != std::string(1, digit))
+        return text.empty();  // what stood there before the step may go, nothing else may come
     mOwner->TutorTyped(digit);
-    field->LostFocus();
-    return 1;
+    slot.field->LostFocus();
+    return true;
 }
 
 bool TradePanel::AllowChar(int id, char c)
@@ -267,16 +268,22 @@ bool TradePanel::AllowChar(int id, char c)
         return true;
     // A key does only what a click may: a field the tutorial's step leaves under its blockers
     // takes nothing, though it kept the focus.
-    if (!SlotReachable(mSlots[size_t(id - ID_FIELD)]))
-        return false;
-    const int verdict = TutorDigit(id, c);
-    if (verdict < 0)
-        return false;
-    if (verdict > 0) {
-        mTotalsDue = true;
+    return SlotReachable(mSlots[size_t(id - ID_FIELD)]) && c >= '0' && c <= '9';
+}
+
+bool TradePanel::AllowText(int id, const std::string& text)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return true;
-    }
-    return AcceptDigit(c);
+    const TradeSlot& slot = mSlots[size_t(id - ID_FIELD)];
+    if (!SlotReachable(slot))
+        return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    if (!TutorAllowsText(slot, text))
+        return false;
+    mTotalsDue = true;
+    return true;
 }
 
 void TradePanel::OrderFromSlot(int slot, int quantity)
@@ -287,14 +294,6 @@ void TradePanel::OrderFromSlot(int slot, int quantity)
         mOwner->TutorPassEvent(slot);
 }
 
-bool TradePanel::AcceptDigit(char c)
-{
-    if (c < '0' || c > '9')
-        return false;
-    mTotalsDue = true;
-    return true;
-}
-
 bool TradePanel::AllowKey(int id, int key)
 {
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
@@ -303,15 +302,8 @@ bool TradePanel::AllowKey(int id, int key)
         return false;
     switch (key) {
     case kKeyEnter:
-        OrderFromSlot(id - ID_FIELD, FieldValue(mSlots[size_t(id - ID_FIELD)]));
-        mOwner->mApp->PlaySample(SE_UI_CLICK);
-        break;
-    case kKeyBackspace:
-    case kKeyDelete:
-        if (const TradeSlot* opened = TypingStepSlot();
-            opened != nullptr && opened->index == id - ID_FIELD && opened->field->mString == std::string(1, StepDigit()))
-            return false;
-        mTotalsDue = true;
+        // The slot's "+", with its sound and what it leaves in the field.
+        ButtonDepress(id - ID_FIELD);
         break;
     case kKeyTab: {
         // The next filled slot a click could reach; in the tutorial the focus stays in what the

@@ -69,13 +69,16 @@ public:
     void FadeOutDone() override;
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
-    // Enter orders the field's quantity, Backspace and Delete redo the totals (but for the digit
-    // a tutorial step asks for, which stays), Tab moves the focus to the next filled slot. In the
+    // Enter does what the slot's "+" does, Tab moves the focus to the next filled slot. In the
     // tutorial only a slot its step opens takes keys, and Tab keeps the focus among those.
     bool AllowKey(int id, int key) override;
-    // Digits only, in a slot the tutorial's step opens; in the field a tutorial typing step
-    // opens, its digit alone (see TutorDigit).
+    // Digits only, in a slot the tutorial's step opens.
     bool AllowChar(int id, char c) override;
+    // The one rule of what a quantity field may come to hold, whichever key, paste or undo
+    // brings it: digits alone; nothing new in a field the tutorial's step leaves under its
+    // blockers; in the field a tutorial typing step opens, its digit alone (see
+    // TutorAllowsText). A change taken makes the totals due.
+    bool AllowText(int id, const std::string& text) override;
     // Stores the snapped position only (the scrollbar's own report).
     void ScrollPosition(int id, double value) override;
     void ScrollbarReleased(int id, double value) override;
@@ -147,12 +150,11 @@ protected:
     bool AddToField(int id);
     // The remove buttons; true when the id was one of them.
     bool RemoveButton(int id);
-    // Typing rule of the field a tutorial typing step opens: the step's digit into the empty
-    // field passes the event and drops the focus; anything else is refused, so that the step
-    // trades the amount it asks for and no other. Other fields follow the digit rule.
-    // Answers -1 to refuse, 1 to accept, 0 to go on with the digit rule.
-    int TutorDigit(int id, char c);
-    bool AcceptDigit(char c);
+    // The rule of the field a tutorial typing step opens, judged on the text it would hold: the
+    // step's digit passes the event and drops the focus, and then stays; anything else is
+    // refused (but emptying a field that held something else), so that the step trades the
+    // amount it asks for and no other. True for every other field.
+    bool TutorAllowsText(const TradeSlot& slot, const std::string& text);
     void SumOrder();
     // The order scrollbar's maximum from the number of entries (0 when not above one row),
     // placed again.

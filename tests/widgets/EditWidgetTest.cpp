@@ -162,6 +162,40 @@ TEST_F(EditFixture, KeyScripts)
     }
 }
 
+// Every edit is judged once on the whole text it would leave, typed, pasted, cut or undone, while
+// the field still holds the text before it; a key that changes nothing asks nothing. A refused
+// edit (here an undo) leaves the field, its cursor and its undo step as they were.
+TEST_F(EditFixture, AnEditIsJudgedOnTheTextItLeavesWhileTheFieldHoldsTheOld)
+{
+    struct Asker : EditListener {
+        bool AllowText(int id, const std::string& text) override
+        {
+            (void)id;
+            asked.push_back(field->mString + ">" + text);
+            return text != refused;
+        }
+        EditWidget* field = nullptr;
+        std::vector<std::string> asked;
+        std::string refused = "\x01";
+    } asker;
+    asker.field = &edit;
+    edit.mEditListener = &asker;
+    app.CopyToClipboard("xy");
+    Run("ab<L><R>^V<S+><L><S->^X");
+    EXPECT_EQ(asker.asked, (std::vector<std::string>{">a", "a>ab", "ab>abxy", "abxy>abx"}));
+    EXPECT_EQ(edit.mString, "abx");
+    asker.refused = "abxy";
+    Run("^Z");
+    EXPECT_EQ(edit.mString, "abx");
+    EXPECT_EQ(edit.mCursorPos, 3);
+    asker.refused = "\x01";
+    Run("^Z");
+    EXPECT_EQ(edit.mString, "abxy");
+    Run("^Z");
+    EXPECT_EQ(edit.mString, "abx");
+    edit.mEditListener = &listener;
+}
+
 TEST_F(EditFixture, LetterKeysArriveAsCharactersOnly)
 {
     // A letter key is neither handled nor offered to the listener: its character does the work.

@@ -193,9 +193,11 @@ TEST_F(MgGlazeTest, SixProductsWithOneWrongPickArePerfectAndPayTwoHundredOnce)
     EXPECT_EQ(Seen().Count(SE_MIS_FIN), 1);
 
     ASSERT_TRUE(TickUntil([&] { return game->mFinished; }, 400));
+    EXPECT_FALSE(game->BonusShown());
     Click(host->mEndButton);
     GetReward* popup = game->mReward.mPopup;
     ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(game->BonusShown());
     EXPECT_EQ(popup->mReward, (std::vector<int>{1, 200}));
     ASSERT_TRUE(PressRewardOk(popup));
     EXPECT_EQ(Profile().money, 500);

@@ -195,9 +195,11 @@ TEST_F(MgPuzzleTest, WinningRunRaisesTheLevelTwiceAndPaysTheTimeLeftThroughThePo
     EXPECT_TRUE(perfect);
 
     ASSERT_TRUE(TickUntil([&] { return game->mFinished; }, 400));
+    EXPECT_FALSE(game->BonusShown());
     Click(host->mEndButton);
     GetReward* popup = game->mReward.mPopup;
     ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(game->BonusShown());
     EXPECT_EQ(popup->mReward, (std::vector<int>{1, 61}));
     EXPECT_EQ(popup->GetRect(), Rect(0, 0, 1024, 768));
     EXPECT_EQ(popup->mParent, phase);

@@ -4,6 +4,7 @@
 // played from its first step to its end.
 #include "tests/game/quests/TutorFixture.h"
 
+#include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/ResourceBinding.h"
@@ -531,6 +532,27 @@ TEST_F(TutorFrameTest, SkippingClosesEveryTutorialQuestWhicheverIsOpen)
     }
 }
 
+// Skip All while a box of a screen the tutorial led to waits for its OK (the supplier's refusal of
+// an order, say) closes the box with the tutorial: it answered a step that is gone.
+TEST_F(TutorFrameTest, SkipAllClosesAMessageBoxLeftOnTheTutorialsScreen)
+{
+    UseSampleData();
+    class Place : public GamePanel {
+    public:
+        using GamePanel::GamePanel;
+        void CloseMessage() override { boxShown = false; }
+        bool boxShown = true;
+    };
+    TutorFrame* frame = Enter(3);
+    Place place(phase);
+    phase->mPanels[PANEL_SUPPLIER] = &place;
+    ASSERT_TRUE(frame->mSkipShown);
+    Click(frame->mSkip);
+    EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
+    EXPECT_FALSE(place.boxShown);
+    phase->mPanels[PANEL_SUPPLIER] = nullptr;
+}
+
 TEST_F(TutorFrameTest, ASkipWhoseOwnEventEndsTheTutorialPaysNothing)
 {
     WriteScript(Script({StepXml(3, -999, 1, 10001, "Img=\"20001\" ImgX=\"610\" ImgY=\"10\"")}));
@@ -612,6 +634,35 @@ TEST_F(TutorFrameTest, ActionsOnMusicStoryPagesAndTheMiniGame)
     EXPECT_FALSE(frame->RunTutorAction(3));
     EXPECT_TRUE(frame->mEffectMap.empty());
     EXPECT_TRUE(frame->mEffects.mEffects.empty());
+}
+
+// A step's first sentence that asks for the lesson's bonus to be taken stands only while a bonus
+// shows; without one the words start at the sentence after it.
+TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
+{
+    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"If your bonus still shows, take it with OK first. Then click %Next&amp;\""),
+                        StepXml(2, 3, 1, 1, "Des=\"Then click %Next&amp;\"")}));
+    TutorFrame* frame = Enter(1);
+    const TutorStep& step = frame->mSteps.at(1);
+    EXPECT_EQ(frame->StepWords(step), "Click %Next&");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(2)), "Then click %Next&");
+    // A lesson whose bonus popup may be up.
+    class Lesson : public MgSkeleton {
+    public:
+        using MgSkeleton::MgSkeleton;
+        bool BonusShown() const override { return shown; }
+        bool shown = false;
+    };
+    phase->ShowPanel(PANEL_MINI_GAME, MINI_GAME_PUZZLE);
+    auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
+    ASSERT_NE(host, nullptr);
+    auto* lesson = new Lesson(host, MINI_GAME_PUZZLE);
+    delete host->mGame;
+    host->mGame = lesson;
+    EXPECT_EQ(frame->StepWords(step), "Click %Next&");
+    lesson->shown = true;
+    EXPECT_EQ(frame->StepWords(step), "If your bonus still shows, take it with OK first. Then click %Next&");
+    phase->ClosePanel(PANEL_MINI_GAME);
 }
 
 // The guide slid in by action 2 stays over every later step, text steps too, until the frame goes:
@@ -794,17 +845,17 @@ TEST_F(TutorFrameTest, TypedDigitsAndButtonsAreNeverTakenForEachOther)
 }
 
 // The script names the step that keeps a journey's ticket back, and the journey's means of
-// transport; the ticket is the travel office's own.
+// transport (whose ticket is the travel office's own).
 TEST_F(TutorFrameTest, TheScriptNamesTheStepThatKeepsTheTicketBack)
 {
     WriteScript("<DataTutor><KeepTicket Step=\"2\" Travel=\"1\"/><KeepTicket Step=\"3\" Travel=\"5\"/>" +
                 StepXml(1, 2, 1, 1) + StepXml(2, 3, 1, 1) + StepXml(3, -999, 1, 1) + "</DataTutor>");
     TutorFrame* frame = Enter(1);
-    EXPECT_EQ(frame->TicketKeptBack(), 0);
+    EXPECT_EQ(frame->TravelKeptFor(), 0);
     frame->TutorPassEvent(1);
-    EXPECT_EQ(frame->TicketKeptBack(), 150);
+    EXPECT_EQ(frame->TravelKeptFor(), 1);
     frame->TutorPassEvent(1);
-    EXPECT_EQ(frame->TicketKeptBack(), 350);
+    EXPECT_EQ(frame->TravelKeptFor(), 5);
 }
 
 TEST_F(TutorFrameTest, Pictures)

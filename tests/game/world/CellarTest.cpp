@@ -127,6 +127,11 @@ TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
     record.trace.clear();
     Type(slot.field, "2");
     EXPECT_EQ(slot.field->mString, "");
+    // A pasted 44 is no four: it goes nowhere (nor down to the stock's five).
+    app->CopyToClipboard("44");
+    Edit(slot.field, "paste");
+    Tick();
+    EXPECT_EQ(slot.field->mString, "");
     Type(slot.field, "4");
     EXPECT_EQ(Calls(), Trace{"typed 4"});
     Profile().tutorialStep = 58;
@@ -138,6 +143,32 @@ TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
     Click(slot.add);
     ASSERT_EQ(Profile().stock.size(), 1u);
     EXPECT_EQ(Profile().stock[0].quantity, 1);
+}
+
+// Enter sells as the slot's "+" does and leaves the field as "+" does.
+TEST_F(CellarTest, EnterSellsAndLeavesTheFieldAsThePlusDoes)
+{
+    StartStock({{1, 1, 1, 9}});
+    Cellar* cellar = OpenCellar();
+    const TradePanel::TradeSlot& slot = cellar->mSlots[0];
+    std::string leftByPlus;
+    for (bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "+");
+        const int held = Profile().stock[0].quantity;
+        Type(slot.field, "2");
+        Tick();
+        if (enter)
+            Key(slot.field, 13);
+        else
+            Click(slot.add);
+        Tick();
+        ASSERT_EQ(Profile().stock.size(), 1u);
+        EXPECT_EQ(Profile().stock[0].quantity, held - 2);
+        if (!enter)
+            leftByPlus = slot.field->mString;
+        EXPECT_EQ(slot.field->mString, leftByPlus);
+        EXPECT_EQ(slot.lineTotal, TradePanel::FieldValue(slot) * slot.unitPrice);
+    }
 }
 
 // During the ten-piece step only an order with ten ordered pieces of product 1 sells; an order

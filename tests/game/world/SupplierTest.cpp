@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 using namespace Quor;
 
@@ -115,12 +116,13 @@ TEST_F(SupplierTest, MoneyEqualToTheTotalBuysInTheOrderOfCalls)
     EXPECT_EQ(Profile().materials.at(7), 9);
     EXPECT_EQ(mPhase->mEffects->mEffects.size(), effectsBefore + 1);
 
-    // The same day's second purchase merges into the log entry; Enter keeps the field's text.
+    // The same day's second purchase merges into the log entry; Enter empties the field as "+"
+    // does.
     Profile().money = 100;
     Type(supplier->mSlots[0].field, "2");
     Key(supplier->mSlots[0].field, 13);
-    Type(supplier->mSlots[0].field, "");
-    EXPECT_EQ(supplier->mSlots[0].field->mString, "2");
+    EXPECT_EQ(supplier->mSlots[0].field->mString, "");
+    Type(supplier->mSlots[0].field, "2");
     Key(supplier->mSlots[0].field, 13);
     EXPECT_EQ(p.purchaseLog, (std::vector<PurchaseLogEntry>{{7, 10, 6}, {1, 10, 4}}));
     EXPECT_EQ(p.money, 100 - 4 * 8);
@@ -183,14 +185,49 @@ TEST_F(SupplierTest, TooLittleMoneyShowsTheMessageEmptiesTheFieldsAndChangesNoth
     EXPECT_FALSE(supplier->mMessageShown);
     EXPECT_FALSE(mPhase->HasWidget(supplier->mBlocker));
     EXPECT_FALSE(mPhase->HasWidget(supplier->mMessageOk));
+    // The tutorial's Skip All closes it as its OK does.
+    Type(supplier->mSlots[1].field, "5");
+    Click(supplier->mSlots[1].add);
+    ASSERT_TRUE(supplier->mMessageShown);
+    supplier->CloseMessage();
+    EXPECT_FALSE(supplier->mMessageShown);
+    EXPECT_FALSE(mPhase->HasWidget(supplier->mBlocker));
+    EXPECT_FALSE(mPhase->HasWidget(supplier->mMessageOk));
 }
 
-// The tutorial's free purchase comes before its train: at the step its script names, an order that
-// would leave less than the ticket kept back is refused with what the ticket costs, "order less"
-// when one unit would leave it (the tutorial hears of no purchase); with nothing to spare for even
-// one, it says so and the step goes on without a purchase. An order that leaves the ticket exactly
-// goes through. At any other step, or with no tutorial, the money is the player's to spend.
-TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTrainTicketBack)
+// Enter in a quantity field buys as the slot's "+" does and leaves the field as "+" does: empty,
+// its line total gone, so that the order does not look unplaced and is not bought twice.
+TEST_F(SupplierTest, EnterBuysAndLeavesTheFieldAsThePlusDoes)
+{
+    StartTrade();
+    EnterTrade();
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& slot = supplier->mSlots[0];
+    for (bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "+");
+        Profile().money = 1000;
+        Type(slot.field, "20");
+        Tick();
+        ASSERT_EQ(slot.lineTotal, 20 * slot.unitPrice);
+        if (enter)
+            Key(slot.field, 13);
+        else
+            Click(slot.add);
+        Tick();
+        EXPECT_EQ(Profile().money, 1000 - 20 * slot.unitPrice);
+        EXPECT_EQ(slot.field->mString, "");
+        EXPECT_EQ(slot.lineTotal, 0);
+    }
+}
+
+// The tutorial's free purchase comes before its journey: at the step its script names, an order
+// that would leave less than the ticket kept back is refused with what the ticket costs and what
+// it is for, "order less" when one unit would leave it (the tutorial hears of no purchase), also
+// for an order above all the money; with nothing to spare for even one, it says so and the step
+// goes on without a purchase. An order that leaves the ticket exactly goes through. At any other
+// step the money is the player's to spend, and an order above it is refused with "order less": the
+// tutorial's step leads to no sale.
+TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTicketBack)
 {
     StartTrade();
     EnterTrade();
@@ -201,24 +238,29 @@ TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTrainTicketBack)
     ASSERT_GT(price, 0);
     const std::string orderLess = "Keep $150 for your train ticket, please: order less.";
     const std::string nothing = "Keep $150 for your train ticket, please: you have nothing to spare for more now.";
+    const std::string bought[] = {"inventory", "targets", "unlocks -1", "factory status", "tutor 1"};
     struct Case {
-        int kept;
+        int travel;  // 0: no ticket kept back
         int money;
+        const char* order;
         const char* message;  // null: bought
         Trace heard;
     };
-    for (const Case& c : {Case{150, price * 10 + 149, orderLess.c_str(), {}},
-                          Case{150, price * 10 + 150, nullptr, {"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}},
-                          Case{150, 150 + price - 1, nothing.c_str(), {"tutor 1"}},
-                          Case{150, price * 10, nothing.c_str(), {"tutor 1"}},
-                          Case{0, price * 10, nullptr, {"inventory", "targets", "unlocks -1", "factory status", "tutor 1"}}}) {
-        SCOPED_TRACE("$" + std::to_string(c.kept) + " kept, $" + std::to_string(c.money));
-        record.ticketKept = c.kept;
+    for (const Case& c : {Case{1, price * 10 + 149, "10", orderLess.c_str(), {}},
+                          Case{1, price * 10 + 150, "10", nullptr, {std::begin(bought), std::end(bought)}},
+                          Case{1, 150 + price - 1, "10", nothing.c_str(), {"tutor 1"}},
+                          Case{1, price * 10, "10", nothing.c_str(), {"tutor 1"}},
+                          Case{1, 1720, "9999", orderLess.c_str(), {}},
+                          Case{5, price * 10 + 349, "10", "Keep $350 for your ship ticket, please: order less.", {}},
+                          Case{0, price * 10, "10", nullptr, {std::begin(bought), std::end(bought)}},
+                          Case{0, 1720, "9999", "Sorry, you don't have enough money. Please order less.", {}}}) {
+        SCOPED_TRACE("travel " + std::to_string(c.travel) + ", $" + std::to_string(c.money) + ", " + c.order);
+        record.travelKept = c.travel;
         Profile().money = c.money;
-        Type(slot.field, "10");
+        Type(slot.field, c.order);
         record.trace.clear();
         Click(slot.add);
-        EXPECT_EQ(Profile().money, c.message == nullptr ? c.money - price * 10 : c.money);
+        EXPECT_EQ(Profile().money, c.message == nullptr ? c.money - price * std::atoi(c.order) : c.money);
         EXPECT_EQ(supplier->mMessageShown, c.message != nullptr);
         EXPECT_EQ(Calls(), c.heard);
         if (c.message != nullptr) {
@@ -393,6 +435,80 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     Click(first.add);
     EXPECT_EQ(Profile().materials[first.item], had + 5);
     EXPECT_EQ(Calls(), (Trace{"inventory", "targets", "unlocks -1", "factory status", "tutor 0"}));
+}
+
+// Every way text gets into a quantity field obeys the typing step's rule, judged on the text the
+// field would hold after it: the field the step opens takes the step's five alone (and then keeps
+// it), a field under the step's blockers does not change, and without a tutorial the same keys
+// edit as ever. Shift+Insert and the middle button paste nothing into a field.
+TEST_F(SupplierTest, EveryWayIntoAFieldObeysTheTypingStep)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& opened = supplier->mSlots[0];
+    const TradePanel::TradeSlot& blocked = supplier->mSlots[1];
+    record.tutorOpen = Rect(opened.field->mX, opened.field->mY, opened.field->mWidth, opened.field->mHeight);
+    struct Case {
+        const char* what;
+        int step;
+        const TradePanel::TradeSlot* slot;
+        const char* held;  // all of it selected, as the field leaves a text it was given
+        const char* undo;  // what Ctrl+Z would bring back
+        std::vector<std::string> edits;
+        const char* after;
+        Trace heard;
+    };
+    const Case cases[] = {
+        {"typed", 40, &opened, "", "", {"55"}, "5", {"typed 5"}},
+        {"typed after the five", 40, &opened, "5", "", {"3"}, "5", {}},
+        {"paste of 55", 40, &opened, "", "", {"paste"}, "", {}},
+        {"paste of 55 after an undo of the five", 43, &opened, "5", "", {"undo", "paste"}, "5", {}},
+        {"paste of 5", 40, &opened, "", "", {"paste5"}, "5", {"typed 5"}},
+        {"shift insert", 40, &opened, "", "", {"shift insert"}, "", {}},
+        {"middle button", 40, &opened, "", "", {"middle"}, "", {}},
+        {"undo of the five", 40, &opened, "5", "", {"undo"}, "5", {}},
+        {"redo of 55", 40, &opened, "", "55", {"undo"}, "", {}},
+        {"undo and redo", 40, &opened, "5", "", {"undo", "undo"}, "5", {}},
+        {"cut of the five", 43, &opened, "5", "", {"cut"}, "5", {}},
+        {"select all and a typed digit", 40, &opened, "5", "", {"select all", "7"}, "5", {}},
+        {"typed under the blocker", 68, &blocked, "5", "", {"7"}, "5", {}},
+        {"paste under the blocker", 68, &blocked, "5", "", {"paste"}, "5", {}},
+        {"shift insert under the blocker", 68, &blocked, "5", "", {"shift insert"}, "5", {}},
+        {"middle button under the blocker", 68, &blocked, "5", "", {"middle"}, "5", {}},
+        {"undo under the blocker", 68, &blocked, "5", "", {"undo"}, "5", {}},
+        {"redo under the blocker", 68, &blocked, "5", "", {"undo", "undo"}, "5", {}},
+        {"cut under the blocker", 68, &blocked, "5", "", {"cut"}, "5", {}},
+        {"select all under the blocker", 68, &blocked, "5", "", {"select all", "7"}, "5", {}},
+        {"paste without a tutorial", TutorialFinished, &blocked, "", "", {"paste"}, "55", {}},
+        {"undo without a tutorial", TutorialFinished, &blocked, "", "", {"paste", "undo"}, "", {}},
+        {"redo without a tutorial", TutorialFinished, &blocked, "", "", {"paste", "undo", "undo"}, "55", {}},
+        {"cut without a tutorial", TutorialFinished, &blocked, "12", "", {"cut"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile().tutorialStep = c.step;
+        if (c.step == TutorialFinished)
+            record.tutorOpen = Rect(0, 0, 100000, 100000);
+        EditWidget* field = c.slot->field;
+        field->SetText(c.held, true);
+        field->mUndoString = c.undo;
+        field->mUndoCursor = 0;
+        field->mUndoHilitePos = -1;
+        record.trace.clear();
+        for (const std::string& edit : c.edits) {
+            app->CopyToClipboard(edit == "paste5" ? "5" : "55");
+            Edit(field, edit == "paste5" ? "paste" : edit);
+        }
+        EXPECT_EQ(field->mString, c.after);
+        EXPECT_EQ(Calls(), c.heard);
+        // "+" (the stand-in tutorial blocks no click) buys what the field holds.
+        const int money = Profile().money;
+        Click(c.slot->add);
+        EXPECT_EQ(money - Profile().money, c.slot->unitPrice * std::atoi(c.after));
+        Profile().money = money;
+    }
 }
 
 // A typed digit and a trade at the slot of the same number reach the tutorial as events of their

@@ -123,6 +123,35 @@ protected:
         app->mWidgetManager->KeyDown(key);
         app->mWidgetManager->KeyUp(key);
     }
+    // One way a player edits a field that has the focus: "paste" (Ctrl+V), "shift insert",
+    // "middle" (a click of the middle button on the field), "undo" (Ctrl+Z; a second is the
+    // redo), "cut" (Ctrl+X), "select all" (Ctrl+A), or else the text typed.
+    void Edit(EditWidget* field, const std::string& how)
+    {
+        WidgetManager& m = *app->mWidgetManager;
+        m.SetFocus(field);
+        if (how == "paste") {
+            m.KeyChar(22);
+        } else if (how == "shift insert") {
+            m.KeyDown(16);
+            m.KeyDown(45);
+            m.KeyUp(45);
+            m.KeyUp(16);
+        } else if (how == "middle") {
+            const Rect r = field->GetRect();
+            m.MouseDown(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, 3);
+            m.MouseUp(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, 3);
+        } else if (how == "undo") {
+            m.KeyChar(26);
+        } else if (how == "cut") {
+            m.KeyChar(24);
+        } else if (how == "select all") {
+            m.KeyChar(1);
+        } else {
+            for (char c : how)
+                m.KeyChar(c);
+        }
+    }
     // The trace of the quest engine, head-up display and tutorial stand-ins only.
     Trace Calls() const
     {

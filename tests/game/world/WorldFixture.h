@@ -111,7 +111,7 @@ struct Record {
     std::vector<int> unlockDays;  // the profile's day at each quest check
     bool unseen = false;  // the stand-ins draw nothing (their draws are still traced)
     Rect tutorOpen{0, 0, 100000, 100000};  // what the stand-in tutorial's step leaves open
-    int ticketKept = 0;  // what the stand-in tutorial's step keeps back for a ticket
+    int travelKept = 0;  // the travel mode whose ticket the stand-in tutorial's step keeps back
 };
 
 // A panel that writes its ticks and draws into the trace and paints a rectangle of its own.
@@ -163,7 +163,7 @@ public:
         mRecord->trace.push_back(std::string("typed ") + digit);
         return false;
     }
-    int TicketKeptBack() const override { return mRecord->ticketKept; }
+    int TravelKeptFor() const override { return mRecord->travelKept; }
     bool TutorOpens(const Rect& area) const override
     {
         const Rect both = mRecord->tutorOpen.Intersection(area);
