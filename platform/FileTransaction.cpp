@@ -108,8 +108,7 @@ bool Present(const std::string& path, struct stat* st = nullptr)
 
 bool ReadJournal(const std::string& journal, std::vector<uint8_t>* bytes, int* err)
 {
-    std::string error;
-    if (ReadWholeFile(journal, bytes, &error, int64_t(kMaxJournal)))
+    if (ReadWholeFile(journal, bytes, nullptr, int64_t(kMaxJournal)))
         return true;
     *err = errno;
     return false;

@@ -178,8 +178,7 @@ TEST_F(FileTransactionTest, AFailedPutBackIsEndedByTheNextCommit)
             quortest::FaultyDisk count;
             Commit();
             for (const auto& line : count.log)
-                if (line.find(" Rename ") != std::string::npos && disk.failAt == 0 &&
-                    line.find("b.dat.") != std::string::npos)
+                if (line.find(" Rename ") != std::string::npos && line.find("b.dat.") != std::string::npos)
                     disk.deadFrom = std::stoi(line);
         }
         for (const auto& [name, bytes] : mOld)
