@@ -111,13 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         const Quor::QuestRecord& quest = app.questTable.at(id);
         for (int selector = 0; selector < 4; ++selector) {
-            Quor::MissionReward reward(phase, &quest, selector);
+            Quor::MissionReward reward(phase, &quest, selector, Quor::PayQuestRewards(phase, quest, selector));
             reward.Resize(0, 0, 1024, 768);
             while (reward.ShowNextReward()) {
                 Quor::Graphics g(&rig->screen);
                 reward.mFade.mAlpha = 255;
                 reward.Draw(&g);
-                reward.ApplyReward(reward.mIndex);
+                reward.ShowPaid(reward.mIndex);
                 ++reward.mIndex;
             }
         }

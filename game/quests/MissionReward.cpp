@@ -19,6 +19,7 @@
 #include "widgets/ButtonWidget.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Quor {
 
@@ -104,8 +105,64 @@ bool RewardIsKnown(const GameTables& tables, const PlayerProfile& profile, const
     return known;
 }
 
-MissionReward::MissionReward(GamePhase* owner, const QuestRecord* quest, int selector)
-    : mOwner(owner), mQuest(quest), mSelector(selector)
+std::map<int, int32_t> PayQuestRewards(GamePhase* owner, const QuestRecord& quest, int selector)
+{
+    std::map<int, int32_t> noRoom;
+    GameApp* app = owner->mApp;
+    PlayerProfile& profile = *owner->mProfile;
+    GamePanel* dialog = owner->mPanels[PANEL_MISSION];
+    for (size_t index = 0; index < quest.Reward.size(); ++index) {
+        const QuestEntry& entry = quest.Reward[index];
+        std::string why;
+        if (entry.Prop.empty() || entry.Prop[0] != selector || !RewardIsKnown(*app, profile, RewardValues(entry), &why))
+            continue;
+        const std::vector<int32_t>& p = entry.Prop;
+        int32_t left = 0;
+        switch (entry.Type) {
+        case REWARD_MONEY:
+            profile.money = SaturatingAdd(profile.money, p[1]);
+            break;
+        case REWARD_DINNERWARE:
+            left = AddToStockUpTo(profile, p[1], p[2], p[3], p[4], kMaxStoredCount);
+            break;
+        case REWARD_MATERIAL:
+            left = AddMaterialUpTo(profile, p[1], p[2], kMaxStoredCount);
+            break;
+        case REWARD_RECIPE:
+            profile.recipes[p[1]] = true;
+            if (profile.DeveloperFlag)
+                left = AddToStockUpTo(profile, p[1], 3, 3, 500, kMaxStoredCount);
+            if (dialog != nullptr)
+                dialog->CheckQuestUnlocks(-1);
+            break;
+        case REWARD_COUNTRY:
+            profile.countries[p[1]] = true;
+            if (dialog != nullptr)
+                dialog->CheckQuestUnlocks(-1);
+            break;
+        case REWARD_AWARD:
+            profile.awards[p[1]] = true;
+            break;
+        case REWARD_FACTORY:
+            profile.factories[p[1]].secondFlag = true;
+            break;
+        case REWARD_MINI_GAME:
+            if (p[1] == 1)
+                profile.miniGameOpen1 = true;
+            else if (p[1] == 2)
+                profile.miniGameOpen2 = true;
+            break;
+        default:
+            break;
+        }
+        if (left > 0)
+            noRoom[int(index)] = left;
+    }
+    return noRoom;
+}
+
+MissionReward::MissionReward(GamePhase* owner, const QuestRecord* quest, int selector, std::map<int, int32_t> noRoom)
+    : mOwner(owner), mQuest(quest), mSelector(selector), mNoRoom(std::move(noRoom))
 {
     mOkButton = MakeImageButton(ID_OK, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C, (owner->mWidth - ImageWidth(BTN_OK2)) / 2,
                                 485);
@@ -157,7 +214,7 @@ bool MissionReward::ShowNextReward()
     }
     switch (entry->Type) {
     case REWARD_AWARD: {
-        ApplyReward(mIndex);
+        // Earned with the hand-in: the award screen shows it lit.
         LoadRewardPicture(mIndex);
         app->ShowScreen(SCREEN_AWARD, Award::MODE_NEXT_REWARD);
         if (auto* award = dynamic_cast<Award*>(app->screens[SCREEN_AWARD]))
@@ -213,59 +270,33 @@ void MissionReward::RewardEffect(int x, int y)
     }
 }
 
-void MissionReward::ApplyReward(int index)
+void MissionReward::ShowPaid(int index)
 {
     const QuestEntry* entry = EntryAt(index);
     GameApp* app = mOwner->mApp;
-    PlayerProfile& profile = *mOwner->mProfile;
     std::string why;
-    if (entry == nullptr || !RewardIsKnown(*app, profile, RewardValues(*entry), &why))
+    if (entry == nullptr || !RewardIsKnown(*app, *mOwner->mProfile, RewardValues(*entry), &why))
         return;
-    const std::vector<int32_t>& p = entry->Prop;
-    auto* dialog = static_cast<Mission*>(mOwner->mPanels[PANEL_MISSION]);
+    const auto found = mNoRoom.find(index);
+    const int32_t left = found == mNoRoom.end() ? 0 : found->second;
     switch (entry->Type) {
     case REWARD_MONEY:
-        profile.money = SaturatingAdd(profile.money, p[1]);
         if (GamePanel* hud = mOwner->mPanels[PANEL_INFO])
             hud->ShowMoneyEffect();
         break;
     case REWARD_DINNERWARE:
-        mOwner->TellNoRoom(true, AddToStockUpTo(profile, p[1], p[2], p[3], p[4], kMaxStoredCount));
-        RewardEffect(440, 645);
-        app->PlaySample(SE_UI_GET);
-        break;
     case REWARD_MATERIAL:
-        mOwner->TellNoRoom(false, AddMaterialUpTo(profile, p[1], p[2], kMaxStoredCount));
+        mOwner->TellNoRoom(entry->Type == REWARD_DINNERWARE, left);
         RewardEffect(440, 645);
         app->PlaySample(SE_UI_GET);
         break;
     case REWARD_RECIPE:
-        profile.recipes[p[1]] = true;
-        if (profile.DeveloperFlag)
-            mOwner->TellNoRoom(true, AddToStockUpTo(profile, p[1], 3, 3, 500, kMaxStoredCount));
-        if (dialog != nullptr)
-            dialog->CheckQuestUnlocks(-1);
+        mOwner->TellNoRoom(true, left);
         RewardEffect(-56, 516);
         app->PlaySample(SE_UI_GET);
         break;
-    case REWARD_COUNTRY:
-        profile.countries[p[1]] = true;
-        if (dialog != nullptr)
-            dialog->CheckQuestUnlocks(-1);
-        break;
-    case REWARD_AWARD:
-        profile.awards[p[1]] = true;
-        break;
     case REWARD_FACTORY:
-        profile.factories[p[1]].secondFlag = true;
-        RewardEffect(663, 646);
-        app->PlaySample(SE_UI_GET);
-        break;
     case REWARD_MINI_GAME:
-        if (p[1] == 1)
-            profile.miniGameOpen1 = true;
-        else if (p[1] == 2)
-            profile.miniGameOpen2 = true;
         RewardEffect(663, 646);
         app->PlaySample(SE_UI_GET);
         break;
@@ -313,7 +344,7 @@ void MissionReward::ButtonDepress(int id)
     if (mOwner->mPanels[PANEL_TUTOR] != nullptr)
         mOwner->TutorPassEvent(ID_OK);
     mShown = false;
-    ApplyReward(mIndex);
+    ShowPaid(mIndex);
     ++mIndex;
     mOkButton->SetVisible(false);
     mOwner->RemoveWidget(mOkButton);

@@ -1,5 +1,6 @@
 #include "game/world/Mission.h"
 
+#include "game/quests/MissionReward.h"
 #include "game/shell/EffectList.h"
 #include "game/shell/FXObject.h"
 #include "game/shell/GameApp.h"
@@ -522,6 +523,11 @@ bool Mission::HandInQuest(QuestState& state, int targetIndex)
             RebuildQuestList();
         }
     }
+    // What the step earns is the player's with the step itself; the cards that follow only show
+    // it. Paid after the quest is marked finished, so that a quest waiting on a recipe or a
+    // country given here sees this one done too.
+    if (ok)
+        mNoRoom = PayQuestRewards(mOwner, found->second, targetIndex);
     if (GamePanel* info = mOwner->mPanels[PANEL_INFO])
         info->Rebuild(mQuestId, targetIndex);
     RebuildQuestList();

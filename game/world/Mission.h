@@ -10,6 +10,8 @@
 #include "widgets/ButtonListener.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace Quor {
@@ -87,8 +89,9 @@ public:
     // talked about and the character to show.
     int PickQuestSpeech(int questId);
     // Completes talk target targetIndex of the dialog's quest: takes what the targets it hands
-    // in ask for (all of it or, when any of them cannot be paid, nothing) and sets it done; the
-    // last talk step finishes the quest. True when the step was handed in.
+    // in ask for (all of it or, when any of them cannot be paid, nothing), sets it done and pays
+    // the rewards of the step; the last talk step finishes the quest. True when the step was
+    // handed in.
     bool HandInQuest(QuestState& state, int targetIndex);
 
     int mCountry = -1;      // country index of the character
@@ -97,6 +100,8 @@ public:
     int mTargetIndex = -1;  // quest target the speech belongs to
     int mCharacterId = -1;  // character record to show for that target
     bool mHandedIn = false; // a hand-in happened since the dialog was opened
+    // What the last hand-in's rewards found no room for, by reward index, for its cards to tell.
+    std::map<int, int32_t> mNoRoom;
 
     MissionHouse* mOpener = nullptr;        // not owned
     MissionReward* mRewardScreen = nullptr; // owned; a child of the game screen while open

@@ -96,6 +96,7 @@ void Mission::OpenNpcDialog(int country, int slot, MissionHouse* opener)
     mSlot = slot;
     mOpener = opener;
     mHandedIn = false;
+    mNoRoom.clear();
     mQuestId = FindOfferedQuest((country + 1) * 10 + slot, false);
     if (mQuestId == -1)
         PickIdleSpeech();
@@ -382,7 +383,7 @@ void Mission::OpenRewardScreen()
         mOwner->RemoveWidget(mRewardScreen);
         mOwner->mApp->SafeDeleteWidget(mRewardScreen);
     }
-    mRewardScreen = new MissionReward(mOwner, &quest->second, mTargetIndex);
+    mRewardScreen = new MissionReward(mOwner, &quest->second, mTargetIndex, mNoRoom);
     mRewardScreen->Resize(0, 0, mOwner->mWidth, mOwner->mHeight);
     mOwner->AddWidget(mRewardScreen);
 }

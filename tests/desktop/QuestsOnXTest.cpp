@@ -3,9 +3,10 @@
 // quest; it is accepted (the cellar opens after), the open-quest list shows it with its details;
 // back with Sam the plates are handed in under the fireworks, the two reward screens are
 // confirmed once each stands whole, and the player goes back to the main menu, which saves. The save file then holds
-// the quest finished, the $1500 and the recipe paid and the plates gone. Screenshots at still
-// moments match the stored pictures (the calendar's flip and the scenery masked). The controls are
-// found in the game's widget listing by their owner and id.
+// the quest finished, the $1500 and the recipe paid and the plates gone. The game closed while a
+// card waits keeps the same. Screenshots at still moments match the stored pictures (the
+// calendar's flip and the scenery masked). The controls are found in the game's widget listing by
+// their owner and id.
 #include "game/quests/MissionFull.h"
 #include "game/quests/MissionReward.h"
 #include "game/shell/PlayerProfile.h"
@@ -37,6 +38,8 @@ constexpr int kQuest = 5;  // Old Sam's plates: accept, deliver ten plates, brin
 const Mask kCalendar{0, 744, 240, 24};
 // The money effect of the $1500, which may still fade beside the next reward card.
 const Mask kMoneyEffect{640, 460, 160, 130};
+// The money on the bar, which reaches up into the scene.
+const Mask kMoney{702, 578, 146, 28};
 // The country scene above the bar: its sky, scenery and characters move.
 const Mask kScene{0, 0, 1024, 616};
 // The arrow that points at the recipe book for a while after a recipe is won: it comes and goes
@@ -162,6 +165,78 @@ TEST(QuestsOnX, OldSamsPlatesFromTheOfferToTheRewards)
         if (item.productId == 1)
             plates += item.quantity;
     EXPECT_EQ(plates, 0);
+}
+
+namespace {
+
+using namespace xdesk;
+
+// The game ended while a reward card of Old Sam's hand-in waits for its OK, by the window's close
+// box at the first card ($1500) or by Alt+F4 at the second (the recipe, the $1500 confirmed):
+// the save holds the quest finished with the plates gone and both rewards paid, and the game
+// started again shows the money on the bar.
+void CloseWhileACardWaits(bool altF4, int cardsConfirmed)
+{
+    quortest::TempDir dir;
+    const std::string home = MakeHome(dir);
+    Quor::PlayerProfile player = Player();
+    // Accepted, and the ten plates held.
+    player.quests[kQuest].targets[0] = player.quests[kQuest].targets[1] = true;
+    WriteProfiles(home, player);
+    {
+        GameOnX game(GAME_TOOL, GameFolder(), home);
+        ASSERT_TRUE(game.Up());
+        ASSERT_TRUE(game.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << game.ErrorOutput();
+        ASSERT_TRUE(game.IntoTheGame()) << game.ErrorOutput();
+        // Sam takes the plates under the fireworks (his OK gone meanwhile); his next words, OK,
+        // and the first card.
+        Use(game, "CountryMap", Quor::CountryMap::PLACE_CELLAR);
+        Use(game, "Mission", Quor::Mission::ID_OK);
+        ASSERT_TRUE(game.Gone("Mission", Quor::Mission::ID_OK));
+        Use(game, "Mission", Quor::Mission::ID_OK);
+        Quor::WidgetWatch::Seen control;
+        for (int card = 0; card < cardsConfirmed; ++card)
+            Use(game, "MissionReward", Quor::MissionReward::ID_OK);
+        ASSERT_TRUE(game.Find("MissionReward", Quor::MissionReward::ID_OK, control)) << "no card waits";
+        if (altF4)
+            game.Key("alt+F4");
+        else
+            ASSERT_TRUE(game.CloseWindow());
+        EXPECT_EQ(game.WaitForExit(60s), 0) << game.ErrorOutput();
+    }
+
+    Quor::PlayerProfile saved;
+    ASSERT_TRUE(ReadSlot0(home, saved));
+    ASSERT_TRUE(saved.quests.count(kQuest));
+    ASSERT_TRUE(saved.quests.at(kQuest).finished);
+    ASSERT_EQ(saved.stock, std::vector<Quor::StockItem>{});
+    EXPECT_EQ(saved.money, 2000 + 1500);
+    EXPECT_TRUE(saved.recipes.count(5) && saved.recipes.at(5));
+
+    GameOnX again(GAME_TOOL, GameFolder(), home);
+    ASSERT_TRUE(again.Up());
+    ASSERT_TRUE(again.Shows(kMainMenuShown.x, kMainMenuShown.y, kMainMenuShown.rgb, 8, 300s)) << again.ErrorOutput();
+    ASSERT_TRUE(again.IntoTheGame()) << again.ErrorOutput();
+    again.Move(600, 600);
+    // The bar below the scene, and the money on it.
+    std::vector<Mask> masks = MaskAllBut({0, 0, 1024, 616}, {kMoney});
+    masks.push_back(kCalendar);
+    EXPECT_EQ(again.Still("desktop/quests/restarted.png", masks), "") << again.ErrorOutput();
+    EXPECT_EQ(again.QuitFromGame(), 0) << again.ErrorOutput();
+}
+
+} // namespace
+
+TEST(QuestsOnX, TheCloseBoxAtTheFirstRewardCardKeepsEveryReward)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    CloseWhileACardWaits(false, 0);
+}
+
+TEST(QuestsOnX, AltF4BetweenTwoRewardCardsKeepsEveryReward)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    CloseWhileACardWaits(true, 1);
 }
 
 #endif

@@ -130,8 +130,8 @@ Rect Extent(const std::vector<uint32_t>& screen, uint32_t colour)
 // The reward screen as the game opens it: a step handed in over the place screen (inside the
 // tutorial, where the reward screen follows at once), which passes its tick on to the reward
 // screen. The player keeps the mouse on the OK and clicks at every frame; the first click taken
-// (the $50 paid) finds the card whole, at full size and alpha, and the OK in its hover picture
-// under the hand cursor.
+// (the tutorial hears of the OK; the $50 was paid with the hand-in) finds the card whole, at full
+// size and alpha, and the OK in its hover picture under the hand cursor.
 TEST_F(MissionPicturesTest, OverThePlaceScreenOkTakesItsFirstClickOnTheWholeCard)
 {
     mPictures["BTN_OK2_O"] = Solid(120, 44, 0xFF90F090u);
@@ -146,18 +146,20 @@ TEST_F(MissionPicturesTest, OverThePlaceScreenOkTakesItsFirstClickOnTheWholeCard
     Click(dialog->mOkButton);
     ASSERT_NE(TicksUntil([&] { return dialog->mRewardScreen != nullptr; }, 100), -1);
     MissionReward* screen = dialog->mRewardScreen;
+    ASSERT_EQ(Profile().money, 1050);
+    ASSERT_FALSE(Traced("tutor 999"));
     const Rect ok = screen->mOkButton->GetRect();
     const int x = ok.mX + ok.mWidth / 2, y = ok.mY + ok.mHeight / 2;
     WidgetManager& widgets = *app->mWidgetManager;
     int frames = 0;
-    for (; frames < 200 && Profile().money == 1000; ++frames) {
+    for (; frames < 200 && !Traced("tutor 999"); ++frames) {
         widgets.MouseMove(x, y);
         const std::vector<uint32_t> shown = quortest::DrawWholeScreen(widgets);
         const int alpha = screen->mFade.mAlpha;
         const int cursor = app->mCursorNum;
         widgets.MouseDown(x, y, 1);
         widgets.MouseUp(x, y, 1);
-        if (Profile().money != 1000) {
+        if (Traced("tutor 999")) {
             EXPECT_EQ(alpha, 255);
             EXPECT_EQ(Extent(shown, 0xFF304060u), Rect(232, 50, 560, 420));
             EXPECT_TRUE(Near(shown[size_t(ok.mY + 2) * 1024 + size_t(ok.mX + 2)], 0xFF90F090u));
@@ -165,6 +167,7 @@ TEST_F(MissionPicturesTest, OverThePlaceScreenOkTakesItsFirstClickOnTheWholeCard
         }
         Frame();
     }
+    EXPECT_TRUE(Traced("tutor 999"));
     EXPECT_EQ(Profile().money, 1050);
     EXPECT_GT(frames, 20);  // the card grew first, 10 alpha a frame
 }

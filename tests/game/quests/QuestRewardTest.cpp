@@ -1,10 +1,12 @@
-// The reward screen of a quest step: which entries a selector walks, when they are paid, the
-// hand-overs to the award screen and the tutorial, what each kind changes and plays, and the
-// entries it skips.
+// The rewards of a quest step and the screen that shows them: which entries a selector pays and
+// walks, that they are paid with the hand-in (kept by a close at any card) and never again by a
+// card, the hand-overs to the award screen and the tutorial, what each kind changes and plays,
+// and the entries it skips.
 #include "tests/game/quests/MissionFixture.h"
 
 #include "game/quests/TutorFrame.h"
 #include "game/shell/Award.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/EffectList.h"
 #include "game/shell/FXObject.h"
 #include "game/world/MessagePopup.h"
@@ -18,7 +20,8 @@ using missiontest::MissionTest;
 
 class QuestRewardTest : public MissionTest {
 protected:
-    // The reward screen of the quest's entries for a selector, opened as the dialog opens it.
+    // The quest's entries for a selector paid as a hand-in pays them, and their reward screen
+    // opened as the dialog opens it.
     MissionReward* OpenRewards(std::vector<QuestEntry> rewards, int selector)
     {
         QuestRecord& quest = app->questTable[kQuest];
@@ -26,7 +29,7 @@ protected:
         Unlock({0});
         dialog->mQuestId = kQuest;
         dialog->mTargetIndex = selector;
-        auto* screen = new MissionReward(phase, &quest, selector);
+        auto* screen = new MissionReward(phase, &quest, selector, PayQuestRewards(phase, quest, selector));
         screen->Resize(0, 0, 1024, 768);
         dialog->mRewardScreen = screen;
         phase->AddWidget(screen);
@@ -56,23 +59,92 @@ protected:
     }
 };
 
-TEST_F(QuestRewardTest, OnlyTheSelectorsEntriesArePaidAndOnlyOnOk)
+TEST_F(QuestRewardTest, OnlyTheSelectorsEntriesArePaidAndTheirCardsPayNothingMore)
 {
     StartGame();
     MissionReward* screen = OpenRewards({Entry(1, {0, 500}), Entry(1, {1, 100})}, 1);
+    EXPECT_EQ(Profile().money, 1100);  // paid before any card shows
     Frame();
     EXPECT_EQ(screen->mIndex, 1);
     EXPECT_TRUE(screen->mShown);
     EXPECT_EQ(Played(SE_TRADE_FIN), 1);
     ASSERT_TRUE(WaitForOk());
     EXPECT_EQ(screen->mFade.mAlpha, 255);
-    EXPECT_EQ(Profile().money, 1000);  // shown, not paid
+    EXPECT_FALSE(Traced("money effect"));
     Click(screen->mOkButton);
     EXPECT_EQ(Profile().money, 1100);
     EXPECT_TRUE(Traced("money effect"));
     EXPECT_EQ(ConfirmAll(), 0);
     EXPECT_EQ(dialog->mRewardScreen, nullptr);
     EXPECT_EQ(Profile().money, 1100);
+}
+
+// A hand-in and its rewards are one: from the moment the delivery is handed in to the last card's
+// OK, the program closed (its close box, Alt+F4 and an end signal each end in the close's save)
+// leaves a file that holds the quest step done, the plates gone and every reward of the step paid:
+// money, goods, a recipe and a country. The cards then pay nothing more as they are confirmed.
+TEST_F(QuestRewardTest, AGameClosedAtAnyCardKeepsTheHandInWithEveryReward)
+{
+    StartGame();
+    app->screens[SCREEN_GAME] = phase;
+    app->countryMapTable[1].Id = 1;
+    app->countryMapTable[1].Name = "Germany";
+    app->blueprintTable[2] = app->blueprintTable[1];
+    app->blueprintTable[2].Id = 2;
+    app->questTable[kQuest].Reward = {Entry(1, {2, 500}), Entry(2, {2, 1, 1, 1, 7}), Entry(3, {2, 1, 6}),
+                                      Entry(4, {2, 2}), Entry(5, {2, 1}), Entry(1, {3, 9000})};
+    Unlock({0, 1});
+    Profile().stock = {{1, 0, 0, 12}};
+    Profile().materials[1] = 4;
+    Profile().recipes[2] = false;
+    Profile().countries[1] = false;
+    PlayerProfile expected = Profile();
+    expected.quests[kQuest].targets[2] = true;
+    expected.money += 500;
+    expected.stock = {{1, 0, 0, 2}, {1, 1, 1, 7}};
+    expected.materials[1] += 6;
+    expected.recipes[2] = true;
+    expected.countries[1] = true;
+    const std::string path = PlayerProfilePath(app->currentProfile);
+    // What the close's save leaves in the file, read back as the next start reads it.
+    auto savedOnClose = [&] {
+        app->SaveGameOnClose();
+        const std::vector<uint8_t> bytes = quortest::ReadFile(path);
+        PlayerProfile saved;
+        EXPECT_TRUE(DecodePlayerProfile(bytes.data(), bytes.size(), saved));
+        return saved;
+    };
+    auto holdsTheHandInAndItsRewards = [&](const PlayerProfile& p, const std::string& when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(p.quests.at(kQuest).targets.at(2));
+        EXPECT_FALSE(p.quests.at(kQuest).targets.at(3));
+        EXPECT_EQ(p.money, expected.money);
+        EXPECT_EQ(p.stock, expected.stock);
+        EXPECT_EQ(p.materials.at(1), expected.materials.at(1));
+        EXPECT_TRUE(p.recipes.at(2));
+        EXPECT_TRUE(p.countries.at(1));
+    };
+
+    OpenHouse(0, 0);
+    ASSERT_EQ(dialog->mTargetIndex, 2);
+    Ticks(1);
+    Click(dialog->mOkButton);
+    ASSERT_NE(TicksUntil([&] { return Profile().quests[kQuest].targets[2]; }, 100), -1);
+    ASSERT_EQ(dialog->mRewardScreen, nullptr);  // the speech after the hand-in
+    holdsTheHandInAndItsRewards(savedOnClose(), "the speech after the hand-in");
+    Click(dialog->mOkButton);
+    ASSERT_NE(dialog->mRewardScreen, nullptr);
+    for (int card = 0; card < 5; ++card) {
+        ASSERT_TRUE(WaitForOk()) << "card " << card;
+        ASSERT_EQ(dialog->mRewardScreen->mIndex, card);
+        holdsTheHandInAndItsRewards(savedOnClose(), "card " + std::to_string(card) + " waits");
+        holdsTheHandInAndItsRewards(Profile(), "card " + std::to_string(card) + " in play");
+        Click(dialog->mRewardScreen->mOkButton);
+    }
+    EXPECT_FALSE(WaitForOk());
+    EXPECT_EQ(dialog->mRewardScreen, nullptr);
+    holdsTheHandInAndItsRewards(Profile(), "after the last card");
+    holdsTheHandInAndItsRewards(savedOnClose(), "after the last card, saved");
 }
 
 TEST_F(QuestRewardTest, KindsChangeTheProfileWithTheirEffectsAndSounds)
@@ -107,10 +179,15 @@ TEST_F(QuestRewardTest, KindsChangeTheProfileWithTheirEffectsAndSounds)
         Profile().DeveloperFlag = c.developer;
         app->samples.clear();
         phase->mEffects->DeleteAll();
-        MissionReward* screen = OpenRewards({Entry(c.type, c.prop)}, 0);
+        Unlock({0});  // as the screen opens it
         PlayerProfile expected = Profile();
         c.expect(expected);
-        screen->ApplyReward(0);
+        // The payment plays nothing; the card's OK plays the effect and pays nothing more.
+        MissionReward* screen = OpenRewards({Entry(c.type, c.prop)}, 0);
+        EXPECT_EQ(Profile(), expected) << c.type << " " << c.prop[1];
+        EXPECT_EQ(Played(SE_UI_GET), 0) << c.type;
+        EXPECT_TRUE(phase->mEffects->mEffects.empty()) << c.type;
+        screen->ShowPaid(0);
         EXPECT_EQ(Profile(), expected) << c.type << " " << c.prop[1];
         EXPECT_EQ(Played(SE_UI_GET), c.getSound ? 1 : 0) << c.type;
         if (c.effectX == 0) {
@@ -125,14 +202,13 @@ TEST_F(QuestRewardTest, KindsChangeTheProfileWithTheirEffectsAndSounds)
 }
 
 // Money stops at the int maximum, never wrapping. Dinnerware and materials stop at what the save
-// file counts, 65535 of each, and the player is told how much found no room; a count already above
-// it (a file made by hand) is left as it is.
+// file counts, 65535 of each, and the player is told how much found no room as the card is
+// confirmed; a count already above it (a file made by hand) is left as it is.
 TEST_F(QuestRewardTest, PaymentsStopAtTheIntMaximumAndGoodsAtWhatTheFileCounts)
 {
     StartGame();
     Profile().money = INT32_MAX - 100;
-    MissionReward* money = OpenRewards({Entry(1, {0, 500})}, 0);
-    money->ApplyReward(0);
+    OpenRewards({Entry(1, {0, 500})}, 0);
     EXPECT_EQ(Profile().money, INT32_MAX);
     dialog->CloseNpcDialog();
     Frame();
@@ -158,8 +234,9 @@ TEST_F(QuestRewardTest, PaymentsStopAtTheIntMaximumAndGoodsAtWhatTheFileCounts)
         Profile().materials[1] = c.held;
         const QuestEntry entry = c.type == 2 ? Entry(2, {0, 1, 2, 3, 500}) : c.type == 3 ? Entry(3, {0, 1, 500}) : Entry(4, {0, 1});
         MissionReward* screen = OpenRewards({entry}, 0);
-        screen->ApplyReward(0);
         EXPECT_EQ(c.type == 3 ? Profile().materials[1] : Profile().stock.at(0).quantity, c.after);
+        ASSERT_EQ(phase->mPanels[PANEL_WARNING], nullptr);
+        screen->ShowPaid(0);
         auto* warning = dynamic_cast<MessagePopup*>(phase->mPanels[PANEL_WARNING]);
         ASSERT_EQ(warning != nullptr, c.told != nullptr);
         if (warning != nullptr) {
@@ -171,6 +248,8 @@ TEST_F(QuestRewardTest, PaymentsStopAtTheIntMaximumAndGoodsAtWhatTheFileCounts)
     }
 }
 
+// A tutorial step ends the walk: the money after it was paid with the rest, though its card never
+// shows.
 TEST_F(QuestRewardTest, TutorialStepEndsTheWalkBeforeLaterMoney)
 {
     StartGame();
@@ -184,7 +263,7 @@ TEST_F(QuestRewardTest, TutorialStepEndsTheWalkBeforeLaterMoney)
     Frame();
     EXPECT_TRUE(record.freed.count(PANEL_TUTOR));
     EXPECT_EQ(dialog->mRewardScreen, nullptr);
-    EXPECT_EQ(Profile().money, 1000);
+    EXPECT_EQ(Profile().money, 1500);
 }
 
 TEST_F(QuestRewardTest, DeveloperSkipsTheTutorialStep)
@@ -196,10 +275,10 @@ TEST_F(QuestRewardTest, DeveloperSkipsTheTutorialStep)
     EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
     EXPECT_EQ(phase->mPanels[PANEL_TUTOR], nullptr);
     EXPECT_EQ(dialog->mRewardScreen, nullptr);
-    EXPECT_EQ(Profile().money, 1000);
+    EXPECT_EQ(Profile().money, 1500);
 }
 
-TEST_F(QuestRewardTest, AwardIsAppliedBeforeItsScreenAndTheWalkGoesOnAfter)
+TEST_F(QuestRewardTest, AwardIsEarnedBeforeItsScreenAndTheWalkGoesOnAfter)
 {
     StartGame();
     app->awardTable[3] = AwardRecord{};
@@ -207,8 +286,9 @@ TEST_F(QuestRewardTest, AwardIsAppliedBeforeItsScreenAndTheWalkGoesOnAfter)
     app->awardTable[3].Name = "AB";
     app->screens[SCREEN_GAME] = phase;
     MissionReward* screen = OpenRewards({Entry(6, {0, 3}), Entry(1, {0, 70})}, 0);
-    Frame();
     EXPECT_TRUE(Profile().awards[3]);
+    EXPECT_EQ(Profile().money, 1070);
+    Frame();
     auto* award = dynamic_cast<Award*>(app->screens[SCREEN_AWARD]);
     ASSERT_NE(award, nullptr);
     EXPECT_EQ(award->mMode, Award::MODE_NEXT_REWARD);
