@@ -4,6 +4,8 @@
 // played from its first step to its end.
 #include "tests/game/quests/TutorFixture.h"
 
+#include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgGlazeSrc.h"
 #include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <iterator>
 #include <list>
@@ -662,6 +665,78 @@ TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
     EXPECT_EQ(frame->StepWords(step), "Click %Next&");
     lesson->shown = true;
     EXPECT_EQ(frame->StepWords(step), "If your bonus still shows, take it with OK first. Then click %Next&");
+    phase->ClosePanel(PANEL_MINI_GAME);
+}
+
+// The glaze lesson: its arrow points only at a covered bowl that hides a glaze the piece still
+// lacks, so that following it never costs a chance; and after a finished piece the next board,
+// whose bowls show their glazes for a few seconds only, waits while the page that speaks of it
+// waits for its Next.
+TEST_F(TutorFrameTest, TheGlazeLessonPointsAtARightBowlAndDealsItsNextBoardAfterTheWords)
+{
+    const std::string board = "X=\"468\" Y=\"260\" W=\"344\" H=\"216\"";
+    WriteScript(Script({StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL, 707, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL, board),
+                        StepXml(707, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, 2, TutorFrame::EVENT_NEXT),
+                        StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, -999, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, board)}));
+    TutorFrame* frame = Enter(MgGlaze::TUTOR_STEP_OPEN_BOWL);
+    Profile().factories[Profile().country].productId = 1;
+    Profile().production = {ProductionRecord{Profile().country, 1, 1, 1, 0}};
+    app->blueprintTable[1].colorSources = {{25, 1}};
+    std::srand(8);
+    phase->ShowPanel(PANEL_MINI_GAME, MINI_GAME_GLAZE);
+    auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
+    ASSERT_NE(host, nullptr);
+    auto* glaze = dynamic_cast<MgGlaze*>(host->mGame);
+    ASSERT_NE(glaze, nullptr);
+    auto tickUntil = [&](const std::function<bool()>& done) {
+        for (int n = 0; n < 3000; ++n) {
+            if (done())
+                return true;
+            host->Tick(0.01);
+            app->ProcessSafeDeletes();
+        }
+        return done();
+    };
+    auto covered = [&] {
+        return !glaze->mBoxes.empty() && std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) {
+            return b.second->mUsed || (b.second->mReady && !b.second->mOpen);
+        });
+    };
+    auto showing = [&] {
+        return std::any_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) { return !b.second->mReady; });
+    };
+    // The rectangles of the covered bowls that hide a glaze the piece lacks, and of those that do not.
+    auto bowls = [&](bool lacked) {
+        std::vector<Rect> found;
+        for (const auto& [slot, bowl] : glaze->mBoxes)
+            if (bowl->mReady && !bowl->mOpen && !bowl->mUsed && glaze->Lacks(bowl->mGlaze) == lacked)
+                found.push_back(bowl->GetRect());
+        return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(tickUntil(covered));
+        const TutorStep& step = frame->mSteps.at(frame->mStepId);
+        ASSERT_FALSE(bowls(true).empty());
+        ASSERT_FALSE(bowls(false).empty());
+        EXPECT_EQ(frame->PointedRects(step), bowls(true));
+        if (round == 1)
+            break;
+        // The right bowl finishes the piece; the page after it waits for its Next, and the board
+        // with it: no bowl begins its show, however long the page is read.
+        for (const auto& [slot, bowl] : glaze->mBoxes)
+            if (glaze->Lacks(bowl->mGlaze)) {
+                bowl->MouseUp(10, 10, 1);
+                break;
+            }
+        ASSERT_EQ(frame->mStepId, 707);
+        EXPECT_EQ(host->mScore, 1);
+        EXPECT_FALSE(tickUntil(showing));
+        // Next: the words are read, and the next board deals and shows its glazes.
+        frame->TutorPassEvent(TutorFrame::EVENT_NEXT);
+        ASSERT_EQ(frame->mStepId, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN);
+        EXPECT_TRUE(tickUntil(showing));
+    }
     phase->ClosePanel(PANEL_MINI_GAME);
 }
 
