@@ -253,6 +253,7 @@ void MgGlaze::NextProduct()
 {
     if (mProduct != nullptr)
         mProduct->ClearGlazes();
+    mPieceDone = false;
     ClearBoxes();
 }
 
@@ -344,6 +345,7 @@ void MgGlaze::ProductComplete()
         StopGame();
         return;
     }
+    mPieceDone = true;
     AddEffect(PlayOnce(FX_C_MG4_PRODUCE_1, 247, 316, 1.0));
     AddEffect(Timer(1.3, ID_NEXT_PRODUCT));
 }

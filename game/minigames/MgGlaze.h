@@ -107,6 +107,9 @@ public:
     // page's words come before the bowls that follow them, and the bowls' short show is not
     // played under a page the player is still reading.
     bool mBoardWaits = false;
+    // A finished piece's board until the next is dealt: its bowls left covered hide nothing the
+    // piece lacks, and a click on one costs nothing (nor passes a lesson's step).
+    bool mPieceDone = false;
 
     enum Picture {
         PD_BG, PD_1, PD_2, PD_3, UI_BG, UI_PRODUCT, RESULT_COLOR, STAR_0, STAR_1, STAR_2, STAR_3,

@@ -669,19 +669,28 @@ TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
 }
 
 // The glaze lesson: its arrow points only at a covered bowl that hides a glaze the piece still
-// lacks, so that following it never costs a chance; and after a finished piece the next board,
-// whose bowls show their glazes for a few seconds only, waits while the page that speaks of it
-// waits for its Next.
+// lacks, so that following it never costs a chance; a finished piece's bowls left covered take no
+// click; and the next board, whose bowls show their glazes for a few seconds only, waits while a
+// page that speaks of it waits for its Next.
 TEST_F(TutorFrameTest, TheGlazeLessonPointsAtARightBowlAndDealsItsNextBoardAfterTheWords)
 {
     const std::string board = "X=\"468\" Y=\"260\" W=\"344\" H=\"216\"";
     WriteScript(Script({StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL, 707, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL, board),
                         StepXml(707, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, 2, TutorFrame::EVENT_NEXT),
-                        StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, -999, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, board)}));
+                        StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, 709, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, board),
+                        StepXml(709, 720, 2, TutorFrame::EVENT_NEXT), StepXml(720, -999, 1, 999)}));
     TutorFrame* frame = Enter(MgGlaze::TUTOR_STEP_OPEN_BOWL);
     Profile().factories[Profile().country].productId = 1;
     Profile().production = {ProductionRecord{Profile().country, 1, 1, 1, 0}};
     app->blueprintTable[1].colorSources = {{25, 1}};
+    MiniGameTuning& tuning = app->miniGameTuning;
+    tuning.m6Chance = 3;
+    tuning.m6Prepare = 3.0;
+    tuning.m5TimeDropBowl = 2.0;
+    tuning.m5TimeDropBowlLvMulti = 0.3;
+    tuning.m5Lv1Pass = 2;
+    tuning.m5Lv2Pass = 4;
+    tuning.m5Lv3Pass = 6;
     std::srand(8);
     phase->ShowPanel(PANEL_MINI_GAME, MINI_GAME_GLAZE);
     auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
@@ -705,38 +714,46 @@ TEST_F(TutorFrameTest, TheGlazeLessonPointsAtARightBowlAndDealsItsNextBoardAfter
     auto showing = [&] {
         return std::any_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) { return !b.second->mReady; });
     };
-    // The rectangles of the covered bowls that hide a glaze the piece lacks, and of those that do not.
+    // The covered bowls that hide a glaze the piece lacks, or those that do not.
     auto bowls = [&](bool lacked) {
-        std::vector<Rect> found;
+        std::vector<MgGlazeSrc*> found;
         for (const auto& [slot, bowl] : glaze->mBoxes)
             if (bowl->mReady && !bowl->mOpen && !bowl->mUsed && glaze->Lacks(bowl->mGlaze) == lacked)
-                found.push_back(bowl->GetRect());
+                found.push_back(bowl);
         return found;
     };
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    auto pointed = [&] { return frame->PointedRects(frame->mSteps.at(frame->mStepId)); };
+    for (int step : {int(MgGlaze::TUTOR_STEP_OPEN_BOWL), int(MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN)}) {
+        SCOPED_TRACE(step);
         ASSERT_TRUE(tickUntil(covered));
-        const TutorStep& step = frame->mSteps.at(frame->mStepId);
-        ASSERT_FALSE(bowls(true).empty());
+        ASSERT_EQ(frame->mStepId, step);
+        ASSERT_EQ(bowls(true).size(), 1u);
         ASSERT_FALSE(bowls(false).empty());
-        EXPECT_EQ(frame->PointedRects(step), bowls(true));
-        if (round == 1)
-            break;
-        // The right bowl finishes the piece; the page after it waits for its Next, and the board
-        // with it: no bowl begins its show, however long the page is read.
-        for (const auto& [slot, bowl] : glaze->mBoxes)
-            if (glaze->Lacks(bowl->mGlaze)) {
-                bowl->MouseUp(10, 10, 1);
-                break;
-            }
-        ASSERT_EQ(frame->mStepId, 707);
-        EXPECT_EQ(host->mScore, 1);
-        EXPECT_FALSE(tickUntil(showing));
-        // Next: the words are read, and the next board deals and shows its glazes.
-        frame->TutorPassEvent(TutorFrame::EVENT_NEXT);
-        ASSERT_EQ(frame->mStepId, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN);
-        EXPECT_TRUE(tickUntil(showing));
+        EXPECT_EQ(pointed(), std::vector<Rect>{bowls(true)[0]->GetRect()});
+        // The right bowl finishes the piece, and a page with Next follows.
+        bowls(true)[0]->MouseUp(10, 10, 1);
+        ASSERT_EQ(frame->mStepId, step + 1);
+        if (step == MgGlaze::TUTOR_STEP_OPEN_BOWL) {
+            // A quick Next: the finished piece's board still stands, its bowls covered. A click on
+            // one costs no chance and passes nothing, and no arrow points at one.
+            frame->TutorPassEvent(TutorFrame::EVENT_NEXT);
+            ASSERT_EQ(frame->mStepId, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN);
+            ASSERT_FALSE(bowls(false).empty());
+            bowls(false)[0]->MouseUp(10, 10, 1);
+            EXPECT_EQ(glaze->mChances, 3);
+            EXPECT_EQ(frame->mStepId, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN);
+            EXPECT_TRUE(pointed().empty());
+            ASSERT_TRUE(tickUntil(showing));
+        } else {
+            // A slow reader: the next board waits under the page, however long it is read, and
+            // shows its glazes once Next is clicked.
+            EXPECT_FALSE(tickUntil(showing));
+            frame->TutorPassEvent(TutorFrame::EVENT_NEXT);
+            ASSERT_EQ(frame->mStepId, 720);
+            EXPECT_TRUE(tickUntil(showing));
+        }
     }
+    EXPECT_EQ(host->mScore, 2);
     phase->ClosePanel(PANEL_MINI_GAME);
 }
 
