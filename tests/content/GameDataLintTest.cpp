@@ -83,6 +83,9 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "  <Source BpId=\"3\" Id=\"3\" Qty=\"1\"/>\n  <Source BpId=\"3\" Id=\"1\" Qty=\"1\"/>\n  <ColorSrc BpId=\"3\" Id=\"1\" IsColor=\"1001\"/>\n",
          "recipe", "<BluePrint Id=\"3\"", nullptr, "recipe 3 has 6 materials"},
         {"series.tsv", "3\tLotus\t24,29,30", "3\tLotus\t24,29,12", "recipe", "", "properties/DataBluePrint.xml"},
+        // each recipe its own: a piece of the same shape and materials as another
+        {"series.tsv", "9\tBavaria\t27,25", "9\tBavaria\t27,25,22", "recipe", "", nullptr,
+         "recipe 48 (Bavaria Cup) has the materials of recipe 8 (Rhine Cup)"},
         // every material sold somewhere
         {"properties/DataCountryMap.xml", "  <Source Id=\"36\"/>\n", "", "sold", "<Source Id=\"36\"", "properties/DataSource.xml"},
         // a listed character with only plain speeches in every slot

@@ -382,6 +382,21 @@ private:
         }
         for (const XmlItem& h : seriesHeads) heads.push_back(&h);
         Contiguous(file, heads, "Id", 1, "recipe");
+        // Each recipe its own: two pieces of one shape (ids run Plate, Bowl, Cup, Teapot, Vase in
+        // each series of five) made of the same materials would be one piece under two names,
+        // whatever their pages say of them.
+        std::map<std::pair<int, std::vector<std::pair<int, int>>>, int> seen;
+        for (const auto& [id, r] : mRecipes) {
+            std::vector<std::pair<int, int>> materials = r.materials;
+            std::sort(materials.begin(), materials.end());
+            auto [first, added] = seen.emplace(std::pair{(id - 1) % 5, materials}, id);
+            if (!added) {
+                const bool series = std::none_of(recipes.begin(), recipes.end(), [id = id](const auto& h) { return h.id == id; });
+                Report(series ? kSeriesTable : file, 0, "recipe",
+                       "recipe " + std::to_string(id) + " (" + r.name + ") has the materials of recipe " +
+                           std::to_string(first->second) + " (" + mRecipes[first->second].name + ")");
+            }
+        }
     }
 
     void Countries() {
