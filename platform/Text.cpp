@@ -182,12 +182,18 @@ TextFont* CreateTextFont(const std::string& faceName, int charHeight, bool bold,
 
     std::lock_guard<std::mutex> guard(gLibraryLock);
     FT_Library lib = Library();
-    static bool sConfigured = false;
-    if (!sConfigured) {
-        if (lib == nullptr || !FcInit())
+    // A configuration of our own, not fontconfig's shared one: other code in the process (a
+    // library that draws text, as the content tool's does) may still hold fonts of the shared
+    // one at the end, and shutting fontconfig down under them (FcFini) aborts the process.
+    // Our own is given back alone at exit.
+    static FcConfig* sConfig = nullptr;
+    if (sConfig == nullptr) {
+        if (lib == nullptr || (sConfig = FcInitLoadConfigAndFonts()) == nullptr)
             return font;
-        sConfigured = true;
-        std::atexit([] { FcFini(); }); // frees the configuration the lookups keep
+        std::atexit([] {
+            FcConfigDestroy(sConfig);
+            sConfig = nullptr;
+        });
     }
 
     const std::string family = TextFaceFor(faceName);
@@ -196,10 +202,10 @@ TextFont* CreateTextFont(const std::string& faceName, int charHeight, bool bold,
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(sConfig, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(sConfig, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr)
         return font;

@@ -4,6 +4,7 @@
 #include "game/minigames/MgGlazeProd.h"
 #include "game/minigames/MgGlazeSrc.h"
 #include "game/minigames/MgUi.h"
+#include "game/quests/TutorFrame.h"
 #include "game/shell/EffectList.h"
 #include "game/shell/FXMath.h"
 #include "game/shell/FXObject.h"
@@ -220,11 +221,40 @@ void MgGlaze::Tick(double dt)
 {
     if (!mStarted)
         return;
+    if (mBoardWaits && !TutorialPageWaits()) {
+        mBoardWaits = false;
+        NextProduct();
+    }
     // A bowl's tick never takes a bowl away, so the map holds still.
     for (auto& [slot, box] : mBoxes)
         box->Tick(dt);
     if (mProduct != nullptr)
         mProduct->Tick(dt);
+}
+
+bool MgGlaze::Lacks(int glaze) const
+{
+    if (mProduct == nullptr)
+        return false;
+    auto it = mProduct->mApplied.find(glaze);
+    return it != mProduct->mApplied.end() && !it->second;
+}
+
+bool MgGlaze::TutorialPageWaits() const
+{
+    const auto* frame = dynamic_cast<const TutorFrame*>(mOwnerScreen->mPanels[PANEL_TUTOR]);
+    if (frame == nullptr || frame->IsClosed())
+        return false;
+    auto step = frame->mSteps.find(frame->mStepId);
+    return step != frame->mSteps.end() && step->second.Pass == TutorFrame::EVENT_NEXT;
+}
+
+void MgGlaze::NextProduct()
+{
+    if (mProduct != nullptr)
+        mProduct->ClearGlazes();
+    mPieceDone = false;
+    ClearBoxes();
 }
 
 bool MgGlaze::TryGlaze(int slot, int glaze)
@@ -315,6 +345,7 @@ void MgGlaze::ProductComplete()
         StopGame();
         return;
     }
+    mPieceDone = true;
     AddEffect(PlayOnce(FX_C_MG4_PRODUCE_1, 247, 316, 1.0));
     AddEffect(Timer(1.3, ID_NEXT_PRODUCT));
 }
@@ -362,9 +393,10 @@ void MgGlaze::OnEffectDone(int id)
         }
         break;
     case ID_NEXT_PRODUCT:
-        if (mProduct != nullptr)
-            mProduct->ClearGlazes();
-        ClearBoxes();
+        if (TutorialPageWaits())
+            mBoardWaits = true;
+        else
+            NextProduct();
         break;
     case ID_WRONG_SHOWN:
         RemoveFromScreen(mBlocker);

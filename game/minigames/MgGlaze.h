@@ -65,6 +65,8 @@ public:
     virtual void DealBoxes();
     // A bowl's glaze offered to the product: true when it was a required one not yet applied.
     virtual bool TryGlaze(int slot, int glaze);
+    // Whether the glaze is one the product still lacks: a bowl that hides it is a right pick.
+    bool Lacks(int glaze) const;
 
     // The required glazes fly in, then the first board follows.
     void ShowRequiredGlazes();
@@ -101,6 +103,13 @@ public:
     Widget* mBlocker = nullptr;     // owned; on the screen while a wrong pick shows
     int mShowingRequired = 0;
     int mGrade = 0;
+    // A finished product's next board waits while the tutorial's page waits for its Next: the
+    // page's words come before the bowls that follow them, and the bowls' short show is not
+    // played under a page the player is still reading.
+    bool mBoardWaits = false;
+    // A finished piece's board until the next is dealt: its bowls left covered hide nothing the
+    // piece lacks, and a click on one costs nothing (nor passes a lesson's step).
+    bool mPieceDone = false;
 
     enum Picture {
         PD_BG, PD_1, PD_2, PD_3, UI_BG, UI_PRODUCT, RESULT_COLOR, STAR_0, STAR_1, STAR_2, STAR_3,
@@ -109,6 +118,10 @@ public:
     Image* mImages[PICTURE_COUNT] = {};  // in mPictures; null when a file did not load
 
 private:
+    // Whether the tutorial shows a page that goes on by its Next.
+    bool TutorialPageWaits() const;
+    // The finished product's glazes off, the board cleared for the next.
+    void NextProduct();
     void ShowWrongPick();
     void CheckChances();
     void AddEffect(FXObject* effect);

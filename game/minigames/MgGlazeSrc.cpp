@@ -111,7 +111,7 @@ void MgGlazeSrc::MouseUp(int x, int y, int clickCount)
     (void)x;
     (void)y;
     (void)clickCount;
-    if (!mGame->mStarted || !mReady || mUsed)
+    if (!mGame->mStarted || !mReady || mUsed || mGame->mPieceDone)
         return;
     if (mOpen) {
         mGame->App()->PlaySample(SE_UI_CLICK);

@@ -637,12 +637,14 @@ std::vector<Rect> TutorFrame::PointedRects(const TutorStep& step) const
         const Rect r = ScreenRectOf(end);
         return r.mWidth > 0 && r.mHeight > 0 && open.Intersection(r) == r ? std::vector<Rect>{r} : std::vector<Rect>{};
     }
-    // A covered bowl of Glaze Selection, where the step asks for one: each that a click lifts.
+    // A covered bowl of Glaze Selection, where the step asks for one: each that a click lifts and
+    // that hides a glaze the piece still lacks, so that following the arrow never costs a chance.
     if (auto* glaze = dynamic_cast<MgGlaze*>(game);
         glaze != nullptr && (step.Pass == MgGlaze::TUTOR_STEP_OPEN_BOWL || step.Pass == MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN)) {
         std::vector<Rect> bowls;
         for (const auto& [slot, bowl] : glaze->mBoxes)
-            if (bowl != nullptr && glaze->mStarted && bowl->mReady && !bowl->mOpen && !bowl->mUsed && ShownInTree(bowl, manager))
+            if (bowl != nullptr && glaze->mStarted && bowl->mReady && !bowl->mOpen && !bowl->mUsed && glaze->Lacks(bowl->mGlaze) &&
+                ShownInTree(bowl, manager))
                 if (const Rect r = ScreenRectOf(bowl); open.Intersection(r) == r)
                     bowls.push_back(r);
         return bowls;

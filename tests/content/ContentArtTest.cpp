@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Text.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/mkcontent/Content.h"
@@ -124,6 +125,25 @@ TEST(ContentArt, FontsStillHeldElsewhereAreLetGoWithoutEndingTheProcess) {
     mkcontent::Painter after(80, 20);
     EXPECT_TRUE(after.Text(0, 0, 80, 20, "Tea", mkcontent::TextStyle{}));
     g_object_unref(font);
+}
+
+// The content tool's captions (Pango, over fontconfig) and the program's system fonts (FreeType,
+// over fontconfig too) in one process, as the content tests run: the process ends cleanly, with
+// the tool's fonts still held at its end.
+TEST(ContentArtDeathTest, TheToolsAndTheProgramsFontsEndOneProcessCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            quortest::EndIfHung();
+            mkcontent::Painter caption(80, 20);
+            const bool drawn = caption.Text(0, 0, 80, 20, "Tea", mkcontent::TextStyle{});
+            plat::TextFont* font = plat::CreateTextFont("Arial", 12, false, false, false);
+            const bool loaded = plat::TextFontIsValid(font);
+            std::fprintf(stderr, "caption %d system font %d\n", int(drawn), int(loaded));
+            plat::DestroyTextFont(font);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "caption 1 system font 1");
 }
 
 TEST(ContentArt, IllustrationsThatDoNotParseOrFitAreRefused) {

@@ -83,6 +83,9 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "  <Source BpId=\"3\" Id=\"3\" Qty=\"1\"/>\n  <Source BpId=\"3\" Id=\"1\" Qty=\"1\"/>\n  <ColorSrc BpId=\"3\" Id=\"1\" IsColor=\"1001\"/>\n",
          "recipe", "<BluePrint Id=\"3\"", nullptr, "recipe 3 has 6 materials"},
         {"series.tsv", "3\tLotus\t24,29,30", "3\tLotus\t24,29,12", "recipe", "", "properties/DataBluePrint.xml"},
+        // each recipe its own: a piece of the same shape and materials as another
+        {"series.tsv", "9\tBavaria\t27,25", "9\tBavaria\t27,25,22", "recipe", "", nullptr,
+         "recipe 48 (Bavaria Cup) has the materials of recipe 8 (Rhine Cup)"},
         // every material sold somewhere
         {"properties/DataCountryMap.xml", "  <Source Id=\"36\"/>\n", "", "sold", "<Source Id=\"36\"", "properties/DataSource.xml"},
         // a listed character with only plain speeches in every slot
@@ -258,6 +261,20 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
          "but Glaze Selection gives 1 star at 3"},
         {"art/help3.txt", "Refine Shaping: 2", "Refine Shaping, 2", "help", "", nullptr, "states no star scores of Refine Shaping"},
         {"art/help2.txt", "", "", "help", "", nullptr, "cannot be opened"},
+        // a lesson's rule said in words of its own: a number changed in the words alone, or in
+        // the data alone, and a rule the player cannot do without left unsaid
+        {"properties/DataTutor.xml", "every four raise the level", "every two raise the level", "lesson", "every two raise", nullptr,
+         "step 508 says \"every two raise the level\", but the Production Machine raises the level after 4 rows in order"},
+        {"properties/DataMG.xml", "m4LvUpQty=\"4\"", "m4LvUpQty=\"3\"", "lesson", "every four raise", "properties/DataTutor.xml",
+         "step 508 says \"every four raise the level\", but the Production Machine raises the level after 3 rows in order"},
+        {"art/help1.txt", "shows its glaze for 3 seconds", "shows its glaze for 5 seconds", "lesson", "for 5 seconds", nullptr,
+         "but Glaze Selection's bowls show their glazes for 3 s before the covers drop"},
+        {"properties/DataMG.xml", "m6Prepare=\"3.0\"", "m6Prepare=\"2.0\"", "lesson", "for 3 seconds", "art/help1.txt",
+         "says \"shows its glaze for 3 seconds\", but Glaze Selection's bowls show their glazes for 2 s"},
+        {"art/help1.txt", "each bowl shows its glaze for 3 seconds", "each bowl shows its glaze a while", "lesson", "", nullptr,
+         "states nowhere that Glaze Selection's bowls show their glazes for 3 s before the covers drop"},
+        {"art/help3.txt", "your three chances", "your four chances", "lesson", "your four chances", nullptr,
+         "but Glaze Selection gives 3 chances"},
         // Glaze Selection shows its glazes long enough to be seen
         {"properties/DataMG.xml", "m6Prepare=\"3.0\"", "m6Prepare=\"0.01\"", "tuning", "credit_fade=", nullptr, "m6Prepare=\"0.01\""},
         // what skipping the tutorial grants
@@ -277,7 +294,7 @@ TEST(GameDataLint, EveryRuleFiresOnItsFault) {
         fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "series.tsv", content / "series.tsv");
         fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "resources.tsv", content / "resources.tsv");
         fs::create_directories(content / "art");
-        for (const char* help : {"help2.txt", "help3.txt"})
+        for (const char* help : {"help1.txt", "help2.txt", "help3.txt"})
             fs::copy_file(fs::path(CONTENT_SOURCE_DIR) / "art" / help, content / "art" / help);
     };
     copy();

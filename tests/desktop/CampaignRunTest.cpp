@@ -151,7 +151,7 @@ void Walk(bool playTutorial, const std::string& report, const std::string& overl
             out << "careful " << (k.game == 0 ? "machine" : k.game == 1 ? "shaping" : "glazing") << " asked " << k.asked << " reached "
                 << k.reached << " done " << k.done << " try " << k.tryNo << " seconds " << k.updates / 100 << " aim-at "
                 << (k.aimAt < 0 ? -1 : k.aimAt / 100) << (k.game == 0 ? " rows-left " : k.game == 1 ? " clock-left " : " chances-left ")
-                << (k.game == 1 && k.leftAtAim >= 0 ? k.leftAtAim / 100 : k.leftAtAim) << " for "
+                << (k.game == 1 && k.leftAtAim >= 0 ? k.leftAtAim / 100 : k.leftAtAim) << " look " << k.look << " for "
                 << k.line << '\n';
         for (const std::string& problem : walker.mProblems)
             out << "problem " << problem << '\n';
@@ -223,7 +223,9 @@ TEST(CampaignRun, AfterThePlayedTutorialEveryQuestIsFollowedToTheFinale)
 // a day among them), each within two games (the walker stops the walk where a second game falls
 // short); the walk ends there. What each game took is printed: the rows ordered, puzzles solved
 // or pieces glazed, the rate or stars, the seconds from its start, when the aim was won and what
-// was left of the rows, the clock or the chances then.
+// was left of the rows, the clock or the chances then, and the updates a pick of the machine was
+// looked at. That pace is the test's premise: a walk that picks much faster than a careful person
+// proves nothing of one, and one far slower is not the newcomer either.
 TEST(CampaignRun, ACarefulNewcomerEarnsTheFirstStarsAskedWithinTwoGames)
 {
     quortest::TempDir dir;
@@ -240,6 +242,10 @@ TEST(CampaignRun, ACarefulNewcomerEarnsTheFirstStarsAskedWithinTwoGames)
     // The rates and stars were won in play, and each line's last game of each kind reached what
     // it asked.
     ASSERT_FALSE(careful.empty());
+    // A careful person looks at the chute 1.5 s before each pick; a game's picks, by their
+    // median, looked at from 1.5 s to 3 s, in updates of 10 ms.
+    constexpr int kCarefulLookLeast = 150, kCarefulLookMost = 300;
+    int machineGames = 0;
     std::map<std::string, std::pair<int, int>> last;  // the line and game -> rate or stars asked, reached
     for (const std::string& line : careful) {
         std::istringstream in(line);
@@ -247,8 +253,17 @@ TEST(CampaignRun, ACarefulNewcomerEarnsTheFirstStarsAskedWithinTwoGames)
         int asked = 0, reached = 0;
         in >> game >> word >> asked >> word >> reached;
         ASSERT_EQ(word, "reached") << line;
+        if (game == "machine") {
+            const size_t at = line.find(" look ");
+            ASSERT_NE(at, std::string::npos) << line;
+            const int look = std::stoi(line.substr(at + 6));
+            ASSERT_GE(look, kCarefulLookLeast) << "a hastier pace than a careful person's: " << line;
+            ASSERT_LE(look, kCarefulLookMost) << "a far slower pace than a careful person's: " << line;
+            ++machineGames;
+        }
         last[game + line.substr(line.find(" for "))] = {asked, reached};
     }
+    ASSERT_GT(machineGames, 0);
     for (const auto& [line, stars] : last)
         EXPECT_GE(stars.second, stars.first) << line;
 }

@@ -860,6 +860,7 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         mGameFrom = mGame.mUpdateCount;
         mAimAt = -1;
         mLeftAtAim = -1;
+        mLooks.clear();
         ++mCounts.miniGames;
         if (dynamic_cast<MgWine*>(game))
             ++mCounts.machineGames;
@@ -904,8 +905,13 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
                 if (kind == 0)
                     reached = mBestRate[mPlan.why] = std::max(mBestRate[mPlan.why], reached);
                 const int tryNo = ++mCarefulTries[{mPlan.why, kind}];
+                int look = -1;
+                if (!mLooks.empty()) {
+                    std::nth_element(mLooks.begin(), mLooks.begin() + long(mLooks.size() / 2), mLooks.end());
+                    look = mLooks[mLooks.size() / 2];
+                }
                 mCounts.careful.push_back({mPlan.why, kind, asked, reached, game->mHost->mScore, tryNo, int(mGame.mUpdateCount - mGameFrom),
-                                          mAimAt < 0 ? -1 : mAimAt - mGameFrom, mLeftAtAim});
+                                          mAimAt < 0 ? -1 : mAimAt - mGameFrom, mLeftAtAim, look});
                 if (reached < asked && tryNo >= kCarefulTries) {
                     const char* const games[] = {"Production Machine", "Refine Shaping", "Glaze Selection"};
                     Problem(mPlan.why + ": a careful player reached " + std::to_string(reached) + " of the " + std::to_string(asked) +
@@ -947,11 +953,14 @@ void CampaignWalker::PlayMiniGame(GamePhase& phase, int aim)
         auto look = std::move(mLook);
         if (mMovedInGame)
             mLook = nullptr;
+        const int looked = mGame.mUpdateCount - mEyedFrom;
         const bool clicked = Click(move, kMovePace);
         mLook = std::move(look);
         if (clicked) {
             mMovedInGame = true;
             ++mCounts.moves;
+            if (machine != nullptr)
+                mLooks.push_back(looked);
         }
     }
 }

@@ -90,10 +90,12 @@ public:
         // of the line's games, which the factory keeps), the rows ordered, puzzles solved or
         // pieces glazed, which try for the line it was, the updates it took and those until its
         // screen showed the aim won (-1: never), and what was left then: of the machine's rows,
-        // of Refine Shaping's clock, in updates, of Glaze Selection's chances.
+        // of Refine Shaping's clock, in updates, of Glaze Selection's chances; and in the machine,
+        // the updates a pick was looked at before its click (the median of the game's; -1 in the
+        // other games), the pace the walk kept.
         struct Careful {
             std::string line;
-            int game = 0, asked = 0, reached = 0, done = 0, tryNo = 0, updates = 0, aimAt = -1, leftAtAim = -1;
+            int game = 0, asked = 0, reached = 0, done = 0, tryNo = 0, updates = 0, aimAt = -1, leftAtAim = -1, look = -1;
         };
         std::vector<Careful> careful;
     };
@@ -320,6 +322,7 @@ private:
     int mGameFrom = 0;       // the update the mini-game opened
     int mAimAt = -1;         // the update its screen first showed what the line asks (-1: not yet)
     int mLeftAtAim = -1;     // Refine Shaping's clock (updates) or Glaze Selection's chances left then
+    std::vector<int> mLooks; // the machine's picks of the game: updates each was looked at before its click
     std::map<std::string, QuestNotes> mQuests;  // by title
     std::string mLastTitle;  // the quest last seen on the tab
     // The quest and line the walk is following ("quest "T": line"), or what came last ("after

@@ -242,11 +242,11 @@ TEST(TutorialRun, EveryStepsControlLiesInItsOpenRectangleToTheEnd)
     EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
     EXPECT_EQ(Starting(lines, "final"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
     // Closed at the end, the game saved the tutorial as over, with what the tutorial leaves a
-    // player who did as asked, its lessons played at a person's pace: day 2, $3630, one Sunrise
+    // player who did as asked, its lessons played at a person's pace: day 2, $3730, one Sunrise
     // Cup, five White Clay, five Bone Ash, ten Iron Red and the Sunrise award.
     EXPECT_EQ(Starting(lines, "saved"), std::vector<std::string>{std::to_string(Quor::TutorialFinished)});
     EXPECT_EQ(Starting(lines, "save"),
-              std::vector<std::string>{"day 2 money 3630 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
+              std::vector<std::string>{"day 2 money 3730 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
     EXPECT_EQ(Starting(lines, "save"), Starting(lines, "held"));
 
     // Every step of the script was met, but for the branches of a mini-game's result not taken

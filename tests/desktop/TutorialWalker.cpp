@@ -973,8 +973,10 @@ bool TutorialWalker::OnCoveredBowl(const Point& at) const
     auto* glaze = host != nullptr ? dynamic_cast<MgGlaze*>(host->mGame) : nullptr;
     if (glaze == nullptr)
         return false;
+    // A covered bowl that hides a glaze the piece lacks: one that does not costs a chance.
     for (const auto& [slot, bowl] : glaze->mBoxes)
-        if (bowl != nullptr && bowl->mReady && !bowl->mOpen && !bowl->mUsed && Usable(bowl) && ScreenRect(bowl).Contains(at.mX, at.mY))
+        if (bowl != nullptr && bowl->mReady && !bowl->mOpen && !bowl->mUsed && glaze->Lacks(bowl->mGlaze) && Usable(bowl) &&
+            ScreenRect(bowl).Contains(at.mX, at.mY))
             return true;
     return false;
 }

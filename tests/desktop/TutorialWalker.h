@@ -154,7 +154,8 @@ private:
     // What a step that just passed asked for, checked on the screen it leaves.
     void CheckPassed(Quor::GamePhase& phase, Quor::TutorFrame& frame);
     void RecordCover(Quor::GamePhase& phase, Quor::TutorFrame& frame, int step);
-    // Whether a covered bowl of Glaze Selection, one a click lifts, lies at the point.
+    // Whether a covered bowl of Glaze Selection, one a click lifts and that hides a glaze the piece
+    // lacks, lies at the point.
     bool OnCoveredBowl(const Quor::Point& at) const;
     // The step's arrow, looked at once in each state of the screen (a reward's card over it or
     // not, the step's control there or not): see CheckArrow.

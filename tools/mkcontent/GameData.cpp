@@ -251,6 +251,7 @@ public:
         TextsAgree();
         StarRules();
         HelpPictures();
+        LessonRules();
         SkipMatchesTheTutorial();
         Campaign();
         return mMessages;
@@ -381,6 +382,21 @@ private:
         }
         for (const XmlItem& h : seriesHeads) heads.push_back(&h);
         Contiguous(file, heads, "Id", 1, "recipe");
+        // Each recipe its own: two pieces of one shape (ids run Plate, Bowl, Cup, Teapot, Vase in
+        // each series of five) made of the same materials would be one piece under two names,
+        // whatever their pages say of them.
+        std::map<std::pair<int, std::vector<std::pair<int, int>>>, int> seen;
+        for (const auto& [id, r] : mRecipes) {
+            std::vector<std::pair<int, int>> materials = r.materials;
+            std::sort(materials.begin(), materials.end());
+            auto [first, added] = seen.emplace(std::pair{(id - 1) % 5, materials}, id);
+            if (!added) {
+                const bool series = std::none_of(recipes.begin(), recipes.end(), [id = id](const auto& h) { return h.id == id; });
+                Report(series ? kSeriesTable : file, 0, "recipe",
+                       "recipe " + std::to_string(id) + " (" + r.name + ") has the materials of recipe " +
+                           std::to_string(first->second) + " (" + mRecipes[first->second].name + ")");
+            }
+        }
     }
 
     void Countries() {
@@ -990,6 +1006,91 @@ private:
                 if (!stated.count(game))
                     Report(stars, 0, "help", std::string("states no star scores of ") + game + " (\"" + game +
                                                  ": N ... give one star, N give two, N three\")");
+    }
+
+    // The lessons (the tutorial's steps, the people's words, the help pages) teach the mini-games'
+    // rules with numbers of their own: the rows in order that raise the Production Machine's
+    // level, the seconds Glaze Selection's bowls show their glazes before the covers drop, its
+    // chances. Each number is checked against the tuning the game plays by, and the rules a
+    // player cannot do without must be stated where the player learns them.
+    void LessonRules() {
+        auto tuning = Tags("DataMG.xml", "DataMG", "MG");
+        if (tuning.size() != 1) return;  // reported by Tuning()
+        const XmlItem& mg = *tuning[0];
+        auto value = [&](const char* name) {
+            const std::string* text = mg.Find(name);
+            return text ? std::strtod(text->c_str(), nullptr) : 0.0;
+        };
+        struct Rule {
+            std::regex words;
+            const char* attribute;
+            std::string says;              // what the data make of it, given the value
+            std::vector<std::string> in;   // files that must state it
+        };
+        auto number = [](double v) {
+            std::ostringstream out;
+            out << v;
+            return out.str();
+        };
+        const double rows = value("m4LvUpQty"), show = value("m6Prepare"), chances = value("m6Chance");
+        const Rule rules[] = {
+            {std::regex(R"(every (\w+(?:\.\d+)?) (?:rows )?(?:in order )?raises? the level)"), "m4LvUpQty",
+             "the Production Machine raises the level after " + number(rows) + " rows in order", {"DataTutor.xml"}},
+            {std::regex(R"(shows? (?:its|their) glazes? for (\w+(?:\.\d+)?) seconds?)"), "m6Prepare",
+             "Glaze Selection's bowls show their glazes for " + number(show) + " s before the covers drop",
+             {"DataTutor.xml", "art/help1.txt"}},
+            {std::regex(R"((\w+) chances)"), "m6Chance", "Glaze Selection gives " + number(chances) + " chances", {}},
+        };
+        // The texts a player reads: file, line, what it is, the words.
+        struct Text {
+            std::string file;
+            int line;
+            std::string what, words;
+        };
+        std::vector<Text> texts;
+        for (const XmlItem* e : Tags("DataTutor.xml", "DataTutor", "Tutor"))
+            if (const std::string* des = e->Find("Des"))
+                texts.push_back({"DataTutor.xml", e->line, "step " + std::to_string(e->Int("Id")), *des});
+        for (const auto& [key, words] : mSpeechTexts) {
+            auto c = mCharacters.find(key.first);
+            const int line = c == mCharacters.end() || size_t(key.second) >= c->second.speeches.size()
+                                 ? 0
+                                 : c->second.speeches[size_t(key.second)].line;
+            texts.push_back({"DataNPC.xml", line,
+                             "speech " + std::to_string(key.second) + " of character " + std::to_string(key.first), words});
+        }
+        for (const char* help : {"art/help1.txt", "art/help3.txt"}) {
+            std::ifstream in(mDir + "/" + help);
+            if (!in) Report(help, 0, "lesson", "cannot be opened");
+            int n = 0;
+            for (std::string line; std::getline(in, line);) texts.push_back({help, ++n, "the help page", line});
+        }
+        static const std::map<std::string, double> kWords{{"a", 1},    {"one", 1},   {"two", 2},   {"three", 3}, {"four", 4},
+                                                          {"five", 5}, {"six", 6},   {"seven", 7}, {"eight", 8}, {"nine", 9},
+                                                          {"ten", 10}, {"eleven", 11}, {"twelve", 12}};
+        auto read = [](const std::string& word, double* out) {
+            std::string lower = word;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            if (auto it = kWords.find(lower); it != kWords.end()) return *out = it->second, true;
+            char* end = nullptr;
+            *out = std::strtod(word.c_str(), &end);
+            return !word.empty() && end == word.c_str() + word.size();
+        };
+        for (const Rule& rule : rules) {
+            std::set<std::string> stated;
+            for (const Text& t : texts)
+                for (auto it = std::sregex_iterator(t.words.begin(), t.words.end(), rule.words); it != std::sregex_iterator(); ++it) {
+                    double said = 0.0;
+                    if (!read((*it)[1], &said)) continue;  // "remaining chances": no number said
+                    stated.insert(t.file);
+                    if (said != value(rule.attribute))
+                        Report(t.file, t.line, "lesson", t.what + " says \"" + it->str() + "\", but " + rule.says + " (" +
+                                                             rule.attribute + " in DataMG.xml)");
+                }
+            for (const std::string& file : rule.in)
+                if (!stated.count(file))
+                    Report(file, 0, "lesson", "states nowhere that " + rule.says + " (" + rule.attribute + ")");
+        }
     }
 
     // Skipping the tutorial grants recipes 1-4, Germany, both mini-games, materials 1, 7 and 25

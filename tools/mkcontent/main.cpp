@@ -111,3 +111,12 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+// The drawing libraries keep fontconfig's configuration and fonts to the end of the process
+// (Pango's font matching may still hold some on a thread of its own, so fontconfig is not shut
+// down under it), and the program's system fonts give back only the configuration of their own:
+// what fontconfig keeps is that library's, not a leak of this tool's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

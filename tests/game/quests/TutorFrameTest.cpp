@@ -4,6 +4,8 @@
 // played from its first step to its end.
 #include "tests/game/quests/TutorFixture.h"
 
+#include "game/minigames/MgGlaze.h"
+#include "game/minigames/MgGlazeSrc.h"
 #include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <iterator>
 #include <list>
@@ -662,6 +665,95 @@ TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
     EXPECT_EQ(frame->StepWords(step), "Click %Next&");
     lesson->shown = true;
     EXPECT_EQ(frame->StepWords(step), "If your bonus still shows, take it with OK first. Then click %Next&");
+    phase->ClosePanel(PANEL_MINI_GAME);
+}
+
+// The glaze lesson: its arrow points only at a covered bowl that hides a glaze the piece still
+// lacks, so that following it never costs a chance; a finished piece's bowls left covered take no
+// click; and the next board, whose bowls show their glazes for a few seconds only, waits while a
+// page that speaks of it waits for its Next.
+TEST_F(TutorFrameTest, TheGlazeLessonPointsAtARightBowlAndDealsItsNextBoardAfterTheWords)
+{
+    const std::string board = "X=\"468\" Y=\"260\" W=\"344\" H=\"216\"";
+    WriteScript(Script({StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL, 707, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL, board),
+                        StepXml(707, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, 2, TutorFrame::EVENT_NEXT),
+                        StepXml(MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, 709, 1, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN, board),
+                        StepXml(709, 720, 2, TutorFrame::EVENT_NEXT), StepXml(720, -999, 1, 999)}));
+    TutorFrame* frame = Enter(MgGlaze::TUTOR_STEP_OPEN_BOWL);
+    Profile().factories[Profile().country].productId = 1;
+    Profile().production = {ProductionRecord{Profile().country, 1, 1, 1, 0}};
+    app->blueprintTable[1].colorSources = {{25, 1}};
+    MiniGameTuning& tuning = app->miniGameTuning;
+    tuning.m6Chance = 3;
+    tuning.m6Prepare = 3.0;
+    tuning.m5TimeDropBowl = 2.0;
+    tuning.m5TimeDropBowlLvMulti = 0.3;
+    tuning.m5Lv1Pass = 2;
+    tuning.m5Lv2Pass = 4;
+    tuning.m5Lv3Pass = 6;
+    std::srand(8);
+    phase->ShowPanel(PANEL_MINI_GAME, MINI_GAME_GLAZE);
+    auto* host = dynamic_cast<MgUi*>(phase->mPanels[PANEL_MINI_GAME]);
+    ASSERT_NE(host, nullptr);
+    auto* glaze = dynamic_cast<MgGlaze*>(host->mGame);
+    ASSERT_NE(glaze, nullptr);
+    auto tickUntil = [&](const std::function<bool()>& done) {
+        for (int n = 0; n < 3000; ++n) {
+            if (done())
+                return true;
+            host->Tick(0.01);
+            app->ProcessSafeDeletes();
+        }
+        return done();
+    };
+    auto covered = [&] {
+        return !glaze->mBoxes.empty() && std::all_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) {
+            return b.second->mUsed || (b.second->mReady && !b.second->mOpen);
+        });
+    };
+    auto showing = [&] {
+        return std::any_of(glaze->mBoxes.begin(), glaze->mBoxes.end(), [](const auto& b) { return !b.second->mReady; });
+    };
+    // The covered bowls that hide a glaze the piece lacks, or those that do not.
+    auto bowls = [&](bool lacked) {
+        std::vector<MgGlazeSrc*> found;
+        for (const auto& [slot, bowl] : glaze->mBoxes)
+            if (bowl->mReady && !bowl->mOpen && !bowl->mUsed && glaze->Lacks(bowl->mGlaze) == lacked)
+                found.push_back(bowl);
+        return found;
+    };
+    auto pointed = [&] { return frame->PointedRects(frame->mSteps.at(frame->mStepId)); };
+    for (int step : {int(MgGlaze::TUTOR_STEP_OPEN_BOWL), int(MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN)}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(tickUntil(covered));
+        ASSERT_EQ(frame->mStepId, step);
+        ASSERT_EQ(bowls(true).size(), 1u);
+        ASSERT_FALSE(bowls(false).empty());
+        EXPECT_EQ(pointed(), std::vector<Rect>{bowls(true)[0]->GetRect()});
+        // The right bowl finishes the piece, and a page with Next follows.
+        bowls(true)[0]->MouseUp(10, 10, 1);
+        ASSERT_EQ(frame->mStepId, step + 1);
+        if (step == MgGlaze::TUTOR_STEP_OPEN_BOWL) {
+            // A quick Next: the finished piece's board still stands, its bowls covered. A click on
+            // one costs no chance and passes nothing, and no arrow points at one.
+            frame->TutorPassEvent(TutorFrame::EVENT_NEXT);
+            ASSERT_EQ(frame->mStepId, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN);
+            ASSERT_FALSE(bowls(false).empty());
+            bowls(false)[0]->MouseUp(10, 10, 1);
+            EXPECT_EQ(glaze->mChances, 3);
+            EXPECT_EQ(frame->mStepId, MgGlaze::TUTOR_STEP_OPEN_BOWL_AGAIN);
+            EXPECT_TRUE(pointed().empty());
+            ASSERT_TRUE(tickUntil(showing));
+        } else {
+            // A slow reader: the next board waits under the page, however long it is read, and
+            // shows its glazes once Next is clicked.
+            EXPECT_FALSE(tickUntil(showing));
+            frame->TutorPassEvent(TutorFrame::EVENT_NEXT);
+            ASSERT_EQ(frame->mStepId, 720);
+            EXPECT_TRUE(tickUntil(showing));
+        }
+    }
+    EXPECT_EQ(host->mScore, 2);
     phase->ClosePanel(PANEL_MINI_GAME);
 }
 
