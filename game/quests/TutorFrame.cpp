@@ -188,6 +188,7 @@ void TutorFrame::ReadTutorScript(XMLParser& parser)
 {
     mSteps.clear();
     mTicketSteps.clear();
+    mDigitSteps.clear();
     XMLElement e;
     while (parser.NextElement(&e)) {
         if (e.mType != XMLElement::TYPE_START || e.mSection != "DataTutor")
@@ -215,6 +216,14 @@ void TutorFrame::ReadTutorScript(XMLParser& parser)
         step.Action = IntAttr(e, "Action");
         mSteps.emplace(step.Id, step);
     }
+    // A step passed by a typed digit asks for that digit, and the step after it trades it: both
+    // hold the field to it. The typing step's own entry wins where the two meet.
+    for (const auto& [id, step] : mSteps)
+        if (step.Pass >= EVENT_TYPED && step.Pass <= EVENT_TYPED + 9)
+            mDigitSteps[id] = char('0' + (step.Pass - EVENT_TYPED));
+    const std::map<int, char> typing = mDigitSteps;
+    for (const auto& [id, digit] : typing)
+        mDigitSteps.emplace(mSteps.at(id).Next, digit);
     if (parser.HasFailed()) {
         const std::string line = SyntaxErrorLine(kScriptFile, parser);
         mOwner->mApp->LogScreenError(line);
@@ -422,6 +431,14 @@ int TutorFrame::TravelKeptFor() const
     return it == mTicketSteps.end() ? 0 : it->second;
 }
 
+char TutorFrame::TutorDigit() const
+{
+    if (mClosed)
+        return 0;
+    auto it = mDigitSteps.find(mStepId);
+    return it == mDigitSteps.end() ? 0 : it->second;
+}
+
 bool TutorFrame::StandsAside() const
 {
     GamePanel* map = mOwner->mPanels[PANEL_WORLD_MAP];
@@ -569,14 +586,16 @@ bool TutorFrame::LessonResultWaits() const
 
 std::string TutorFrame::StepWords(const TutorStep& step) const
 {
-    const std::string bonusFirst = kBonusFirst;
-    if (step.Des.compare(0, bonusFirst.size(), bonusFirst) != 0 || step.Des.size() == bonusFirst.size())
-        return step.Des;
+    const std::string& des = step.Des;
+    const size_t close = des.find(kWhileBonusClose);
+    if (des.empty() || des[0] != kWhileBonusOpen || close == std::string::npos)
+        return des;
+    std::string rest = des.substr(close + 1);
     auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
     if (host != nullptr && host->mGame != nullptr && host->mGame->BonusShown())
-        return step.Des;
-    std::string rest = step.Des.substr(bonusFirst.size());
-    rest[0] = char(std::toupper(static_cast<unsigned char>(rest[0])));
+        return des.substr(1, close - 1) + rest;
+    if (!rest.empty())
+        rest[0] = char(std::toupper(static_cast<unsigned char>(rest[0])));
     return rest;
 }
 

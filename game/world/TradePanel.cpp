@@ -232,6 +232,12 @@ bool TradePanel::SlotReachable(const TradeSlot& slot) const
                            tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight)));
 }
 
+char TradePanel::StepDigit() const
+{
+    const GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
+    return tutor != nullptr ? tutor->TutorDigit() : 0;
+}
+
 const TradePanel::TradeSlot* TradePanel::TypingStepSlot() const
 {
     if (!HasTutor() || StepDigit() == 0)

@@ -96,10 +96,9 @@ public:
     // Whether a click could reach the slot: always without a tutorial; in the tutorial when its
     // step opens the slot's field or its add button.
     bool SlotReachable(const TradeSlot& slot) const;
-    // The digit the tutorial's current step asks to be typed when it is one of this panel's
-    // typing steps (the step that asks for the digit and the step that then trades it); 0
-    // otherwise.
-    virtual char StepDigit() const = 0;
+    // The digit the tutorial's current step asks to be typed (at the step that asks for it and
+    // the step that then trades it), as its script says; 0 otherwise.
+    char StepDigit() const;
     // The slot of the current typing step (see StepDigit): the one whose field the step asking for
     // the digit opens, or whose add button the step trading it opens; null at any other step.
     const TradeSlot* TypingStepSlot() const;

@@ -640,12 +640,18 @@ TEST_F(TutorFrameTest, ActionsOnMusicStoryPagesAndTheMiniGame)
 // shows; without one the words start at the sentence after it.
 TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
 {
-    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"If your bonus still shows, take it with OK first. Then click %Next&amp;\""),
-                        StepXml(2, 3, 1, 1, "Des=\"Then click %Next&amp;\"")}));
+    // The words marked as said only while a bonus shows are found by the mark, not by what they
+    // say; words like them without the mark are always said.
+    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"{If the bonus shows, take it. Then }click %Next&amp;\""),
+                        StepXml(2, 3, 1, 1, "Des=\"If your bonus still shows, take it with OK first. Then click %Next&amp;\""),
+                        StepXml(3, 4, 1, 1, "Des=\"{}\""), StepXml(4, 5, 1, 1, "Des=\"{AB\"")}));
     TutorFrame* frame = Enter(1);
     const TutorStep& step = frame->mSteps.at(1);
+    ASSERT_EQ(step.Des, "{If the bonus shows, take it. Then }click %Next&");
     EXPECT_EQ(frame->StepWords(step), "Click %Next&");
-    EXPECT_EQ(frame->StepWords(frame->mSteps.at(2)), "Then click %Next&");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(2)), "If your bonus still shows, take it with OK first. Then click %Next&");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(3)), "");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(4)), "{AB");
     // A lesson whose bonus popup may be up.
     class Lesson : public MgSkeleton {
     public:
@@ -661,7 +667,7 @@ TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
     host->mGame = lesson;
     EXPECT_EQ(frame->StepWords(step), "Click %Next&");
     lesson->shown = true;
-    EXPECT_EQ(frame->StepWords(step), "If your bonus still shows, take it with OK first. Then click %Next&");
+    EXPECT_EQ(frame->StepWords(step), "If the bonus shows, take it. Then click %Next&");
     phase->ClosePanel(PANEL_MINI_GAME);
 }
 
@@ -842,6 +848,28 @@ TEST_F(TutorFrameTest, TypedDigitsAndButtonsAreNeverTakenForEachOther)
     EXPECT_EQ(frame->mStepId, 2);
     frame->TutorTyped('5');
     EXPECT_EQ(frame->mStepId, 3);
+}
+
+// A step passed by a typed digit asks for that digit, and the step it leads on to (the "+" that
+// trades it) holds the field to the same digit; no other step asks for one, whatever its number.
+TEST_F(TutorFrameTest, TheTypingStepsAndTheirDigitsComeFromTheScript)
+{
+    WriteScript(Script({StepXml(40, 41, 1, 1), StepXml(41, 7, 1, TutorFrame::EVENT_TYPED + 7), StepXml(7, 8, 1, 0),
+                        StepXml(8, 9, 1, TutorFrame::EVENT_TYPED + 2), StepXml(9, 10, 1, TutorFrame::EVENT_TYPED + 3),
+                        StepXml(10, 43, 1, 1), StepXml(43, -999, 1, 1)}));
+    TutorFrame* frame = Enter(40);
+    const std::vector<std::pair<int, char>> expected = {{40, 0}, {41, '7'}, {7, '7'}, {8, '2'}, {9, '3'}, {10, '3'}, {43, 0}};
+    std::vector<std::pair<int, char>> seen;
+    while (Frame() == frame && seen.size() < expected.size()) {
+        seen.emplace_back(frame->mStepId, frame->TutorDigit());
+        const TutorStep& step = frame->mSteps.at(frame->mStepId);
+        if (step.Pass >= TutorFrame::EVENT_TYPED)
+            frame->TutorTyped(char('0' + step.Pass - TutorFrame::EVENT_TYPED));
+        else
+            frame->TutorPassEvent(step.Pass);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
 }
 
 // The script names the step that keeps a journey's ticket back, and the journey's means of

@@ -346,7 +346,7 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     EnterTrade();
     mPhase->ShowPanel(PANEL_TUTOR, 0);
     Supplier* supplier = OpenSupplier();
-    Profile().tutorialStep = 43;
+    AtStep(43, '5');
     const TradePanel::TradeSlot& first = supplier->mSlots[0];
     const TradePanel::TradeSlot& second = supplier->mSlots[1];
     record.tutorOpen = Rect(second.field->mX, second.field->mY, second.add->mX + second.add->mWidth - second.field->mX,
@@ -360,7 +360,7 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     Type(second.field, "5");
     EXPECT_EQ(Calls(), Trace{"typed 5"});
 
-    Profile().tutorialStep = 44;
+    AtStep(44);
     second.field->SetText("", true);
     record.trace.clear();
     Click(second.add);  // nothing to buy
@@ -408,7 +408,7 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     const TradePanel::TradeSlot& first = supplier->mSlots[0];
     const TradePanel::TradeSlot& second = supplier->mSlots[1];
     auto rectOf = [](const Widget* w) { return Rect(w->mX, w->mY, w->mWidth, w->mHeight); };
-    Profile().tutorialStep = 40;
+    AtStep(40, '5');
     record.tutorOpen = rectOf(first.field);
     record.trace.clear();
     for (const char* wrong : {"3", "0", "7"}) {
@@ -422,7 +422,7 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     Type(first.field, "5");
     EXPECT_EQ(Calls(), Trace{"typed 5"});
 
-    Profile().tutorialStep = 41;
+    AtStep(41, '5');
     record.tutorOpen = rectOf(first.add);
     const int had = Profile().materials[first.item];
     Key(first.field, 8);    // Backspace
@@ -488,7 +488,8 @@ TEST_F(SupplierTest, EveryWayIntoAFieldObeysTheTypingStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Profile().tutorialStep = c.step;
+        // The typing steps of the cases ask for the five; the others for no digit.
+        AtStep(c.step, c.step == 40 || c.step == 43 ? '5' : 0);
         if (c.step == TutorialFinished)
             record.tutorOpen = Rect(0, 0, 100000, 100000);
         EditWidget* field = c.slot->field;
@@ -524,7 +525,7 @@ TEST_F(SupplierTest, ATypedDigitIsNeverTakenForTheSlotOfTheSameNumber)
     const TradePanel::TradeSlot& sixth = supplier->mSlots[5];
     ASSERT_TRUE(sixth.active);
     record.tutorOpen = Rect(sixth.add->mX, sixth.add->mY, sixth.add->mWidth, sixth.add->mHeight);
-    Profile().tutorialStep = 43;
+    AtStep(43, '5');
     Profile().money = 1;
     Type(sixth.field, "5");
     record.trace.clear();
