@@ -249,7 +249,7 @@ const TradePanel::TradeSlot* TradePanel::TypingStepSlot() const
     return nullptr;
 }
 
-bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text)
+bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text) const
 {
     // Only the field the step opens is held to the step's digit. Any other field that comes here
     // is open too (AllowText turned away the ones under the step's blockers, though one may still
@@ -263,8 +263,6 @@ bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text)
         return false;  // the digit stays to the trade
     if (text != std::string(1, digit))
         return text.empty();  // what stood there before the step may go, nothing else may come
-    mOwner->TutorTyped(digit);
-    slot.field->LostFocus();
     return true;
 }
 
@@ -286,10 +284,20 @@ bool TradePanel::AllowText(int id, const std::string& text)
         return false;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    if (!TutorAllowsText(slot, text))
-        return false;
+    return TutorAllowsText(slot, text);
+}
+
+void TradePanel::ActOnEdit(int id, const std::string& text)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
+        return;
     mTotalsDue = true;
-    return true;
+    const TradeSlot& slot = mSlots[size_t(id - ID_FIELD)];
+    const char digit = StepDigit();
+    if (TypingStepSlot() != &slot || text != std::string(1, digit))
+        return;
+    mOwner->TutorTyped(digit);
+    slot.field->LostFocus();
 }
 
 void TradePanel::OrderFromSlot(int slot, int quantity)
@@ -302,10 +310,16 @@ void TradePanel::OrderFromSlot(int slot, int quantity)
 
 bool TradePanel::AllowKey(int id, int key)
 {
+    (void)key;
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return true;
-    if (!SlotReachable(mSlots[size_t(id - ID_FIELD)]))
-        return false;
+    return SlotReachable(mSlots[size_t(id - ID_FIELD)]);
+}
+
+void TradePanel::ActOnKey(int id, int key)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
+        return;
     switch (key) {
     case kKeyEnter:
         // The slot's "+", with its sound and what it leaves in the field.
@@ -329,7 +343,6 @@ bool TradePanel::AllowKey(int id, int key)
     default:
         break;
     }
-    return true;
 }
 
 void TradePanel::SumOrder()

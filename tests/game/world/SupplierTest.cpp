@@ -396,6 +396,47 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     EXPECT_GT(supplier->mMessageOk->mZOrder, kTutorLayer);
 }
 
+// The field's questions only answer, however often it asks: whether the step's five may be
+// typed passes no step and keeps the focus, whether Enter may be pressed buys nothing and whether
+// Tab may be pressed moves no focus. What they ask about acts only once it has happened.
+TEST_F(SupplierTest, AskingWhetherAnEditMayHappenChangesNothing)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& first = supplier->mSlots[0];
+    AtStep(40, '5');
+    record.tutorOpen = Rect(first.field->mX, first.field->mY, first.add->mX + first.add->mWidth - first.field->mX,
+                            first.field->mHeight);
+    app->mWidgetManager->SetFocus(first.field);
+    first.field->SetText("5", true);
+    supplier->mFocusSlot = 0;
+    Tick();
+    ASSERT_TRUE(first.field->mHasFocus);
+    const int money = Profile().money;
+    record.trace.clear();
+    for (int asked = 0; asked < 3; ++asked) {
+        EXPECT_TRUE(supplier->AllowKey(first.field->mId, 13));
+        EXPECT_TRUE(supplier->AllowKey(first.field->mId, 9));
+    }
+    first.field->SetText("", true);
+    for (int asked = 0; asked < 3; ++asked)
+        EXPECT_TRUE(supplier->AllowText(first.field->mId, "5"));
+    EXPECT_EQ(Calls(), Trace{});
+    EXPECT_EQ(Profile().money, money);
+    EXPECT_EQ(first.field->mString, "");
+    EXPECT_TRUE(first.field->mHasFocus);
+    EXPECT_FALSE(supplier->mTotalsDue);
+    // Typed, the five is heard once; Enter then buys it.
+    Type(first.field, "5");
+    EXPECT_EQ(Calls(), Trace{"typed 5"});
+    EXPECT_FALSE(first.field->mHasFocus);
+    EXPECT_TRUE(supplier->mTotalsDue);
+    Key(first.field, 13);
+    EXPECT_EQ(Profile().money, money - 5 * first.unitPrice);
+}
+
 // The field a typing step opens takes its five alone: no other digit, nothing after it, and at the
 // step that trades it (its "+" open) no Backspace, +10 or +50 changes it. "+" then buys five, not
 // the three or seven a newcomer typed, which would leave the tutorial's quest short of cups.
