@@ -441,8 +441,10 @@ char TutorFrame::TutorDigit() const
 
 bool TutorFrame::StandsAside() const
 {
+    // A journey's show is the map and the train alone; what stays of the box undrawn would still
+    // take clicks (one on Skip All ended the tutorial unseen).
     GamePanel* map = mOwner->mPanels[PANEL_WORLD_MAP];
-    return map != nullptr && map->IsMessageShown();
+    return map != nullptr && (map->IsMessageShown() || map->IsTravelRunning());
 }
 
 void TutorFrame::HoldButtons()

@@ -184,7 +184,8 @@ public:
     bool mMenuShown = false;  // the text box draws the menu and skip buttons
     bool mSkipShown = false;
     // The frame stands aside (draws nothing, and its buttons are out of reach) while a message
-    // the player must answer first shows: the travel office's refusal of a ticket.
+    // the player must answer first shows (the travel office's refusal of a ticket) and while a
+    // journey's show runs.
     bool StandsAside() const;
     bool mAside = false;
 

@@ -793,7 +793,10 @@ TEST_F(TutorFrameTest, TheLastActionSavesAndEndsOnTheMainMenuUnderTheCredits)
 // While the travel office shows its refusal of a ticket, which the player answers first, the
 // step's box, text and arrow stand aside so that the refusal reads whole; they come back with the
 // answer.
-TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
+// The box stands aside while the travel office refuses a ticket (the refusal reads whole) and
+// while a journey's show runs (the map and the train alone): its buttons, not drawn, are out of
+// reach then, and come back with the box.
+TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicketOrATrainRuns)
 {
     WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"AB\" X=\"300\" Y=\"300\" W=\"40\" H=\"20\" Img=\"20001\" ImgX=\"610\" ImgY=\"10\"")}));
     TutorFrame* frame = Enter(1);
@@ -801,7 +804,9 @@ TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
     public:
         using GamePanel::GamePanel;
         bool IsMessageShown() const override { return refusing; }
-        bool refusing = true;
+        bool IsTravelRunning() override { return travelling; }
+        bool refusing = false;
+        bool travelling = false;
     };
     frame->Tick(TutorFrame::kClickGuard);
     const std::vector<std::string> shown = DrawCalls(frame);
@@ -809,24 +814,29 @@ TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
     ASSERT_TRUE(frame->mSkipShown && frame->mMenuShown);
     Office office(phase);
     phase->mPanels[PANEL_WORLD_MAP] = &office;
-    EXPECT_EQ(DrawCalls(frame), std::vector<std::string>{});
-    // Its buttons, not drawn, are out of reach: a click where Skip All or Menu stands does
-    // nothing, and no finger shows there.
-    frame->Tick(0.02);
-    for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
-        const Rect r = button->GetRect();
-        EXPECT_NE(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
-        ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
-    }
-    EXPECT_EQ(Frame(), frame);
-    EXPECT_EQ(Profile().tutorialStep, 1);
-    EXPECT_TRUE(app->opened.empty() || app->opened.back().first != SCREEN_QUIT);
-    office.refusing = false;
-    frame->Tick(0.02);
-    EXPECT_EQ(DrawCalls(frame), shown);
-    for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
-        const Rect r = button->GetRect();
-        EXPECT_EQ(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+    for (const bool travel : {false, true}) {
+        SCOPED_TRACE(travel ? "a train runs" : "a ticket refused");
+        office.refusing = !travel;
+        office.travelling = travel;
+        EXPECT_EQ(DrawCalls(frame), std::vector<std::string>{});
+        // Its buttons, not drawn, are out of reach: a click where Skip All or Menu stands does
+        // nothing, and no finger shows there.
+        frame->Tick(0.02);
+        for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
+            const Rect r = button->GetRect();
+            EXPECT_NE(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+            ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+        }
+        EXPECT_EQ(Frame(), frame);
+        EXPECT_EQ(Profile().tutorialStep, 1);
+        EXPECT_TRUE(app->opened.empty() || app->opened.back().first != SCREEN_QUIT);
+        office.refusing = office.travelling = false;
+        frame->Tick(0.02);
+        EXPECT_EQ(DrawCalls(frame), shown);
+        for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
+            const Rect r = button->GetRect();
+            EXPECT_EQ(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+        }
     }
     phase->mPanels[PANEL_WORLD_MAP] = nullptr;
 }
