@@ -632,6 +632,19 @@ void FieldsIn(WidgetContainer* root, const Rect& area, std::vector<std::pair<Rec
     }
 }
 
+// The shown widgets of the tree that lie above the tutorial's blockers: a message's answer, which
+// takes the clicks until it is given.
+void AnswersWaiting(WidgetContainer* root, std::vector<Widget*>& out)
+{
+    for (Widget* child : root->mWidgets) {
+        if (!child->mVisible)
+            continue;
+        if (child->mZOrder >= kAnswerLayer)
+            out.push_back(child);
+        AnswersWaiting(child, out);
+    }
+}
+
 } // namespace
 
 std::vector<Rect> TutorFrame::PointedRects(const TutorStep& step) const
@@ -644,9 +657,24 @@ std::vector<Rect> TutorFrame::PointedRects(const TutorStep& step) const
     if (mOwner->RewardScreenOver())
         return {};
     // A step passed by the box's own Next points at what its words show (the money, the tabs).
+    WidgetManager* manager = mOwner->mApp->mWidgetManager;
+    // A message that must be answered first (a refused order, a warning) lies above the blockers
+    // and takes the clicks: the arrow points at its answer where that passes the step, else at
+    // nothing, and never at what lies under the message.
+    std::vector<Widget*> answers;
+    if (manager != nullptr)
+        AnswersWaiting(manager, answers);
+    if (!answers.empty()) {
+        std::vector<Rect> pointed;
+        for (Widget* answer : answers)
+            if (auto* button = dynamic_cast<ButtonWidget*>(answer);
+                button != nullptr && button->mId == step.Pass && !button->mDisabled && button->mButtonListener != this)
+                if (const Rect r = ScreenRectOf(button); r.mWidth > 0 && r.mHeight > 0)
+                    pointed.push_back(r);
+        return pointed;
+    }
     if (step.Pass == EVENT_NEXT || step.Pass == EVENT_CATCHER)
         return {open};
-    WidgetManager* manager = mOwner->mApp->mWidgetManager;
     auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
     // A lesson's result: its OK once it shows; while the round plays the board is the player's,

@@ -111,7 +111,9 @@ public:
     // step types into (while it is empty at a step that types and then trades); the shown
     // buttons whose id is the step's event; a lesson's board while its round plays; the open
     // rectangle at a step its box's Next passes. None while nothing on the screen passes the
-    // step (a hand-in's fireworks, a reward's card over the screen) or the step opens nothing.
+    // step (a hand-in's fireworks, a reward's card over the screen) or the step opens nothing;
+    // while a message that must be answered first shows, its answer where that passes the step,
+    // else none.
     std::vector<Rect> PointedRects(const TutorStep& step) const;
     // Where a step's arrow is drawn: the picture and its top-left corner; no picture when
     // nothing is pointed at or no arrow fits. The arrow comes from the first side of a target

@@ -163,6 +163,16 @@ void TradePanel::GiveFocus(int slot)
 {
     if (slot < 0 || slot >= int(mSlots.size()))
         return;
+    // In the tutorial the keys go where a click may: a slot under the step's blockers hands the
+    // focus to the one the step opens (the offers shown again after a refused order would else
+    // take it to the first slot, and a smaller number typed at once would go nowhere).
+    if (!SlotReachable(mSlots[size_t(slot)]))
+        for (const TradeSlot& open : mSlots)
+            if (SlotReachable(open)) {
+                slot = open.index;
+                mFocusSlot = slot;
+                break;
+            }
     EditWidget* field = mSlots[size_t(slot)].field;
     if (WidgetManager* manager = mOwner->mApp->mWidgetManager)
         manager->SetFocus(field);

@@ -149,6 +149,8 @@ protected:
     void ShowSlot(TradeSlot& slot, bool shown);
     // Marks slot s as filled and hands the focus on when the focus slot lies past it.
     void FillSlot(TradeSlot& slot);
+    // The slot's field takes the focus; in the tutorial, when the step leaves that slot under its
+    // blockers, the slot it opens does.
     void GiveFocus(int slot);
     // +10 and +50; true when the id was one of them.
     bool AddToField(int id);

@@ -335,7 +335,7 @@ TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
 TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
 {
     const int typed = TutorFrame::EVENT_TYPED + 5;
-    WriteScript(Script({StepXml(1, 2, 1, 7, "X=\"400\" Y=\"400\" W=\"120\" H=\"48\""),
+    WriteScript(Script({StepXml(1, 2, 1, 999, "X=\"452\" Y=\"481\" W=\"120\" H=\"48\""),
                         StepXml(2, 3, 1, typed, "X=\"102\" Y=\"225\" W=\"61\" H=\"28\""),
                         StepXml(3, 4, 1, 8, "X=\"224\" Y=\"225\" W=\"103\" H=\"30\""), StepXml(4, -999, 1, 9)}));
     TutorFrame* frame = Enter(1);
@@ -360,10 +360,20 @@ TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
     };
     auto within = [](const Rect& r, std::pair<int, int> at) { return r.Contains(at.first, at.second); };
 
-    // The hand-in's OK went; its fireworks play and the card is not up yet: nothing to click.
+    // A hand-in as the game shows it: the dialog's buttons went with the hand-in's OK, its
+    // fireworks fly, and the step waits for the OK (999) of the card to come, where the card
+    // will hold it. The place screen's Exit, of the same id, shows beside: a click there leaves
+    // the place and passes nothing, so no arrow points at it, nor anywhere.
+    ButtonWidget exit(999, &recorder);
+    exit.Resize(920, 502, 104, 66);
+    phase->AddWidget(&exit);
+    ASSERT_TRUE(app->mWidgetManager->GetWidgetAt(970, 530, nullptr, nullptr) != nullptr);
     EXPECT_EQ(tip(), std::make_pair(-1, -1));
-    ButtonWidget ok(7, &recorder);
-    ok.Resize(410, 405, 100, 38);
+    phase->RemoveWidget(&exit);
+    // Once a button of the step's id shows in its rectangle, the arrow points at it; disabled or
+    // hidden, not.
+    ButtonWidget ok(999, &recorder);
+    ok.Resize(462, 486, 100, 38);
     phase->AddWidget(&ok);
     EXPECT_TRUE(within(ok.GetRect(), tip()));
     ok.SetDisabled(true);
@@ -384,7 +394,7 @@ TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
 
     // A field and its "+" overlapping the open rectangle by two pixels: the arrow's tip on the
     // field, and the arrow off the "+".
-    frame->TutorPassEvent(7);
+    frame->TutorPassEvent(999);
     ASSERT_EQ(frame->mStepId, 2);
     EditWidget field(0, nullptr);
     field.Resize(104, 226, 56, 26);
@@ -409,6 +419,20 @@ TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
     phase->AddWidget(&ashAdd);
     EXPECT_TRUE(within(ash.GetRect(), tip()));
     ash.mString = "12";
+    EXPECT_TRUE(within(ashAdd.GetRect(), tip()));
+    // An order refused: its message's OK lies above the blockers and takes the clicks, so no
+    // arrow stays on the field or the "+" under it; an answer that is the step's event has it.
+    {
+        ButtonWidget refusal(10009, &recorder);
+        refusal.mZOrder = kAnswerLayer;
+        refusal.Resize(450, 380, 120, 40);
+        phase->AddWidget(&refusal);
+        ASSERT_EQ(app->mWidgetManager->GetWidgetAt(460, 390, nullptr, nullptr), &refusal);
+        EXPECT_EQ(tip(), std::make_pair(-1, -1));
+        refusal.mId = 8;
+        EXPECT_TRUE(within(refusal.GetRect(), tip()));
+        phase->RemoveWidget(&refusal);
+    }
     EXPECT_TRUE(within(ashAdd.GetRect(), tip()));
     phase->RemoveWidget(&ash);
     phase->RemoveWidget(&ashAdd);

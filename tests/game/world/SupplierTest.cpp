@@ -270,6 +270,33 @@ TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTicketBack)
     }
 }
 
+// After the refusal of a too large order the focus stays in the field the step opened, under the
+// refusal's box, so that the smaller number typed at once goes there, and Enter buys it.
+TEST_F(SupplierTest, AfterARefusalTheFocusStaysInTheFieldTheStepOpens)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& first = supplier->mSlots[0];
+    const TradePanel::TradeSlot& second = supplier->mSlots[1];
+    record.tutorOpen = Rect(second.field->mX, second.field->mY, second.add->mX + second.add->mWidth - second.field->mX,
+                            second.field->mHeight);
+    record.travelKept = 1;
+    Profile().money = 150 + 3 * second.unitPrice;
+    Type(second.field, "9999");
+    Key(second.field, 13);
+    ASSERT_TRUE(supplier->mMessageShown);
+    EXPECT_TRUE(second.field->mHasFocus);
+    EXPECT_FALSE(first.field->mHasFocus);
+    WidgetManager& keys = *app->mWidgetManager;
+    keys.KeyChar('3');
+    keys.KeyDown(13);
+    keys.KeyUp(13);
+    EXPECT_EQ(Profile().money, 150);
+    EXPECT_FALSE(supplier->mMessageShown);
+}
+
 // An order no int can hold, or one that would have wrapped a 32-bit total into a small or
 // negative number, is refused like any order above the money.
 TEST_F(SupplierTest, AnOrderAboveTheMoneyCanNeverRaiseIt)
