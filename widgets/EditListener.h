@@ -1,5 +1,7 @@
-// Callbacks through which an edit field reports its text and asks its owner which keys,
-// characters and texts to accept (everything by default).
+// Callbacks through which an edit field asks its owner which keys, characters and texts to accept
+// (everything by default), and tells it what it took. The questions (Allow...) only answer, as
+// often as the field asks; what the owner does about an edit or a key it does when told
+// (ActOn...), once the field has taken it.
 #pragma once
 
 #include <string>
@@ -10,6 +12,7 @@ class EditListener {
 public:
     virtual ~EditListener() = default;
 
+    // Enter pressed in the field, with its text.
     virtual void EditWidgetText(int id, const std::string& text) { (void)id; (void)text; }
     virtual bool AllowKey(int id, int keyCode) { (void)id; (void)keyCode; return true; }
     virtual bool AllowChar(int id, char c) { (void)id; (void)c; return true; }
@@ -20,6 +23,10 @@ public:
     // the whole text the field would hold after it; the field still holds the text before it.
     // A refusal leaves the field, its cursor and its undo step as they were.
     virtual bool AllowText(int id, const std::string& text) { (void)id; (void)text; return true; }
+    // Told once an edit the field took has changed its text, with the text it now holds.
+    virtual void ActOnEdit(int id, const std::string& text) { (void)id; (void)text; }
+    // Told once the field has handled a key AllowKey let through (after EditWidgetText for Enter).
+    virtual void ActOnKey(int id, int keyCode) { (void)id; (void)keyCode; }
 };
 
 } // namespace Quor

@@ -384,6 +384,8 @@ void EditWidget::HandleKey(int keyCode, char character)
         mUndoHilitePos = oldHilite;
     }
     SetDirty();
+    if (allowed && mEditListener != nullptr && mString != oldString)
+        mEditListener->ActOnEdit(mId, mString);
 }
 
 void EditWidget::ScrollToCursor(bool bigSteps)
@@ -479,8 +481,11 @@ void EditWidget::KeyDown(int key)
 {
     // Letters arrive as typed characters.
     if (key < 'A' || key > 'Z') {
-        if (mEditListener == nullptr || mEditListener->AllowKey(mId, key))
+        if (mEditListener == nullptr || mEditListener->AllowKey(mId, key)) {
             HandleKey(key, 0);
+            if (mEditListener != nullptr)
+                mEditListener->ActOnKey(mId, key);
+        }
     }
     Widget::KeyDown(key);
 }

@@ -188,6 +188,7 @@ void TutorFrame::ReadTutorScript(XMLParser& parser)
 {
     mSteps.clear();
     mTicketSteps.clear();
+    mDigitSteps.clear();
     XMLElement e;
     while (parser.NextElement(&e)) {
         if (e.mType != XMLElement::TYPE_START || e.mSection != "DataTutor")
@@ -215,6 +216,14 @@ void TutorFrame::ReadTutorScript(XMLParser& parser)
         step.Action = IntAttr(e, "Action");
         mSteps.emplace(step.Id, step);
     }
+    // A step passed by a typed digit asks for that digit, and the step after it trades it: both
+    // hold the field to it. The typing step's own entry wins where the two meet.
+    for (const auto& [id, step] : mSteps)
+        if (step.Pass >= EVENT_TYPED && step.Pass <= EVENT_TYPED + 9)
+            mDigitSteps[id] = char('0' + (step.Pass - EVENT_TYPED));
+    const std::map<int, char> typing = mDigitSteps;
+    for (const auto& [id, digit] : typing)
+        mDigitSteps.emplace(mSteps.at(id).Next, digit);
     if (parser.HasFailed()) {
         const std::string line = SyntaxErrorLine(kScriptFile, parser);
         mOwner->mApp->LogScreenError(line);
@@ -422,10 +431,20 @@ int TutorFrame::TravelKeptFor() const
     return it == mTicketSteps.end() ? 0 : it->second;
 }
 
+char TutorFrame::TutorDigit() const
+{
+    if (mClosed)
+        return 0;
+    auto it = mDigitSteps.find(mStepId);
+    return it == mDigitSteps.end() ? 0 : it->second;
+}
+
 bool TutorFrame::StandsAside() const
 {
+    // A journey's show is the map and the train alone; what stays of the box undrawn would still
+    // take clicks (one on Skip All ended the tutorial unseen).
     GamePanel* map = mOwner->mPanels[PANEL_WORLD_MAP];
-    return map != nullptr && map->IsMessageShown();
+    return map != nullptr && (map->IsMessageShown() || map->IsTravelRunning());
 }
 
 void TutorFrame::HoldButtons()
@@ -569,14 +588,16 @@ bool TutorFrame::LessonResultWaits() const
 
 std::string TutorFrame::StepWords(const TutorStep& step) const
 {
-    const std::string bonusFirst = kBonusFirst;
-    if (step.Des.compare(0, bonusFirst.size(), bonusFirst) != 0 || step.Des.size() == bonusFirst.size())
-        return step.Des;
+    const std::string& des = step.Des;
+    const size_t close = des.find(kWhileBonusClose);
+    if (des.empty() || des[0] != kWhileBonusOpen || close == std::string::npos)
+        return des;
+    std::string rest = des.substr(close + 1);
     auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
     if (host != nullptr && host->mGame != nullptr && host->mGame->BonusShown())
-        return step.Des;
-    std::string rest = step.Des.substr(bonusFirst.size());
-    rest[0] = char(std::toupper(static_cast<unsigned char>(rest[0])));
+        return des.substr(1, close - 1) + rest;
+    if (!rest.empty())
+        rest[0] = char(std::toupper(static_cast<unsigned char>(rest[0])));
     return rest;
 }
 
@@ -611,6 +632,19 @@ void FieldsIn(WidgetContainer* root, const Rect& area, std::vector<std::pair<Rec
     }
 }
 
+// The shown widgets of the tree that lie above the tutorial's blockers: a message's answer, which
+// takes the clicks until it is given.
+void AnswersWaiting(WidgetContainer* root, std::vector<Widget*>& out)
+{
+    for (Widget* child : root->mWidgets) {
+        if (!child->mVisible)
+            continue;
+        if (child->mZOrder >= kAnswerLayer)
+            out.push_back(child);
+        AnswersWaiting(child, out);
+    }
+}
+
 } // namespace
 
 std::vector<Rect> TutorFrame::PointedRects(const TutorStep& step) const
@@ -623,9 +657,24 @@ std::vector<Rect> TutorFrame::PointedRects(const TutorStep& step) const
     if (mOwner->RewardScreenOver())
         return {};
     // A step passed by the box's own Next points at what its words show (the money, the tabs).
+    WidgetManager* manager = mOwner->mApp->mWidgetManager;
+    // A message that must be answered first (a refused order, a warning) lies above the blockers
+    // and takes the clicks: the arrow points at its answer where that passes the step, else at
+    // nothing, and never at what lies under the message.
+    std::vector<Widget*> answers;
+    if (manager != nullptr)
+        AnswersWaiting(manager, answers);
+    if (!answers.empty()) {
+        std::vector<Rect> pointed;
+        for (Widget* answer : answers)
+            if (auto* button = dynamic_cast<ButtonWidget*>(answer);
+                button != nullptr && button->mId == step.Pass && !button->mDisabled && button->mButtonListener != this)
+                if (const Rect r = ScreenRectOf(button); r.mWidth > 0 && r.mHeight > 0)
+                    pointed.push_back(r);
+        return pointed;
+    }
     if (step.Pass == EVENT_NEXT || step.Pass == EVENT_CATCHER)
         return {open};
-    WidgetManager* manager = mOwner->mApp->mWidgetManager;
     auto* host = dynamic_cast<MgUi*>(mOwner->mPanels[PANEL_MINI_GAME]);
     MgSkeleton* game = host != nullptr ? host->mGame : nullptr;
     // A lesson's result: its OK once it shows; while the round plays the board is the player's,

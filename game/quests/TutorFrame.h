@@ -79,6 +79,9 @@ public:
     // The travel mode of the journey the script names for the current step (its "KeepTicket"
     // element); 0 for a step it names none for.
     int TravelKeptFor() const override;
+    // The digit a typing step (its Pass EVENT_TYPED + the digit) asks for, there and at the step
+    // it leads on to, which trades what was typed; 0 at any other step.
+    char TutorDigit() const override;
     // Whether the area lies wholly in the current step's open rectangle; false for a step that
     // opens none.
     bool TutorOpens(const Rect& area) const override;
@@ -95,9 +98,9 @@ public:
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
 
-    // Reads the script from an open parser into the step map (the first of a repeated Id wins)
-    // and the steps that keep a ticket back; a syntax error keeps the steps before it and is
-    // logged.
+    // Reads the script from an open parser into the step map (the first of a repeated Id wins),
+    // the steps that keep a ticket back and the digits of the typing steps; a syntax error keeps
+    // the steps before it and is logged.
     void ReadTutorScript(XMLParser& parser);
     // Runs a step's action; true when it took over the flow.
     bool RunTutorAction(int code);
@@ -108,7 +111,9 @@ public:
     // step types into (while it is empty at a step that types and then trades); the shown
     // buttons whose id is the step's event; a lesson's board while its round plays; the open
     // rectangle at a step its box's Next passes. None while nothing on the screen passes the
-    // step (a hand-in's fireworks, a reward's card over the screen) or the step opens nothing.
+    // step (a hand-in's fireworks, a reward's card over the screen) or the step opens nothing;
+    // while a message that must be answered first shows, its answer where that passes the step,
+    // else none.
     std::vector<Rect> PointedRects(const TutorStep& step) const;
     // Where a step's arrow is drawn: the picture and its top-left corner; no picture when
     // nothing is pointed at or no arrow fits. The arrow comes from the first side of a target
@@ -125,11 +130,13 @@ public:
     Pointer PointerOf(const TutorStep& step) const;
     // Whether a lesson's game is over and its result or bonus still waits for its OK.
     bool LessonResultWaits() const;
-    // The step's words as they stand now: a first sentence that asks for the lesson's bonus to be
-    // taken (kBonusFirst) only while a bonus shows; without it, the sentence after it starts the
-    // text.
+    // The step's words as they stand now. The script marks, in braces at their start, the words
+    // said only while a lesson's bonus shows ("{If your bonus still shows, take it with OK first.
+    // Then }start ..."): without a bonus the words after the braces start the text, with a
+    // capital.
     std::string StepWords(const TutorStep& step) const;
-    static constexpr const char* kBonusFirst = "If your bonus still shows, take it with OK first. Then ";
+    static constexpr char kWhileBonusOpen = '{';
+    static constexpr char kWhileBonusClose = '}';
     static constexpr int kPointerReach = 12;
     static constexpr int kPointerNearReach = 6;
     static constexpr int kPointerDeepReach = 20;
@@ -146,6 +153,8 @@ public:
     std::map<int, TutorStep> mSteps;
     // The steps at which the supplier keeps the ticket of a journey back: step id -> travel mode.
     std::map<int, int> mTicketSteps;
+    // The steps that take a typed digit, and the steps they lead on to: step id -> the digit.
+    std::map<int, char> mDigitSteps;
     int mStepId;
     double mTimer = 0.0;
     int mCatcherState = 0;  // 0 normal, 1 mouse over, 2 pressed
@@ -177,7 +186,8 @@ public:
     bool mMenuShown = false;  // the text box draws the menu and skip buttons
     bool mSkipShown = false;
     // The frame stands aside (draws nothing, and its buttons are out of reach) while a message
-    // the player must answer first shows: the travel office's refusal of a ticket.
+    // the player must answer first shows (the travel office's refusal of a ticket) and while a
+    // journey's show runs.
     bool StandsAside() const;
     bool mAside = false;
 

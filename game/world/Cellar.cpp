@@ -22,7 +22,6 @@ constexpr int kRemoveX = 900;
 constexpr int kFirstSlotX = 75;
 constexpr int kSlotY = 320;
 constexpr int kFirstCardX = 65;
-constexpr int kTutorSteps[2] = {57, 58};
 
 const Color kInk(250, 250, 240);
 
@@ -237,12 +236,6 @@ void Cellar::ButtonDepress(int id)
     } else if (!AddToField(id)) {
         RemoveButton(id);
     }
-}
-
-char Cellar::StepDigit() const
-{
-    const int step = mOwner->mProfile->tutorialStep;
-    return step >= kTutorSteps[0] && step <= kTutorSteps[1] ? '4' : 0;
 }
 
 void Cellar::DrawCard(Graphics* g, const StockItem& item, int x)

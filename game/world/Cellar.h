@@ -24,8 +24,6 @@ public:
 
     void Draw(Graphics* g) override;
     void ButtonDepress(int id) override;
-    // The four of the tutorial's steps that sell four pieces.
-    char StepDigit() const override;
 
     // The slots from the first index, with their prices.
     void RefreshSlots() override;

@@ -157,6 +157,11 @@ int GamePanel::TravelKeptFor() const
     return 0;
 }
 
+char GamePanel::TutorDigit() const
+{
+    return 0;
+}
+
 void GamePanel::CloseMessage()
 {
 }

@@ -79,6 +79,9 @@ public:
     // next when the current step keeps its ticket back of the money; 0 for a step that keeps
     // nothing back, and from other panels.
     virtual int TravelKeptFor() const;
+    // The tutorial frame: the digit ('0'-'9') its current step asks to be typed into the field it
+    // opens, or that the step then trades; 0 at any other step, and from other panels.
+    virtual char TutorDigit() const;
     // A message box the panel shows goes, as its OK would take it (the tutorial's Skip All ends
     // the screen it belongs to). Panels without one do nothing.
     virtual void CloseMessage();

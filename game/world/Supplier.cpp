@@ -33,7 +33,6 @@ constexpr int kRowY[2] = {255, 465};
 constexpr int kPurchaseEffect = 2;
 constexpr int kPurchaseEffectX = 440;
 constexpr int kPurchaseEffectY = 645;
-constexpr int kTutorSteps[2][2] = {{40, 43}, {64, 65}};
 
 const Color kInk(80, 20, 0);
 
@@ -322,15 +321,6 @@ void Supplier::ButtonDepress(int id)
     } else if (!AddToField(id)) {
         RemoveButton(id);
     }
-}
-
-char Supplier::StepDigit() const
-{
-    const int step = mOwner->mProfile->tutorialStep;
-    for (const auto& steps : kTutorSteps)
-        if (step >= steps[0] && step <= steps[1])
-            return '5';
-    return 0;
 }
 
 void Supplier::Draw(Graphics* g)

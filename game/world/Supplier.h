@@ -38,8 +38,6 @@ public:
 
     void Draw(Graphics* g) override;
     void ButtonDepress(int id) override;
-    // The five of the tutorial's steps that buy five.
-    char StepDigit() const override;
     // The message and its blocker go, as its OK takes them.
     void CloseMessage() override;
     // Hides the prices while the offers are being scrolled.

@@ -163,6 +163,16 @@ void TradePanel::GiveFocus(int slot)
 {
     if (slot < 0 || slot >= int(mSlots.size()))
         return;
+    // In the tutorial the keys go where a click may: a slot under the step's blockers hands the
+    // focus to the one the step opens (the offers shown again after a refused order would else
+    // take it to the first slot, and a smaller number typed at once would go nowhere).
+    if (!SlotReachable(mSlots[size_t(slot)]))
+        for (const TradeSlot& open : mSlots)
+            if (SlotReachable(open)) {
+                slot = open.index;
+                mFocusSlot = slot;
+                break;
+            }
     EditWidget* field = mSlots[size_t(slot)].field;
     if (WidgetManager* manager = mOwner->mApp->mWidgetManager)
         manager->SetFocus(field);
@@ -232,6 +242,12 @@ bool TradePanel::SlotReachable(const TradeSlot& slot) const
                            tutor->TutorOpens(Rect(add->mX, add->mY, add->mWidth, add->mHeight)));
 }
 
+char TradePanel::StepDigit() const
+{
+    const GamePanel* tutor = mOwner->mPanels[PANEL_TUTOR];
+    return tutor != nullptr ? tutor->TutorDigit() : 0;
+}
+
 const TradePanel::TradeSlot* TradePanel::TypingStepSlot() const
 {
     if (!HasTutor() || StepDigit() == 0)
@@ -243,7 +259,7 @@ const TradePanel::TradeSlot* TradePanel::TypingStepSlot() const
     return nullptr;
 }
 
-bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text)
+bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text) const
 {
     // Only the field the step opens is held to the step's digit. Any other field that comes here
     // is open too (AllowText turned away the ones under the step's blockers, though one may still
@@ -257,8 +273,6 @@ bool TradePanel::TutorAllowsText(const TradeSlot& slot, const std::string& text)
         return false;  // the digit stays to the trade
     if (text != std::string(1, digit))
         return text.empty();  // what stood there before the step may go, nothing else may come
-    mOwner->TutorTyped(digit);
-    slot.field->LostFocus();
     return true;
 }
 
@@ -280,10 +294,20 @@ bool TradePanel::AllowText(int id, const std::string& text)
         return false;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    if (!TutorAllowsText(slot, text))
-        return false;
+    return TutorAllowsText(slot, text);
+}
+
+void TradePanel::ActOnEdit(int id, const std::string& text)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
+        return;
     mTotalsDue = true;
-    return true;
+    const TradeSlot& slot = mSlots[size_t(id - ID_FIELD)];
+    const char digit = StepDigit();
+    if (TypingStepSlot() != &slot || text != std::string(1, digit))
+        return;
+    mOwner->TutorTyped(digit);
+    slot.field->LostFocus();
 }
 
 void TradePanel::OrderFromSlot(int slot, int quantity)
@@ -296,10 +320,16 @@ void TradePanel::OrderFromSlot(int slot, int quantity)
 
 bool TradePanel::AllowKey(int id, int key)
 {
+    (void)key;
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return true;
-    if (!SlotReachable(mSlots[size_t(id - ID_FIELD)]))
-        return false;
+    return SlotReachable(mSlots[size_t(id - ID_FIELD)]);
+}
+
+void TradePanel::ActOnKey(int id, int key)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
+        return;
     switch (key) {
     case kKeyEnter:
         // The slot's "+", with its sound and what it leaves in the field.
@@ -323,7 +353,6 @@ bool TradePanel::AllowKey(int id, int key)
     default:
         break;
     }
-    return true;
 }
 
 void TradePanel::SumOrder()

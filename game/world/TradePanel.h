@@ -69,16 +69,21 @@ public:
     void FadeOutDone() override;
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
-    // Enter does what the slot's "+" does, Tab moves the focus to the next filled slot. In the
-    // tutorial only a slot its step opens takes keys, and Tab keeps the focus among those.
+    // Whether a quantity field takes keys: in the tutorial only a slot its step opens does.
     bool AllowKey(int id, int key) override;
+    // Enter does what the slot's "+" does, Tab moves the focus to the next filled slot; in the
+    // tutorial Tab keeps the focus among the slots its step opens.
+    void ActOnKey(int id, int key) override;
     // Digits only, in a slot the tutorial's step opens.
     bool AllowChar(int id, char c) override;
     // The one rule of what a quantity field may come to hold, whichever key, paste or undo
     // brings it: digits alone; nothing new in a field the tutorial's step leaves under its
     // blockers; in the field a tutorial typing step opens, its digit alone (see
-    // TutorAllowsText). A change taken makes the totals due.
+    // TutorAllowsText).
     bool AllowText(int id, const std::string& text) override;
+    // A change taken makes the totals due; the digit a tutorial typing step asks for, typed into
+    // the field it opens, passes the step's event and drops the focus.
+    void ActOnEdit(int id, const std::string& text) override;
     // Stores the snapped position only (the scrollbar's own report).
     void ScrollPosition(int id, double value) override;
     void ScrollbarReleased(int id, double value) override;
@@ -96,10 +101,9 @@ public:
     // Whether a click could reach the slot: always without a tutorial; in the tutorial when its
     // step opens the slot's field or its add button.
     bool SlotReachable(const TradeSlot& slot) const;
-    // The digit the tutorial's current step asks to be typed when it is one of this panel's
-    // typing steps (the step that asks for the digit and the step that then trades it); 0
-    // otherwise.
-    virtual char StepDigit() const = 0;
+    // The digit the tutorial's current step asks to be typed (at the step that asks for it and
+    // the step that then trades it), as its script says; 0 otherwise.
+    char StepDigit() const;
     // The slot of the current typing step (see StepDigit): the one whose field the step asking for
     // the digit opens, or whose add button the step trading it opens; null at any other step.
     const TradeSlot* TypingStepSlot() const;
@@ -145,16 +149,18 @@ protected:
     void ShowSlot(TradeSlot& slot, bool shown);
     // Marks slot s as filled and hands the focus on when the focus slot lies past it.
     void FillSlot(TradeSlot& slot);
+    // The slot's field takes the focus; in the tutorial, when the step leaves that slot under its
+    // blockers, the slot it opens does.
     void GiveFocus(int slot);
     // +10 and +50; true when the id was one of them.
     bool AddToField(int id);
     // The remove buttons; true when the id was one of them.
     bool RemoveButton(int id);
     // The rule of the field a tutorial typing step opens, judged on the text it would hold: the
-    // step's digit passes the event and drops the focus, and then stays; anything else is
-    // refused (but emptying a field that held something else), so that the step trades the
-    // amount it asks for and no other. True for every other field.
-    bool TutorAllowsText(const TradeSlot& slot, const std::string& text);
+    // step's digit is taken, and then stays; anything else is refused (but emptying a field that
+    // held something else), so that the step trades the amount it asks for and no other. True
+    // for every other field.
+    bool TutorAllowsText(const TradeSlot& slot, const std::string& text) const;
     void SumOrder();
     // The order scrollbar's maximum from the number of entries (0 when not above one row),
     // placed again.

@@ -130,7 +130,8 @@ void NewGame(const std::string& home)
 // tutorial step go to `report`, one line each. A seed other than 0 makes the walker an explorer.
 int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
          const std::map<int, int>& wrongAmounts = {}, bool worstMachine = false, bool spendAll = false,
-         const std::map<int, std::vector<std::string>>& keyRoads = {}, bool idleLessons = false)
+         const std::map<int, std::vector<std::string>>& keyRoads = {}, bool idleLessons = false,
+         bool clicksOnTheTrain = false)
 {
     return RunInChild([&] {
         quortest::TempDir home;
@@ -181,10 +182,21 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
                 walker.mPatience = 60000;  // the lessons' clocks run out (the shaping lesson's gives 500 s)
             int shown = -1000;
             bool closing = false;
+            // While a journey's show runs, a click at every point of a grid of 40 pixels over the
+            // whole window (26 x 19 points), one an update, round again when the grid is done.
+            int trainClicks = 0;
             game->mOnUpdate = [&](Quor::GameApp& g) {
                 // The headless window is never given the focus: the walker's player gives it.
                 if (g.mUpdateCount == 1)
                     send(plat::WM_ACTIVATEAPP, 1, 0, 0);
+                if (clicksOnTheTrain) {
+                    auto* phase = dynamic_cast<Quor::GamePhase*>(g.screens[Quor::SCREEN_GAME]);
+                    Quor::GamePanel* map = phase ? phase->mPanels[Quor::PANEL_WORLD_MAP] : nullptr;
+                    if (map != nullptr && map->IsTravelRunning()) {
+                        const int point = trainClicks++ % (26 * 19);
+                        ClickAt(send, 20 + 40 * (point % 26), 20 + 40 * (point / 26));
+                    }
+                }
                 if (const int step = ShownStep(g); step != shown && step != -1000) {
                     shown = step;
                     out << "facts " << Facts(g, step) << '\n';
@@ -214,6 +226,8 @@ int Walk(const std::string& demo, const std::string& report, uint32_t seed = 0,
                 out << '\n';
             }
             out << "end " << game->mUpdateCount << '\n';
+            if (clicksOnTheTrain)
+                out << "train clicks " << trainClicks << '\n';
             out << "machine " << walker.mMachineResult << '\n';
             out << "final " << game->GetCurrentProfile().tutorialStep << '\n';
             out << "held " << SaveFacts(game->GetCurrentProfile()) << '\n';
@@ -404,6 +418,31 @@ TEST(TutorialRun, AllTheMoneySpentBeforeTheTrainStillLeadsToTheEnd)
         if (line.rfind("step 93 ", 0) == 0) {
             EXPECT_GE(std::stoi(line.substr(line.find("money ") + 6)), 150) << line;
         }
+    if (HasFailure())
+        std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
+}
+
+// A newcomer who clicks all over the bare map while the train runs to Germany: the tutorial's box
+// is not drawn then, and nothing of it takes a click. The tutorial goes on to Frau Keller's
+// hand-in and its closing pages, pays her $1000 (not the skip's $10000) and gives the Sunrise
+// award.
+TEST(TutorialRun, ClicksAllOverTheMapWhileTheTrainRunsLeaveTheTutorialAsItIs)
+{
+    quortest::TempDir dir;
+    const std::string report = dir.File("report.txt");
+    ASSERT_EQ(Walk(dir.File("walk.dmo"), report, 0, {}, false, false, {}, false, true), 0);
+    const std::vector<std::string> lines = ReadLines(report);
+    const std::vector<std::string> clicks = Starting(lines, "train");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_GE(std::stoi(clicks[0].substr(7)), 26 * 19) << "the grid was not covered once";
+    EXPECT_EQ(Starting(lines, "problem"), std::vector<std::string>{});
+    std::set<int> met;
+    for (const std::string& line : Starting(lines, "facts"))
+        met.insert(std::stoi(line.substr(5)));
+    for (int step : {94, 95, 96, 1000, 1001})
+        EXPECT_TRUE(met.count(step)) << "step " << step << " was not met";
+    EXPECT_EQ(Starting(lines, "save"),
+              std::vector<std::string>{"day 2 money 3630 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
     if (HasFailure())
         std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
 }

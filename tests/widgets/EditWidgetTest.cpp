@@ -196,6 +196,31 @@ TEST_F(EditFixture, AnEditIsJudgedOnTheTextItLeavesWhileTheFieldHoldsTheOld)
     edit.mEditListener = &listener;
 }
 
+// The owner is told of an edit once the field has taken it and holds its text, and of a key once
+// the field has handled it; a refused edit or key, and a key that changed nothing, tell nothing of
+// an edit.
+TEST_F(EditFixture, TheOwnerIsToldOfWhatTheFieldTookAfterItTookIt)
+{
+    struct Teller : EditListener {
+        void EditWidgetText(int id, const std::string& text) override { (void)id; told.push_back("enter " + text); }
+        bool AllowKey(int id, int key) override { (void)id; return key != 46; }
+        bool AllowText(int id, const std::string& text) override { (void)id; return text != "abz"; }
+        void ActOnEdit(int id, const std::string& text) override
+        {
+            told.push_back("edit " + std::to_string(id) + " " + text + (field->mString == text ? "" : " (not held)"));
+        }
+        void ActOnKey(int id, int key) override { told.push_back("key " + std::to_string(id) + " " + std::to_string(key)); }
+        EditWidget* field = nullptr;
+        std::vector<std::string> told;
+    } teller;
+    teller.field = &edit;
+    edit.mEditListener = &teller;
+    Run("abz<L><DEL><END><BS><ENTER>");
+    EXPECT_EQ(teller.told, (std::vector<std::string>{"edit 5 a", "edit 5 ab", "key 5 37", "key 5 35", "edit 5 a",
+                                                     "key 5 8", "enter a", "key 5 13"}));
+    edit.mEditListener = &listener;
+}
+
 TEST_F(EditFixture, LetterKeysArriveAsCharactersOnly)
 {
     // A letter key is neither handled nor offered to the listener: its character does the work.

@@ -338,7 +338,7 @@ TEST_F(TutorFrameTest, TheArrowPointsFromTheFirstSideWithRoom)
 TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
 {
     const int typed = TutorFrame::EVENT_TYPED + 5;
-    WriteScript(Script({StepXml(1, 2, 1, 7, "X=\"400\" Y=\"400\" W=\"120\" H=\"48\""),
+    WriteScript(Script({StepXml(1, 2, 1, 999, "X=\"452\" Y=\"481\" W=\"120\" H=\"48\""),
                         StepXml(2, 3, 1, typed, "X=\"102\" Y=\"225\" W=\"61\" H=\"28\""),
                         StepXml(3, 4, 1, 8, "X=\"224\" Y=\"225\" W=\"103\" H=\"30\""), StepXml(4, -999, 1, 9)}));
     TutorFrame* frame = Enter(1);
@@ -363,10 +363,20 @@ TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
     };
     auto within = [](const Rect& r, std::pair<int, int> at) { return r.Contains(at.first, at.second); };
 
-    // The hand-in's OK went; its fireworks play and the card is not up yet: nothing to click.
+    // A hand-in as the game shows it: the dialog's buttons went with the hand-in's OK, its
+    // fireworks fly, and the step waits for the OK (999) of the card to come, where the card
+    // will hold it. The place screen's Exit, of the same id, shows beside: a click there leaves
+    // the place and passes nothing, so no arrow points at it, nor anywhere.
+    ButtonWidget exit(999, &recorder);
+    exit.Resize(920, 502, 104, 66);
+    phase->AddWidget(&exit);
+    ASSERT_TRUE(app->mWidgetManager->GetWidgetAt(970, 530, nullptr, nullptr) != nullptr);
     EXPECT_EQ(tip(), std::make_pair(-1, -1));
-    ButtonWidget ok(7, &recorder);
-    ok.Resize(410, 405, 100, 38);
+    phase->RemoveWidget(&exit);
+    // Once a button of the step's id shows in its rectangle, the arrow points at it; disabled or
+    // hidden, not.
+    ButtonWidget ok(999, &recorder);
+    ok.Resize(462, 486, 100, 38);
     phase->AddWidget(&ok);
     EXPECT_TRUE(within(ok.GetRect(), tip()));
     ok.SetDisabled(true);
@@ -387,7 +397,7 @@ TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
 
     // A field and its "+" overlapping the open rectangle by two pixels: the arrow's tip on the
     // field, and the arrow off the "+".
-    frame->TutorPassEvent(7);
+    frame->TutorPassEvent(999);
     ASSERT_EQ(frame->mStepId, 2);
     EditWidget field(0, nullptr);
     field.Resize(104, 226, 56, 26);
@@ -412,6 +422,20 @@ TEST_F(TutorFrameTest, TheArrowPointsOnlyAtWhatAClickPassesTheStepWithNow)
     phase->AddWidget(&ashAdd);
     EXPECT_TRUE(within(ash.GetRect(), tip()));
     ash.mString = "12";
+    EXPECT_TRUE(within(ashAdd.GetRect(), tip()));
+    // An order refused: its message's OK lies above the blockers and takes the clicks, so no
+    // arrow stays on the field or the "+" under it; an answer that is the step's event has it.
+    {
+        ButtonWidget refusal(10009, &recorder);
+        refusal.mZOrder = kAnswerLayer;
+        refusal.Resize(450, 380, 120, 40);
+        phase->AddWidget(&refusal);
+        ASSERT_EQ(app->mWidgetManager->GetWidgetAt(460, 390, nullptr, nullptr), &refusal);
+        EXPECT_EQ(tip(), std::make_pair(-1, -1));
+        refusal.mId = 8;
+        EXPECT_TRUE(within(refusal.GetRect(), tip()));
+        phase->RemoveWidget(&refusal);
+    }
     EXPECT_TRUE(within(ashAdd.GetRect(), tip()));
     phase->RemoveWidget(&ash);
     phase->RemoveWidget(&ashAdd);
@@ -643,12 +667,18 @@ TEST_F(TutorFrameTest, ActionsOnMusicStoryPagesAndTheMiniGame)
 // shows; without one the words start at the sentence after it.
 TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
 {
-    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"If your bonus still shows, take it with OK first. Then click %Next&amp;\""),
-                        StepXml(2, 3, 1, 1, "Des=\"Then click %Next&amp;\"")}));
+    // The words marked as said only while a bonus shows are found by the mark, not by what they
+    // say; words like them without the mark are always said.
+    WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"{If the bonus shows, take it. Then }click %Next&amp;\""),
+                        StepXml(2, 3, 1, 1, "Des=\"If your bonus still shows, take it with OK first. Then click %Next&amp;\""),
+                        StepXml(3, 4, 1, 1, "Des=\"{}\""), StepXml(4, 5, 1, 1, "Des=\"{AB\"")}));
     TutorFrame* frame = Enter(1);
     const TutorStep& step = frame->mSteps.at(1);
+    ASSERT_EQ(step.Des, "{If the bonus shows, take it. Then }click %Next&");
     EXPECT_EQ(frame->StepWords(step), "Click %Next&");
-    EXPECT_EQ(frame->StepWords(frame->mSteps.at(2)), "Then click %Next&");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(2)), "If your bonus still shows, take it with OK first. Then click %Next&");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(3)), "");
+    EXPECT_EQ(frame->StepWords(frame->mSteps.at(4)), "{AB");
     // A lesson whose bonus popup may be up.
     class Lesson : public MgSkeleton {
     public:
@@ -664,7 +694,7 @@ TEST_F(TutorFrameTest, TheBonusIsSpokenOfOnlyWhileOneShows)
     host->mGame = lesson;
     EXPECT_EQ(frame->StepWords(step), "Click %Next&");
     lesson->shown = true;
-    EXPECT_EQ(frame->StepWords(step), "If your bonus still shows, take it with OK first. Then click %Next&");
+    EXPECT_EQ(frame->StepWords(step), "If the bonus shows, take it. Then click %Next&");
     phase->ClosePanel(PANEL_MINI_GAME);
 }
 
@@ -879,7 +909,10 @@ TEST_F(TutorFrameTest, TheLastActionSavesAndEndsOnTheMainMenuUnderTheCredits)
 // While the travel office shows its refusal of a ticket, which the player answers first, the
 // step's box, text and arrow stand aside so that the refusal reads whole; they come back with the
 // answer.
-TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
+// The box stands aside while the travel office refuses a ticket (the refusal reads whole) and
+// while a journey's show runs (the map and the train alone): its buttons, not drawn, are out of
+// reach then, and come back with the box.
+TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicketOrATrainRuns)
 {
     WriteScript(Script({StepXml(1, 2, 1, 1, "Des=\"AB\" X=\"300\" Y=\"300\" W=\"40\" H=\"20\" Img=\"20001\" ImgX=\"610\" ImgY=\"10\"")}));
     TutorFrame* frame = Enter(1);
@@ -887,7 +920,9 @@ TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
     public:
         using GamePanel::GamePanel;
         bool IsMessageShown() const override { return refusing; }
-        bool refusing = true;
+        bool IsTravelRunning() override { return travelling; }
+        bool refusing = false;
+        bool travelling = false;
     };
     frame->Tick(TutorFrame::kClickGuard);
     const std::vector<std::string> shown = DrawCalls(frame);
@@ -895,24 +930,29 @@ TEST_F(TutorFrameTest, TheBoxStandsAsideWhileTheTravelOfficeRefusesATicket)
     ASSERT_TRUE(frame->mSkipShown && frame->mMenuShown);
     Office office(phase);
     phase->mPanels[PANEL_WORLD_MAP] = &office;
-    EXPECT_EQ(DrawCalls(frame), std::vector<std::string>{});
-    // Its buttons, not drawn, are out of reach: a click where Skip All or Menu stands does
-    // nothing, and no finger shows there.
-    frame->Tick(0.02);
-    for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
-        const Rect r = button->GetRect();
-        EXPECT_NE(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
-        ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
-    }
-    EXPECT_EQ(Frame(), frame);
-    EXPECT_EQ(Profile().tutorialStep, 1);
-    EXPECT_TRUE(app->opened.empty() || app->opened.back().first != SCREEN_QUIT);
-    office.refusing = false;
-    frame->Tick(0.02);
-    EXPECT_EQ(DrawCalls(frame), shown);
-    for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
-        const Rect r = button->GetRect();
-        EXPECT_EQ(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+    for (const bool travel : {false, true}) {
+        SCOPED_TRACE(travel ? "a train runs" : "a ticket refused");
+        office.refusing = !travel;
+        office.travelling = travel;
+        EXPECT_EQ(DrawCalls(frame), std::vector<std::string>{});
+        // Its buttons, not drawn, are out of reach: a click where Skip All or Menu stands does
+        // nothing, and no finger shows there.
+        frame->Tick(0.02);
+        for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
+            const Rect r = button->GetRect();
+            EXPECT_NE(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+            ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+        }
+        EXPECT_EQ(Frame(), frame);
+        EXPECT_EQ(Profile().tutorialStep, 1);
+        EXPECT_TRUE(app->opened.empty() || app->opened.back().first != SCREEN_QUIT);
+        office.refusing = office.travelling = false;
+        frame->Tick(0.02);
+        EXPECT_EQ(DrawCalls(frame), shown);
+        for (ButtonWidget* button : {frame->mSkip, frame->mMenu}) {
+            const Rect r = button->GetRect();
+            EXPECT_EQ(app->mWidgetManager->GetWidgetAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, nullptr, nullptr), button);
+        }
     }
     phase->mPanels[PANEL_WORLD_MAP] = nullptr;
 }
@@ -934,6 +974,28 @@ TEST_F(TutorFrameTest, TypedDigitsAndButtonsAreNeverTakenForEachOther)
     EXPECT_EQ(frame->mStepId, 2);
     frame->TutorTyped('5');
     EXPECT_EQ(frame->mStepId, 3);
+}
+
+// A step passed by a typed digit asks for that digit, and the step it leads on to (the "+" that
+// trades it) holds the field to the same digit; no other step asks for one, whatever its number.
+TEST_F(TutorFrameTest, TheTypingStepsAndTheirDigitsComeFromTheScript)
+{
+    WriteScript(Script({StepXml(40, 41, 1, 1), StepXml(41, 7, 1, TutorFrame::EVENT_TYPED + 7), StepXml(7, 8, 1, 0),
+                        StepXml(8, 9, 1, TutorFrame::EVENT_TYPED + 2), StepXml(9, 10, 1, TutorFrame::EVENT_TYPED + 3),
+                        StepXml(10, 43, 1, 1), StepXml(43, -999, 1, 1)}));
+    TutorFrame* frame = Enter(40);
+    const std::vector<std::pair<int, char>> expected = {{40, 0}, {41, '7'}, {7, '7'}, {8, '2'}, {9, '3'}, {10, '3'}, {43, 0}};
+    std::vector<std::pair<int, char>> seen;
+    while (Frame() == frame && seen.size() < expected.size()) {
+        seen.emplace_back(frame->mStepId, frame->TutorDigit());
+        const TutorStep& step = frame->mSteps.at(frame->mStepId);
+        if (step.Pass >= TutorFrame::EVENT_TYPED)
+            frame->TutorTyped(char('0' + step.Pass - TutorFrame::EVENT_TYPED));
+        else
+            frame->TutorPassEvent(step.Pass);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
 }
 
 // The script names the step that keeps a journey's ticket back, and the journey's means of

@@ -122,7 +122,7 @@ TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
     Cellar* cellar = OpenCellar();
     const TradePanel::TradeSlot& slot = cellar->mSlots[0];
     auto rectOf = [](const Widget* w) { return Rect(w->mX, w->mY, w->mWidth, w->mHeight); };
-    Profile().tutorialStep = 57;
+    AtStep(57, '4');
     record.tutorOpen = rectOf(slot.field);
     record.trace.clear();
     Type(slot.field, "2");
@@ -134,7 +134,7 @@ TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
     EXPECT_EQ(slot.field->mString, "");
     Type(slot.field, "4");
     EXPECT_EQ(Calls(), Trace{"typed 4"});
-    Profile().tutorialStep = 58;
+    AtStep(58, '4');
     record.tutorOpen = rectOf(slot.add);
     Key(slot.field, 8);
     Type(slot.field, "2");

@@ -270,6 +270,33 @@ TEST_F(SupplierTest, TheTutorialsFreePurchaseKeepsTheTicketBack)
     }
 }
 
+// After the refusal of a too large order the focus stays in the field the step opened, under the
+// refusal's box, so that the smaller number typed at once goes there, and Enter buys it.
+TEST_F(SupplierTest, AfterARefusalTheFocusStaysInTheFieldTheStepOpens)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& first = supplier->mSlots[0];
+    const TradePanel::TradeSlot& second = supplier->mSlots[1];
+    record.tutorOpen = Rect(second.field->mX, second.field->mY, second.add->mX + second.add->mWidth - second.field->mX,
+                            second.field->mHeight);
+    record.travelKept = 1;
+    Profile().money = 150 + 3 * second.unitPrice;
+    Type(second.field, "9999");
+    Key(second.field, 13);
+    ASSERT_TRUE(supplier->mMessageShown);
+    EXPECT_TRUE(second.field->mHasFocus);
+    EXPECT_FALSE(first.field->mHasFocus);
+    WidgetManager& keys = *app->mWidgetManager;
+    keys.KeyChar('3');
+    keys.KeyDown(13);
+    keys.KeyUp(13);
+    EXPECT_EQ(Profile().money, 150);
+    EXPECT_FALSE(supplier->mMessageShown);
+}
+
 // An order no int can hold, or one that would have wrapped a 32-bit total into a small or
 // negative number, is refused like any order above the money.
 TEST_F(SupplierTest, AnOrderAboveTheMoneyCanNeverRaiseIt)
@@ -346,7 +373,7 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     EnterTrade();
     mPhase->ShowPanel(PANEL_TUTOR, 0);
     Supplier* supplier = OpenSupplier();
-    Profile().tutorialStep = 43;
+    AtStep(43, '5');
     const TradePanel::TradeSlot& first = supplier->mSlots[0];
     const TradePanel::TradeSlot& second = supplier->mSlots[1];
     record.tutorOpen = Rect(second.field->mX, second.field->mY, second.add->mX + second.add->mWidth - second.field->mX,
@@ -360,7 +387,7 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     Type(second.field, "5");
     EXPECT_EQ(Calls(), Trace{"typed 5"});
 
-    Profile().tutorialStep = 44;
+    AtStep(44);
     second.field->SetText("", true);
     record.trace.clear();
     Click(second.add);  // nothing to buy
@@ -396,6 +423,47 @@ TEST_F(SupplierTest, TheTutorialHearsOfTheOpenFieldAndOfPurchasesThatWentThrough
     EXPECT_GT(supplier->mMessageOk->mZOrder, kTutorLayer);
 }
 
+// The field's questions only answer, however often it asks: whether the step's five may be
+// typed passes no step and keeps the focus, whether Enter may be pressed buys nothing and whether
+// Tab may be pressed moves no focus. What they ask about acts only once it has happened.
+TEST_F(SupplierTest, AskingWhetherAnEditMayHappenChangesNothing)
+{
+    StartTrade();
+    EnterTrade();
+    mPhase->ShowPanel(PANEL_TUTOR, 0);
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& first = supplier->mSlots[0];
+    AtStep(40, '5');
+    record.tutorOpen = Rect(first.field->mX, first.field->mY, first.add->mX + first.add->mWidth - first.field->mX,
+                            first.field->mHeight);
+    app->mWidgetManager->SetFocus(first.field);
+    first.field->SetText("5", true);
+    supplier->mFocusSlot = 0;
+    Tick();
+    ASSERT_TRUE(first.field->mHasFocus);
+    const int money = Profile().money;
+    record.trace.clear();
+    for (int asked = 0; asked < 3; ++asked) {
+        EXPECT_TRUE(supplier->AllowKey(first.field->mId, 13));
+        EXPECT_TRUE(supplier->AllowKey(first.field->mId, 9));
+    }
+    first.field->SetText("", true);
+    for (int asked = 0; asked < 3; ++asked)
+        EXPECT_TRUE(supplier->AllowText(first.field->mId, "5"));
+    EXPECT_EQ(Calls(), Trace{});
+    EXPECT_EQ(Profile().money, money);
+    EXPECT_EQ(first.field->mString, "");
+    EXPECT_TRUE(first.field->mHasFocus);
+    EXPECT_FALSE(supplier->mTotalsDue);
+    // Typed, the five is heard once; Enter then buys it.
+    Type(first.field, "5");
+    EXPECT_EQ(Calls(), Trace{"typed 5"});
+    EXPECT_FALSE(first.field->mHasFocus);
+    EXPECT_TRUE(supplier->mTotalsDue);
+    Key(first.field, 13);
+    EXPECT_EQ(Profile().money, money - 5 * first.unitPrice);
+}
+
 // The field a typing step opens takes its five alone: no other digit, nothing after it, and at the
 // step that trades it (its "+" open) no Backspace, +10 or +50 changes it. "+" then buys five, not
 // the three or seven a newcomer typed, which would leave the tutorial's quest short of cups.
@@ -408,7 +476,7 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     const TradePanel::TradeSlot& first = supplier->mSlots[0];
     const TradePanel::TradeSlot& second = supplier->mSlots[1];
     auto rectOf = [](const Widget* w) { return Rect(w->mX, w->mY, w->mWidth, w->mHeight); };
-    Profile().tutorialStep = 40;
+    AtStep(40, '5');
     record.tutorOpen = rectOf(first.field);
     record.trace.clear();
     for (const char* wrong : {"3", "0", "7"}) {
@@ -422,7 +490,7 @@ TEST_F(SupplierTest, TheFieldATypingStepOpensHoldsItsFiveToThePurchase)
     Type(first.field, "5");
     EXPECT_EQ(Calls(), Trace{"typed 5"});
 
-    Profile().tutorialStep = 41;
+    AtStep(41, '5');
     record.tutorOpen = rectOf(first.add);
     const int had = Profile().materials[first.item];
     Key(first.field, 8);    // Backspace
@@ -488,7 +556,8 @@ TEST_F(SupplierTest, EveryWayIntoAFieldObeysTheTypingStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Profile().tutorialStep = c.step;
+        // The typing steps of the cases ask for the five; the others for no digit.
+        AtStep(c.step, c.step == 40 || c.step == 43 ? '5' : 0);
         if (c.step == TutorialFinished)
             record.tutorOpen = Rect(0, 0, 100000, 100000);
         EditWidget* field = c.slot->field;
@@ -524,7 +593,7 @@ TEST_F(SupplierTest, ATypedDigitIsNeverTakenForTheSlotOfTheSameNumber)
     const TradePanel::TradeSlot& sixth = supplier->mSlots[5];
     ASSERT_TRUE(sixth.active);
     record.tutorOpen = Rect(sixth.add->mX, sixth.add->mY, sixth.add->mWidth, sixth.add->mHeight);
-    Profile().tutorialStep = 43;
+    AtStep(43, '5');
     Profile().money = 1;
     Type(sixth.field, "5");
     record.trace.clear();

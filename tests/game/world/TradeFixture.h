@@ -164,6 +164,12 @@ protected:
         return calls;
     }
 
+    // The stand-in tutorial at a step, which asks for the digit to be typed (0: for none).
+    void AtStep(int step, char digit = 0)
+    {
+        Profile().tutorialStep = step;
+        record.tutorDigit = digit;
+    }
     // In the tutorial's steps the expected digit typed into an empty field passes its event and
     // drops the focus, and nothing may follow it; outside them (the last step given) a digit is
     // a digit.
@@ -171,7 +177,7 @@ protected:
     {
         for (int step : steps) {
             SCOPED_TRACE(step);
-            Profile().tutorialStep = step;
+            AtStep(step, step != steps.back() ? digit : 0);
             EditWidget* field = panel->mSlots[0].field;
             field->SetText("", true);
             record.trace.clear();

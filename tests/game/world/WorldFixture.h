@@ -112,6 +112,7 @@ struct Record {
     bool unseen = false;  // the stand-ins draw nothing (their draws are still traced)
     Rect tutorOpen{0, 0, 100000, 100000};  // what the stand-in tutorial's step leaves open
     int travelKept = 0;  // the travel mode whose ticket the stand-in tutorial's step keeps back
+    char tutorDigit = 0;  // the digit the stand-in tutorial's step asks to be typed; 0: none
 };
 
 // A panel that writes its ticks and draws into the trace and paints a rectangle of its own.
@@ -164,6 +165,7 @@ public:
         return false;
     }
     int TravelKeptFor() const override { return mRecord->travelKept; }
+    char TutorDigit() const override { return mRecord->tutorDigit; }
     bool TutorOpens(const Rect& area) const override
     {
         const Rect both = mRecord->tutorOpen.Intersection(area);
