@@ -102,7 +102,6 @@ void PopupAccount::AddedToManager(WidgetManager* manager)
                           Height(MC_BTN_OK));
     mNameField = new EditWidget(ID_NAME_FIELD, this);
     mNameField->SetFont(FONT_S16);
-    mNameField->mMaxChars = 15;
     mNameField->Resize(mOriginX + (Width(MC_BG_T1) - 150) / 2, mOriginY + 182, 150, 30);
 
     SetupPage();
@@ -292,7 +291,7 @@ bool PopupAccount::AllowKey(int id, int keyCode)
 
 bool PopupAccount::NameFits(const std::string& name)
 {
-    return FONT_B18 == nullptr || FONT_B18->StringWidth(name + "!") <= kNameRoom;
+    return int(name.size()) <= kNameChars && (FONT_B18 == nullptr || FONT_B18->StringWidth(name + "!") <= kNameRoom);
 }
 
 bool PopupAccount::AllowChar(int id, char c)
@@ -307,15 +306,17 @@ bool PopupAccount::AllowChar(int id, char c)
         SetDirty();
         return false;
     }
-    std::string name = mNameField->mString;
-    name.insert(size_t(std::clamp(mNameField->mCursorPos, 0, int(name.size()))), 1, c);
-    if (int(name.size()) > mNameField->mMaxChars || !NameFits(name)) {
-        mNameNote = kNoRoom;
-        mJudged = c;
-        SetDirty();
-        return false;
-    }
     return true;
+}
+
+bool PopupAccount::AllowText(int id, const std::string& text)
+{
+    if (id != ID_NAME_FIELD || NameFits(text))
+        return true;
+    // One character more than the field holds is a key typed into a full name.
+    mNameNote = text.size() == mNameField->mString.size() + 1 ? kNoRoom : kTooLong;
+    SetDirty();
+    return false;
 }
 
 void PopupAccount::CharRefused(int id, char c)
