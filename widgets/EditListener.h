@@ -20,6 +20,9 @@ public:
     // the whole text the field would hold after it; the field still holds the text before it.
     // A refusal leaves the field, its cursor and its undo step as they were.
     virtual bool AllowText(int id, const std::string& text) { (void)id; (void)text; return true; }
+    // Told after every edit that changed the text (typed, pasted, cut, undone), with the text the
+    // field now holds: what follows the field's text acts here, where the questions above only ask.
+    virtual void EditWidgetChanged(int id, const std::string& text) { (void)id; (void)text; }
 };
 
 } // namespace Quor

@@ -384,6 +384,8 @@ void EditWidget::HandleKey(int keyCode, char character)
         mUndoHilitePos = oldHilite;
     }
     SetDirty();
+    if (allowed && mEditListener != nullptr && mString != oldString)
+        mEditListener->EditWidgetChanged(mId, mString);
 }
 
 void EditWidget::ScrollToCursor(bool bigSteps)

@@ -2,7 +2,7 @@
 // than the field, edited from the keyboard (movement, Shift selection, Control word jumps,
 // Backspace, Delete, Home, End, Enter, copy, cut, paste and a one-step undo), limited by
 // characters and pixels, optionally masked for passwords, with a blinking caret; its
-// EditListener is asked before every step.
+// EditListener is asked before every step and told after every change of the text.
 #pragma once
 
 #include "widgets/Widget.h"
