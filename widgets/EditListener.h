@@ -16,8 +16,8 @@ public:
     virtual void EditWidgetText(int id, const std::string& text) { (void)id; (void)text; }
     virtual bool AllowKey(int id, int keyCode) { (void)id; (void)keyCode; return true; }
     virtual bool AllowChar(int id, char c) { (void)id; (void)c; return true; }
-    // A typed character the field did not take: out of its range, not drawn by its font, or not
-    // allowed by AllowChar.
+    // A typed or pasted character the field did not take: out of its range, not drawn by its
+    // font, or not allowed by AllowChar.
     virtual void CharRefused(int id, char c) { (void)id; (void)c; }
     // Asked once for every edit that would change the text (typed, pasted, cut, undone), with
     // the whole text the field would hold after it; the field still holds the text before it.

@@ -243,6 +243,8 @@ void EditWidget::HandleKey(int keyCode, char character)
                 if (font->CharWidth(c) != 0 &&
                     (mEditListener == nullptr || mEditListener->AllowChar(mId, c)))
                     taken += c;
+                else if (mEditListener != nullptr && static_cast<unsigned char>(c) >= 0x20)
+                    mEditListener->CharRefused(mId, c);
             }
             // Only what fits the limits is pasted, so that the limits never cut off text that
             // stood behind the cursor.

@@ -102,7 +102,6 @@ void PopupAccount::AddedToManager(WidgetManager* manager)
                           Height(MC_BTN_OK));
     mNameField = new EditWidget(ID_NAME_FIELD, this);
     mNameField->SetFont(FONT_S16);
-    mNameField->mMaxChars = 15;
     mNameField->Resize(mOriginX + (Width(MC_BG_T1) - 150) / 2, mOriginY + 182, 150, 30);
 
     SetupPage();
@@ -282,51 +281,43 @@ bool PopupAccount::ConfirmName()
     return true;
 }
 
-bool PopupAccount::AllowKey(int id, int keyCode)
+void PopupAccount::EditWidgetText(int id, const std::string& text)
 {
     (void)id;
-    if (mPage == 3 && keyCode == 13)
-        ConfirmName();  // as the page's OK
-    return true;
+    (void)text;
+    if (mPage == 3)
+        ConfirmName();  // Enter in the field, as the page's OK
 }
 
 bool PopupAccount::NameFits(const std::string& name)
 {
-    return FONT_B18 == nullptr || FONT_B18->StringWidth(name + "!") <= kNameRoom;
+    return int(name.size()) <= kNameChars && (FONT_B18 == nullptr || FONT_B18->StringWidth(name + "!") <= kNameRoom);
 }
 
 bool PopupAccount::AllowChar(int id, char c)
 {
     if (id != ID_NAME_FIELD)
         return true;
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                        c == '.' || c == '\'' || c == '-';
-    if (!letter) {
-        mNameNote = kRefusedLetter;
-        mJudged = c;
-        SetDirty();
-        return false;
-    }
-    std::string name = mNameField->mString;
-    name.insert(size_t(std::clamp(mNameField->mCursorPos, 0, int(name.size()))), 1, c);
-    if (int(name.size()) > mNameField->mMaxChars || !NameFits(name)) {
-        mNameNote = kNoRoom;
-        mJudged = c;
-        SetDirty();
-        return false;
-    }
-    return true;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+           c == '\'' || c == '-';
+}
+
+bool PopupAccount::AllowText(int id, const std::string& text)
+{
+    if (id != ID_NAME_FIELD || NameFits(text))
+        return true;
+    // One character more than the field holds is a key typed into a full name. The note is the
+    // same however often the field asks.
+    mNameNote = text.size() == mNameField->mString.size() + 1 ? kNoRoom : kTooLong;
+    SetDirty();
+    return false;
 }
 
 void PopupAccount::CharRefused(int id, char c)
 {
+    (void)c;
     if (id != ID_NAME_FIELD)
         return;
-    // A refusal of AllowChar has its note already.
-    if (c == mJudged) {
-        mJudged = 0;
-        return;
-    }
     mNameNote = kRefusedLetter;
     SetDirty();
 }

@@ -40,19 +40,26 @@ public:
     void KeyDown(int key) override;
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;
-    bool AllowKey(int id, int keyCode) override;
-    // The name field takes what every place that shows a name can draw and has room for: letters,
-    // digits, spaces and . ' -, as long as the name fits kNameRoom in the boldest font that
-    // writes it; a refused key is named on the page at once.
+    void EditWidgetText(int id, const std::string& text) override;
+    // The name field takes what every place that shows a name can draw: letters, digits, spaces
+    // and . ' -; a refused key is named on the page at once.
     bool AllowChar(int id, char c) override;
     void CharRefused(int id, char c) override;
-    // Whether a name fits every place that shows it.
+    // The name's room, judged on the whole name an edit would leave, however it comes (typed,
+    // pasted, cut or undone): a name that would not fit is refused whole and the page says so.
+    bool AllowText(int id, const std::string& text) override;
+    // Whether a name fits every place that shows it: at most kNameChars characters, and kNameRoom
+    // wide.
     static bool NameFits(const std::string& name);
+    static constexpr int kNameChars = 15;
     // The width a name may take in FONT_B18 with the "!" the greeting puts after it: the room the
     // popup gives the current name (150) and the greeting and the letter give it and its mark.
     static constexpr int kNameRoom = 150;
     static constexpr const char* kRefusedLetter = "Only letters A-Z, digits, spaces and . ' - can be used.";
+    // A typed character with no room left.
     static constexpr const char* kNoRoom = "The name is as long as it can be.";
+    // Any other edit that would leave a name too long (a paste, an undo).
+    static constexpr const char* kTooLong = "That name is too long to fit. Please use a shorter one.";
     static constexpr const char* kNoName = "Please type your name first.";
 
     // What the player reads under the panel about a save of the profiles that failed and every
@@ -89,7 +96,6 @@ public:
     bool mShown = false;
     int mPendingAction = -1;
     std::string mNameNote;  // what the name page says about a refused key or name; empty for none
-    char mJudged = 0;       // the last character AllowChar refused
     // What the list page says about a button or key that did nothing; empty for none.
     std::string mListNote;
     // Per slot: its save file held no named profile when the popup opened (SlotFileFree). The

@@ -24,9 +24,11 @@ namespace {
 constexpr int kListX = 274;
 constexpr int kListY = 119;
 constexpr int kRowSize = 90;
-// The thumb's track: the panel's groove (244-808 across, 235 down, when the panel is in place)
-// between the two arrows painted at its ends, so that the thumb stays inside the panel's frame.
-constexpr int kTrack[4] = {265, 235, 522, 21};
+// The bar over the panel's groove (244-808 across, 235 down, when the panel is in place): its
+// arrow buttons, as high as the bar is, lie over the two arrows painted at the groove's ends, so
+// that they act where they are drawn, and the thumb's track between them stays inside the panel's
+// frame.
+constexpr int kGroove[4] = {244, 235, 564, 21};
 
 void Log(const char* format, int a, int b)
 {
@@ -82,7 +84,8 @@ BpSelect::BpSelect(GamePhase* owner, Factory* factory, int productId) : mOwner(o
     mScrollbar->SetThumbImages(BTN_SCROLL2, BTN_SCROLL2_O, BTN_SCROLL2_C);
     mScrollbar->SetMaxValue(0);
     mScrollbar->SetPageSize(kStep);
-    mScrollbar->Resize(kTrack[0], kTrack[1], kTrack[2], kTrack[3]);
+    mScrollbar->SetArrowStep(kStep);
+    mScrollbar->ResizeScrollbar(kGroove[0], kGroove[1], kGroove[2], kGroove[3]);
     mScrollbar->SetVisible(false);
     owner->AddWidget(mScrollbar);
     mFadeAlpha = 0;
@@ -365,7 +368,12 @@ void BpSelect::Draw(Graphics* g)
     panel.ClipRect(223, mPanelY - 20, 600, 250);
     if (GM_SELECT_BP_BG != nullptr)
         panel.DrawImage(GM_SELECT_BP_BG, mPanelX - 20, mPanelY);
-    mScrollbar->DrawIfVisible(&panel);
+    // The arrows are the panel picture's own: only the thumb is drawn over it.
+    if (mScrollbar->mVisible) {
+        Graphics bar(panel);
+        bar.Translate(mScrollbar->mX, mScrollbar->mY);
+        mScrollbar->DrawContent(&bar, false);
+    }
     if (mView == VIEW_COUNTRIES) {
         Graphics strip(panel);
         strip.ClipRect(270, 108, 497, 110);

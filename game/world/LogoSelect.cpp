@@ -198,8 +198,6 @@ void LogoSelect::ButtonDepress(int id)
     GameApp* app = mApp;
     switch (id) {
     case ID_OK:
-        // The field holds the name as typed; the copy made before each key misses the last one.
-        logo.companyName = mNameField->mString;
         app->SavePlayerProfile(app->currentProfile);
         // This screen is freed after the current update; nothing of it is touched below.
         CloseScreen(app, this, SCREEN_LOGO);
@@ -245,22 +243,10 @@ void LogoSelect::ButtonMouseLeave(int id)
     ShowFinger(false);
 }
 
-bool LogoSelect::AllowKey(int id, int keyCode)
+void LogoSelect::ActOnEdit(int id, const std::string& text)
 {
-    (void)id;
-    (void)keyCode;
-    mProfile->logo.companyName = mNameField->mString;
-    return true;
-}
-
-bool LogoSelect::AllowChar(int id, char c)
-{
-    (void)id;
-    std::string& name = mProfile->logo.companyName;
-    name = mNameField->mString;
-    if (int(name.size()) < kNameLimit)
-        name += c;
-    return true;
+    if (id == ID_NAME)
+        mProfile->logo.companyName = text;
 }
 
 } // namespace Quor

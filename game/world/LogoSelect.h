@@ -55,8 +55,8 @@ public:
     void ButtonDepress(int id) override;
     void ButtonMouseEnter(int id) override;
     void ButtonMouseLeave(int id) override;
-    bool AllowKey(int id, int keyCode) override;
-    bool AllowChar(int id, char c) override;
+    // The profile's company name, and so the card, follows the field after every edit.
+    void ActOnEdit(int id, const std::string& text) override;
 
     // The font of a company font index; an index outside 0-5 (a damaged file) shows font 0.
     static Font* CompanyFont(int index);

@@ -34,6 +34,7 @@ public:
         NOTIFY_ACCEPT = 50002,       // the accept effect ended: the follow-up
         NOTIFY_STEP_DONE = 50003,    // a middle step or the fireworks ended: hand in
         NOTIFY_FIREWORK = 50004,     // the next firework
+        NOTIFY_ACCEPT_SHOWN = 50005, // "Quest accepted!" has shown: the character goes on
     };
     static constexpr int kFireworks = 11;  // launched by the final step before its hand-in
 
@@ -122,8 +123,11 @@ private:
     // Effect entry fxId of the game data at x, y, posting the id when its cels have played;
     // without that entry, an invisible one-second timer of the same id.
     void StartStepEffect(int fxId, int x, int y, int notifyId);
-    // Hands in the dialog's target and goes on with the speech of Prop[propIndex] of that target.
+    // Hands in the dialog's target and goes on with the speech of Prop[propIndex] of that target;
+    // target 0 taken shows "Quest accepted!" first.
     void HandInAndContinue(int propIndex);
+    // The speech of Prop[propIndex] of the dialog's target, the letter zooming in anew with it.
+    void ContinueSpeech(int propIndex);
 
     void RebuildQuestList() override;
     // Prop[n] of an entry; a shorter list writes a log line naming the quest and answers false.

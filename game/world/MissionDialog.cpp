@@ -318,13 +318,14 @@ void Mission::OnNotify(int id)
         StartStepEffect(5, 300, 420, NOTIFY_ACCEPT_DONE);
         mOwner->mApp->PlaySample(SE_MIS_ACCEPT2);
         break;
-    case NOTIFY_ACCEPT_DONE: {
-        FXObject* effect = TimedEffect(FX_C_MISSION_FIN3, 50, 510, kTimerSeconds, 0);
-        SetAlphaTrack(effect, {{0.0, 0.0}, {0.5, 255.0}, {1.0, 0.0}});
-        mOwner->mEffects->Add(effect);
+    case NOTIFY_ACCEPT_DONE:
         HandInAndContinue(4);
         break;
-    }
+    case NOTIFY_ACCEPT_SHOWN:
+        // The dialog may have been closed under the plaque.
+        if (mQuestId != -1)
+            ContinueSpeech(4);
+        break;
     case NOTIFY_STEP_DONE:
         HandInAndContinue(5);
         break;
@@ -353,21 +354,43 @@ void Mission::HandInAndContinue(int propIndex)
         CloseNpcDialog();
         return;
     }
-    if (profile.tutorialStep == TutorialFinished && mQuestId != 4) {
-        const QuestEntry& target = quest->second.Target[size_t(mTargetIndex)];
-        int speech = -1;
-        mSpeech = Prop(quest->second, target, size_t(propIndex), speech) ? speech : -1;
-        SetDialogMode();
-        if (mOpener != nullptr) {
-            mOpener->mFadeAlpha = 254;
-            mOpener->mFadingIn = true;
-        }
+    const bool goesOn = profile.tutorialStep == TutorialFinished && mQuestId != 4;
+    if (mTargetIndex == 0) {
+        // Only a quest taken is called accepted, and a character who goes on speaks once the
+        // plaque has shown: the letter beside it offers nothing, not a Cancel that reads as if
+        // the quest could still be turned down.
+        FXObject* effect = TimedEffect(FX_C_MISSION_FIN3, 50, 510, kTimerSeconds, goesOn ? NOTIFY_ACCEPT_SHOWN : 0);
+        SetAlphaTrack(effect, {{0.0, 0.0}, {0.5, 255.0}, {1.0, 0.0}});
+        mOwner->mEffects->Add(effect);
+        if (goesOn)
+            return;
+    }
+    if (goesOn) {
+        ContinueSpeech(propIndex);
         return;
     }
     if (mHandedIn)
         OpenRewardScreen();
     else
         CloseNpcDialog();
+}
+
+void Mission::ContinueSpeech(int propIndex)
+{
+    const auto& quests = mOwner->mApp->questTable;
+    const auto quest = quests.find(mQuestId);
+    if (quest == quests.end() || mTargetIndex < 0 || size_t(mTargetIndex) >= quest->second.Target.size()) {
+        CloseNpcDialog();
+        return;
+    }
+    const QuestEntry& target = quest->second.Target[size_t(mTargetIndex)];
+    int speech = -1;
+    mSpeech = Prop(quest->second, target, size_t(propIndex), speech) ? speech : -1;
+    SetDialogMode();
+    if (mOpener != nullptr) {
+        mOpener->mFadeAlpha = 254;
+        mOpener->mFadingIn = true;
+    }
 }
 
 void Mission::OpenRewardScreen()

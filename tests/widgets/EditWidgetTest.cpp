@@ -163,8 +163,9 @@ TEST_F(EditFixture, KeyScripts)
 }
 
 // Every edit is judged once on the whole text it would leave, typed, pasted, cut or undone, while
-// the field still holds the text before it; a key that changes nothing asks nothing. A refused
-// edit (here an undo) leaves the field, its cursor and its undo step as they were.
+// the field still holds the text before it, and told once after with the text it left; a key that
+// changes nothing asks and tells nothing. A refused edit (here an undo) leaves the field, its
+// cursor and its undo step as they were, and is not told.
 TEST_F(EditFixture, AnEditIsJudgedOnTheTextItLeavesWhileTheFieldHoldsTheOld)
 {
     struct Asker : EditListener {
@@ -174,8 +175,15 @@ TEST_F(EditFixture, AnEditIsJudgedOnTheTextItLeavesWhileTheFieldHoldsTheOld)
             asked.push_back(field->mString + ">" + text);
             return text != refused;
         }
+        void ActOnEdit(int id, const std::string& text) override
+        {
+            EXPECT_EQ(id, 5);
+            EXPECT_EQ(field->mString, text);
+            told.push_back(text);
+        }
         EditWidget* field = nullptr;
         std::vector<std::string> asked;
+        std::vector<std::string> told;
         std::string refused = "\x01";
     } asker;
     asker.field = &edit;
@@ -184,15 +192,18 @@ TEST_F(EditFixture, AnEditIsJudgedOnTheTextItLeavesWhileTheFieldHoldsTheOld)
     Run("ab<L><R>^V<S+><L><S->^X");
     EXPECT_EQ(asker.asked, (std::vector<std::string>{">a", "a>ab", "ab>abxy", "abxy>abx"}));
     EXPECT_EQ(edit.mString, "abx");
+    EXPECT_EQ(asker.told, (std::vector<std::string>{"a", "ab", "abxy", "abx"}));
     asker.refused = "abxy";
     Run("^Z");
     EXPECT_EQ(edit.mString, "abx");
     EXPECT_EQ(edit.mCursorPos, 3);
+    EXPECT_EQ(asker.told.size(), 4u);
     asker.refused = "\x01";
     Run("^Z");
     EXPECT_EQ(edit.mString, "abxy");
-    Run("^Z");
-    EXPECT_EQ(edit.mString, "abx");
+    Run("^Z<BS>");
+    EXPECT_EQ(edit.mString, "ab");
+    EXPECT_EQ(asker.told, (std::vector<std::string>{"a", "ab", "abxy", "abx", "abxy", "abx", "ab"}));
     edit.mEditListener = &listener;
 }
 

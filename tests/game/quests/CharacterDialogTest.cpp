@@ -16,6 +16,15 @@ using missiontest::Speech;
 
 class CharacterDialogTest : public MissionTest {
 protected:
+    // "Quest accepted!" stands on the screen.
+    bool PlaqueShown()
+    {
+        EXPECT_NE(FX_C_MISSION_FIN3, nullptr);
+        for (const auto& effect : phase->mEffects->mEffects)
+            if (effect->mImage == FX_C_MISSION_FIN3 && effect->mX == 50 && effect->mY == 510)
+                return true;
+        return false;
+    }
     // Hands in the delivery step of the quest; the reward screen of that step must follow.
     void FinishMiddleStepOf(int quest)
     {
@@ -156,9 +165,17 @@ TEST_F(CharacterDialogTest, AcceptChainHandsInAndGoesOnWithTheNextSpeech)
     const int accept = TicksUntil([&] { return Played(SE_MIS_ACCEPT2) == 1; });
     EXPECT_NEAR(accept, 34, 1);
     EXPECT_FALSE(Profile().quests[kQuest].targets[0]);
+    EXPECT_FALSE(PlaqueShown());
     const int followUp = TicksUntil([&] { return Profile().quests[kQuest].targets[0]; });
     EXPECT_NEAR(followUp, 40, 1);
     EXPECT_TRUE(dialog->mHandedIn);
+    // "Quest accepted!" comes with the quest taken, beside the letter that offers nothing now;
+    // the character goes on once the plaque has shown (1 s).
+    EXPECT_TRUE(PlaqueShown());
+    EXPECT_EQ(dialog->mSpeech, 1);
+    EXPECT_EQ(ButtonsShown(), std::vector<int>{});
+    EXPECT_NEAR(TicksUntil([&] { return !ButtonsShown().empty(); }), 50, 1);
+    EXPECT_FALSE(PlaqueShown());
     EXPECT_EQ(dialog->mSpeech, 2);  // Prop[4] of the accepted target
     EXPECT_EQ(dialog->mDialogMode, 1);
     EXPECT_EQ(ButtonsShown(), std::vector<int>{1});
@@ -192,6 +209,7 @@ TEST_F(CharacterDialogTest, MissingAcceptEffectsBecomeOneSecondTimers)
     Click(dialog->mOkButton);
     EXPECT_NEAR(TicksUntil([&] { return Played(SE_MIS_ACCEPT2) == 1; }), 50, 1);
     EXPECT_NEAR(TicksUntil([&] { return Profile().quests[kQuest].targets[0]; }), 50, 1);
+    EXPECT_TRUE(PlaqueShown());
 }
 
 TEST_F(CharacterDialogTest, MiddleStepTakesTheDeliveryAndGoesOn)
@@ -236,13 +254,13 @@ TEST_F(CharacterDialogTest, FailedHandInClosesWithoutRewards)
 }
 
 // A quest closed while its dialog stands open at a hand-in (the tutorial skipped under it, which
-// pays the quest's rewards itself): the OK takes nothing and pays nothing again, at a middle step
-// and at the last.
+// pays the quest's rewards itself): the OK takes nothing and pays nothing again, at the accept, at
+// a middle step and at the last.
 TEST_F(CharacterDialogTest, AQuestClosedUnderItsOpenDialogIsNotHandedInAgain)
 {
     StartGame();
     app->questTable[kQuest].Reward = {missiontest::Entry(1, {2, 500})};
-    for (const std::vector<int>& done : {std::vector<int>{0, 1}, {0, 1, 2}}) {
+    for (const std::vector<int>& done : {std::vector<int>{}, {0, 1}, {0, 1, 2}}) {
         SCOPED_TRACE("targets before: " + std::to_string(done.size()));
         Unlock(done);
         Profile().stock = {{1, 2, 2, 12}};
@@ -254,7 +272,8 @@ TEST_F(CharacterDialogTest, AQuestClosedUnderItsOpenDialogIsNotHandedInAgain)
         for (auto& [index, target] : state.targets)
             target = true;
         Click(dialog->mOkButton);
-        Ticks(400);
+        // Nothing taken is called accepted either.
+        EXPECT_EQ(TicksUntil([&] { return PlaqueShown(); }, 400), -1);
         EXPECT_EQ(dialog->mRewardScreen, nullptr);
         EXPECT_EQ(Profile().money, 1000);
         EXPECT_EQ(Profile().stock, (std::vector<StockItem>{{1, 2, 2, 12}}));

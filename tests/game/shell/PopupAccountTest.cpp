@@ -475,6 +475,102 @@ TEST_F(PopupAccountTest, TheNameFieldTakesWhatTheFontsDrawAndSaysWhatItRefuses)
     }
 }
 
+namespace {
+
+// The fixture's font with a wide W (12 pixels: twelve of them fill the name's room) and a narrow
+// i (2 pixels: sixteen are more characters than a name has, in a third of its room).
+class NameRoomTest : public PopupAccountTest {
+protected:
+    void ChangeFiles(std::vector<paktool::PakEntry>& entries) override
+    {
+        for (paktool::PakEntry& entry : entries)
+            if (entry.name == "fixture\\fonts\\desc.txt")
+                entry.data = quortest::Bytes(
+                    "Define Rects ((0 0 4 5) (4 0 4 5) (0 0 4 5) (4 0 4 5));\nCreateLayer Main;\n"
+                    "LayerSetImage Main 'glyphs.png';\nLayerSetImageMap Main ('A' 'B' 'W' 'i') Rects;\n"
+                    "LayerSetCharWidths Main ('A' 'B' 'W' 'i') (5 5 12 2);\nLayerSetAscent Main 5;\n"
+                    "SetDefaultPointSize 10;\n");
+    }
+};
+
+} // namespace
+
+// The name's room holds for every way into the field, judged on the whole name: typing stops at
+// the room, and a paste or an undo that would leave a longer name is refused whole, on the first
+// start's name page and in Rename alike.
+TEST_F(NameRoomTest, NoEditLeavesANameLongerThanItsRoom)
+{
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EditWidget* field = popup->mNameField;
+    const std::string wide(15, 'W');
+    const auto empty = [&] {
+        field->mString.clear();
+        field->mCursorPos = 0;
+        field->mHilitePos = -1;
+        popup->mNameNote.clear();
+    };
+    // Typed, the W's stop short of 15 with the note: the room is the font's, not the count's.
+    Type(wide);
+    const std::string room = field->mString;
+    ASSERT_LT(room.size(), wide.size());
+    ASSERT_FALSE(room.empty());
+    EXPECT_EQ(popup->mNameNote, PopupAccount::kNoRoom);
+    ASSERT_FALSE(PopupAccount::NameFits(wide));
+
+    for (const char* road : {"first start", "rename"}) {
+        SCOPED_TRACE(road);
+        if (std::string(road) == "rename") {
+            Type(room);
+            app->mWidgetManager->KeyDown(13);
+            Settle(popup);
+            ASSERT_EQ(popup->mPage, 1);
+            ASSERT_EQ(app->profiles[0].name, room);
+            Click(popup->mEditButton);
+            Settle(popup);
+            ASSERT_EQ(popup->mPage, 3);
+        }
+        struct Case {
+            std::string held;
+            std::string clipboard;
+            std::string kept;
+            std::string note;
+        };
+        const Case cases[] = {
+            {"", wide, "", PopupAccount::kTooLong},
+            {"", "ABBA", "ABBA", ""},
+            {room.substr(1), "WW", room.substr(1), PopupAccount::kTooLong},
+            {room.substr(1), "W", room, ""},
+            {"", std::string(16, 'i'), "", PopupAccount::kTooLong},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE("\"" + c.held + "\" + paste \"" + c.clipboard + "\"");
+            empty();
+            Type(c.held);
+            app->CopyToClipboard(c.clipboard);
+            Type("\x16");  // Control+V
+            EXPECT_EQ(field->mString, c.kept);
+            EXPECT_EQ(popup->mNameNote, c.note);
+        }
+        // An undo step that holds a name too long (as an edit before this rule could leave it)
+        // is not brought back: the field keeps what it holds.
+        empty();
+        Type("AB");
+        field->mUndoString = wide;
+        Type("\x1a");  // Control+Z
+        EXPECT_EQ(field->mString, "AB");
+        EXPECT_EQ(popup->mNameNote, PopupAccount::kTooLong);
+        // A cut leaves a shorter name, and its undo brings the name back.
+        field->mCursorPos = 0;
+        field->mHilitePos = 1;
+        Type("\x18");  // Control+X
+        EXPECT_EQ(field->mString, "B");
+        Type("\x1a");
+        EXPECT_EQ(field->mString, "AB");
+        empty();
+    }
+}
+
 // On the first start an empty name, or one of spaces only, is not taken (it would leave the game
 // with no profile to play): the page stays and says so, by its OK and by Enter alike. A name with
 // spaces around it is kept without them.

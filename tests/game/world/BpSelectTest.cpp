@@ -172,6 +172,60 @@ TEST_F(BpSelectTest, EveryOwnedBlueprintIsReachedByClicksOnWhatTheListingShows)
     EXPECT_EQ(Profile().factories[0].productId, 7);
 }
 
+// The arrows painted at the ends of the bar's groove act: the listing shows an arrow button over
+// each end, and clicks on them step the list by whole rows, forward to the last of seven
+// blueprints and back.
+TEST_F(BpSelectTest, TheArrowsAtTheBarsEndsStepTheListByWholeRows)
+{
+    StartFactories();
+    Own(7);
+    StandInPhase* phase = EnterGame();
+    Factory* factory = OpenFactory(phase, 0);
+    BpSelect* chooser = OpenChooser(factory);
+    WidgetManager& m = *app->mWidgetManager;
+    const auto listed = [&](const std::string& kind, int id, const std::string& owner, WidgetWatch::Seen& found) {
+        for (const WidgetWatch::Seen& s : WidgetWatch::Entries(m))
+            if (s.mKind == kind && s.mId == id && s.mOwner == owner) {
+                found = s;
+                return true;
+            }
+        return false;
+    };
+    const auto click = [&](const Rect& r) {
+        m.MouseMove(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+        m.MouseDown(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, 1);
+        m.MouseUp(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, 1);
+    };
+    WidgetWatch::Seen seen;
+    ASSERT_TRUE(listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", seen));
+    click(seen.mRect);
+    ASSERT_EQ(chooser->mView, BpSelect::VIEW_BLUEPRINTS);
+    WidgetWatch::Seen bar, back, forward;
+    ASSERT_TRUE(listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", bar));
+    ASSERT_TRUE(listed("ScrollbuttonWidget", 0, "ScrollbarWidget", back));
+    ASSERT_TRUE(listed("ScrollbuttonWidget", 1, "ScrollbarWidget", forward));
+    // Each arrow is a square at its end of the groove: 244-265 and 787-808 across.
+    EXPECT_EQ(back.mRect, Rect(244, 235, 21, 21));
+    EXPECT_EQ(forward.mRect, Rect(787, 235, 21, 21));
+    EXPECT_EQ(bar.mRect, Rect(244, 235, 564, 21));
+    ASSERT_EQ(chooser->mFirst, 0);
+
+    for (int n = 1; n <= 3; ++n) {
+        click(forward.mRect);
+        // The third click is at the end already: the list stays.
+        EXPECT_EQ(chooser->mFirst, std::min(n, 2)) << n;
+        EXPECT_EQ(chooser->mScrollOffset, std::min(n, 2) * 100) << n;
+    }
+    ASSERT_TRUE(listed("ButtonWidget", BpSelect::kRows - 1, "BpSelect", seen));
+    EXPECT_EQ(chooser->BlueprintAtRow(BpSelect::kRows - 1), 7);
+    click(back.mRect);
+    EXPECT_EQ(chooser->mFirst, 1);
+    click(back.mRect);
+    click(back.mRect);
+    EXPECT_EQ(chooser->mFirst, 0);
+    EXPECT_EQ(chooser->mScrollbar->mValue, 0);
+}
+
 TEST_F(BpSelectTest, ChoosingAShortRecipeSetsTheProductAndTheChooserClosesAfterItsFade)
 {
     StartFactories();

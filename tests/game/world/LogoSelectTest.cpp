@@ -173,7 +173,33 @@ TEST_F(LogoSelectTest, TheNameKeepsTenCharactersAndOkSavesTheFieldAndOpensTheMen
     for (int i = 0; i < 3; ++i)
         app->mWidgetManager->KeyDown(8);
     EXPECT_EQ(screen->mNameField->mString, "ABABABA");
-    EXPECT_EQ(Logo().companyName, "ABABABAB");  // copied before the last key
+    EXPECT_EQ(Logo().companyName, "ABABABA");
+
+    // The card's name follows the field at once, whichever way the text changed.
+    app->CopyToClipboard("BA");
+    const struct {
+        const char* what;
+        std::vector<int> keysDown;  // held while the character is typed, then let go
+        char character;
+        const char* field;
+    } edits[] = {
+        {"paste", {}, '\x16', "ABABABABA"},
+        {"cut", {16, 36}, '\x18', ""},  // Shift+Home selects the whole name
+        {"typed over nothing", {}, 'B', "B"},
+        {"undo", {}, '\x1A', ""},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        for (int key : edit.keysDown)
+            app->mWidgetManager->KeyDown(key);
+        if (edit.character != 0)
+            app->mWidgetManager->KeyChar(edit.character);
+        for (int key : edit.keysDown)
+            app->mWidgetManager->KeyUp(key);
+        ASSERT_EQ(screen->mNameField->mString, edit.field);
+        EXPECT_EQ(Logo().companyName, edit.field);
+    }
+    Type("BA");
 
     app->samples.clear();
     Click(screen->mOkButton);
@@ -195,7 +221,7 @@ TEST_F(LogoSelectTest, TheNameKeepsTenCharactersAndOkSavesTheFieldAndOpensTheMen
     EXPECT_EQ(saved.logo.fontName, "FONT_S14");
     EXPECT_EQ(saved.logo.colorIndex, 2);
     EXPECT_EQ((std::vector<int>{saved.logo.red, saved.logo.green, saved.logo.blue}), (std::vector<int>{255, 239, 24}));
-    EXPECT_EQ(saved.logo.companyName, "ABABABA");  // the field, taken at OK
+    EXPECT_EQ(saved.logo.companyName, "BA");
 }
 
 TEST_F(LogoSelectTest, IndicesPastThePicturesFromAFileShowTheFirstAndStayUntilChanged)
