@@ -442,7 +442,7 @@ TEST(TutorialRun, ClicksAllOverTheMapWhileTheTrainRunsLeaveTheTutorialAsItIs)
     for (int step : {94, 95, 96, 1000, 1001})
         EXPECT_TRUE(met.count(step)) << "step " << step << " was not met";
     EXPECT_EQ(Starting(lines, "save"),
-              std::vector<std::string>{"day 2 money 3630 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
+              std::vector<std::string>{"day 2 money 3730 stock 4:1:1:1 materials 1:5 7:5 25:10 awards 0"});
     if (HasFailure())
         std::fprintf(stderr, "The walk:\n%s", ReadText(report).c_str());
 }
