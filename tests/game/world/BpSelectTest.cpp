@@ -21,6 +21,24 @@ protected:
         chooser->ScrollPosition(BpSelect::ID_SCROLLBAR, value);
         chooser->ScrollbarReleased(BpSelect::ID_SCROLLBAR, value);
     }
+    // The control the widget listing shows of this kind, id and owner, as a player sees it.
+    bool Listed(const std::string& kind, int id, const std::string& owner, WidgetWatch::Seen& found)
+    {
+        for (const WidgetWatch::Seen& s : WidgetWatch::Entries(*app->mWidgetManager))
+            if (s.mKind == kind && s.mId == id && s.mOwner == owner) {
+                found = s;
+                return true;
+            }
+        return false;
+    }
+    void ClickAt(int x, int y)
+    {
+        WidgetManager& m = *app->mWidgetManager;
+        m.MouseMove(x, y);
+        m.MouseDown(x, y, 1);
+        m.MouseUp(x, y, 1);
+    }
+    void ClickAt(const Rect& r) { ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2); }
 };
 
 TEST(BpSelectSnap, OffsetsSnapToWholeStepsRoundingUpPastHalf)
@@ -131,28 +149,11 @@ TEST_F(BpSelectTest, EveryOwnedBlueprintIsReachedByClicksOnWhatTheListingShows)
     StandInPhase* phase = EnterGame();
     Factory* factory = OpenFactory(phase, 0);
     BpSelect* chooser = OpenChooser(factory);
-    WidgetManager& m = *app->mWidgetManager;
-    const auto listed = [&](const std::string& kind, int id, WidgetWatch::Seen& found) {
-        std::istringstream in(WidgetWatch::List(m));
-        for (std::string line; std::getline(in, line);) {
-            WidgetWatch::Seen s;
-            if (WidgetWatch::Parse(line, s) && s.mKind == kind && s.mId == id && s.mOwner == "BpSelect") {
-                found = s;
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto click = [&](int x, int y) {
-        m.MouseMove(x, y);
-        m.MouseDown(x, y, 1);
-        m.MouseUp(x, y, 1);
-    };
     WidgetWatch::Seen seen;
-    ASSERT_TRUE(listed("ButtonWidget", BpSelect::ID_COUNTRY, seen));
-    click(seen.mRect.mX + seen.mRect.mWidth / 2, seen.mRect.mY + seen.mRect.mHeight / 2);
+    ASSERT_TRUE(Listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", seen));
+    ClickAt(seen.mRect);
     ASSERT_EQ(chooser->mView, BpSelect::VIEW_BLUEPRINTS);
-    ASSERT_TRUE(listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, seen));
+    ASSERT_TRUE(Listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", seen));
     EXPECT_FALSE(seen.mDisabled);
     const Rect bar = seen.mRect;
     EXPECT_EQ(seen.mText, "0/300/100");
@@ -160,15 +161,15 @@ TEST_F(BpSelectTest, EveryOwnedBlueprintIsReachedByClicksOnWhatTheListingShows)
     const int x = bar.mX + bar.mWidth - bar.mHeight - 2, y = bar.mY + bar.mHeight / 2;
     int clicks = 0;
     while (chooser->mFirst + BpSelect::kRows < 7 && clicks < 10) {
-        click(x, y);
+        ClickAt(x, y);
         ++clicks;
     }
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(chooser->mFirst, 2);
-    ASSERT_TRUE(listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, seen));
+    ASSERT_TRUE(Listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", seen));
     EXPECT_EQ(seen.mText, "200/300/100");
-    ASSERT_TRUE(listed("ButtonWidget", BpSelect::kRows - 1, seen));
-    click(seen.mRect.mX + seen.mRect.mWidth / 2, seen.mRect.mY + seen.mRect.mHeight / 2);
+    ASSERT_TRUE(Listed("ButtonWidget", BpSelect::kRows - 1, "BpSelect", seen));
+    ClickAt(seen.mRect);
     EXPECT_EQ(Profile().factories[0].productId, 7);
 }
 
@@ -182,28 +183,14 @@ TEST_F(BpSelectTest, TheArrowsAtTheBarsEndsStepTheListByWholeRows)
     StandInPhase* phase = EnterGame();
     Factory* factory = OpenFactory(phase, 0);
     BpSelect* chooser = OpenChooser(factory);
-    WidgetManager& m = *app->mWidgetManager;
-    const auto listed = [&](const std::string& kind, int id, const std::string& owner, WidgetWatch::Seen& found) {
-        for (const WidgetWatch::Seen& s : WidgetWatch::Entries(m))
-            if (s.mKind == kind && s.mId == id && s.mOwner == owner) {
-                found = s;
-                return true;
-            }
-        return false;
-    };
-    const auto click = [&](const Rect& r) {
-        m.MouseMove(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
-        m.MouseDown(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, 1);
-        m.MouseUp(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2, 1);
-    };
     WidgetWatch::Seen seen;
-    ASSERT_TRUE(listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", seen));
-    click(seen.mRect);
+    ASSERT_TRUE(Listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", seen));
+    ClickAt(seen.mRect);
     ASSERT_EQ(chooser->mView, BpSelect::VIEW_BLUEPRINTS);
     WidgetWatch::Seen bar, back, forward;
-    ASSERT_TRUE(listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", bar));
-    ASSERT_TRUE(listed("ScrollbuttonWidget", 0, "ScrollbarWidget", back));
-    ASSERT_TRUE(listed("ScrollbuttonWidget", 1, "ScrollbarWidget", forward));
+    ASSERT_TRUE(Listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", bar));
+    ASSERT_TRUE(Listed("ScrollbuttonWidget", 0, "ScrollbarWidget", back));
+    ASSERT_TRUE(Listed("ScrollbuttonWidget", 1, "ScrollbarWidget", forward));
     // Each arrow is a square at its end of the groove: 244-265 and 787-808 across.
     EXPECT_EQ(back.mRect, Rect(244, 235, 21, 21));
     EXPECT_EQ(forward.mRect, Rect(787, 235, 21, 21));
@@ -211,17 +198,17 @@ TEST_F(BpSelectTest, TheArrowsAtTheBarsEndsStepTheListByWholeRows)
     ASSERT_EQ(chooser->mFirst, 0);
 
     for (int n = 1; n <= 3; ++n) {
-        click(forward.mRect);
+        ClickAt(forward.mRect);
         // The third click is at the end already: the list stays.
         EXPECT_EQ(chooser->mFirst, std::min(n, 2)) << n;
         EXPECT_EQ(chooser->mScrollOffset, std::min(n, 2) * 100) << n;
     }
-    ASSERT_TRUE(listed("ButtonWidget", BpSelect::kRows - 1, "BpSelect", seen));
+    ASSERT_TRUE(Listed("ButtonWidget", BpSelect::kRows - 1, "BpSelect", seen));
     EXPECT_EQ(chooser->BlueprintAtRow(BpSelect::kRows - 1), 7);
-    click(back.mRect);
+    ClickAt(back.mRect);
     EXPECT_EQ(chooser->mFirst, 1);
-    click(back.mRect);
-    click(back.mRect);
+    ClickAt(back.mRect);
+    ClickAt(back.mRect);
     EXPECT_EQ(chooser->mFirst, 0);
     EXPECT_EQ(chooser->mScrollbar->mValue, 0);
 }
