@@ -341,7 +341,11 @@ void DataEditor::Save()
     for (const EditorFile& file : files)
         save.Add(file.path, file.bytes.data(), file.bytes.size());
     if (const plat::FileTransaction::Outcome outcome = save.Commit(); !outcome.saved) {
-        ReportSaveFailure(outcome.failedPath.empty() ? files.front().path : outcome.failedPath, outcome.error);
+        // A failure of the record (or of a save with no file) names the record.
+        const std::string failed = !outcome.failedPath.empty() ? outcome.failedPath
+                                   : files.empty()             ? std::string(kGameDataSaveJournal)
+                                                               : files.front().path;
+        ReportSaveFailure(failed, outcome.error);
         return;
     }
     ReloadAfterSave();
