@@ -473,12 +473,6 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
             if (HoldsNew(p))
                 r->changed.push_back(p.target);
         }
-        // The files back in place on the disk before the new ones and the record go.
-        int err = 0;
-        if (failures.empty() && !FlushFolderOf(folder, &err)) {
-            errno = err;
-            failed("cannot settle the files in " + folder);
-        }
     }
     // What the commit made and no longer needs: its new bytes, and (before it replaced a file or
     // once it had replaced all) the old contents it kept.

@@ -1,6 +1,7 @@
 // Several files replaced all or none, on a disk as unkind as a real one: every call a commit or a
 // recovery makes fails in turn, or is done and answered with an error, and the disk stops after
-// each call as a crash would, losing all, none, or part of what was not flushed; whatever the
+// each call as a crash would, losing all, none, or part of what was not flushed (the bytes, the
+// folder's entries, or one entry alone); whatever the
 // commit said is true, a commit called saved survives the crash, and after the recovery of the
 // next start the files are all old or all new, nothing the commit made is left and nothing else
 // in the folder is touched. Also: what may be at the record's name, a folder moved or copied
@@ -52,6 +53,7 @@ const Way kWays[] = {
     {Fault::Cut, Loss::All, "is cut, the disk losing all it did not flush"},
     {Fault::Cut, Loss::Data, "is cut, the disk losing the bytes it did not flush"},
     {Fault::Cut, Loss::Names, "is cut, the disk losing the entries it did not flush"},
+    {Fault::Cut, Loss::Entry, "is cut, the disk losing one entry it did not flush"},
 };
 
 void Arm(quortest::FaultyDisk& disk, const Way& way, int call)
@@ -180,10 +182,14 @@ TEST_F(FileTransactionTest, EveryCallOfACommitGoneWrongLeavesAllOldOrAllNew)
         ASSERT_GT(total, 10);
         for (const Way& way : kWays) {
             for (int call = 1; call <= total; ++call) {
-                SCOPED_TRACE((refuseLinks ? "no second names, call " : "call ") + std::to_string(call) + " " + way.name);
+              // Each entry lost alone in turn, where that is the loss.
+              for (size_t entry = 0;; ++entry) {
+                SCOPED_TRACE((refuseLinks ? "no second names, call " : "call ") + std::to_string(call) + " " + way.name +
+                             (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
                 ASSERT_EQ(Contents(), mOld);
                 plat::FileTransaction::Outcome outcome;
                 std::string calls;
+                size_t entries = 0;
                 {
                     quortest::FaultyDisk disk;
                     disk.Watch(mFolder);
@@ -193,7 +199,8 @@ TEST_F(FileTransactionTest, EveryCallOfACommitGoneWrongLeavesAllOldOrAllNew)
                     calls = disk.Calls();
                     if (way.fault != Fault::Cut || way.loss == Loss::None)
                         ExpectTrue(outcome, Contents(), mOld, mNew);
-                    disk.Crash(way.loss);
+                    entries = disk.ChangedEntries();
+                    disk.Crash(way.loss, entry);
                 }
                 // A reader before the recovery, then the recovery of the next start.
                 const Files read = AsRead();
@@ -208,6 +215,9 @@ TEST_F(FileTransactionTest, EveryCallOfACommitGoneWrongLeavesAllOldOrAllNew)
                 if (HasFailure())
                     return;
                 PutOld();
+                if (way.loss != Loss::Entry || entry + 1 >= entries)
+                    break;
+              }
             }
         }
     }
@@ -219,62 +229,75 @@ TEST_F(FileTransactionTest, EveryCallOfACommitGoneWrongLeavesAllOldOrAllNew)
 TEST_F(FileTransactionTest, EveryCallOfARecoveryGoneWrongIsEndedByTheNext)
 {
     const int total = CommitCalls(false);
-    const Way ways[] = {kWays[0], kWays[1], kWays[3]};
+    const Way ways[] = {kWays[0], kWays[1], kWays[3], kWays[6]};
     int rounds = 0;
     for (int call = 1; call <= total; ++call) {
-        auto cutCommit = [&] {
-            quortest::FaultyDisk disk;
-            disk.Watch(mFolder);
-            disk.deadFrom = call;
-            Commit();
-            disk.Crash(Loss::All);
-        };
-        // The calls of a recovery that goes well after this cut.
-        cutCommit();
-        int recoveryCalls = 0;
-        {
-            quortest::FaultyDisk count;
-            ASSERT_TRUE(Recover().whole);
-            recoveryCalls = count.calls;
-        }
-        PutOld();
-        for (const Way& way : ways) {
-            for (int recoveryCall = 1; recoveryCall <= recoveryCalls; ++recoveryCall) {
-                SCOPED_TRACE("commit cut at call " + std::to_string(call) + ", recovery call " +
-                             std::to_string(recoveryCall) + " " + way.name);
-                cutCommit();
-                plat::FileTransaction::Recovery first;
-                std::string calls;
-                {
-                    quortest::FaultyDisk disk;
-                    disk.Watch(mFolder);
-                    Arm(disk, way, recoveryCall);
-                    first = Recover();
-                    calls = disk.Calls();
-                    disk.Crash(way.loss);
-                }
-                if (!first.whole && way.fault != Fault::Cut) {
-                    // A file named holds new bytes; where old files were to come back, each file
-                    // that holds new bytes is named.
-                    const Files now = Contents();
-                    const bool puttingBack = first.error.find("cannot put back") != std::string::npos;
-                    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
-                        const bool isNew = now.count(name) && now.at(name) == mNew.at(name);
-                        const bool named = std::find(first.changed.begin(), first.changed.end(), File(name)) !=
-                                           first.changed.end();
-                        EXPECT_TRUE(named ? isNew : !(isNew && puttingBack))
-                            << name << ": " << first.error << "\n" << calls;
+        // The commit killed (the system keeps what it was given) or cut by a power cut (the disk
+        // loses what was not flushed); the same disk then runs the next start's recovery.
+        for (const Loss commitLoss : {Loss::None, Loss::All}) {
+            auto cutCommit = [&](quortest::FaultyDisk& disk) {
+                disk.Watch(mFolder);
+                disk.deadFrom = call;
+                Commit();
+                disk.Crash(commitLoss);
+                disk.deadFrom = 0;
+                disk.calls = 0;
+                disk.log.clear();
+            };
+            // The calls of a recovery that goes well after this cut.
+            int recoveryCalls = 0;
+            {
+                quortest::FaultyDisk count;
+                cutCommit(count);
+                ASSERT_TRUE(Recover().whole);
+                recoveryCalls = count.calls;
+            }
+            PutOld();
+            for (const Way& way : ways) {
+                for (int recoveryCall = 1; recoveryCall <= recoveryCalls; ++recoveryCall) {
+                    for (size_t entry = 0;; ++entry) {
+                        SCOPED_TRACE("commit cut at call " + std::to_string(call) +
+                                     (commitLoss == Loss::All ? " by a power cut" : " by a kill") + ", recovery call " +
+                                     std::to_string(recoveryCall) + " " + way.name +
+                                     (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+                        plat::FileTransaction::Recovery first;
+                        std::string calls;
+                        size_t entries = 0;
+                        {
+                            quortest::FaultyDisk disk;
+                            cutCommit(disk);
+                            Arm(disk, way, recoveryCall);
+                            first = Recover();
+                            calls = disk.Calls();
+                            entries = disk.ChangedEntries();
+                            disk.Crash(way.loss, entry);
+                        }
+                        if (!first.whole && way.fault != Fault::Cut) {
+                            // A file named holds new bytes; where old files were to come back,
+                            // each file that holds new bytes is named.
+                            const Files now = Contents();
+                            const bool puttingBack = first.error.find("cannot put back") != std::string::npos;
+                            for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+                                const bool isNew = now.count(name) && now.at(name) == mNew.at(name);
+                                const bool named = std::find(first.changed.begin(), first.changed.end(),
+                                                             File(name)) != first.changed.end();
+                                EXPECT_TRUE(named ? isNew : !(isNew && puttingBack))
+                                    << name << ": " << first.error << "\n" << calls;
+                            }
+                            EXPECT_NE(first.cause, 0) << first.error;
+                        }
+                        const auto second = Recover();
+                        ASSERT_TRUE(second.whole) << second.error << "\n" << calls;
+                        const Files now = Contents();
+                        EXPECT_TRUE(now == mOld || now == mNew) << first.error << "\n" << calls;
+                        ++rounds;
+                        PutOld();
+                        if (HasFailure())
+                            return;
+                        if (way.loss != Loss::Entry || entry + 1 >= entries)
+                            break;
                     }
-                    EXPECT_NE(first.cause, 0) << first.error;
                 }
-                const auto second = Recover();
-                ASSERT_TRUE(second.whole) << second.error << "\n" << calls;
-                const Files now = Contents();
-                EXPECT_TRUE(now == mOld || now == mNew) << first.error << "\n" << calls;
-                ++rounds;
-                PutOld();
-                if (HasFailure())
-                    return;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "tests/support/FaultyDisk.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -102,7 +103,16 @@ void FaultyDisk::Watch(const std::string& folder)
     mFolders[folder] = std::move(names);
 }
 
-void FaultyDisk::Crash(Loss loss)
+size_t FaultyDisk::ChangedEntries()
+{
+    size_t n = 0;
+    for (const auto& [folder, flushed] : mFolders)
+        for (const auto& [name, id] : Listing(folder))
+            n += !flushed.count(name) && mMade.count(folder + "/" + name) ? 1 : 0;
+    return n;
+}
+
+void FaultyDisk::Crash(Loss loss, size_t entry)
 {
     if (loss == Loss::None)
         return;
@@ -110,13 +120,23 @@ void FaultyDisk::Crash(Loss loss)
     for (const auto& [folder, flushed] : mFolders) {
         folders.push_back(folder);
         const std::map<std::string, int> now = Listing(folder);
-        const std::map<std::string, int>& names = loss == Loss::Data ? now : flushed;
+        std::map<std::string, int> names = loss == Loss::Data || loss == Loss::Entry ? now : flushed;
+        if (loss == Loss::Entry) {
+            for (const auto& [name, id] : now) {
+                if (flushed.count(name) || !mMade.count(folder + "/" + name))
+                    continue;
+                if (entry-- == 0) {
+                    names.erase(name);
+                    break;
+                }
+            }
+        }
         // Each file's bytes as the crash leaves them, before anything is rewritten.
         std::map<int, std::string> bytes;
         for (const auto& [name, id] : names) {
             if (bytes.count(id))
                 continue;
-            if (loss != Loss::Names) {
+            if (loss == Loss::All || loss == Loss::Data) {
                 bytes[id] = mFlushed.count(id) && mFlushed[id] ? *mFlushed[id] : std::string();
                 continue;
             }
@@ -152,6 +172,7 @@ void FaultyDisk::Crash(Loss loss)
     mFlushed.clear();
     mGone.clear();
     mFolders.clear();
+    mMade.clear();
     for (const std::string& folder : folders)
         Watch(folder);
 }
@@ -168,6 +189,7 @@ int FaultyDisk::Open(const char* path, int flags, mode_t mode)
         const Node node{st.st_dev, st.st_ino};
         mIds.erase(node);
         mFlushed[IdOf(node)] = std::nullopt;
+        mMade.insert(path);
     }
     return fd;
 }
@@ -228,6 +250,8 @@ int FaultyDisk::Link(const char* from, const char* to)
         return -1;
     }
     const int r = plat::DiskCalls::Link(from, to);
+    if (r == 0)
+        mMade.insert(to);
     return r < 0 ? r : Answer(r);
 }
 
@@ -239,6 +263,10 @@ int FaultyDisk::Rename(const char* from, const char* to)
     if (Stat(from, &a) && Stat(to, &b) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
         Forget(to);
     const int r = plat::DiskCalls::Rename(from, to);
+    if (r == 0) {
+        mMade.erase(from);
+        mMade.erase(to);
+    }
     return r < 0 ? r : Answer(r);
 }
 
@@ -286,8 +314,11 @@ int FaultyDisk::FlushFolder(const char* folder)
     struct stat st, watched;
     if (stat(folder, &st) == 0)
         for (auto& [path, names] : mFolders)
-            if (stat(path.c_str(), &watched) == 0 && watched.st_dev == st.st_dev && watched.st_ino == st.st_ino)
+            if (stat(path.c_str(), &watched) == 0 && watched.st_dev == st.st_dev && watched.st_ino == st.st_ino) {
                 names = Listing(path);
+                for (auto it = mMade.begin(); it != mMade.end();)
+                    it = it->rfind(path + "/", 0) == 0 ? mMade.erase(it) : std::next(it);
+            }
     return Answer(0);
 }
 

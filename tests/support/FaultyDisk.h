@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -40,12 +41,16 @@ public:
     // What a crash loses of what was not flushed: nothing, everything, only the files' bytes
     // (their names stay as they are), or only the folders' entries (the bytes of each file that
     // is there stay).
-    enum class Loss { None, All, Data, Names };
+    // Entry: one name made since its folder's last flush (a file made or a second name; a
+    // rename is never half kept), the `entry`-th by name, is lost alone; everything else is kept.
+    enum class Loss { None, All, Data, Names, Entry };
     // Starts keeping what is flushed of a folder; its files and entries as they are count as on
     // the disk.
     void Watch(const std::string& folder);
     // The watched folders as a crash leaves them; what is left then counts as on the disk.
-    void Crash(Loss loss);
+    void Crash(Loss loss, size_t entry = 0);
+    // The names Entry may lose.
+    size_t ChangedEntries();
 
     int Open(const char* path, int flags, mode_t mode) override;
     ssize_t Read(int fd, void* buffer, size_t size) override;
@@ -85,6 +90,7 @@ private:
     std::map<int, std::string> mGone;              // per file no longer there: its last bytes
     std::map<int, mode_t> mModes;
     std::map<std::string, std::map<std::string, int>> mFolders; // watched: entries at the last flush
+    std::set<std::string> mMade; // paths made by a create or a link since their folder's flush
 };
 
 } // namespace quortest
