@@ -109,7 +109,7 @@ size_t FaultyDisk::ChangedEntries()
     for (const auto& [folder, flushed] : mFolders)
         for (const auto& [name, id] : Listing(folder))
             n += !flushed.count(name) && mMade.count(folder + "/" + name) ? 1 : 0;
-    return n;
+    return n + mRenamed.size();
 }
 
 void FaultyDisk::Crash(Loss loss, size_t entry)
@@ -128,6 +128,21 @@ void FaultyDisk::Crash(Loss loss, size_t entry)
                 if (entry-- == 0) {
                     names.erase(name);
                     break;
+                }
+            }
+            // Then the renames: both names as the last flush found them.
+            for (const auto& [from, to] : mRenamed) {
+                if (entry-- != 0)
+                    continue;
+                for (const std::string& path : {from, to}) {
+                    const size_t slash = path.rfind('/');
+                    if (slash == std::string::npos || path.substr(0, slash) != folder)
+                        continue;
+                    const std::string name = path.substr(slash + 1);
+                    if (flushed.count(name))
+                        names[name] = flushed.at(name);
+                    else
+                        names.erase(name);
                 }
             }
         }
@@ -173,6 +188,7 @@ void FaultyDisk::Crash(Loss loss, size_t entry)
     mGone.clear();
     mFolders.clear();
     mMade.clear();
+    mRenamed.clear();
     for (const std::string& folder : folders)
         Watch(folder);
 }
@@ -266,6 +282,7 @@ int FaultyDisk::Rename(const char* from, const char* to)
     if (r == 0) {
         mMade.erase(from);
         mMade.erase(to);
+        mRenamed.push_back({from, to});
     }
     return r < 0 ? r : Answer(r);
 }
@@ -318,6 +335,7 @@ int FaultyDisk::FlushFolder(const char* folder)
                 names = Listing(path);
                 for (auto it = mMade.begin(); it != mMade.end();)
                     it = it->rfind(path + "/", 0) == 0 ? mMade.erase(it) : std::next(it);
+                mRenamed.clear(); // the tests watch one folder
             }
     return Answer(0);
 }

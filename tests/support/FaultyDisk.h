@@ -41,8 +41,9 @@ public:
     // What a crash loses of what was not flushed: nothing, everything, only the files' bytes
     // (their names stay as they are), or only the folders' entries (the bytes of each file that
     // is there stay).
-    // Entry: one name made since its folder's last flush (a file made or a second name; a
-    // rename is never half kept), the `entry`-th by name, is lost alone; everything else is kept.
+    // Entry: one change of names since its folder's last flush is lost alone, the `entry`-th: a
+    // name made (a file or a second name), then a rename (both of its names as they were: a
+    // rename is never half kept); everything else is kept.
     enum class Loss { None, All, Data, Names, Entry };
     // Starts keeping what is flushed of a folder; its files and entries as they are count as on
     // the disk.
@@ -91,6 +92,7 @@ private:
     std::map<int, mode_t> mModes;
     std::map<std::string, std::map<std::string, int>> mFolders; // watched: entries at the last flush
     std::set<std::string> mMade; // paths made by a create or a link since their folder's flush
+    std::vector<std::pair<std::string, std::string>> mRenamed; // renames since then, in order
 };
 
 } // namespace quortest
