@@ -89,6 +89,18 @@ protected:
     }
 
     std::string File(const std::string& name) const { return mFolder + "/" + name; }
+    // A record of the older kind (whole paths) of a commit cut while `name` of `folder` was
+    // replaced, its old contents kept beside it (made here, when that is this folder).
+    void OldRecord(const std::string& path, const std::string& folder, const std::string& name) const
+    {
+        auto field = [](const std::string& text) { return std::to_string(text.size()) + ":" + text; };
+        const std::string kept = folder + "/." + name + ".Ab12Cd.tmp-keep";
+        if (folder == mFolder)
+            quortest::WriteFile(kept, std::string("kept"));
+        quortest::WriteFile(path, "save journal 1\nfile " + field(folder + "/" + name) + " " +
+                                      field(folder + "/." + name + ".Zz12Cd.tmp-save") + " " + field(kept) +
+                                      "\nend\narmed\n");
+    }
     std::string Journal() const { return File(".save.journal"); }
     Files Contents() const
     {
@@ -358,18 +370,10 @@ TEST_F(FileTransactionTest, WhatIsAtTheRecordsNameIsNamedAndLeftAlone)
         {"the player's notes", [](const std::string& p) { quortest::WriteFile(p, std::string("my notes\n")); },
          "a file this game did not write"},
         {"an old record naming a file elsewhere",
-         [this](const std::string& p) {
-             const std::string other = mDir.File("elsewhere/a.dat");
-             quortest::WriteFile(p, "save journal 1\nfile " + std::to_string(other.size()) + ":" + other + " 0: 0:\nend\narmed\n");
-         },
+         [this](const std::string& p) { OldRecord(p, mDir.File("elsewhere"), "a.dat"); },
          "a file this game did not write"},
         {"an old record naming a file not the save's own",
-         [this](const std::string& p) {
-             const std::string other = File("a.dat.x");
-             const std::string kept = File(".a.dat.x.Ab12Cd.tmp-keep");
-             quortest::WriteFile(p, "save journal 1\nfile " + std::to_string(other.size()) + ":" + other + " 0: " +
-                                        std::to_string(kept.size()) + ":" + kept + "\nend\narmed\n");
-         },
+         [this](const std::string& p) { OldRecord(p, mFolder, "a.dat.x"); },
          "a file this game did not write"},
     };
     for (const Case& c : cases) {
@@ -415,6 +419,7 @@ TEST_F(FileTransactionTest, ADamagedLastLineIsALineCutShort)
     } cases[] = {
         {"zeros", std::string(32, '\0')},
         {"a torn line", "done ~1234"},
+        {"a last line whose sum is wrong", "done ~00000000\n"},
         {"a damaged line, then a good one", "dXne ~00000000\n"},
     };
     for (const auto& c : cases) {
