@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the reader of a save's record: whatever it takes names only plain names
-// of the save's own files, and beside each only files of the shape a save makes.
+// of the save's own files, and beside the files they lead to only files of the shape a save makes.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (stage == plat::FileTransaction::Stage::Foreign && !entries.empty())
         std::abort();
     for (const plat::FileTransaction::Entry& e : entries) {
-        if (!own(e.target) || !plat::IsSideFileOf(e.temp, e.target, plat::kNewSuffix) ||
-            (!e.aside.empty() && !plat::IsSideFileOf(e.aside, e.target, plat::kKeptSuffix)))
+        // Beside the file the target leads to (through a link, maybe): names of that shape only.
+        const auto shaped = [](const std::string& name, const char* suffix) {
+            const size_t tail = 7 + std::strlen(suffix);
+            return name.size() >= 2 + tail && name[0] == '.' && name.find('/') == std::string::npos &&
+                   plat::IsSideFileOf(name, name.substr(1, name.size() - 1 - tail), suffix);
+        };
+        if (!own(e.target) || !shaped(e.temp, plat::kNewSuffix) || (!e.aside.empty() && !shaped(e.aside, plat::kKeptSuffix)))
             std::abort();
     }
     return 0;

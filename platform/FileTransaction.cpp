@@ -114,13 +114,23 @@ bool IsPlainName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// An entry a record of ours can hold: a file of the save's own, and beside it only files of the
-// shape no other file takes, so that a record that is not ours can make us touch nothing else.
+// Whether a name has the shape of a file a commit makes beside some file, with that suffix.
+bool IsSideShape(const std::string& name, const char* suffix)
+{
+    const size_t tail = 7 + std::strlen(suffix); // ".XXXXXX" and the suffix
+    if (name.size() < 2 + tail || name[0] != '.' || name.find('/') != std::string::npos)
+        return false;
+    return IsSideFileOf(name, name.substr(1, name.size() - 1 - tail), suffix);
+}
+
+// An entry a record of ours can hold: a file of the save's own, and beside the file it leads to
+// only files of the shape no other file takes, so that a record that is not ours can make us
+// touch nothing else.
 bool Acceptable(const FileTransaction::Entry& e, const FileTransaction::OwnFiles& own,
                 const std::vector<FileTransaction::Entry>& earlier)
 {
-    if (!IsPlainName(e.target) || !own || !own(e.target) || !IsSideFileOf(e.temp, e.target, kNewSuffix) ||
-        (!e.aside.empty() && !IsSideFileOf(e.aside, e.target, kKeptSuffix)))
+    if (!IsPlainName(e.target) || !own || !own(e.target) || !IsSideShape(e.temp, kNewSuffix) ||
+        (!e.aside.empty() && !IsSideShape(e.aside, kKeptSuffix)))
         return false;
     return std::none_of(earlier.begin(), earlier.end(),
                         [&](const FileTransaction::Entry& o) { return o.target == e.target; });
@@ -277,14 +287,23 @@ bool RemoveMadeFile(const std::string& path)
     return DiskCalls::Current().Remove(path.c_str()) == 0;
 }
 
-// An entry's files as paths of the record's folder.
+// An entry's files as paths: the file its name in the record's folder leads to (a symbolic link
+// is written through, as WriteWholeFile does), and the files beside that one. False when the
+// names beside it are not of that file's side files (the record is then no record of ours).
 struct Paths {
     std::string target, temp, aside;
 };
-Paths PathsOf(const std::string& folder, const FileTransaction::Entry& e)
+bool PathsOf(const std::string& folder, const FileTransaction::Entry& e, Paths* p)
 {
-    const std::string at = folder + "/";
-    return {at + e.target, at + e.temp, e.aside.empty() ? std::string() : at + e.aside};
+    std::string target;
+    if (!SideFiles::ReplacedFile(folder + "/" + e.target, &target))
+        return false;
+    const std::string name = NameOfPath(target);
+    if (!IsSideFileOf(e.temp, name, kNewSuffix) || (!e.aside.empty() && !IsSideFileOf(e.aside, name, kKeptSuffix)))
+        return false;
+    const std::string at = FolderOfPath(target) + "/";
+    *p = {target, at + e.temp, e.aside.empty() ? std::string() : at + e.aside};
+    return true;
 }
 
 // Puts a file's old contents back from the file that kept them; a file that had none goes. The
@@ -422,7 +441,7 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
     };
     struct stat st;
     if (!Present(record, &st)) {
-        if (errno != ENOENT)
+        if (errno != ENOENT && errno != ENOTDIR)
             stop("cannot look at " + record + ", the record of an earlier save: " + SystemReason(errno), errno);
         return;
     }
@@ -445,6 +464,10 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
     using Stage = FileTransaction::Stage;
     if (stage == Stage::Foreign)
         return foreign("a file this game did not write");
+    std::vector<Paths> paths(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!PathsOf(folder, entries[i], &paths[i]))
+            return foreign("a file this game did not write");
     DiskCalls& disk = DiskCalls::Current();
     // What the record says is acted on only once the disk has it.
     if (stage != Stage::Planned) {
@@ -465,8 +488,7 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
     };
     if (stage == Stage::Armed) {
         // Cut short while files were replaced: every old file comes back.
-        for (const FileTransaction::Entry& e : entries) {
-            const Paths p = PathsOf(folder, e);
+        for (const Paths& p : paths) {
             if (PutBackOld(p))
                 continue;
             failed("cannot put back " + p.target + (p.aside.empty() ? std::string() : " from " + p.aside));
@@ -477,8 +499,7 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
     // What the commit made and no longer needs: its new bytes, and (before it replaced a file or
     // once it had replaced all) the old contents it kept.
     if (stage != Stage::Planned && failures.empty()) {
-        for (const FileTransaction::Entry& e : entries) {
-            const Paths p = PathsOf(folder, e);
+        for (const Paths& p : paths) {
             if (!RemoveMadeFile(p.temp))
                 failed("cannot remove " + p.temp);
             if (stage != Stage::Armed && !RemoveMadeFile(p.aside))
@@ -596,7 +617,7 @@ FileTransaction::Recovery FileTransaction::Recover(const std::string& journal, c
     Recovery r;
     struct stat st;
     // Nothing to end: no lock needed (a folder that cannot be locked may hold no record at all).
-    if (!Present(journal, &st) && errno == ENOENT)
+    if (!Present(journal, &st) && (errno == ENOENT || errno == ENOTDIR))
         return r;
     const FolderLock lock(FolderOfPath(journal));
     if (lock.Error() != 0) {
@@ -611,12 +632,10 @@ FileTransaction::Recovery FileTransaction::Recover(const std::string& journal, c
 
 std::string FileTransaction::Source(const std::string& journal, const OwnFiles& own, const std::string& path)
 {
-    std::string target;
-    if (!SideFiles::ReplacedFile(path, &target))
-        return path;
+    const std::string native = NativePath(path);
     const std::string folder = FolderOfPath(journal);
     struct stat a, b;
-    if (stat(FolderOfPath(target).c_str(), &a) != 0 || stat(folder.c_str(), &b) != 0 || !SameFile(a, b))
+    if (stat(FolderOfPath(native).c_str(), &a) != 0 || stat(folder.c_str(), &b) != 0 || !SameFile(a, b))
         return path;
     std::vector<uint8_t> bytes;
     if (!Present(journal) || !ReadWholeFile(journal, &bytes, nullptr, int64_t(kMaxRecord)))
@@ -625,11 +644,11 @@ std::string FileTransaction::Source(const std::string& journal, const OwnFiles& 
     if (Parse(bytes, folder, own, &entries) != Stage::Armed)
         return path;
     for (const Entry& e : entries) {
-        if (e.target != NameOfPath(target))
+        Paths p;
+        if (e.target != NameOfPath(native) || !PathsOf(folder, e, &p))
             continue;
         if (e.aside.empty())
             return std::string();
-        const Paths p = PathsOf(folder, e);
         return Present(p.aside) ? p.aside : path;
     }
     return path;
@@ -700,6 +719,8 @@ FileTransaction::Outcome FileTransaction::Commit()
     const bool folderThere = stat(folder.c_str(), &folderStat) == 0;
     for (size_t i = 0; i < pending.size(); ++i) {
         Step& s = steps[i];
+        // The file's name in the record's folder, and the file it leads to.
+        const std::string native = NativePath(pending[i].path);
         std::string target;
         if (!SideFiles::ReplacedFile(pending[i].path, &target)) {
             fail(i, "cannot write " + pending[i].path + " through its link", errno);
@@ -710,21 +731,24 @@ FileTransaction::Outcome FileTransaction::Commit()
             fail(i, "cannot write " + pending[i].path, EISDIR);
             return out;
         }
-        if (!folderThere || stat(FolderOfPath(target).c_str(), &st) != 0 || !SameFile(st, folderStat) ||
-            !mOwn || !mOwn(NameOfPath(target))) {
+        if (!folderThere || stat(FolderOfPath(native).c_str(), &st) != 0 || !SameFile(st, folderStat) ||
+            !IsPlainName(NameOfPath(native)) || !mOwn || !mOwn(NameOfPath(native))) {
             fail(i, "cannot write " + pending[i].path + ": the save writes only its own files in " + folder, 0);
             return out;
         }
-        s.e.target = NameOfPath(target);
+        s.e.target = NameOfPath(native);
         s.e.temp = NameOfPath(SideFiles::Name(target, kNewSuffix));
         if (Present(target))
             s.e.aside = NameOfPath(SideFiles::Name(target, kKeptSuffix));
+        if (!PathsOf(folder, s.e, &s.p)) {
+            fail(i, "cannot write " + pending[i].path + " through its link", errno ? errno : ELOOP);
+            return out;
+        }
         for (size_t j = 0; j < i; ++j)
-            if (steps[j].e.target == s.e.target) {
+            if (steps[j].e.target == s.e.target || steps[j].p.target == s.p.target) {
                 fail(i, "cannot write " + pending[i].path + " twice in one save", 0);
                 return out;
             }
-        s.p = PathsOf(folder, s.e);
     }
 
     // 1. The record names every file the commit will make, before it makes any.

@@ -626,8 +626,8 @@ TEST_F(FileTransactionTest, PermissionsStayAndACopyNamesItsCause)
     EXPECT_EQ(Contents(), mOld);
 }
 
-// A commit writes only the save's own files of its folder: nothing else is touched (a link into
-// the folder is followed, one out of it refused); a commit of no file is saved as it is.
+// A commit writes only the save's own files of its folder: nothing else is touched (a link is
+// written through, and stays); a commit of no file is saved as it is.
 TEST_F(FileTransactionTest, OnlyTheSavesOwnFilesAreWritten)
 {
     fs::create_directories(mDir.File("elsewhere"));
@@ -640,7 +640,7 @@ TEST_F(FileTransactionTest, OnlyTheSavesOwnFilesAreWritten)
     };
     const Case cases[] = {
         {"a file not the save's own", [] {}, "a.dat.x", false},
-        {"a link out of the folder", [this] { fs::create_symlink(mDir.File("elsewhere/c.dat"), File("c.dat")); }, "c.dat", false},
+        {"a link out of the folder", [this] { fs::create_symlink(mDir.File("elsewhere/c.dat"), File("c.dat")); }, "c.dat", true},
         {"a link within the folder", [this] { fs::create_symlink("b.dat", File("c.dat")); }, "c.dat", true},
     };
     for (const Case& c : cases) {
@@ -651,14 +651,16 @@ TEST_F(FileTransactionTest, OnlyTheSavesOwnFilesAreWritten)
         save.Add(File(c.path), "new", 3);
         const auto outcome = save.Commit();
         EXPECT_EQ(outcome.saved, c.saves) << outcome.error;
-        EXPECT_EQ(Text(mDir.File("elsewhere/c.dat")), "theirs");
         if (c.saves) {
+            // The link stays, and the file it leads to has the new bytes, wherever it is.
             EXPECT_TRUE(fs::is_symlink(File(c.path)));
-            EXPECT_EQ(Text(File("b.dat")), "new");
+            EXPECT_EQ(Text(File(c.path)), "new");
+            EXPECT_EQ(fs::directory_iterator(mDir.File("elsewhere"))->path().filename(), "c.dat");
         } else {
             EXPECT_EQ(Contents(), before);
         }
         fs::remove(File("c.dat"));
+        quortest::WriteFile(mDir.File("elsewhere/c.dat"), std::string("theirs"));
         PutOld();
     }
     quortest::FaultyDisk disk;
