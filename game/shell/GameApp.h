@@ -8,7 +8,9 @@
 #include "game/shell/GameTables.h"
 #include "game/shell/HighScores.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/RestoredProfile.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -71,6 +73,12 @@ public:
     // is, as the player reads it (this start's damage, or files kept aside at an earlier one);
     // empty when the slot has no kept files. Such a slot keeps its place: its files are its own.
     std::string slotDamage[5];
+    // Per slot that keeps such files: its last good save brought back into a slot and played on
+    // there (its record, read at the start), the slot that holds that profile now (-1 for none;
+    // it follows the profile when a delete moves it) and its save as that slot's file holds it.
+    RestoredProfile restoredProfiles[5];
+    int32_t restoredSlot[5] = {-1, -1, -1, -1, -1};
+    uint64_t restoredOnDisk[5] = {0, 0, 0, 0, 0};
     // Why the last save of all five profiles failed; empty when it succeeded or none failed in
     // this run. Whether it left files that could not be put back (their earlier contents kept
     // beside them until the next start or save puts them back), and what the player can do
@@ -194,6 +202,17 @@ public:
     void SetDamagedProfileAside(int slot, const std::string& reason, const std::string& detail);
     // Names, in slotDamage, the files of the slot that an earlier start kept aside.
     void NoteKeptFiles(int slot);
+    // Finds, once the files are read, the profile brought back of each slot that keeps files:
+    // the slot holding exactly the save its backup P<n>.dat.bak holds (then P<n>.dat.restored,
+    // its record, is begun), or a save its record names. A record of a slot that keeps no
+    // files any more goes. Nothing is written while a demo plays.
+    void FindRestoredProfiles();
+    // Before the slots first..last are written: the record of each profile brought back among
+    // them names the save about to be written beside the one its file holds, so that whichever
+    // the file ends with, the record knows it. Per slot that keeps files, the save written (0
+    // for none), for RestoredSavesWritten once the write has succeeded.
+    std::array<uint64_t, 5> NoteRestoredSaves(int first, int last);
+    void RestoredSavesWritten(const std::array<uint64_t, 5>& saves);
     // True (and logged) when the slot's file is held: it is not to be written.
     bool IsHeldSlotFile(int slot);
     // While the game screen is open: saves the current profile, as the return to the main menu

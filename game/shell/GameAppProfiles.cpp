@@ -10,7 +10,9 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +100,8 @@ void RemoveStrayTemporaries(const std::string& folder, int first, int last)
             if (stray.isDirectory || stray.isLink)
                 continue;
             if (plat::IsSideFileOf(stray.name, file, plat::kNewSuffix) ||
-                plat::IsSideFileOf(stray.name, file + ".bak", plat::kNewSuffix))
+                plat::IsSideFileOf(stray.name, file + ".bak", plat::kNewSuffix) ||
+                plat::IsSideFileOf(stray.name, file + ".restored", plat::kNewSuffix))
                 plat::DeleteFile(folder + "/" + stray.name);
         }
     }
@@ -259,12 +262,14 @@ bool GameApp::SavePlayerProfile(int slot)
         return false;
     }
     RemoveStrayTemporaries(folder, slot, slot);
+    const std::array<uint64_t, 5> restored = NoteRestoredSaves(slot, slot);
     // The profile first: it is worth more than its safety copy.
     const std::string path = PlayerProfilePath(slot);
     if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error)) {
         ReportProfileSaveFailure(error);
         return false;
     }
+    RestoredSavesWritten(restored);
     NoteStoredTutorialStep(slot);
     if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot)) {
         const std::string backup = path + ".bak";
@@ -345,6 +350,7 @@ bool GameApp::SaveFivePlayerProfiles()
         std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
         save.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size());
     }
+    const std::array<uint64_t, 5> restored = NoteRestoredSaves(0, count - 1);
     const plat::FileTransaction::Outcome outcome = save.Commit();
     if (!outcome.saved) {
         profilesSaveFailure = outcome.error;
@@ -357,6 +363,7 @@ bool GameApp::SaveFivePlayerProfiles()
     profilesSaveFailure.clear();
     profilesSaveLeftChanged = false;
     profilesSaveAdvice.clear();
+    RestoredSavesWritten(restored);
     RemoveStrayTemporaries(folder, 0, 4);
     for (int slot = 0; slot < count; ++slot)
         NoteStoredTutorialStep(slot);
@@ -379,6 +386,7 @@ void GameApp::LoadFivePlayerProfiles()
     for (int slot = 0; slot < 5; ++slot)
         LoadPlayerProfile(slot);
     ValidateProfileVersions();
+    FindRestoredProfiles();
 }
 
 bool GameApp::LoadPlayerProfile(int slot)
@@ -460,6 +468,86 @@ void GameApp::NoteKeptFiles(int slot)
                        BackupNote(slot, profiles[size_t(slot)], kept);
 }
 
+namespace {
+
+std::string RestoredRecordPath(int slot) { return PlayerProfilePath(slot) + ".restored"; }
+
+} // namespace
+
+void GameApp::FindRestoredProfiles()
+{
+    for (int i = 0; i < 5; ++i) {
+        restoredProfiles[i] = RestoredProfile();
+        restoredSlot[i] = -1;
+        restoredOnDisk[i] = 0;
+        const std::string path = RestoredRecordPath(i);
+        if (!SlotKeepsFiles(i)) {
+            // Its files are gone, and with them the note: the backup follows the slot's saves again.
+            if (!mPlayingDemo && plat::FileExists(path) && !plat::DeleteFile(path))
+                LogScreenError("The record " + path + " could not be removed: " + std::strerror(errno));
+            continue;
+        }
+        PlayerProfile backup;
+        if (!SlotBackupProfile(i, &backup) || backup.name.empty())
+            continue;
+        RestoredProfile record;
+        std::vector<uint8_t> bytes;
+        const uint64_t saved = RestoredProfile::Fingerprint(backup);
+        // A record of another backup (one replaced since) says nothing of this one.
+        if (!plat::ReadWholeFile(path, &bytes, nullptr, RestoredProfile::kMaxFileSize) ||
+            !RestoredProfile::Read(bytes, &record) || record.backup != saved)
+            record = RestoredProfile{saved, {}};
+        for (size_t k = 0; k < profiles.size() && k < 5 && restoredSlot[i] < 0; ++k) {
+            if (profiles[k].name.empty())
+                continue;
+            const uint64_t save = RestoredProfile::Fingerprint(profiles[k]);
+            if (save != saved && !record.Holds(save))
+                continue;
+            restoredSlot[i] = int32_t(k);
+            restoredOnDisk[i] = save;
+            if (record.saves != std::vector<uint64_t>{save}) {
+                record.saves = {save};
+                std::string error;
+                const std::string text = record.Text();
+                if (!mPlayingDemo && !plat::WriteWholeFile(path, text.data(), text.size(), &error))
+                    LogScreenError("The record of the profile brought back could not be written: " + error);
+            }
+        }
+        restoredProfiles[i] = std::move(record);
+    }
+}
+
+std::array<uint64_t, 5> GameApp::NoteRestoredSaves(int first, int last)
+{
+    std::array<uint64_t, 5> written{};
+    for (int i = 0; i < 5; ++i) {
+        const int k = restoredSlot[i];
+        if (k < first || k > last || size_t(k) >= profiles.size() || (k < 5 && heldSlotFiles[k]))
+            continue;
+        written[size_t(i)] = RestoredProfile::Fingerprint(profiles[size_t(k)]);
+        RestoredProfile& record = restoredProfiles[i];
+        const std::vector<uint64_t> saves = written[size_t(i)] == restoredOnDisk[i]
+                                                ? std::vector<uint64_t>{written[size_t(i)]}
+                                                : std::vector<uint64_t>{restoredOnDisk[i], written[size_t(i)]};
+        if (record.saves == saves)
+            continue;
+        record.saves = saves;
+        // Written first: should this fail, the note only asks for the backup again.
+        std::string error;
+        const std::string text = record.Text();
+        if (!plat::WriteWholeFile(RestoredRecordPath(i), text.data(), text.size(), &error))
+            LogScreenError("The record of the profile brought back could not be written: " + error);
+    }
+    return written;
+}
+
+void GameApp::RestoredSavesWritten(const std::array<uint64_t, 5>& saves)
+{
+    for (int i = 0; i < 5; ++i)
+        if (saves[size_t(i)] != 0)
+            restoredOnDisk[i] = saves[size_t(i)];
+}
+
 bool GameApp::SlotFileFree(int slot) const
 {
     std::string name = "?";
@@ -506,15 +594,28 @@ void GameApp::DeleteProfile(int slot)
     if (SlotKeepsFiles(slot))
         places = {slot};
     std::vector<PlayerProfile> moving;
+    std::vector<int> from;
     for (int i : places)
-        if (i != slot)
+        if (i != slot) {
             moving.push_back(std::move(profiles[size_t(i)]));
+            from.push_back(i);
+        }
     CreateDefaultProfile("");
     moving.push_back(std::move(profiles.back()));
     profiles.pop_back();
+    from.push_back(-1);
     for (size_t k = 0; k < places.size(); ++k) {
         profiles[size_t(places[k])] = std::move(moving[k]);
         profiles[size_t(places[k])].slotIndex = places[k];
+    }
+    // A profile brought back goes where its profile goes (a slot that keeps files moves none);
+    // deleted, it is brought back no more.
+    for (int32_t& carrier : restoredSlot) {
+        const auto moved = std::find(from.begin(), from.end(), carrier);
+        if (carrier == slot)
+            carrier = -1;
+        else if (carrier >= 0 && moved != from.end())
+            carrier = places[size_t(moved - from.begin())];
     }
     currentProfile = 0;
 }

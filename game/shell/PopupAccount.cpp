@@ -418,8 +418,11 @@ std::string PopupAccount::DamageNotes() const
         const std::string file = "P" + std::to_string(i) + ".dat";
         if (mApp->slotDamage[i].find("The last good save is " + file + ".bak.") == std::string::npos)
             continue;
-        // Its profile back in a slot (copied as told, read whole): nothing more to ask.
-        bool back = false;
+        // Its profile back in a slot (copied as told, read whole), as it was or played on since:
+        // nothing more to ask. A profile that only has its name is another.
+        const int carrier = mApp->restoredSlot[i];
+        bool back = carrier >= 0 && size_t(carrier) < mApp->profiles.size() &&
+                    !mApp->profiles[size_t(carrier)].name.empty();
         for (size_t k = 0; k < mApp->profiles.size() && k < 5 && !mBackup[i].name.empty(); ++k)
             back = back || SameSave(mApp->profiles[k], mBackup[i]);
         asks[i] = !back;

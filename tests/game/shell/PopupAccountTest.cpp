@@ -541,16 +541,7 @@ protected:
         if (app->screens[SCREEN_ACCOUNT])
             app->RemoveScreen(SCREEN_ACCOUNT);
         app->ProcessSafeDeletes();
-        app->profiles.clear();
-        for (int i = 0; i < 5; ++i) {
-            app->CreateDefaultProfile("");
-            app->heldSlotFiles[i] = false;
-            app->slotDamage[i].clear();
-        }
-        app->currentProfile = 0;
-        for (int slot = 0; slot < 5; ++slot)
-            app->LoadPlayerProfile(slot);
-        app->ValidateProfileVersions();
+        app->LoadFivePlayerProfiles();
     }
     std::vector<std::string> Names() const
     {
@@ -1195,4 +1186,79 @@ TEST_F(DamagedSlotTest, TheNoteStopsAskingOnceItsProfileIsBack)
     EXPECT_NE(back.find("kept as P3.dat.damaged"), std::string::npos) << back;
     EXPECT_NE(back.find("Its profile, D, is in a slot again."), std::string::npos) << back;
     EXPECT_EQ(back.find("copy"), std::string::npos) << back;
+}
+
+// The backup copied back and the profile played on: each session's end saves it anew, so it is
+// no longer the backup's save, yet at every start the note knows it is the profile brought back
+// and asks for nothing. Once that profile is deleted and a new one takes its name, the note asks
+// again.
+TEST_F(DamagedSlotTest, TheNoteFollowsTheProfilePlayedOn)
+{
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(FollowTheCopyNote(Notes(popup), false), "P3.dat") << Notes(popup);
+    Restart();
+    ASSERT_EQ(app->profiles[3].name, "D");
+    ASSERT_EQ(quortest::ReadFile(PlayerProfilePath(3)), mLastGood);
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        app->currentProfile = 3;
+        app->profiles[3].money -= 25;
+        app->profiles[3].day += 3;
+        ASSERT_TRUE(app->SavePlayerProfile(3));
+        Restart();
+        ASSERT_EQ(app->profiles[3].name, "D");
+        ASSERT_EQ(app->profiles[3].money, 103 - 25 * session);
+        ASSERT_NE(quortest::ReadFile(PlayerProfilePath(3)), mLastGood);
+        popup = Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_NE(Notes(popup).find("Its profile, D, is in a slot again."), std::string::npos) << Notes(popup);
+        EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
+        Close(popup);
+    }
+    // Deleted, and a new profile of its name made in its place: not it.
+    popup = Open();
+    Delete(popup, 3);
+    Name(popup, popup->mSlotButtons[3], "D");
+    Close(popup);
+    Restart();
+    ASSERT_EQ(app->profiles[3].name, "D");
+    ASSERT_EQ(app->profiles[3].money, 0);
+    popup = Open();
+    EXPECT_EQ(Notes(popup).find("is in a slot again"), std::string::npos) << Notes(popup);
+    EXPECT_NE(Notes(popup).find("copy P3.dat.bak"), std::string::npos) << Notes(popup);
+}
+
+// The backup copied into another slot's file, then a delete above moves that profile up a slot
+// and it is renamed before the popup saves: at the next start the note still knows it.
+TEST_F(DamagedSlotTest, TheNoteFollowsTheProfileWhereADeleteMovesIt)
+{
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    Name(popup, popup->mSlotButtons[3], "BAB");
+    Delete(popup, 4);
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    Restart();
+    popup = Open();
+    ASSERT_EQ(FollowTheCopyNote(Notes(popup), false), "P4.dat") << Notes(popup);
+    Restart();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "BAB", "D"}));
+    popup = Open();
+    Delete(popup, 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "D", "BAB", ""}));
+    Click(popup->mSlotButtons[2]);
+    Name(popup, popup->mEditButton, "Dee");
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    Restart();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "Dee", "BAB", ""}));
+    popup = Open();
+    EXPECT_NE(Notes(popup).find("Its profile, D, is in a slot again."), std::string::npos) << Notes(popup);
+    EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
 }
