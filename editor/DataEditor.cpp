@@ -337,7 +337,7 @@ void DataEditor::Save()
             return;
     }
     // All files or none: the quest mode's three files belong together.
-    plat::FileTransaction save(kGameDataSaveJournal);
+    plat::FileTransaction save(kGameDataSaveJournal, IsGameDataFileName);
     for (const EditorFile& file : files)
         save.Add(file.path, file.bytes.data(), file.bytes.size());
     if (const plat::FileTransaction::Outcome outcome = save.Commit(); !outcome.saved) {

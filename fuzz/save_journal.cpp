@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> bytes(data, data + size);
     std::vector<plat::FileTransaction::Entry> entries;
-    const plat::FileTransaction::Stage stage = plat::FileTransaction::Parse(bytes, &entries);
+    const plat::FileTransaction::Stage stage = plat::FileTransaction::Parse(bytes, ".", [](const std::string& name) { return name == "P0.dat" || name == "P0.dat.bak"; }, &entries);
     if (stage == plat::FileTransaction::Stage::Foreign)
         return 0;
     for (const plat::FileTransaction::Entry& e : entries) {

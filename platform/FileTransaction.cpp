@@ -273,7 +273,7 @@ bool CopyOldFile(const std::string& from, const std::string& to, std::string* wh
 
 } // namespace
 
-FileTransaction::FileTransaction(std::string journal) : mJournal(std::move(journal)) {}
+FileTransaction::FileTransaction(std::string journal, OwnFiles own) : mJournal(std::move(journal)), mOwn(std::move(own)) {}
 
 void FileTransaction::Add(const std::string& path, const void* data, size_t size)
 {
@@ -281,7 +281,8 @@ void FileTransaction::Add(const std::string& path, const void* data, size_t size
     mPending.push_back({path, std::vector<uint8_t>(bytes, bytes + size)});
 }
 
-FileTransaction::Stage FileTransaction::Parse(const std::vector<uint8_t>& bytes, std::vector<Entry>* entries)
+FileTransaction::Stage FileTransaction::Parse(const std::vector<uint8_t>& bytes, const std::string& /*folder*/,
+                                              const OwnFiles& /*own*/, std::vector<Entry>* entries)
 {
     entries->clear();
     size_t at = 0;
@@ -322,7 +323,7 @@ FileTransaction::Stage FileTransaction::Parse(const std::vector<uint8_t>& bytes,
     return stage;
 }
 
-FileTransaction::Recovery FileTransaction::Recover(const std::string& journal)
+FileTransaction::Recovery FileTransaction::Recover(const std::string& journal, const OwnFiles& own)
 {
     Recovery r;
     if (!Present(journal))
@@ -335,7 +336,7 @@ FileTransaction::Recovery FileTransaction::Recover(const std::string& journal)
         return r;
     }
     std::vector<Entry> entries;
-    const Stage stage = Parse(bytes, &entries);
+    const Stage stage = Parse(bytes, FolderOfPath(journal), own, &entries);
     if (stage == Stage::Foreign) {
         r.whole = false;
         r.error = journal + " is in the way of the saves' record: it is no record this game wrote; move it away";
@@ -379,7 +380,7 @@ FileTransaction::Recovery FileTransaction::Recover(const std::string& journal)
     return r;
 }
 
-std::string FileTransaction::Source(const std::string& journal, const std::string& path)
+std::string FileTransaction::Source(const std::string& journal, const OwnFiles& own, const std::string& path)
 {
     std::string target;
     if (!ReplacedFile(path, &target))
@@ -389,7 +390,7 @@ std::string FileTransaction::Source(const std::string& journal, const std::strin
     if (!Present(journal) || !ReadJournal(journal, &bytes, &err))
         return path;
     std::vector<Entry> entries;
-    if (Parse(bytes, &entries) != Stage::Armed)
+    if (Parse(bytes, FolderOfPath(journal), own, &entries) != Stage::Armed)
         return path;
     for (const Entry& e : entries) {
         if (e.target != target)
@@ -408,7 +409,7 @@ FileTransaction::Outcome FileTransaction::Commit()
     std::vector<Pending> pending = std::move(mPending);
     mPending.clear();
 
-    const Recovery earlier = Recover(mJournal);
+    const Recovery earlier = Recover(mJournal, mOwn);
     if (!earlier.whole) {
         out.error = earlier.error;
         out.failedErrno = EBUSY;

@@ -229,7 +229,7 @@ void GameApp::ReportProfilesSaveFailure(const std::string& error)
 
 bool GameApp::EndUnfinishedProfileSave(std::string* error)
 {
-    const plat::FileTransaction::Recovery recovery = plat::FileTransaction::Recover(PlayerProfileJournalPath());
+    const plat::FileTransaction::Recovery recovery = plat::FileTransaction::Recover(PlayerProfileJournalPath(), IsPlayerProfileSaveName);
     if (recovery.undid)
         LogScreenError("A save of the profiles was cut short; every profile file has its earlier contents again");
     if (recovery.whole)
@@ -333,7 +333,7 @@ bool GameApp::SaveFivePlayerProfiles()
     // from file to file, so a file left behind while the others move would drop a profile from
     // every slot. A save cut short by a crash or a failing disk is ended (every file back as it
     // was) before the files are next read or written.
-    plat::FileTransaction save(PlayerProfileJournalPath());
+    plat::FileTransaction save(PlayerProfileJournalPath(), IsPlayerProfileSaveName);
     std::vector<int> backups;
     for (int slot = 0; slot < count; ++slot) {
         if (IsHeldSlotFile(slot)) {
@@ -397,7 +397,7 @@ bool GameApp::LoadPlayerProfile(int slot)
     if (slot < 5)
         NoteKeptFiles(slot);
     // While a save that was cut short cannot be ended, its files are read as they were before it.
-    const std::string source = plat::FileTransaction::Source(PlayerProfileJournalPath(), path);
+    const std::string source = plat::FileTransaction::Source(PlayerProfileJournalPath(), IsPlayerProfileSaveName, path);
     if (source.empty())
         return false;
     std::vector<uint8_t> bytes;

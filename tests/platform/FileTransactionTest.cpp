@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool Own(const std::string& name) { return name == "a.dat" || name == "b.dat" || name == "c.dat"; }
+
 using Files = std::map<std::string, std::string>; // name -> bytes, every entry of the folder
 
 Files Contents(const quortest::TempDir& dir)
@@ -56,7 +58,7 @@ protected:
 
     plat::FileTransaction::Outcome Commit()
     {
-        plat::FileTransaction save(Journal());
+        plat::FileTransaction save(Journal(), Own);
         for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
             const std::string bytes = std::string("new ") + name[0];
             save.Add(mDir.File(name), bytes.data(), bytes.size());
@@ -70,7 +72,7 @@ protected:
     {
         Files files = mOld;
         for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
-            const std::string source = plat::FileTransaction::Source(Journal(), mDir.File(name));
+            const std::string source = plat::FileTransaction::Source(Journal(), Own, mDir.File(name));
             if (source.empty() || !fs::exists(source))
                 files.erase(name);
             else
@@ -148,7 +150,7 @@ TEST_F(FileTransactionTest, EveryCallFailedOrCutLeavesAllOldOrAllNew)
                 ExpectTrue(outcome, Contents(mDir), mOld, mNew);
                 // A reader before the recovery, then the recovery of the next start.
                 const Files read = AsRead();
-                const auto recovery = plat::FileTransaction::Recover(Journal());
+                const auto recovery = plat::FileTransaction::Recover(Journal(), Own);
                 ASSERT_TRUE(recovery.whole) << recovery.error << "\n" << calls;
                 const Files now = Contents(mDir);
                 EXPECT_TRUE(now == mOld || now == mNew) << calls;
@@ -208,7 +210,7 @@ TEST_F(FileTransactionTest, AForeignJournalRemovesNothing)
     const std::string forged = "save journal 1\nfile 5:a.dat 7:b.dat.x 0:\nend\narmed\n";
     quortest::WriteFile(Journal(), forged);
     const Files before = Contents(mDir);
-    const auto recovery = plat::FileTransaction::Recover(Journal());
+    const auto recovery = plat::FileTransaction::Recover(Journal(), Own);
     EXPECT_FALSE(recovery.whole);
     EXPECT_EQ(Contents(mDir), before);
     const auto outcome = Commit();
