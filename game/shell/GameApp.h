@@ -9,6 +9,7 @@
 #include "game/shell/HighScores.h"
 #include "game/shell/PlayerProfile.h"
 #include "game/shell/RestoredProfile.h"
+#include "platform/FileTransaction.h"
 
 #include <array>
 #include <atomic>
@@ -85,6 +86,7 @@ public:
     // about its cause (empty when only trying again is known to help).
     std::string profilesSaveFailure;
     bool profilesSaveLeftChanged = false;
+    std::vector<std::string> profilesSaveChangedFiles;  // those files, by name
     std::string profilesSaveAdvice;
     int32_t currentProfile = 0;
 
@@ -153,6 +155,9 @@ public:
     // contents, and the failure is logged and shown in a message box: false. A backup that
     // cannot be written keeps its earlier save and is told the same way, but the profile is
     // saved: true. A slot whose file is held (see heldSlotFiles) is not written: false, logged.
+    // Nothing is written either while an earlier save of all five has not ended (its files
+    // would come back over this one), but something else at that save's record name, which
+    // holds no save, does not stop it. A failure the player can do something about says what.
     bool SavePlayerProfile(int slot);
     // Saves the first five slots and their backups, all of them or none (plat::FileTransaction):
     // when one file cannot be written or put in place, every file gets its old contents back,
@@ -163,15 +168,17 @@ public:
     bool SaveFivePlayerProfiles();
     // Ends a save of the profiles that a crash or a failing disk cut short, putting every file
     // back as it was, before the files are read or written; false (logged, *error saying why)
-    // while that cannot be done.
-    bool EndUnfinishedProfileSave(std::string* error);
+    // while that cannot be done, and also while something else stands at the record's name
+    // (*found, when given, says which, and what the recovery found).
+    bool EndUnfinishedProfileSave(std::string* error, plat::FileTransaction::Recovery* found = nullptr);
     // What a start does with the save files: five blank profiles, an unfinished save ended, then
     // each slot read (LoadPlayerProfile) and the versions checked (ValidateProfileVersions).
     void LoadFivePlayerProfiles();
     // Keeps the slot's tutorial step as the one its save file holds.
     void NoteStoredTutorialStep(int slot);
     // The error log line and the message box of a failed profile save, of one slot or of all.
-    void ReportProfileSaveFailure(const std::string& error);
+    // advice: what the player can do about the cause, or empty.
+    void ReportProfileSaveFailure(const std::string& error, const std::string& advice = std::string());
     void ReportProfilesSaveFailure(const std::string& error);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no file or none that can be trusted. A

@@ -188,9 +188,15 @@ std::string SaveAdvice(int err, const std::string& path)
     switch (err) {
     case EACCES:
     case EPERM:
-        if (!folder.empty() && access(folder.c_str(), W_OK) != 0 && stat(folder.c_str(), &st) == 0)
-            return "The folder " + folder + " does not let you make files in it (it belongs to user " +
-                   std::to_string(st.st_uid) + "): make it yours, or let its owner do so, then try again.";
+        if (!folder.empty() && stat(folder.c_str(), &st) == 0) {
+            // Yours already: only its permission is missing.
+            if (st.st_uid == geteuid() && (st.st_mode & S_IWUSR) == 0)
+                return "The folder " + folder + " is yours but does not let you make files in it: give it write "
+                       "permission, then try again.";
+            if (st.st_uid != geteuid() && access(folder.c_str(), W_OK) != 0)
+                return "The folder " + folder + " does not let you make files in it (it belongs to user " +
+                       std::to_string(st.st_uid) + "): make it yours, or let its owner do so, then try again.";
+        }
         if (stat(path.c_str(), &st) == 0 && st.st_uid != geteuid())
             return FileName(path) + " belongs to user " + std::to_string(st.st_uid) +
                    " and does not let you read it: make it yours, or let its owner do so, then try again.";
@@ -205,36 +211,62 @@ std::string SaveAdvice(int err, const std::string& path)
     }
 }
 
+// What the player can do about something at the record's name that this game did not make.
+std::string ForeignAdvice(const std::string& found)
+{
+    return "The game keeps the record of a save of the profiles as " + PlayerProfileJournalPath() + ", and " + found +
+           " stands there that this game did not make: move it out of that folder, then try again.";
+}
+
+// The names of files, as the player reads them in their folder.
+std::vector<std::string> FileNames(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(FileName(path));
+    return names;
+}
+
 } // namespace
 
-void GameApp::ReportProfileSaveFailure(const std::string& error)
+void GameApp::ReportProfileSaveFailure(const std::string& error, const std::string& advice)
 {
     LogScreenError("The profile could not be saved: " + error);
-    MsgBox("The profile could not be saved; its file keeps its earlier contents.\n" + error, "Error",
-           plat::MB_OK | plat::MB_ICONERROR);
+    MsgBox("The profile could not be saved; its file keeps its earlier contents.\n" + error +
+               (advice.empty() ? "" : "\n" + advice),
+           "Error", plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void GameApp::ReportProfilesSaveFailure(const std::string& error)
 {
     LogScreenError("The profiles could not be saved: " + error);
     std::string said = profilesSaveLeftChanged
-                           ? "The profiles could not be saved, and not every file could be put back as it was: "
-                             "the files named below hold the new save, and their earlier contents are kept beside "
-                             "them until the game puts them back when it next starts or saves. Leave those files "
-                             "where they are."
+                           ? "The profiles could not be saved, and not every file could be put back as it was: " +
+                                 (profilesSaveChangedFiles.empty() ? std::string("some files")
+                                                                   : Listed(profilesSaveChangedFiles)) +
+                                 " hold the new save, and their earlier contents are kept beside them until the game "
+                                 "puts them back when it next starts or saves. Leave those files where they are."
                            : "The profiles could not be saved, so they are as they were: no profile file has changed.";
     MsgBox(said + "\n" + error + (profilesSaveAdvice.empty() ? "" : "\n" + profilesSaveAdvice), "Error",
            plat::MB_OK | plat::MB_ICONERROR);
 }
 
-bool GameApp::EndUnfinishedProfileSave(std::string* error)
+bool GameApp::EndUnfinishedProfileSave(std::string* error, plat::FileTransaction::Recovery* found)
 {
-    const plat::FileTransaction::Recovery recovery = plat::FileTransaction::Recover(PlayerProfileJournalPath(), IsPlayerProfileSaveName);
+    const plat::FileTransaction::Recovery recovery =
+        plat::FileTransaction::Recover(PlayerProfileJournalPath(), IsPlayerProfileSaveName);
     if (recovery.undid)
         LogScreenError("A save of the profiles was cut short; every profile file has its earlier contents again");
+    if (found)
+        *found = recovery;
     if (recovery.whole)
         return true;
-    LogScreenError("The profiles' files are not whole yet: " + recovery.error);
+    // Something else at the record's name holds no save of the profiles: the files are whole.
+    if (recovery.foreign)
+        LogScreenError("No save of the profiles is under way, but " + PlayerProfileJournalPath() + " is " +
+                       recovery.found + ", not a record this game wrote: " + recovery.error);
+    else
+        LogScreenError("The profiles' files are not whole yet: " + recovery.error);
     if (error)
         *error = recovery.error;
     return false;
@@ -254,10 +286,22 @@ bool GameApp::SavePlayerProfile(int slot)
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
     std::string error;
-    if (!EndUnfinishedProfileSave(&error)) {
+    plat::FileTransaction::Recovery recovery;
+    // Something at the record's name that is no record of this game holds no save to end: the
+    // slot's own save needs no record and goes on beside it (the popup's save of all five says
+    // what it is and what to do). An earlier save that has not ended would put its files back
+    // over this one: nothing is written then.
+    if (!EndUnfinishedProfileSave(&error, &recovery) && !recovery.foreign) {
         LogScreenError("The profile could not be saved: " + error);
-        MsgBox("The profile could not be saved: an earlier save of the profiles was cut short and its files "
-               "cannot be put back yet, so nothing was written.\n" + error,
+        const std::string advice = SaveAdvice(recovery.cause, PlayerProfileJournalPath());
+        const std::vector<std::string> changed = FileNames(recovery.changed);
+        MsgBox("The profile could not be saved: an earlier save of the profiles has not ended yet, so nothing was "
+               "written." +
+                   (changed.empty() ? std::string()
+                                    : " Until it ends, " + Listed(changed) + " hold" +
+                                          (changed.size() == 1 ? "s" : "") +
+                                          " the new bytes of that save; leave them where they are.") +
+                   "\n" + error + (advice.empty() ? "" : "\n" + advice),
                "Error", plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
@@ -266,7 +310,8 @@ bool GameApp::SavePlayerProfile(int slot)
     // The profile first: it is worth more than its safety copy.
     const std::string path = PlayerProfilePath(slot);
     if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error)) {
-        ReportProfileSaveFailure(error);
+        const int err = errno;
+        ReportProfileSaveFailure(error, SaveAdvice(err, path));
         return false;
     }
     RestoredSavesWritten(restored);
@@ -275,9 +320,11 @@ bool GameApp::SavePlayerProfile(int slot)
         const std::string backup = path + ".bak";
         const bool hadBackup = ReadsAsProfile(backup, profiles[size_t(slot)]);
         if (!plat::WriteWholeFile(backup, bytes.data(), bytes.size(), &error)) {
+            const std::string advice = SaveAdvice(errno, backup);
             LogScreenError("The profile was saved, but not its backup: " + error);
             MsgBox("The profile is saved, but its backup " + FileName(backup) + " could not be written" +
-                       (hadBackup ? "; it holds an earlier save of this slot." : ".") + "\n" + error,
+                       (hadBackup ? "; it holds an earlier save of this slot." : ".") + "\n" + error +
+                       (advice.empty() ? "" : "\n" + advice),
                    "Error", plat::MB_OK | plat::MB_ICONERROR);
         }
     }
@@ -355,13 +402,19 @@ bool GameApp::SaveFivePlayerProfiles()
     if (!outcome.saved) {
         profilesSaveFailure = outcome.error;
         profilesSaveLeftChanged = outcome.changed;
+        profilesSaveChangedFiles.clear();
+        for (const auto& [file, kept] : outcome.notPutBack)
+            profilesSaveChangedFiles.push_back(FileName(file));
         profilesSaveAdvice =
-            SaveAdvice(outcome.failedErrno, outcome.failedPath.empty() ? PlayerProfileJournalPath() : outcome.failedPath);
+            outcome.foreign ? ForeignAdvice(outcome.found)
+                            : SaveAdvice(outcome.failedErrno,
+                                         outcome.failedPath.empty() ? PlayerProfileJournalPath() : outcome.failedPath);
         ReportProfilesSaveFailure(outcome.error);
         return false;
     }
     profilesSaveFailure.clear();
     profilesSaveLeftChanged = false;
+    profilesSaveChangedFiles.clear();
     profilesSaveAdvice.clear();
     RestoredSavesWritten(restored);
     RemoveStrayTemporaries(folder, 0, 4);

@@ -1,16 +1,19 @@
 // Save files that cannot be trusted, one slot at a time: each kind of damage made on disk in a
 // temporary folder touches its own slot alone (the other four load as they were), the file is
 // kept aside under a name that says so and never written over, the slot tells the player, and
-// the backup of the last good save is refreshed by every save.
+// the backup of the last good save is refreshed by every save. A slot's own save goes on beside
+// anything at the name of the record of a save of all five, and its failures say what to do.
 #include "tests/game/shell/ProfileFixture.h"
 
 #include "platform/Files.h"
+#include "tests/support/FaultyDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,5 +230,60 @@ TEST(ProfileFit, EveryCutIsKnownAsShort)
     for (size_t size = 0; size < whole.size(); ++size) {
         DecodePlayerProfile(whole.data(), size, read, &fit);
         EXPECT_EQ(fit, ProfileFit::Short) << size;
+    }
+}
+
+// A slot's own save that the disk refuses says what the player can do about a lasting cause: a
+// full disk, a disk that takes no writes, and a folder of the player's own without write
+// permission (not "make it yours": it is theirs).
+TEST_F(ProfileDamageTest, ASlotsOwnSaveThatFailsSaysWhatToDo)
+{
+    struct Case {
+        const char* name;
+        int err;
+        bool lockedFolder;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"a full disk", ENOSPC, false, "The disk is full: free some space, then try again."},
+        {"a disk that takes no writes", EROFS, false, "takes no writes: once it does, try again."},
+        {"the player's folder without write permission", EACCES, true,
+         "is yours but does not let you make files in it: give it write permission, then try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFive();
+        std::unique_ptr<ProfileApp> app = Start();
+        ASSERT_EQ(app->profiles[3].name, "D");
+        const std::vector<uint8_t> before = quortest::ReadFile(SavePath(3));
+        app->currentProfile = 3;
+        app->profiles[3].money = 4321;
+        const std::string folder = PlayerProfileFolder();
+        // The call that makes the profile's new file fails: found by a save of the same bytes.
+        int makesFile = 0;
+        {
+            quortest::FaultyDisk count;
+            ASSERT_TRUE(Start()->SavePlayerProfile(3));
+            for (const std::string& line : count.log)
+                if (makesFile == 0 && line.find(" Open ") != std::string::npos &&
+                    line.find("/.P3.dat.") != std::string::npos)
+                    makesFile = std::stoi(line);
+        }
+        ASSERT_GT(makesFile, 0);
+        ASSERT_EQ(quortest::ReadFile(SavePath(3)), before);
+        if (c.lockedFolder)
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        {
+            quortest::FaultyDisk disk;
+            disk.failErrno = c.err;
+            disk.failAt = makesFile;
+            EXPECT_FALSE(app->SavePlayerProfile(3));
+        }
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(quortest::ReadFile(SavePath(3)), before);
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        const std::string said = app->mBoxes[0].Said();
+        EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+        EXPECT_EQ(said.find("make it yours"), std::string::npos) << said;
     }
 }
