@@ -287,3 +287,57 @@ TEST_F(ProfileDamageTest, ASlotsOwnSaveThatFailsSaysWhatToDo)
         EXPECT_EQ(said.find("make it yours"), std::string::npos) << said;
     }
 }
+
+// Something at the name of the record of a save of all five that this game did not write (a
+// folder, a named pipe, a large file, the player's own text): a session's end still saves its
+// slot beside it, and no box says a save was cut short; the Profiles window's save changes no
+// file and says what stands there and that it is to be moved away. The thing is left as it was.
+TEST_F(ProfileDamageTest, SomethingAtTheRecordsNameCostsNoSession)
+{
+    const std::string record = PlayerProfileJournalPath();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* found;  // what the Profiles window's save names
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(record); }, "a folder"},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0644), 0); }, "a named pipe"},
+        {"a large file", [&] { quortest::WriteFile(record, std::string("x")); fs::resize_file(record, 12u << 20); },
+         "a file of 12 MB"},
+        {"the player's own text", [&] { quortest::WriteFile(record, std::string("my notes\n")); },
+         "a file this game did not write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(PlayerProfileFolder());
+        SaveFive();
+        c.make();
+        const auto kind = fs::symlink_status(record).type();
+        std::unique_ptr<ProfileApp> app = Start();
+        ASSERT_EQ(app->profiles[3].name, "D");
+
+        app->currentProfile = 3;
+        app->profiles[3].money = 4321;
+        EXPECT_TRUE(app->SavePlayerProfile(3));
+        std::unique_ptr<ProfileApp> next = Start();
+        EXPECT_EQ(next->profiles[3].money, 4321);
+        for (const auto& box : app->mBoxes)
+            EXPECT_EQ(box.Said().find("cut short"), std::string::npos) << box.Said();
+        EXPECT_TRUE(app->mBoxes.empty());
+
+        app->mBoxes.clear();
+        app->profiles[1].name = "ABBA";
+        EXPECT_FALSE(app->SaveFivePlayerProfiles());
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        const std::string said = app->mBoxes[0].Said();
+        EXPECT_NE(said.find("no profile file has changed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cut short"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(c.found) + " stands there that this game did not make: move it out of "
+                                                     "that folder"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Start()->profiles[1].name, "B");
+        EXPECT_EQ(fs::symlink_status(record).type(), kind);
+    }
+}
