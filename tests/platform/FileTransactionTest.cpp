@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/file.h>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,15 +46,16 @@ struct Way {
     Fault fault;
     Loss loss; // what the cut loses
     const char* name;
+    const char* id; // the name of its case
 };
 const Way kWays[] = {
-    {Fault::Fails, Loss::None, "fails"},
-    {Fault::Lies, Loss::None, "is done and answers an error"},
-    {Fault::Cut, Loss::None, "is cut, the disk keeping all"},
-    {Fault::Cut, Loss::All, "is cut, the disk losing all it did not flush"},
-    {Fault::Cut, Loss::Data, "is cut, the disk losing the bytes it did not flush"},
-    {Fault::Cut, Loss::Names, "is cut, the disk losing the entries it did not flush"},
-    {Fault::Cut, Loss::Entry, "is cut, the disk losing one entry it did not flush"},
+    {Fault::Fails, Loss::None, "fails", "Fails"},
+    {Fault::Lies, Loss::None, "is done and answers an error", "Lies"},
+    {Fault::Cut, Loss::None, "is cut, the disk keeping all", "CutKeepingAll"},
+    {Fault::Cut, Loss::All, "is cut, the disk losing all it did not flush", "CutLosingAll"},
+    {Fault::Cut, Loss::Data, "is cut, the disk losing the bytes it did not flush", "CutLosingBytes"},
+    {Fault::Cut, Loss::Names, "is cut, the disk losing the entries it did not flush", "CutLosingEntries"},
+    {Fault::Cut, Loss::Entry, "is cut, the disk losing one entry it did not flush", "CutLosingOneEntry"},
 };
 
 void Arm(quortest::FaultyDisk& disk, const Way& way, int call)
@@ -187,134 +189,151 @@ void ExpectTrue(const plat::FileTransaction::Outcome& outcome, const Files& now,
 
 } // namespace
 
-TEST_F(FileTransactionTest, EveryCallOfACommitGoneWrongLeavesAllOldOrAllNew)
+// One kind of fault a case, with second names and without (a folder that refuses them), so that
+// the cases are short and run side by side.
+class EveryCommitCall : public FileTransactionTest,
+                        public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+TEST_P(EveryCommitCall, GoneWrongLeavesAllOldOrAllNew)
 {
-    for (bool refuseLinks : {false, true}) {
-        const int total = CommitCalls(refuseLinks);
-        ASSERT_GT(total, 10);
-        for (const Way& way : kWays) {
-            for (int call = 1; call <= total; ++call) {
-              // Each entry lost alone in turn, where that is the loss.
-              for (size_t entry = 0;; ++entry) {
-                SCOPED_TRACE((refuseLinks ? "no second names, call " : "call ") + std::to_string(call) + " " + way.name +
-                             (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
-                ASSERT_EQ(Contents(), mOld);
-                plat::FileTransaction::Outcome outcome;
-                std::string calls;
-                size_t entries = 0;
-                {
-                    quortest::FaultyDisk disk;
-                    disk.Watch(mFolder);
-                    disk.refuseLinks = refuseLinks;
-                    Arm(disk, way, call);
-                    outcome = Commit();
-                    calls = disk.Calls();
-                    if (way.fault != Fault::Cut || way.loss == Loss::None)
-                        ExpectTrue(outcome, Contents(), mOld, mNew);
-                    entries = disk.ChangedEntries();
-                    disk.Crash(way.loss, entry);
-                }
-                // A reader before the recovery, then the recovery of the next start.
-                const Files read = AsRead();
-                const auto recovery = Recover();
-                ASSERT_TRUE(recovery.whole) << recovery.error << "\n" << calls;
-                const Files now = Contents();
-                EXPECT_TRUE(now == mOld || now == mNew) << outcome.error << "\n" << calls;
-                EXPECT_EQ(read, now) << calls;
-                // Saved is saved on the disk: a crash right after it keeps it.
-                if (outcome.saved)
-                    EXPECT_EQ(now, mNew) << calls;
-                if (HasFailure())
-                    return;
-                PutOld();
-                if (way.loss != Loss::Entry || entry + 1 >= entries)
-                    break;
-              }
+    const auto [refuseLinks, wayIndex] = GetParam();
+    const Way& way = kWays[wayIndex];
+    const int total = CommitCalls(refuseLinks);
+    ASSERT_GT(total, 10);
+    for (int call = 1; call <= total; ++call) {
+        // Each entry lost alone in turn, where that is the loss.
+        for (size_t entry = 0;; ++entry) {
+            SCOPED_TRACE((refuseLinks ? "no second names, call " : "call ") + std::to_string(call) + " " + way.name +
+                         (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+            ASSERT_EQ(Contents(), mOld);
+            plat::FileTransaction::Outcome outcome;
+            std::string calls;
+            size_t entries = 0;
+            {
+                quortest::FaultyDisk disk;
+                disk.Watch(mFolder);
+                disk.refuseLinks = refuseLinks;
+                Arm(disk, way, call);
+                outcome = Commit();
+                calls = disk.Calls();
+                if (way.fault != Fault::Cut || way.loss == Loss::None)
+                    ExpectTrue(outcome, Contents(), mOld, mNew);
+                entries = disk.ChangedEntries();
+                disk.Crash(way.loss, entry);
             }
+            // A reader before the recovery, then the recovery of the next start.
+            const Files read = AsRead();
+            const auto recovery = Recover();
+            ASSERT_TRUE(recovery.whole) << recovery.error << "\n" << calls;
+            const Files now = Contents();
+            EXPECT_TRUE(now == mOld || now == mNew) << outcome.error << "\n" << calls;
+            EXPECT_EQ(read, now) << calls;
+            // Saved is saved on the disk: a crash right after it keeps it.
+            if (outcome.saved)
+                EXPECT_EQ(now, mNew) << calls;
+            if (HasFailure())
+                return;
+            PutOld();
+            if (way.loss != Loss::Entry || entry + 1 >= entries)
+                break;
         }
     }
 }
 
 // A commit cut at any call, then a recovery gone wrong at any of its calls, then another: the
 // files end all old or all new, and a recovery that could not finish says which files hold new
-// bytes, exactly.
-TEST_F(FileTransactionTest, EveryCallOfARecoveryGoneWrongIsEndedByTheNext)
+// bytes, exactly. One case a way the commit is cut (a kill, or a power cut) and a way the
+// recovery goes wrong.
+class EveryRecoveryCall : public FileTransactionTest,
+                          public ::testing::WithParamInterface<std::tuple<Loss, int>> {};
+
+TEST_P(EveryRecoveryCall, GoneWrongIsEndedByTheNext)
 {
     const int total = CommitCalls(false);
-    const Way ways[] = {kWays[0], kWays[1], kWays[3], kWays[6]};
+    // The commit killed (the system keeps what it was given) or cut by a power cut (the disk
+    // loses what was not flushed); the same disk then runs the next start's recovery.
+    const Loss commitLoss = std::get<0>(GetParam());
+    const Way& way = kWays[std::get<1>(GetParam())];
     int rounds = 0;
     for (int call = 1; call <= total; ++call) {
-        // The commit killed (the system keeps what it was given) or cut by a power cut (the disk
-        // loses what was not flushed); the same disk then runs the next start's recovery.
-        for (const Loss commitLoss : {Loss::None, Loss::All}) {
-            auto cutCommit = [&](quortest::FaultyDisk& disk) {
-                disk.Watch(mFolder);
-                disk.deadFrom = call;
-                Commit();
-                disk.Crash(commitLoss);
-                disk.deadFrom = 0;
-                disk.calls = 0;
-                disk.log.clear();
-            };
-            // The calls of a recovery that goes well after this cut.
-            int recoveryCalls = 0;
-            {
-                quortest::FaultyDisk count;
-                cutCommit(count);
-                ASSERT_TRUE(Recover().whole);
-                recoveryCalls = count.calls;
-            }
-            PutOld();
-            for (const Way& way : ways) {
-                for (int recoveryCall = 1; recoveryCall <= recoveryCalls; ++recoveryCall) {
-                    for (size_t entry = 0;; ++entry) {
-                        SCOPED_TRACE("commit cut at call " + std::to_string(call) +
-                                     (commitLoss == Loss::All ? " by a power cut" : " by a kill") + ", recovery call " +
-                                     std::to_string(recoveryCall) + " " + way.name +
-                                     (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
-                        plat::FileTransaction::Recovery first;
-                        std::string calls;
-                        size_t entries = 0;
-                        {
-                            quortest::FaultyDisk disk;
-                            cutCommit(disk);
-                            Arm(disk, way, recoveryCall);
-                            first = Recover();
-                            calls = disk.Calls();
-                            entries = disk.ChangedEntries();
-                            disk.Crash(way.loss, entry);
-                        }
-                        if (!first.whole && way.fault != Fault::Cut) {
-                            // A file named holds new bytes; where old files were to come back,
-                            // each file that holds new bytes is named.
-                            const Files now = Contents();
-                            const bool puttingBack = first.error.find("cannot put back") != std::string::npos;
-                            for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
-                                const bool isNew = now.count(name) && now.at(name) == mNew.at(name);
-                                const bool named = std::find(first.changed.begin(), first.changed.end(),
-                                                             File(name)) != first.changed.end();
-                                EXPECT_TRUE(named ? isNew : !(isNew && puttingBack))
-                                    << name << ": " << first.error << "\n" << calls;
-                            }
-                            EXPECT_NE(first.cause, 0) << first.error;
-                        }
-                        const auto second = Recover();
-                        ASSERT_TRUE(second.whole) << second.error << "\n" << calls;
-                        const Files now = Contents();
-                        EXPECT_TRUE(now == mOld || now == mNew) << first.error << "\n" << calls;
-                        ++rounds;
-                        PutOld();
-                        if (HasFailure())
-                            return;
-                        if (way.loss != Loss::Entry || entry + 1 >= entries)
-                            break;
-                    }
+        auto cutCommit = [&](quortest::FaultyDisk& disk) {
+            disk.Watch(mFolder);
+            disk.deadFrom = call;
+            Commit();
+            disk.Crash(commitLoss);
+            disk.deadFrom = 0;
+            disk.calls = 0;
+            disk.log.clear();
+        };
+        // The calls of a recovery that goes well after this cut.
+        int recoveryCalls = 0;
+        {
+            quortest::FaultyDisk count;
+            cutCommit(count);
+            ASSERT_TRUE(Recover().whole);
+            recoveryCalls = count.calls;
+        }
+        PutOld();
+        for (int recoveryCall = 1; recoveryCall <= recoveryCalls; ++recoveryCall) {
+            for (size_t entry = 0;; ++entry) {
+                SCOPED_TRACE("commit cut at call " + std::to_string(call) +
+                             (commitLoss == Loss::All ? " by a power cut" : " by a kill") + ", recovery call " +
+                             std::to_string(recoveryCall) + " " + way.name +
+                             (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+                plat::FileTransaction::Recovery first;
+                std::string calls;
+                size_t entries = 0;
+                {
+                    quortest::FaultyDisk disk;
+                    cutCommit(disk);
+                    Arm(disk, way, recoveryCall);
+                    first = Recover();
+                    calls = disk.Calls();
+                    entries = disk.ChangedEntries();
+                    disk.Crash(way.loss, entry);
                 }
+                if (!first.whole && way.fault != Fault::Cut) {
+                    // A file named holds new bytes; where old files were to come back, each file
+                    // that holds new bytes is named.
+                    const Files now = Contents();
+                    const bool puttingBack = first.error.find("cannot put back") != std::string::npos;
+                    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+                        const bool isNew = now.count(name) && now.at(name) == mNew.at(name);
+                        const bool named =
+                            std::find(first.changed.begin(), first.changed.end(), File(name)) != first.changed.end();
+                        EXPECT_TRUE(named ? isNew : !(isNew && puttingBack))
+                            << name << ": " << first.error << "\n" << calls;
+                    }
+                    EXPECT_NE(first.cause, 0) << first.error;
+                }
+                const auto second = Recover();
+                ASSERT_TRUE(second.whole) << second.error << "\n" << calls;
+                const Files now = Contents();
+                EXPECT_TRUE(now == mOld || now == mNew) << first.error << "\n" << calls;
+                ++rounds;
+                PutOld();
+                if (HasFailure())
+                    return;
+                if (way.loss != Loss::Entry || entry + 1 >= entries)
+                    break;
             }
         }
     }
     EXPECT_GT(rounds, total);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, EveryCommitCall, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 7)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(kWays[std::get<1>(info.param)].id) +
+                                    (std::get<0>(info.param) ? "WithoutSecondNames" : "");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Ways, EveryRecoveryCall,
+                         ::testing::Combine(::testing::Values(Loss::None, Loss::All), ::testing::Values(0, 1, 3, 6)),
+                         [](const ::testing::TestParamInfo<std::tuple<Loss, int>>& info) {
+                             return std::string(std::get<0>(info.param) == Loss::All ? "PowerCut" : "Kill") +
+                                    "ThenRecovery" + kWays[std::get<1>(info.param)].id;
+                         });
 
 // A commit stopped by a disk that goes on failing keeps the old contents of the files it could
 // not put back; the next commit ends that one first and then saves.
