@@ -322,6 +322,19 @@ bool IsReadOnlyFile(const std::string& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(native.c_str(), W_OK) != 0;
 }
 
+bool GetOwnership(const std::string& path, Ownership* out)
+{
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0)
+        return false;
+    out->owner = st.st_uid;
+    out->mine = st.st_uid == geteuid();
+    out->ownerWrites = (st.st_mode & S_IWUSR) != 0;
+    out->writable = access(native.c_str(), W_OK) == 0;
+    return true;
+}
+
 bool IsDirectory(const std::string& path)
 {
     struct stat st;

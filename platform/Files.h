@@ -49,6 +49,15 @@ bool FileExists(const std::string& path);   // a file or a folder
 // set them to keep it): false for a missing file or a folder.
 bool IsReadOnlyFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Who owns a file or folder, and whether this program may write it, as advice to the player
+// needs it; false when it cannot be looked at (a missing path).
+struct Ownership {
+    uint32_t owner = 0;       // the owner's user id
+    bool mine = false;        // the owner is the user this program runs as
+    bool ownerWrites = false; // its permissions let its owner write it
+    bool writable = false;    // this program may write it (make files in it, for a folder)
+};
+bool GetOwnership(const std::string& path, Ownership* out);
 // These three change the disk through plat::DiskCalls.
 bool MakeDirectory(const std::string& path);   // false when it exists or cannot be made
 bool RemoveDirectory(const std::string& path); // an empty folder only
