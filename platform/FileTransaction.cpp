@@ -870,6 +870,7 @@ FileTransaction::Outcome FileTransaction::Commit()
         // cut short under a "done" that a crash keeps, and the kept files would then go. The
         // files hold the new save; the next recovery reads the record and decides.
         out.changed = true;
+        out.unconfirmed = true;
         std::vector<std::string> left;
         for (size_t i = 0; i < steps.size(); ++i) {
             out.notPutBack.push_back({pending[i].path, steps[i].p.aside});

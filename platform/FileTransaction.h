@@ -35,6 +35,9 @@ public:
     struct Outcome {
         bool saved = false;        // every file holds its new bytes, and the disk has it so
         bool changed = false;      // some file no longer holds its old bytes
+        // Every file holds its new bytes, but the disk did not confirm that the record says so:
+        // Recover, reading the record, keeps the new save or puts the old contents back.
+        bool unconfirmed = false;
         std::string error;         // why it failed: the file and the system's reason
         std::string failedPath;    // that file as added (empty when the record failed)
         int failedErrno = 0;       // the errno of the call that failed (0: no call failed)

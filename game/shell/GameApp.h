@@ -81,11 +81,14 @@ public:
     int32_t restoredSlot[5] = {-1, -1, -1, -1, -1};
     uint64_t restoredOnDisk[5] = {0, 0, 0, 0, 0};
     // Why the last save of all five profiles failed; empty when it succeeded or none failed in
-    // this run. Whether it left files that could not be put back (their earlier contents kept
-    // beside them until the next start or save puts them back), and what the player can do
-    // about its cause (empty when only trying again is known to help).
+    // this run. Whether it left files with the new save (their earlier contents kept beside
+    // them until the next start or save puts them back), whether that is because the disk did
+    // not confirm the save's end (the next start or save then keeps the new save or puts the
+    // earlier files back), and what the player can do about its cause (empty when only trying
+    // again is known to help).
     std::string profilesSaveFailure;
     bool profilesSaveLeftChanged = false;
+    bool profilesSaveUnconfirmed = false;
     std::vector<std::string> profilesSaveChangedFiles;  // those files, by name
     std::string profilesSaveAdvice;
     int32_t currentProfile = 0;

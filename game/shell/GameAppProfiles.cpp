@@ -13,8 +13,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Quor {
 
@@ -122,15 +120,6 @@ std::vector<std::string> KeptDamagedFiles(int slot)
     return names;
 }
 
-// "A", "A and B", "A, B and C".
-std::string Listed(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text;
-}
-
 // Whether a file reads as a whole profile of this game, read over a copy of `like` as a slot's
 // file is read; *name and *profile (when given) receive that profile's name and the profile. When it does not, errno is
 // ENOENT only for a file that is not there.
@@ -168,7 +157,7 @@ std::string BackupNote(int slot, const PlayerProfile& like, const std::vector<st
     std::vector<std::string> left = kept;
     left.push_back(name);
     return " The backup " + name + " cannot be read either: no good save of this profile is left, only " +
-           Listed(left) + ".";
+           ListedWithAnd(left) + ".";
 }
 
 // Whether the slot's profile goes to its backup too: a free slot leaves the backup of the
@@ -184,21 +173,21 @@ namespace {
 std::string SaveAdvice(int err, const std::string& path)
 {
     const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-    struct stat st;
+    plat::Ownership owns;
     switch (err) {
     case EACCES:
     case EPERM:
-        if (!folder.empty() && stat(folder.c_str(), &st) == 0) {
+        if (!folder.empty() && plat::GetOwnership(folder, &owns)) {
             // Yours already: only its permission is missing.
-            if (st.st_uid == geteuid() && (st.st_mode & S_IWUSR) == 0)
+            if (owns.mine && !owns.ownerWrites)
                 return "The folder " + folder + " is yours but does not let you make files in it: give it write "
                        "permission, then try again.";
-            if (st.st_uid != geteuid() && access(folder.c_str(), W_OK) != 0)
+            if (!owns.mine && !owns.writable)
                 return "The folder " + folder + " does not let you make files in it (it belongs to user " +
-                       std::to_string(st.st_uid) + "): make it yours, or let its owner do so, then try again.";
+                       std::to_string(owns.owner) + "): make it yours, or let its owner do so, then try again.";
         }
-        if (stat(path.c_str(), &st) == 0 && st.st_uid != geteuid())
-            return FileName(path) + " belongs to user " + std::to_string(st.st_uid) +
+        if (plat::GetOwnership(path, &owns) && !owns.mine)
+            return FileName(path) + " belongs to user " + std::to_string(owns.owner) +
                    " and does not let you read it: make it yours, or let its owner do so, then try again.";
         return "Your rights to " + folder + " do not allow it: once they do, try again.";
     case EROFS:
@@ -240,13 +229,19 @@ void GameApp::ReportProfileSaveFailure(const std::string& error, const std::stri
 void GameApp::ReportProfilesSaveFailure(const std::string& error)
 {
     LogScreenError("The profiles could not be saved: " + error);
-    std::string said = profilesSaveLeftChanged
-                           ? "The profiles could not be saved, and not every file could be put back as it was: " +
-                                 (profilesSaveChangedFiles.empty() ? std::string("some files")
-                                                                   : Listed(profilesSaveChangedFiles)) +
-                                 " hold the new save, and their earlier contents are kept beside them until the game "
-                                 "puts them back when it next starts or saves. Leave those files where they are."
-                           : "The profiles could not be saved, so they are as they were: no profile file has changed.";
+    const std::string files =
+        profilesSaveChangedFiles.empty() ? std::string("some files") : ListedWithAnd(profilesSaveChangedFiles);
+    std::string said =
+        !profilesSaveLeftChanged
+            ? "The profiles could not be saved, so they are as they were: no profile file has changed."
+        : profilesSaveUnconfirmed
+            ? "The profiles may not be saved: " + files +
+                  " hold the new save, but the disk did not confirm that it keeps it. The earlier contents are kept "
+                  "beside them until the game, when it next starts or saves, keeps the new save or puts the earlier "
+                  "files back. Leave those files where they are."
+            : "The profiles could not be saved, and not every file could be put back as it was: " + files +
+                  " hold the new save, and their earlier contents are kept beside them until the game puts them "
+                  "back when it next starts or saves. Leave those files where they are.";
     MsgBox(said + "\n" + error + (profilesSaveAdvice.empty() ? "" : "\n" + profilesSaveAdvice), "Error",
            plat::MB_OK | plat::MB_ICONERROR);
 }
@@ -298,7 +293,7 @@ bool GameApp::SavePlayerProfile(int slot)
         MsgBox("The profile could not be saved: an earlier save of the profiles has not ended yet, so nothing was "
                "written." +
                    (changed.empty() ? std::string()
-                                    : " Until it ends, " + Listed(changed) + " hold" +
+                                    : " Until it ends, " + ListedWithAnd(changed) + " hold" +
                                           (changed.size() == 1 ? "s" : "") +
                                           " the new bytes of that save; leave them where they are.") +
                    "\n" + error + (advice.empty() ? "" : "\n" + advice),
@@ -402,6 +397,7 @@ bool GameApp::SaveFivePlayerProfiles()
     if (!outcome.saved) {
         profilesSaveFailure = outcome.error;
         profilesSaveLeftChanged = outcome.changed;
+        profilesSaveUnconfirmed = outcome.unconfirmed;
         profilesSaveChangedFiles.clear();
         for (const auto& [file, kept] : outcome.notPutBack)
             profilesSaveChangedFiles.push_back(FileName(file));
@@ -414,6 +410,7 @@ bool GameApp::SaveFivePlayerProfiles()
     }
     profilesSaveFailure.clear();
     profilesSaveLeftChanged = false;
+    profilesSaveUnconfirmed = false;
     profilesSaveChangedFiles.clear();
     profilesSaveAdvice.clear();
     RestoredSavesWritten(restored);
@@ -517,7 +514,7 @@ void GameApp::NoteKeptFiles(int slot)
     if (kept.empty())
         return;
     const std::string path = PlayerProfilePath(slot);
-    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + "." +
+    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + ListedWithAnd(kept) + "." +
                        BackupNote(slot, profiles[size_t(slot)], kept);
 }
 

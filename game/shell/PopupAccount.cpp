@@ -393,13 +393,19 @@ std::string PopupAccount::DamageNotes() const
     std::string notes;
     const bool saveFailed = !mApp->profilesSaveFailure.empty();
     if (saveFailed) {
-        notes = "The profiles could not be saved (" + mApp->profilesSaveFailure + ")";
-        notes += mApp->profilesSaveLeftChanged
+        const bool unconfirmed = mApp->profilesSaveLeftChanged && mApp->profilesSaveUnconfirmed;
+        notes = (unconfirmed ? "The profiles may not be saved (" : "The profiles could not be saved (") +
+                mApp->profilesSaveFailure + ")";
+        notes += unconfirmed ? "; some files hold the new save until the game, when it next starts or saves, keeps "
+                               "it or puts the earlier files back."
+                 : mApp->profilesSaveLeftChanged
                      ? "; some files hold the new save until the game puts them back as they were, when it next "
                        "starts or saves."
                      : "; their files are as they were.";
-        // Files left with the new save are put back by the next start, not by closing the game.
-        const std::string close = mApp->profilesSaveLeftChanged
+        // Files left with the new save are settled by the next start, not by closing the game.
+        const std::string close = unconfirmed ? "close the game, which keeps the new save or puts the earlier files "
+                                                "back when it next starts."
+                                  : mApp->profilesSaveLeftChanged
                                       ? "close the game, which puts them back when it next starts."
                                       : "close the game to leave the profiles as they were.";
         notes += mApp->profilesSaveAdvice.empty() ? " Press OK to try again, or " + close

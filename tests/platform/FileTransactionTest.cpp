@@ -229,8 +229,9 @@ TEST_P(EveryCommitCall, GoneWrongLeavesAllOldOrAllNew)
             EXPECT_TRUE(now == mOld || now == mNew) << outcome.error << "\n" << calls;
             EXPECT_EQ(read, now) << calls;
             // Saved is saved on the disk: a crash right after it keeps it.
-            if (outcome.saved)
+            if (outcome.saved) {
                 EXPECT_EQ(now, mNew) << calls;
+            }
             if (HasFailure())
                 return;
             PutOld();

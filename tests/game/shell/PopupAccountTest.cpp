@@ -582,10 +582,11 @@ protected:
         Click(popup->mConfirmButton);
         Settle(popup);
         const std::vector<std::string> after = Names();
-        if (!before[size_t(slot)].empty())
+        if (!before[size_t(slot)].empty()) {
             ASSERT_EQ(std::count(after.begin(), after.end(), before[size_t(slot)]) + 1,
                       std::count(before.begin(), before.end(), before[size_t(slot)]))
                 << before[size_t(slot)];
+        }
     }
     // The name typed on the name page the button opens, as a player types it: it is in the field,
     // then in the slot that was current.

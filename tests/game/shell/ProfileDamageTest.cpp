@@ -271,8 +271,9 @@ TEST_F(ProfileDamageTest, ASlotsOwnSaveThatFailsSaysWhatToDo)
         }
         ASSERT_GT(makesFile, 0);
         ASSERT_EQ(quortest::ReadFile(SavePath(3)), before);
-        if (c.lockedFolder)
+        if (c.lockedFolder) {
             ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
         {
             quortest::FaultyDisk disk;
             disk.failErrno = c.err;

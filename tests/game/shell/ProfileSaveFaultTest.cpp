@@ -215,6 +215,9 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                     const std::string state = said + "\nFiles now:\n" + Described(now) + "Calls:\n" + calls;
                     // One box per failure, and what it says holds.
                     EXPECT_LE(app->mBoxes.size(), 1u) << state;
+                    // What the box says the next start does: puts the earlier files back, or
+                    // decides between them and the new save.
+                    bool putBack = false;
                     if (said.empty()) {
                         EXPECT_TRUE(Alike(files, saved)) << state;
                     } else if (said.find("no profile file has changed") != std::string::npos ||
@@ -224,7 +227,9 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                     } else if (said.find("The profile is saved, but its backup P3.dat.bak") != std::string::npos) {
                         EXPECT_EQ(Described(files.at("P3.dat")), Described(saved.at("P3.dat"))) << state;
                         EXPECT_EQ(files.at("P3.dat.bak"), old.at("P3.dat.bak")) << state;
-                    } else if (said.find("not every file could be put back") != std::string::npos) {
+                    } else if (said.find("not every file could be put back") != std::string::npos ||
+                               said.find("the disk did not confirm") != std::string::npos) {
+                        putBack = said.find("not every file could be put back") != std::string::npos;
                         // Each file that changed is named, with a file named beside it that
                         // keeps its old contents.
                         for (const auto& [name, bytes] : files) {
@@ -247,9 +252,13 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                     std::unique_ptr<ProfileApp> next = Start();
                     const Names names = NamesOf(*next);
                     EXPECT_TRUE(names == before || names == road.after) << state;
+                    if (putBack && !cut) {
+                        EXPECT_EQ(names, before) << "the box said the earlier files come back\n" << state;
+                    }
                     for (const PlayerProfile& p : next->profiles) {
-                        if (p.name.size() == 1)
+                        if (p.name.size() == 1) {
                             EXPECT_EQ(p.money, 100 + (p.name[0] - 'A')) << p.name << "\n" << state;
+                        }
                         EXPECT_TRUE(p.day == 0 || (p.day == 99 && p.name == "D")) << p.name << "\n" << state;
                     }
                     for (int slot = 0; slot < 5; ++slot) {
@@ -306,8 +315,9 @@ TEST_F(ProfileSaveFaultTest, AFailureSaysWhatThePlayerCanDo)
         if (c.otherOwner && geteuid() != 0)
             continue; // only the superuser can give a file away
         MakeFiles(false);
-        if (c.otherOwner)
+        if (c.otherOwner) {
             ASSERT_EQ(chown(SavePath(1).c_str(), 4242, 4242), 0);
+        }
         std::unique_ptr<ProfileApp> app = Start();
         {
             quortest::FaultyDisk disk;
