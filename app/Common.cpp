@@ -240,6 +240,14 @@ std::string IntToString(int value)
     return StrFormat("%d", value);
 }
 
+std::string ListedWithAnd(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
 std::string CommaSeparate(int value)
 {
     long long magnitude = value;

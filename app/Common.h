@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Quor {
 
@@ -36,6 +37,8 @@ bool StringToDouble(const std::string& text, double* value);
 std::string IntToString(int value);
 // Digits grouped by three with ',' (1234567 gives "1,234,567"; -1234 gives "-1,234").
 std::string CommaSeparate(int value);
+// Items as a sentence lists them: "a", "a and b", "a, b and c"; empty for none.
+std::string ListedWithAnd(const std::vector<std::string>& items);
 
 std::string VFormat(const char* format, va_list args);
 std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

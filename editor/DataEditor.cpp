@@ -337,11 +337,15 @@ void DataEditor::Save()
             return;
     }
     // All files or none: the quest mode's three files belong together.
-    plat::FileTransaction save(kGameDataSaveJournal);
+    plat::FileTransaction save(kGameDataSaveJournal, IsGameDataFileName);
     for (const EditorFile& file : files)
         save.Add(file.path, file.bytes.data(), file.bytes.size());
     if (const plat::FileTransaction::Outcome outcome = save.Commit(); !outcome.saved) {
-        ReportSaveFailure(outcome.failedPath.empty() ? files.front().path : outcome.failedPath, outcome.error);
+        // A failure of the record (or of a save with no file) names the record.
+        const std::string failed = !outcome.failedPath.empty() ? outcome.failedPath
+                                   : files.empty()             ? std::string(kGameDataSaveJournal)
+                                                               : files.front().path;
+        ReportSaveFailure(failed, outcome.error);
         return;
     }
     ReloadAfterSave();

@@ -21,8 +21,17 @@ public:
     virtual int Close(int fd);
     virtual int Link(const char* from, const char* to);
     virtual int Rename(const char* from, const char* to);
+    virtual int RenameNoReplace(const char* from, const char* to); // EEXIST when `to` is taken
     virtual int Remove(const char* path); // a file, never a folder
-    virtual int FlushFolder(const char* folder); // the folder's entries on the disk
+    virtual int MakeFolder(const char* path, mode_t mode);
+    virtual int RemoveFolder(const char* path); // an empty one
+    // The folder's entries on the disk. Some file systems have no such flush and answer EINVAL
+    // or ENOTSUP: the callers take that as done (there is nothing more to wait for).
+    virtual int FlushFolder(const char* folder);
+    // A lock on a folder that every process of every user that uses it takes alike (flock):
+    // waits up to waitMs for the holder, then fails with EWOULDBLOCK; a file system without such
+    // locks gives the folder unlocked. Its descriptor (closed through Close to let go), or -1.
+    virtual int LockFolder(const char* folder, int waitMs);
 
     // The calls in use: the system's, unless a test put others in place.
     static DiskCalls& Current();

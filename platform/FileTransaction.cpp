@@ -1,16 +1,22 @@
-// The journal of a commit of several files, and the commit and recovery that follow it.
+// The record of a commit of several files, and the commit and recovery that follow it.
 //
-// The journal, written whole before the commit makes any file, then added to:
-//   "save journal 1\n"
-//   per file: "file " <target> " " <temp> " " <aside> "\n", each field its length, ':' and bytes
-//   "end\n"    every file is named: from here on the commit may have made them
-//   "armed\n"  every new file and every kept old file is whole on the disk: files may be replaced
-//   "done\n"   every file is in place: what is kept aside may go
-// A line cut short (a crash while it was added) counts as not written.
+// The record, written whole and flushed before the commit makes any file, then added to; each
+// line ends in " ~" and the CRC-32 of what comes before, in eight hex digits:
+//   "save record 2"
+//   per file: "file " <target> " " <temp> " " <aside>, each field its length, ':' and a plain
+//             name of the record's folder (no '/'); an empty aside: the file had no old contents
+//   "end"      every file is named: from here on the commit may have made them
+//   "armed"    every new file and every kept old file is whole on the disk: files may be replaced
+//   "done"     every file is in place: what is kept aside may go
+// A last line that is torn or damaged (a crash while it was added; zeros where a file system
+// kept the new size but not the bytes) counts as not written; damage with a good line after it
+// is no record of ours. The older kind ("save journal 1", whole paths, no sums) is read only
+// when every path is in the record's own folder.
 #include "platform/FileTransaction.h"
 
 #include "platform/DiskCalls.h"
 #include "platform/Files.h"
+#include "platform/SideFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,10 +29,22 @@ namespace plat {
 
 namespace {
 
-const char kHeader[] = "save journal 1\n";
-constexpr size_t kMaxJournal = size_t(1) << 20;
+const char kHeader[] = "save record 2";
+const char kOldHeader[] = "save journal 1\n";
+constexpr size_t kMaxRecord = size_t(1) << 20;
+// How long a commit or recovery waits for another game's save of the same folder.
+constexpr int kLockWaitMs = 5000;
 
 std::string SystemReason(int err) { return std::strerror(err); }
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
 
 std::string FolderOfPath(const std::string& path)
 {
@@ -42,62 +60,141 @@ std::string NameOfPath(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void AddJournalField(std::string* text, const std::string& field)
+uint32_t Crc32(const std::string& text)
 {
-    *text += std::to_string(field.size()) + ":" + field;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : text) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
-// One field at *at: its length, ':' and its bytes. False when the bytes end first (*cut) or the
-// field is malformed.
-bool ReadJournalField(const std::vector<uint8_t>& bytes, size_t* at, std::string* field, bool* cut)
+std::string SummedLine(const std::string& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    const uint32_t crc = Crc32(text);
+    std::string line = text + " ~";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        line += kHex[(crc >> shift) & 0xF];
+    return line + "\n";
+}
+
+// The text of a line (without its '\n') whose sum holds; false when it does not.
+bool CheckedLine(const std::string& line, std::string* text)
+{
+    if (line.size() < 10 || line.compare(line.size() - 10, 2, " ~") != 0)
+        return false;
+    *text = line.substr(0, line.size() - 10);
+    return SummedLine(*text) == line + "\n";
+}
+
+// One field at *at: its length, ':' and its bytes. False when the text ends first or the field
+// is malformed.
+bool ReadField(const std::string& text, size_t* at, std::string* field)
 {
     size_t length = 0;
     size_t digits = 0;
     size_t i = *at;
-    for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (++digits > 5)
             return false;
-        length = length * 10 + size_t(bytes[i] - '0');
+        length = length * 10 + size_t(text[i] - '0');
     }
-    if (i == bytes.size()) {
-        *cut = true;
+    if (digits == 0 || i == text.size() || text[i] != ':' || text.size() - i - 1 < length)
         return false;
-    }
-    if (digits == 0 || bytes[i] != ':')
-        return false;
-    ++i;
-    if (bytes.size() - i < length) {
-        *cut = true;
-        return false;
-    }
-    field->assign(reinterpret_cast<const char*>(bytes.data() + i), length);
-    if (field->find('\0') != std::string::npos)
-        return false;
-    *at = i + length;
-    return true;
+    *field = text.substr(i + 1, length);
+    *at = i + 1 + length;
+    return field->find('\0') == std::string::npos;
 }
 
-// Whether the rest of the bytes from *at start with the line; *cut when they are a beginning of it.
-bool ReadJournalLine(const std::vector<uint8_t>& bytes, size_t* at, const char* line, bool* cut)
+bool IsPlainName(const std::string& name)
 {
-    const size_t length = std::strlen(line);
-    const size_t left = bytes.size() - *at;
-    const size_t n = std::min(left, length);
-    if (n > 0 && std::memcmp(bytes.data() + *at, line, n) != 0)
-        return false;
-    if (n < length) {
-        *cut = true;
-        return false;
-    }
-    *at += length;
-    return true;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// A file a commit makes beside its target: in the target's folder, of the shape no other file
-// takes, so that a journal that is not ours can make us remove nothing else.
-bool MadeBesideTarget(const std::string& made, const std::string& target, const char* suffix)
+// Whether a name has the shape of a file a commit makes beside some file, with that suffix.
+bool IsSideShape(const std::string& name, const char* suffix)
 {
-    return !made.empty() && FolderOfPath(made) == FolderOfPath(target) && IsSideFileOf(NameOfPath(made), NameOfPath(target), suffix);
+    const size_t tail = 7 + std::strlen(suffix); // ".XXXXXX" and the suffix
+    if (name.size() < 2 + tail || name[0] != '.' || name.find('/') != std::string::npos)
+        return false;
+    return IsSideFileOf(name, name.substr(1, name.size() - 1 - tail), suffix);
+}
+
+// An entry a record of ours can hold: a file of the save's own, and beside the file it leads to
+// only files of the shape no other file takes, so that a record that is not ours can make us
+// touch nothing else.
+bool Acceptable(const FileTransaction::Entry& e, const FileTransaction::OwnFiles& own,
+                const std::vector<FileTransaction::Entry>& earlier)
+{
+    if (!IsPlainName(e.target) || !own || !own(e.target) || !IsSideShape(e.temp, kNewSuffix) ||
+        (!e.aside.empty() && !IsSideShape(e.aside, kKeptSuffix)))
+        return false;
+    return std::none_of(earlier.begin(), earlier.end(),
+                        [&](const FileTransaction::Entry& o) { return o.target == e.target; });
+}
+
+// The older kind of record: whole paths, no sums, a line cut short counts as not written.
+FileTransaction::Stage ParseOld(const std::string& text, const std::string& folder,
+                                const FileTransaction::OwnFiles& own, std::vector<FileTransaction::Entry>* entries)
+{
+    using Stage = FileTransaction::Stage;
+    // Whether the rest from *at starts with `line`; *cut when it is a beginning of it.
+    auto starts = [&](size_t* at, const char* line, bool* cut) {
+        const size_t length = std::strlen(line);
+        const size_t n = std::min(text.size() - *at, length);
+        if (text.compare(*at, n, line, n) != 0)
+            return false;
+        if (n < length) {
+            *cut = true;
+            return false;
+        }
+        *at += length;
+        return true;
+    };
+    size_t at = 0;
+    bool cut = false;
+    if (!starts(&at, kOldHeader, &cut))
+        return cut ? Stage::Planned : Stage::Foreign;
+    for (;;) {
+        if (starts(&at, "end\n", &cut))
+            break;
+        if (cut || at == text.size())
+            return Stage::Planned;
+        if (!starts(&at, "file ", &cut))
+            return cut ? Stage::Planned : Stage::Foreign;
+        const size_t lineEnd = text.find('\n', at);
+        if (lineEnd == std::string::npos)
+            return Stage::Planned;
+        const std::string line = text.substr(at, lineEnd - at);
+        at = lineEnd + 1;
+        std::string paths[3];
+        size_t i = 0;
+        for (size_t f = 0; f < 3; ++f) {
+            if (!ReadField(line, &i, &paths[f]) || (f < 2 && (i == line.size() || line[i++] != ' ')))
+                return Stage::Foreign;
+        }
+        if (i != line.size())
+            return Stage::Foreign;
+        // Only paths of the record's own folder: a record moved or copied elsewhere names files
+        // that are not beside it, and is left alone.
+        for (const std::string& path : paths)
+            if (!path.empty() && (path.rfind('/') == std::string::npos || FolderOfPath(path) != folder))
+                return Stage::Foreign;
+        FileTransaction::Entry e{NameOfPath(paths[0]), NameOfPath(paths[1]), NameOfPath(paths[2])};
+        if (!Acceptable(e, own, *entries))
+            return Stage::Foreign;
+        entries->push_back(std::move(e));
+    }
+    Stage stage = Stage::Begun;
+    if (starts(&at, "armed\n", &cut)) {
+        stage = Stage::Armed;
+        if (starts(&at, "done\n", &cut))
+            stage = Stage::Done;
+    }
+    return at != text.size() && !cut ? Stage::Foreign : stage;
 }
 
 bool Present(const std::string& path, struct stat* st = nullptr)
@@ -106,55 +203,75 @@ bool Present(const std::string& path, struct stat* st = nullptr)
     return lstat(path.c_str(), st ? st : &own) == 0;
 }
 
-bool ReadJournal(const std::string& journal, std::vector<uint8_t>* bytes, int* err)
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What is at a path, in a player's words, when it is nothing a record could be.
+std::string Described(const struct stat& st, const std::string& path)
 {
-    if (ReadWholeFile(journal, bytes, nullptr, int64_t(kMaxJournal)))
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (stat(path.c_str(), &target) != 0)
+            return "a link that leads nowhere";
+        return S_ISLNK(target.st_mode) || S_ISREG(target.st_mode) ? "a link to a file"
+                                                                   : "a link to " + Described(target, path);
+    }
+    const int64_t mb = int64_t(st.st_size) >> 20;
+    return mb > 0 ? "a file of " + std::to_string(mb) + " MB"
+                  : "a file of " + std::to_string((int64_t(st.st_size) + 1023) >> 10) + " KB";
+}
+
+// The folder's entries on the disk: *err set when they are not.
+bool FlushFolderOf(const std::string& folder, int* err)
+{
+    if (SideFiles::FlushFolder(folder))
         return true;
     *err = errno;
     return false;
 }
 
-// How far a line added to the journal got.
+// How far a line added to the record got.
 enum class Added { No, Written, OnDisk };
 
-// Adds a line to the journal and waits until the disk has it; errno says why when it is not
-// OnDisk. A line Written reads back as written, though a crash may yet lose it.
-Added AppendToJournal(const std::string& journal, const char* line)
+// Adds a line to the record and waits until the disk has it; errno says why when it is not
+// OnDisk. A line Written may be read back, though a crash may yet lose it.
+Added AppendToRecord(const std::string& record, const std::string& line)
 {
     DiskCalls& disk = DiskCalls::Current();
-    const int fd = disk.Open(journal.c_str(), O_WRONLY | O_APPEND, 0);
+    const int fd = disk.Open(record.c_str(), O_WRONLY | O_APPEND, 0);
     if (fd < 0)
         return Added::No;
+    const std::string summed = SummedLine(line);
+    // A write that fails wrote nothing of its own; one that wrote a part left a line cut short,
+    // which reads as not written, though a later write might yet complete it.
     Added added = Added::No;
-    if (WriteAllBytes(fd, line, std::strlen(line)))
+    size_t written = 0;
+    while (written < summed.size()) {
+        const ssize_t n = disk.Write(fd, summed.data() + written, summed.size() - written);
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            break;
+        }
+        written += size_t(n);
+    }
+    if (written == summed.size())
         added = disk.Flush(fd) == 0 ? Added::OnDisk : Added::Written;
+    else if (written > 0)
+        added = Added::Written;
     const int err = errno;
     if (disk.Close(fd) != 0 && added == Added::OnDisk)
         added = Added::Written;
     else
         errno = err;
     return added;
-}
-
-// The folders of the entries' targets and of the journal, each once.
-std::vector<std::string> JournalFolders(const std::vector<FileTransaction::Entry>& entries, const std::string& journal)
-{
-    std::vector<std::string> folders{FolderOfPath(journal)};
-    for (const FileTransaction::Entry& e : entries)
-        if (std::find(folders.begin(), folders.end(), FolderOfPath(e.target)) == folders.end())
-            folders.push_back(FolderOfPath(e.target));
-    return folders;
-}
-
-bool FlushJournalFolders(const std::vector<std::string>& folders, int* err)
-{
-    for (const std::string& folder : folders) {
-        if (DiskCalls::Current().FlushFolder(folder.c_str()) != 0) {
-            *err = errno;
-            return false;
-        }
-    }
-    return true;
 }
 
 // Removes a file the commit made, when it is there; false with errno when it stays.
@@ -170,48 +287,65 @@ bool RemoveMadeFile(const std::string& path)
     return DiskCalls::Current().Remove(path.c_str()) == 0;
 }
 
-// Puts a file's old contents back from the file that kept them; a file that had none goes. True
-// when the file is as it was before the commit (or was never touched).
-bool PutBackOld(const FileTransaction::Entry& e)
+// An entry's files as paths: the file its name in the record's folder leads to (a symbolic link
+// is written through, as WriteWholeFile does), and the files beside that one. False when the
+// names beside it are not of that file's side files (the record is then no record of ours).
+struct Paths {
+    std::string target, temp, aside;
+};
+bool PathsOf(const std::string& folder, const FileTransaction::Entry& e, Paths* p)
+{
+    std::string target;
+    if (!SideFiles::ReplacedFile(folder + "/" + e.target, &target))
+        return false;
+    const std::string name = NameOfPath(target);
+    if (!IsSideFileOf(e.temp, name, kNewSuffix) || (!e.aside.empty() && !IsSideFileOf(e.aside, name, kKeptSuffix)))
+        return false;
+    const std::string at = FolderOfPath(target) + "/";
+    *p = {target, at + e.temp, e.aside.empty() ? std::string() : at + e.aside};
+    return true;
+}
+
+// Puts a file's old contents back from the file that kept them; a file that had none goes. The
+// files say what is needed, whatever earlier calls answered. True when the file is as it was
+// before the commit.
+bool PutBackOld(const Paths& p)
 {
     DiskCalls& disk = DiskCalls::Current();
     struct stat kept, now;
-    if (e.aside.empty()) {
-        if (!Present(e.target, &now) || S_ISDIR(now.st_mode))
+    if (p.aside.empty()) {
+        if (!Present(p.target, &now) || S_ISDIR(now.st_mode) || Present(p.temp))
             return true;
-        return disk.Remove(e.target.c_str()) == 0;
+        return disk.Remove(p.target.c_str()) == 0;
     }
-    if (!Present(e.aside, &kept))
+    if (!Present(p.aside, &kept))
         return true; // put back already
     // A second name of the file still in place: the file was never replaced.
-    if (Present(e.target, &now) && now.st_dev == kept.st_dev && now.st_ino == kept.st_ino)
-        return disk.Remove(e.aside.c_str()) == 0;
-    return disk.Rename(e.aside.c_str(), e.target.c_str()) == 0;
+    if (Present(p.target, &now) && SameFile(now, kept))
+        return disk.Remove(p.aside.c_str()) == 0;
+    return disk.Rename(p.aside.c_str(), p.target.c_str()) == 0;
 }
 
-// "a", "a and b", "a, b and c".
-std::string ListedPaths(const std::vector<std::string>& items)
+// Whether a file holds the new bytes of a commit (its new file was put in place, and its old
+// contents, when it had any, are not back).
+bool HoldsNew(const Paths& p)
 {
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return text;
+    struct stat now, kept;
+    if (Present(p.temp) || !Present(p.target, &now))
+        return false;
+    if (p.aside.empty())
+        return true;
+    return Present(p.aside, &kept) && !SameFile(now, kept);
 }
 
-// Who owns a file, as the player reads it.
-std::string OwnerOf(const struct stat& st)
-{
-    return "user " + std::to_string(st.st_uid);
-}
-
-// Copies a plain file's bytes to a new file (flushed by the caller's step 4 alike: here, before
-// it returns); false with errno and *why naming the file and the real cause.
+// Copies a plain file's bytes and permissions to a new file, flushed; false with errno and *why
+// naming the file and what failed.
 bool CopyOldFile(const std::string& from, const std::string& to, std::string* why)
 {
     DiskCalls& disk = DiskCalls::Current();
     struct stat st;
     if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = errno ? errno : EINVAL;
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
         *why = "cannot keep the old contents of " + from + " (no plain file)";
         errno = err;
         return false;
@@ -221,11 +355,11 @@ bool CopyOldFile(const std::string& from, const std::string& to, std::string* wh
         const int err = errno;
         *why = "cannot read " + from;
         if ((err == EACCES || err == EPERM) && st.st_uid != geteuid())
-            *why += ", which belongs to " + OwnerOf(st) + " and does not let you read it";
+            *why += ", which belongs to user " + std::to_string(st.st_uid) + " and does not let you read it";
         errno = err;
         return false;
     }
-    const int out = disk.Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int out = SideFiles::Create(to);
     if (out < 0) {
         const int err = errno;
         disk.Close(in);
@@ -233,7 +367,6 @@ bool CopyOldFile(const std::string& from, const std::string& to, std::string* wh
         errno = err;
         return false;
     }
-    bool ok = true;
     int err = 0;
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -241,39 +374,160 @@ bool CopyOldFile(const std::string& from, const std::string& to, std::string* wh
         if (n < 0) {
             err = errno;
             *why = "cannot read " + from;
-            ok = false;
             break;
         }
         if (n == 0)
             break;
-        if (!WriteAllBytes(out, buffer.data(), size_t(n))) {
+        if (!SideFiles::WriteAll(out, buffer.data(), size_t(n))) {
             err = errno;
             *why = "cannot copy " + from;
-            ok = false;
             break;
         }
     }
     disk.Close(in);
-    if (ok && disk.Flush(out) != 0) {
+    // The copy comes back in the file's place: it keeps the file's permissions.
+    if (err == 0 && (!SideFiles::KeepMode(out, from) || disk.Flush(out) != 0)) {
         err = errno;
         *why = "cannot copy " + from;
-        ok = false;
     }
-    if (disk.Close(out) != 0 && ok) {
+    if (disk.Close(out) != 0 && err == 0) {
         err = errno;
         *why = "cannot copy " + from;
-        ok = false;
     }
-    if (!ok) {
+    if (err != 0) {
         disk.Remove(to.c_str());
         errno = err;
+        return false;
     }
-    return ok;
+    return true;
+}
+
+// The lock of a record's folder while it lives.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) : mFd(DiskCalls::Current().LockFolder(folder.c_str(), kLockWaitMs))
+    {
+        mErr = mFd < 0 ? errno : 0;
+    }
+    ~FolderLock()
+    {
+        if (mFd >= 0)
+            DiskCalls::Current().Close(mFd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    int Error() const { return mErr; } // 0 once held
+    std::string Why(const std::string& folder) const
+    {
+        if (mErr == EWOULDBLOCK)
+            return "another game is saving the files of " + folder + "; once it is done, try again";
+        return "cannot lock " + folder + " for a save: " + SystemReason(mErr);
+    }
+
+private:
+    int mFd = -1;
+    int mErr = 0;
+};
+
+// Ends the record's commit, the folder's lock held (or none to be had).
+void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own, FileTransaction::Recovery* r)
+{
+    const std::string folder = FolderOfPath(record);
+    auto stop = [&](const std::string& error, int cause) {
+        r->whole = false;
+        r->undid = false;
+        r->error = error;
+        r->cause = cause;
+    };
+    struct stat st;
+    if (!Present(record, &st)) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            stop("cannot look at " + record + ", the record of an earlier save: " + SystemReason(errno), errno);
+        return;
+    }
+    auto foreign = [&](const std::string& found) {
+        r->foreign = true;
+        r->found = found;
+        stop(record + " is in the way of the record of the saves: it is " + found + ", not one this game wrote; "
+             "move it away",
+             0);
+    };
+    if (!S_ISREG(st.st_mode))
+        return foreign(Described(st, record));
+    if (size_t(st.st_size) > kMaxRecord)
+        return foreign(Described(st, record));
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(record, &bytes, nullptr, int64_t(kMaxRecord)))
+        return stop("cannot read " + record + ", the record of an earlier save: " + SystemReason(errno), errno);
+    std::vector<FileTransaction::Entry> entries;
+    const FileTransaction::Stage stage = FileTransaction::Parse(bytes, folder, own, &entries);
+    using Stage = FileTransaction::Stage;
+    if (stage == Stage::Foreign)
+        return foreign("a file this game did not write");
+    std::vector<Paths> paths(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!PathsOf(folder, entries[i], &paths[i]))
+            return foreign("a file this game did not write");
+    DiskCalls& disk = DiskCalls::Current();
+    // What the record says is acted on only once the disk has it.
+    if (stage != Stage::Planned) {
+        const int fd = disk.Open(record.c_str(), O_RDONLY, 0);
+        const bool flushed = fd >= 0 && disk.Flush(fd) == 0;
+        const int err = errno;
+        if (fd >= 0)
+            disk.Close(fd);
+        if (!flushed)
+            return stop("cannot make sure the disk holds " + record + ": " + SystemReason(err), err);
+    }
+    std::vector<std::string> failures;
+    int cause = 0;
+    auto failed = [&](const std::string& what) {
+        if (cause == 0)
+            cause = errno;
+        failures.push_back(what + ": " + SystemReason(errno));
+    };
+    if (stage == Stage::Armed) {
+        // Cut short while files were replaced: every old file comes back.
+        for (const Paths& p : paths) {
+            if (PutBackOld(p))
+                continue;
+            failed("cannot put back " + p.target + (p.aside.empty() ? std::string() : " from " + p.aside));
+            if (HoldsNew(p))
+                r->changed.push_back(p.target);
+        }
+    }
+    // What the commit made and no longer needs: its new bytes, and (before it replaced a file or
+    // once it had replaced all) the old contents it kept.
+    if (stage != Stage::Planned && failures.empty()) {
+        for (const Paths& p : paths) {
+            if (!RemoveMadeFile(p.temp))
+                failed("cannot remove " + p.temp);
+            if (stage != Stage::Armed && !RemoveMadeFile(p.aside))
+                failed("cannot remove " + p.aside);
+        }
+    }
+    // The record goes last, once what it names is settled on the disk.
+    int err = 0;
+    if (failures.empty() && !FlushFolderOf(folder, &err)) {
+        errno = err;
+        failed("cannot settle the files in " + folder);
+    }
+    if (failures.empty() && disk.Remove(record.c_str()) != 0)
+        failed("cannot remove " + record);
+    if (failures.empty() && !FlushFolderOf(folder, &err)) {
+        errno = err;
+        failed("cannot settle the files in " + folder);
+    }
+    if (!failures.empty()) {
+        stop("an earlier save that was cut short cannot be ended: " + Listed(failures), cause);
+        return;
+    }
+    r->undid = stage == Stage::Armed;
 }
 
 } // namespace
 
-FileTransaction::FileTransaction(std::string journal) : mJournal(std::move(journal)) {}
+FileTransaction::FileTransaction(std::string journal, OwnFiles own) : mJournal(std::move(journal)), mOwn(std::move(own)) {}
 
 void FileTransaction::Add(const std::string& path, const void* data, size_t size)
 {
@@ -281,122 +535,121 @@ void FileTransaction::Add(const std::string& path, const void* data, size_t size
     mPending.push_back({path, std::vector<uint8_t>(bytes, bytes + size)});
 }
 
-FileTransaction::Stage FileTransaction::Parse(const std::vector<uint8_t>& bytes, std::vector<Entry>* entries)
+FileTransaction::Stage FileTransaction::Parse(const std::vector<uint8_t>& bytes, const std::string& folder,
+                                              const OwnFiles& own, std::vector<Entry>* entries)
 {
     entries->clear();
+    const std::string all(bytes.begin(), bytes.end());
+    const size_t oldLength = std::min(all.size(), std::strlen(kOldHeader));
+    if (oldLength > 0 && all.compare(0, oldLength, kOldHeader, oldLength) == 0) {
+        const Stage stage = ParseOld(all, folder, own, entries);
+        if (stage == Stage::Foreign)
+            entries->clear();
+        return stage;
+    }
+    // The lines whose sums hold, up to the first that is torn or damaged.
+    std::vector<std::string> lines;
     size_t at = 0;
-    bool cut = false;
-    if (!ReadJournalLine(bytes, &at, kHeader, &cut))
-        return cut ? Stage::Planned : Stage::Foreign;
-    for (;;) {
-        if (ReadJournalLine(bytes, &at, "end\n", &cut))
+    bool damaged = false;
+    while (at < all.size()) {
+        const size_t end = all.find('\n', at);
+        std::string text;
+        if (end == std::string::npos || !CheckedLine(all.substr(at, end - at), &text)) {
+            damaged = true;
             break;
-        if (cut || at == bytes.size())
-            return Stage::Planned;
-        if (!ReadJournalLine(bytes, &at, "file ", &cut))
-            return cut ? Stage::Planned : Stage::Foreign;
+        }
+        lines.push_back(text);
+        at = end + 1;
+    }
+    if (damaged) {
+        // Cut short only when no good line follows the damage.
+        for (size_t next = all.find('\n', at); next != std::string::npos;) {
+            const size_t end = all.find('\n', next + 1);
+            std::string text;
+            if (end != std::string::npos && CheckedLine(all.substr(next + 1, end - next - 1), &text))
+                return Stage::Foreign;
+            next = end;
+        }
+    }
+    if (lines.empty()) {
+        // A record made and cut short before its first line was whole: a beginning of that line,
+        // or zeros where the disk kept the size without the bytes.
+        const std::string header = SummedLine(kHeader);
+        size_t i = 0;
+        while (i < all.size() && i < header.size() && all[i] == header[i])
+            ++i;
+        while (i < all.size() && all[i] == '\0')
+            ++i;
+        return i == all.size() ? Stage::Planned : Stage::Foreign;
+    }
+    if (lines[0] != kHeader)
+        return Stage::Foreign;
+    size_t i = 1;
+    for (; i < lines.size() && lines[i] != "end"; ++i) {
+        const std::string& line = lines[i];
+        if (line.compare(0, 5, "file ") != 0)
+            return entries->clear(), Stage::Foreign;
         Entry e;
         std::string* fields[] = {&e.target, &e.temp, &e.aside};
-        for (size_t f = 0; f < 3; ++f) {
-            if (!ReadJournalField(bytes, &at, fields[f], &cut))
-                return cut ? Stage::Planned : Stage::Foreign;
-            if (at == bytes.size())
-                return Stage::Planned;
-            if (bytes[at++] != (f == 2 ? '\n' : ' '))
-                return Stage::Foreign;
-        }
-        if (e.target.empty() || e.target.back() == '/' || !MadeBesideTarget(e.temp, e.target, kNewSuffix) ||
-            (!e.aside.empty() && !MadeBesideTarget(e.aside, e.target, kKeptSuffix)))
-            return Stage::Foreign;
+        size_t p = 5;
+        for (size_t f = 0; f < 3; ++f)
+            if (!ReadField(line, &p, fields[f]) || (f < 2 && (p == line.size() || line[p++] != ' ')))
+                return entries->clear(), Stage::Foreign;
+        if (p != line.size() || !Acceptable(e, own, *entries))
+            return entries->clear(), Stage::Foreign;
         entries->push_back(std::move(e));
     }
+    if (i == lines.size())
+        return Stage::Planned;
+    const char* const after[] = {"armed", "done"};
     Stage stage = Stage::Begun;
-    if (ReadJournalLine(bytes, &at, "armed\n", &cut)) {
-        stage = Stage::Armed;
-        if (ReadJournalLine(bytes, &at, "done\n", &cut))
-            stage = Stage::Done;
+    for (++i; i < lines.size(); ++i) {
+        const size_t k = stage == Stage::Begun ? 0 : stage == Stage::Armed ? 1 : 2;
+        if (k == 2 || lines[i] != after[k])
+            return entries->clear(), Stage::Foreign;
+        stage = k == 0 ? Stage::Armed : Stage::Done;
     }
-    // Only a line cut short may follow.
-    if (at != bytes.size() && !cut)
-        return Stage::Foreign;
     return stage;
 }
 
-FileTransaction::Recovery FileTransaction::Recover(const std::string& journal)
+FileTransaction::Recovery FileTransaction::Recover(const std::string& journal, const OwnFiles& own)
 {
     Recovery r;
-    if (!Present(journal))
+    struct stat st;
+    // Nothing to end: no lock needed (a folder that cannot be locked may hold no record at all).
+    if (!Present(journal, &st) && (errno == ENOENT || errno == ENOTDIR))
         return r;
-    std::vector<uint8_t> bytes;
-    int err = 0;
-    if (!ReadJournal(journal, &bytes, &err)) {
+    const FolderLock lock(FolderOfPath(journal));
+    if (lock.Error() != 0) {
         r.whole = false;
-        r.error = "cannot read " + journal + ", the record of an earlier save: " + SystemReason(err);
+        r.cause = lock.Error();
+        r.error = lock.Why(FolderOfPath(journal));
         return r;
     }
-    std::vector<Entry> entries;
-    const Stage stage = Parse(bytes, &entries);
-    if (stage == Stage::Foreign) {
-        r.whole = false;
-        r.error = journal + " is in the way of the saves' record: it is no record this game wrote; move it away";
-        return r;
-    }
-    DiskCalls& disk = DiskCalls::Current();
-    std::vector<std::string> failures;
-    if (stage == Stage::Armed) {
-        // Cut short while files were replaced: every old file comes back.
-        for (const Entry& e : entries) {
-            if (!PutBackOld(e)) {
-                failures.push_back("cannot put back " + e.target + " from " +
-                                   (e.aside.empty() ? std::string("nothing") : e.aside) + ": " + SystemReason(errno));
-                r.changed.push_back(e.target);
-            }
-        }
-        r.undid = failures.empty();
-    }
-    // What the commit made and no longer needs: its new bytes, and (before it replaced a file or
-    // once it had replaced all) the old contents it kept.
-    if (stage != Stage::Planned) {
-        for (const Entry& e : entries) {
-            if (!RemoveMadeFile(e.temp))
-                failures.push_back("cannot remove " + e.temp + ": " + SystemReason(errno));
-            if (stage != Stage::Armed && !RemoveMadeFile(e.aside))
-                failures.push_back("cannot remove " + e.aside + ": " + SystemReason(errno));
-        }
-    }
-    // The journal goes last, once what it names is settled on the disk.
-    if (failures.empty() && !FlushJournalFolders(JournalFolders(entries, journal), &err))
-        failures.push_back("cannot settle the folder of " + journal + ": " + SystemReason(err));
-    if (failures.empty() && disk.Remove(journal.c_str()) != 0)
-        failures.push_back("cannot remove " + journal + ": " + SystemReason(errno));
-    if (!failures.empty()) {
-        r.whole = false;
-        r.undid = false;
-        r.error = "an earlier save that was cut short cannot be ended: " + ListedPaths(failures);
-        return r;
-    }
-    disk.FlushFolder(FolderOfPath(journal).c_str());
+    RecoverHeld(journal, own, &r);
     return r;
 }
 
-std::string FileTransaction::Source(const std::string& journal, const std::string& path)
+std::string FileTransaction::Source(const std::string& journal, const OwnFiles& own, const std::string& path)
 {
-    std::string target;
-    if (!ReplacedFile(path, &target))
+    const std::string native = NativePath(path);
+    const std::string folder = FolderOfPath(journal);
+    struct stat a, b;
+    if (stat(FolderOfPath(native).c_str(), &a) != 0 || stat(folder.c_str(), &b) != 0 || !SameFile(a, b))
         return path;
     std::vector<uint8_t> bytes;
-    int err = 0;
-    if (!Present(journal) || !ReadJournal(journal, &bytes, &err))
+    if (!Present(journal) || !ReadWholeFile(journal, &bytes, nullptr, int64_t(kMaxRecord)))
         return path;
     std::vector<Entry> entries;
-    if (Parse(bytes, &entries) != Stage::Armed)
+    if (Parse(bytes, folder, own, &entries) != Stage::Armed)
         return path;
     for (const Entry& e : entries) {
-        if (e.target != target)
+        Paths p;
+        if (e.target != NameOfPath(native) || !PathsOf(folder, e, &p))
             continue;
         if (e.aside.empty())
             return std::string();
-        return Present(e.aside) ? e.aside : path;
+        return Present(p.aside) ? p.aside : path;
     }
     return path;
 }
@@ -407,32 +660,45 @@ FileTransaction::Outcome FileTransaction::Commit()
     DiskCalls& disk = DiskCalls::Current();
     std::vector<Pending> pending = std::move(mPending);
     mPending.clear();
+    const std::string folder = FolderOfPath(mJournal);
 
-    const Recovery earlier = Recover(mJournal);
+    const FolderLock lock(folder);
+    if (lock.Error() != 0) {
+        out.error = lock.Why(folder);
+        out.failedErrno = lock.Error();
+        return out;
+    }
+    Recovery earlier;
+    RecoverHeld(mJournal, mOwn, &earlier);
     if (!earlier.whole) {
         out.error = earlier.error;
-        out.failedErrno = EBUSY;
+        out.failedErrno = earlier.cause;
+        out.foreign = earlier.foreign;
+        out.found = earlier.found;
         out.changed = !earlier.changed.empty();
         for (const std::string& file : earlier.changed)
             out.notPutBack.push_back({file, std::string()});
+        return out;
+    }
+    if (pending.empty()) {
+        out.saved = true;
         return out;
     }
 
     // Per file: its names, and how far it got.
     struct Step {
         Entry e;
-        int fd = -1;        // the new bytes, open
-        bool made = false;  // the new bytes' file exists
-        bool kept = false;  // the old contents' file exists
-        bool placed = false; // the new bytes are in place
+        Paths p;
+        int fd = -1;       // the new bytes, open
+        bool kept = false; // the old contents' file exists
     };
     std::vector<Step> steps(pending.size());
     auto fail = [&](size_t i, const std::string& what, int err) {
-        out.error = what + ": " + SystemReason(err);
+        out.error = err != 0 ? what + ": " + SystemReason(err) : what;
         out.failedPath = i < pending.size() ? pending[i].path : std::string();
         out.failedErrno = err;
     };
-    // Before any file is replaced: removes what was made, then the journal once nothing it names
+    // Before any file is replaced: removes what was made, then the record once nothing it names
     // is left (a recovery ends it otherwise).
     auto removeMade = [&] {
         bool all = true;
@@ -440,8 +706,8 @@ FileTransaction::Outcome FileTransaction::Commit()
             if (s.fd >= 0)
                 disk.Close(s.fd);
             s.fd = -1;
-            // Every name the journal gives may be there: a file made in part is the commit's too.
-            if (!RemoveMadeFile(s.e.temp) || !RemoveMadeFile(s.e.aside))
+            // Every name the record gives may be there: a file made in part is the commit's too.
+            if (!RemoveMadeFile(s.p.temp) || !RemoveMadeFile(s.p.aside))
                 all = false;
         }
         if (all)
@@ -449,52 +715,63 @@ FileTransaction::Outcome FileTransaction::Commit()
     };
 
     // The plan: beside each file, a name for its new bytes and one for its old contents.
-    std::vector<Entry> entries;
+    struct stat folderStat;
+    const bool folderThere = stat(folder.c_str(), &folderStat) == 0;
     for (size_t i = 0; i < pending.size(); ++i) {
-        Entry& e = steps[i].e;
-        if (!ReplacedFile(pending[i].path, &e.target)) {
+        Step& s = steps[i];
+        // The file's name in the record's folder, and the file it leads to.
+        const std::string native = NativePath(pending[i].path);
+        std::string target;
+        if (!SideFiles::ReplacedFile(pending[i].path, &target)) {
             fail(i, "cannot write " + pending[i].path + " through its link", errno);
             return out;
         }
         struct stat st;
-        if (e.target.empty() || e.target.back() == '/' || (Present(e.target, &st) && S_ISDIR(st.st_mode))) {
+        if (target.empty() || target.back() == '/' || (Present(target, &st) && S_ISDIR(st.st_mode))) {
             fail(i, "cannot write " + pending[i].path, EISDIR);
             return out;
         }
-        e.temp = SideFileName(e.target, kNewSuffix);
-        if (Present(e.target))
-            e.aside = SideFileName(e.target, kKeptSuffix);
-        entries.push_back(e);
+        if (!folderThere || stat(FolderOfPath(native).c_str(), &st) != 0 || !SameFile(st, folderStat) ||
+            !IsPlainName(NameOfPath(native)) || !mOwn || !mOwn(NameOfPath(native))) {
+            fail(i, "cannot write " + pending[i].path + ": the save writes only its own files in " + folder, 0);
+            return out;
+        }
+        s.e.target = NameOfPath(native);
+        s.e.temp = NameOfPath(SideFiles::Name(target, kNewSuffix));
+        if (Present(target))
+            s.e.aside = NameOfPath(SideFiles::Name(target, kKeptSuffix));
+        if (!PathsOf(folder, s.e, &s.p)) {
+            fail(i, "cannot write " + pending[i].path + " through its link", errno ? errno : ELOOP);
+            return out;
+        }
+        for (size_t j = 0; j < i; ++j)
+            if (steps[j].e.target == s.e.target || steps[j].p.target == s.p.target) {
+                fail(i, "cannot write " + pending[i].path + " twice in one save", 0);
+                return out;
+            }
     }
 
-    // 1. The journal names every file the commit will make, before it makes any.
-    std::string journal = kHeader;
-    for (const Entry& e : entries) {
-        journal += "file ";
-        AddJournalField(&journal, e.target);
-        journal += ' ';
-        AddJournalField(&journal, e.temp);
-        journal += ' ';
-        AddJournalField(&journal, e.aside);
-        journal += '\n';
-    }
-    journal += "end\n";
+    // 1. The record names every file the commit will make, before it makes any.
+    std::string record = SummedLine(kHeader);
+    for (const Step& s : steps)
+        record += SummedLine("file " + std::to_string(s.e.target.size()) + ":" + s.e.target + " " +
+                             std::to_string(s.e.temp.size()) + ":" + s.e.temp + " " + std::to_string(s.e.aside.size()) +
+                             ":" + s.e.aside);
+    record += SummedLine("end");
     {
         const int fd = disk.Open(mJournal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) {
             fail(pending.size(), "cannot write " + mJournal, errno);
             return out;
         }
-        bool ok = WriteAllBytes(fd, journal.data(), journal.size()) && disk.Flush(fd) == 0;
+        bool ok = SideFiles::WriteAll(fd, record.data(), record.size()) && disk.Flush(fd) == 0;
         int err = errno;
         if (disk.Close(fd) != 0 && ok) {
             ok = false;
             err = errno;
         }
-        if (ok && disk.FlushFolder(FolderOfPath(mJournal).c_str()) != 0) {
+        if (ok && !FlushFolderOf(folder, &err))
             ok = false;
-            err = errno;
-        }
         if (!ok) {
             fail(pending.size(), "cannot write " + mJournal, err);
             disk.Remove(mJournal.c_str());
@@ -505,15 +782,14 @@ FileTransaction::Outcome FileTransaction::Commit()
     // 2. The new bytes, each beside its file.
     for (size_t i = 0; i < steps.size(); ++i) {
         Step& s = steps[i];
-        s.fd = disk.Open(s.e.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        s.fd = SideFiles::Create(s.p.temp);
         if (s.fd < 0) {
             fail(i, "cannot create a file beside " + pending[i].path, errno);
             removeMade();
             return out;
         }
-        s.made = true;
         const std::vector<uint8_t>& bytes = pending[i].bytes;
-        if (!WriteAllBytes(s.fd, bytes.data(), bytes.size()) || !KeepMode(s.fd, s.e.target)) {
+        if (!SideFiles::WriteAll(s.fd, bytes.data(), bytes.size()) || !SideFiles::KeepMode(s.fd, s.p.target)) {
             fail(i, "cannot write " + pending[i].path, errno);
             removeMade();
             return out;
@@ -523,14 +799,20 @@ FileTransaction::Outcome FileTransaction::Commit()
     // or the file's owner refuses one.
     for (size_t i = 0; i < steps.size(); ++i) {
         Step& s = steps[i];
-        if (s.e.aside.empty())
+        if (s.p.aside.empty())
             continue;
-        if (disk.Link(s.e.target.c_str(), s.e.aside.c_str()) == 0) {
+        if (disk.Link(s.p.target.c_str(), s.p.aside.c_str()) == 0) {
             s.kept = true;
             continue;
         }
+        // A second name that answered an error may be there all the same: the copy needs its name.
+        if (!RemoveMadeFile(s.p.aside)) {
+            fail(i, "cannot keep the old contents of " + pending[i].path, errno);
+            removeMade();
+            return out;
+        }
         std::string why;
-        s.kept = CopyOldFile(s.e.target, s.e.aside, &why);
+        s.kept = CopyOldFile(s.p.target, s.p.aside, &why);
         if (!s.kept) {
             fail(i, why, errno);
             removeMade();
@@ -550,78 +832,96 @@ FileTransaction::Outcome FileTransaction::Commit()
             return out;
         }
     }
-    const std::vector<std::string> folders = JournalFolders(entries, mJournal);
     int err = 0;
-    if (!FlushJournalFolders(folders, &err) || AppendToJournal(mJournal, "armed\n") != Added::OnDisk) {
-        fail(pending.size(), "cannot write " + mJournal, err ? err : errno);
+    if (!FlushFolderOf(folder, &err)) {
+        fail(pending.size(), "cannot write " + mJournal, err);
+        removeMade();
+        return out;
+    }
+    if (const Added armed = AppendToRecord(mJournal, "armed"); armed != Added::OnDisk) {
+        // A line that reached the record but not surely the disk: the files are as they were,
+        // and a recovery that reads it puts back what is already back.
+        fail(pending.size(), "cannot write " + mJournal, errno);
         removeMade();
         return out;
     }
 
-    // 5. Each file in place.
-    size_t failed = steps.size();
-    for (size_t i = 0; i < steps.size(); ++i) {
-        Step& s = steps[i];
-        if (disk.Rename(s.e.temp.c_str(), s.e.target.c_str()) != 0) {
+    // 5. Each file in place, then the folder's entries on the disk.
+    bool placed = true;
+    for (size_t i = 0; i < steps.size() && placed; ++i) {
+        if (disk.Rename(steps[i].p.temp.c_str(), steps[i].p.target.c_str()) != 0) {
             fail(i, "cannot write " + pending[i].path, errno);
-            failed = i;
-            break;
+            placed = false;
         }
-        s.placed = true;
-        s.made = false;
+    }
+    if (placed && !FlushFolderOf(folder, &err)) {
+        fail(pending.size(), "cannot write the files in " + folder, err);
+        placed = false;
+    }
+    // 6. The commit holds once the disk has the record say so.
+    Added done = Added::No;
+    if (placed) {
+        done = AppendToRecord(mJournal, "done");
+        if (done != Added::OnDisk)
+            fail(pending.size(), "cannot write " + mJournal, errno);
+    }
+    if (done == Added::Written) {
+        // "done" may be in the record or not, whatever the call answered: a put-back now could be
+        // cut short under a "done" that a crash keeps, and the kept files would then go. The
+        // files hold the new save; the next recovery reads the record and decides.
         out.changed = true;
+        out.unconfirmed = true;
+        std::vector<std::string> left;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            out.notPutBack.push_back({pending[i].path, steps[i].p.aside});
+            left.push_back(pending[i].path +
+                           (steps[i].p.aside.empty() ? std::string(" (a new file)")
+                                                     : " (its earlier contents are kept in " + steps[i].p.aside + ")"));
+        }
+        out.error += "; so the disk may not keep the end of the save: " + Listed(left) +
+                     " hold the new save, and the next start or save keeps it or puts the earlier files back";
+        return out;
     }
-    if (failed == steps.size() && !FlushJournalFolders(folders, &err)) {
-        fail(0, "cannot write " + pending[0].path, err);
-        failed = 0;
-    }
-    // 6. The commit holds once the journal says so (a disk that cannot confirm it may yet lose
-    // the line in a crash: the recovery then finds every file put in place and puts the old
-    // ones back, which is whole too); a failure before that puts every file back.
-    if (failed == steps.size() && AppendToJournal(mJournal, "done\n") == Added::No) {
-        fail(pending.size(), "cannot write " + mJournal, errno);
-        failed = 0;
-    }
-    if (failed < steps.size()) {
+    if (!placed || done != Added::OnDisk) {
+        // The files decide what was replaced, not what the calls answered: every file whose old
+        // contents were kept gets them back, and every new file goes.
         std::vector<std::string> left;
         for (size_t i = steps.size(); i-- > 0;) {
-            Step& s = steps[i];
-            if (!s.placed)
+            const Step& s = steps[i];
+            if (PutBackOld(s.p))
                 continue;
-            if (PutBackOld(s.e)) {
-                s.placed = false;
-                s.kept = false;
+            const int why = errno;
+            if (!HoldsNew(s.p))
                 continue;
-            }
-            out.notPutBack.push_back({pending[i].path, s.e.aside});
-            left.push_back(pending[i].path + " (" + SystemReason(errno) +
-                           (s.e.aside.empty() ? std::string("; a new file")
-                                              : "; its earlier contents are kept in " + s.e.aside) +
+            out.notPutBack.push_back({pending[i].path, s.p.aside});
+            left.push_back(pending[i].path + " (" + SystemReason(why) +
+                           (s.p.aside.empty() ? std::string("; a new file")
+                                              : "; its earlier contents are kept in " + s.p.aside) +
                            ")");
         }
         if (left.empty()) {
-            out.changed = false;
-            // Nothing replaced any more: the rest of what was made goes, and the journal with it.
-            bool settled = FlushJournalFolders(folders, &err);
-            if (settled)
+            // Nothing replaced any more: once that is on the disk, the rest of what was made
+            // goes, and the record with it (a recovery ends it otherwise).
+            if (FlushFolderOf(folder, &err))
                 removeMade();
             return out;
         }
-        // Files that could not come back keep the journal and every file it names, so that the
+        // Files that could not come back keep the record and every file it names, so that the
         // next recovery puts them back.
+        out.changed = true;
         std::reverse(out.notPutBack.begin(), out.notPutBack.end());
-        out.error += "; and " + ListedPaths(left) + " could not be put back until the next start or save";
+        std::reverse(left.begin(), left.end());
+        out.error += "; and " + Listed(left) + " could not be put back until the next start or save";
         return out;
     }
     out.saved = true;
-    // What was kept aside goes; the journal last. What stays is ended by the next recovery.
+    // What was kept aside goes; the record last. What stays is ended by the next recovery.
     bool all = true;
     for (Step& s : steps)
-        if (s.kept && disk.Remove(s.e.aside.c_str()) != 0 && errno != ENOENT)
+        if (!RemoveMadeFile(s.p.aside))
             all = false;
-    if (all)
-        disk.Remove(mJournal.c_str());
-    disk.FlushFolder(FolderOfPath(mJournal).c_str());
+    if (all && disk.Remove(mJournal.c_str()) == 0)
+        FlushFolderOf(folder, &err);
     return out;
 }
 

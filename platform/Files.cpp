@@ -3,9 +3,9 @@
 #include "platform/Files.h"
 
 #include "platform/DiskCalls.h"
+#include "platform/SideFiles.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,6 +27,15 @@ std::string Slashes(const std::string& path)
     std::string p = path;
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
+}
+
+// The folder of a path ("." for a plain name).
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 bool Exists(const std::string& p)
@@ -282,7 +290,7 @@ bool MoveAside(const std::string& path, const std::string& suffix, std::string* 
     for (int n = 1; n <= 1000; ++n) {
         const std::string target = native + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
         // No replace: a name taken already (an earlier kept file) is never overwritten.
-        if (renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        if (DiskCalls::Current().RenameNoReplace(native.c_str(), target.c_str()) == 0) {
             if (kept)
                 *kept = target;
             return true;
@@ -314,6 +322,19 @@ bool IsReadOnlyFile(const std::string& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(native.c_str(), W_OK) != 0;
 }
 
+bool GetOwnership(const std::string& path, Ownership* out)
+{
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0)
+        return false;
+    out->owner = st.st_uid;
+    out->mine = st.st_uid == geteuid();
+    out->ownerWrites = (st.st_mode & S_IWUSR) != 0;
+    out->writable = access(native.c_str(), W_OK) == 0;
+    return true;
+}
+
 bool IsDirectory(const std::string& path)
 {
     struct stat st;
@@ -322,12 +343,12 @@ bool IsDirectory(const std::string& path)
 
 bool MakeDirectory(const std::string& path)
 {
-    return mkdir(NativePath(path).c_str(), 0755) == 0;
+    return DiskCalls::Current().MakeFolder(NativePath(path).c_str(), 0755) == 0;
 }
 
 bool RemoveDirectory(const std::string& path)
 {
-    return rmdir(NativePath(path).c_str()) == 0;
+    return DiskCalls::Current().RemoveFolder(NativePath(path).c_str()) == 0;
 }
 
 bool DeleteFile(const std::string& path)
@@ -336,7 +357,7 @@ bool DeleteFile(const std::string& path)
     struct stat st;
     if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
-    return unlink(p.c_str()) == 0;
+    return DiskCalls::Current().Remove(p.c_str()) == 0;
 }
 
 bool GetFileSize(const std::string& path, int64_t* size)
@@ -389,139 +410,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::str
     return ok;
 }
 
-bool SyncFolder(const std::string& folder)
-{
-    int dirfd = open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirfd < 0)
-        return false;
-    const bool synced = fsync(dirfd) == 0;
-    close(dirfd);
-    return synced;
-}
-
-namespace {
-
-std::string Failure(const std::string& what, int err)
-{
-    return what + ": " + std::strerror(err);
-}
-
-// The file a path names for writing: the path itself, or the file its symbolic links lead to
-// (a relative link read from the link's own folder), so that the replacement lands there and the
-// links stay. A link that leads to anything but a plain file (a device, a pipe, a folder) is
-// replaced itself, as a plain path is: the thing it leads to is never renamed over. False with
-// errno ELOOP after 40 links, as the system's own lookup gives up.
-bool FollowLinks(std::string* target)
-{
-    const std::string path = *target;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(target->c_str(), &st) != 0)
-            return true;
-        if (!S_ISLNK(st.st_mode)) {
-            if (!S_ISREG(st.st_mode))
-                *target = path;
-            return true;
-        }
-        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = readlink(target->c_str(), link.data(), link.size());
-        if (n < 0)
-            return false;
-        if (size_t(n) >= link.size()) {
-            // Grown since lstat: read it again.
-            --hops;
-            continue;
-        }
-        link.resize(size_t(n));
-        const size_t slash = target->rfind('/');
-        if (link.empty() || link[0] == '/' || slash == std::string::npos)
-            *target = link;
-        else
-            *target = target->substr(0, slash + 1) + link;
-    }
-    errno = ELOOP;
-    return false;
-}
-
-} // namespace
-
-bool ReplacedFile(const std::string& path, std::string* target)
-{
-    *target = NativePath(path);
-    return FollowLinks(target);
-}
-
-std::string SideFileName(const std::string& target, const char* suffix)
-{
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::atomic<uint64_t> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (;;) {
-        unsigned char random[6];
-        if (getrandom(random, sizeof(random), 0) != ssize_t(sizeof(random))) {
-            const uint64_t mixed = (uint64_t(time(nullptr)) * 2654435761u) ^ (uint64_t(getpid()) << 20) ^ counter++;
-            for (size_t i = 0; i < sizeof(random); ++i)
-                random[i] = static_cast<unsigned char>(mixed >> (8 * i));
-        }
-        std::string path = folder + "." + name + ".";
-        for (unsigned char r : random)
-            path += kLetters[r % (sizeof(kLetters) - 1)];
-        path += suffix;
-        if (!Exists(path))
-            return path;
-    }
-}
-
-int CreateSideFile(const std::string& target, const char* suffix, std::string* made)
-{
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string path = SideFileName(target, suffix);
-        const int fd = DiskCalls::Current().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            if (fd >= 0)
-                *made = path;
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-
-bool WriteAllBytes(int fd, const void* data, size_t size)
-{
-    DiskCalls& disk = DiskCalls::Current();
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = disk.Write(fd, bytes, size);
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// Gives a new file the permissions of the file it replaces (0644 for a new one). A folder that
-// keeps no permissions of its own (FAT, exFAT, some network folders) refuses the change, and the
-// file has what the folder gives every file: that is no failure.
-bool KeepMode(int fd, const std::string& target)
-{
-    mode_t mode = 0644;
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
-    if (DiskCalls::Current().SetMode(fd, mode) == 0)
-        return true;
-    return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
-}
-
 bool IsSideFileOf(const std::string& name, const std::string& of, const char* suffix)
 {
     const std::string start = "." + of + ".";
@@ -536,121 +424,58 @@ bool IsSideFileOf(const std::string& name, const std::string& of, const char* su
     return true;
 }
 
-
-
-FileBatch::~FileBatch()
-{
-    DiskCalls& disk = DiskCalls::Current();
-    for (Pending& p : mPending) {
-        if (p.fd >= 0)
-            disk.Close(p.fd);
-        disk.Remove(p.temp.c_str());
-    }
-}
-
-bool FileBatch::Add(const std::string& path, const void* data, size_t size, std::string* error)
-{
-    DiskCalls& disk = DiskCalls::Current();
-    Pending p;
-    p.path = path;
-    const bool followed = ReplacedFile(path, &p.target);
-    const int followError = errno;
-    size_t slash = p.target.rfind('/');
-    p.folder = slash == std::string::npos ? std::string(".") : p.target.substr(0, slash);
-    if (p.folder.empty())
-        p.folder.assign(1, '/');
-    auto fail = [&](const std::string& what, int err) {
-        if (p.fd >= 0) {
-            disk.Close(p.fd);
-            disk.Remove(p.temp.c_str());
-        }
-        if (error)
-            *error = Failure(what, err);
-        return false;
-    };
-    if (!followed)
-        return fail("cannot write " + path + " through its link", followError);
-    if (p.target.empty() || p.target.back() == '/')
-        return fail("cannot write " + path, EISDIR);
-
-    p.fd = CreateSideFile(p.target, kNewSuffix, &p.temp);
-    if (p.fd < 0) {
-        const int err = errno;
-        return fail("cannot create a temporary file beside " + path, err);
-    }
-    if (!WriteAllBytes(p.fd, data, size) || !KeepMode(p.fd, p.target)) {
-        const int err = errno;
-        return fail("cannot write " + path, err);
-    }
-#if defined(__linux__)
-    // The bytes set off for the disk now, while the next files are written.
-    sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    mPending.push_back(std::move(p));
-    return true;
-}
-
-bool FileBatch::Finish(std::vector<std::string>* errors, bool syncFolders)
-{
-    DiskCalls& disk = DiskCalls::Current();
-    std::vector<Pending> pending = std::move(mPending);
-    mPending.clear();
-    bool all = true;
-    auto fail = [&](Pending& p, int err) {
-        if (p.fd >= 0)
-            disk.Close(p.fd);
-        p.fd = -1;
-        disk.Remove(p.temp.c_str());
-        p.temp.clear();
-        if (errors)
-            errors->push_back(Failure("cannot write " + p.path, err));
-        all = false;
-    };
-#if defined(__linux__)
-    // All bytes on the disk before the first sync: that one then records every file's new
-    // size, and the later ones mostly find nothing left to record.
-    for (Pending& p : pending)
-        sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-#endif
-    for (Pending& p : pending) {
-        if (disk.Flush(p.fd) != 0) {
-            fail(p, errno);
-            continue;
-        }
-        const int fd = p.fd;
-        p.fd = -1;
-        if (disk.Close(fd) != 0)
-            fail(p, errno);
-    }
-    // Only complete temporary files replace their targets.
-    std::vector<std::string> renamed;
-    for (Pending& p : pending) {
-        if (p.temp.empty())
-            continue;
-        if (disk.Rename(p.temp.c_str(), p.target.c_str()) != 0) {
-            fail(p, errno);
-            continue;
-        }
-        if (std::find(renamed.begin(), renamed.end(), p.folder) == renamed.end())
-            renamed.push_back(p.folder);
-    }
-    if (syncFolders)
-        for (const std::string& folder : renamed)
-            disk.FlushFolder(folder.c_str());
-    return all;
-}
-
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)
 {
-    FileBatch batch;
-    if (!batch.Add(path, data, size, error))
+    DiskCalls& disk = DiskCalls::Current();
+    auto fail = [&](const std::string& what, int err) {
+        if (error)
+            *error = what + ": " + std::strerror(err);
+        errno = err;
         return false;
-    std::vector<std::string> errors;
-    if (batch.Finish(&errors, syncFolder))
-        return true;
-    if (error && !errors.empty())
-        *error = errors.front();
-    return false;
+    };
+    std::string target;
+    if (!SideFiles::ReplacedFile(path, &target))
+        return fail("cannot write " + path + " through its link", errno);
+    if (target.empty() || target.back() == '/')
+        return fail("cannot write " + path, EISDIR);
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        temp = SideFiles::Name(target, kNewSuffix);
+        fd = SideFiles::Create(temp);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail("cannot create a temporary file beside " + path, errno);
+    bool ok = SideFiles::WriteAll(fd, data, size) && SideFiles::KeepMode(fd, target) && disk.Flush(fd) == 0;
+    int err = errno;
+    if (disk.Close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok) {
+        struct stat made;
+        const bool known = lstat(temp.c_str(), &made) == 0;
+        if (disk.Rename(temp.c_str(), target.c_str()) != 0) {
+            err = errno;
+            // The file decides, not the answer: a rename that took place and then answered an
+            // error (a network folder that retried it) has put the new file in place.
+            struct stat now;
+            ok = known && lstat(temp.c_str(), &now) != 0 && lstat(target.c_str(), &now) == 0 &&
+                 now.st_dev == made.st_dev && now.st_ino == made.st_ino;
+        }
+    }
+    if (!ok) {
+        disk.Remove(temp.c_str());
+        return fail("cannot write " + path, err);
+    }
+    // The file holds its new bytes now, whatever the folder's flush answers: a failure there
+    // can only mean a crash might yet bring the old file back, which is no reason to call the
+    // write failed (the caller would say the old contents stay).
+    if (syncFolder)
+        SideFiles::FlushFolder(FolderOf(target));
+    return true;
 }
 
 bool MatchPattern(const std::string& name, const std::string& pattern)

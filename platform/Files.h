@@ -38,7 +38,7 @@ int64_t MaxFileSize(FileKind kind);
 FILE* OpenFileForReading(const std::string& path, int64_t maxBytes = kMaxReadFileSize,
                          std::string* error = nullptr);
 
-// Moves a file (or whatever else has its name) out of the way under the name path + suffix,
+// Moves a file (or whatever else has its name, through plat::DiskCalls) out of the way under the name path + suffix,
 // or path + suffix + "-2", "-3", ... when that is taken: nothing is ever overwritten. *kept
 // (when given) receives the new name; false with *error (when given) when it cannot be moved.
 bool MoveAside(const std::string& path, const std::string& suffix, std::string* kept = nullptr,
@@ -49,6 +49,16 @@ bool FileExists(const std::string& path);   // a file or a folder
 // set them to keep it): false for a missing file or a folder.
 bool IsReadOnlyFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Who owns a file or folder, and whether this program may write it, as advice to the player
+// needs it; false when it cannot be looked at (a missing path).
+struct Ownership {
+    uint32_t owner = 0;       // the owner's user id
+    bool mine = false;        // the owner is the user this program runs as
+    bool ownerWrites = false; // its permissions let its owner write it
+    bool writable = false;    // this program may write it (make files in it, for a folder)
+};
+bool GetOwnership(const std::string& path, Ownership* out);
+// These three change the disk through plat::DiskCalls.
 bool MakeDirectory(const std::string& path);   // false when it exists or cannot be made
 bool RemoveDirectory(const std::string& path); // an empty folder only
 bool DeleteFile(const std::string& path);      // a file, not a folder
@@ -64,69 +74,22 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::str
                    int64_t maxBytes = kMaxReadFileSize);
 
 // Replaces a file as a whole: the bytes go to a temporary file in the same folder, which is
-// flushed to disk and then renamed over the old file; the folder is then synced too, so the
-// rename itself lasts, unless the caller syncs it once after several files (SyncFolder). On
+// flushed to disk and then renamed over the old file; the folder is then flushed too, so the
+// rename itself lasts (unless syncFolder is false: a file that may be lost in a crash). On
 // failure the old file is left as it was, the temporary file is removed and *error (when
 // given) says what went wrong. A path that is a symbolic link keeps it: the file the link leads
 // to is replaced, in its own folder (a link that leads nowhere gets its file made there); a link
-// to anything but a plain file (a device, a pipe, a folder) is replaced itself.
+// to anything but a plain file (a device, a pipe, a folder) is replaced itself. Several files
+// that must change all or none are a FileTransaction's.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size,
                     std::string* error = nullptr, bool syncFolder = true);
-// Replaces several files, each as WriteWholeFile does, with fewer waits for the disk: each
-// file's bytes go to a temporary file beside it when it is added; Finish flushes all of them
-// together, then renames each over its file and syncs each folder once after the last rename
-// (unless the caller does it). After a crash each file holds either its old or its new bytes.
-// Several files that must change all or none are a FileTransaction's.
-class FileBatch {
-public:
-    FileBatch() = default;
-    FileBatch(const FileBatch&) = delete;
-    FileBatch& operator=(const FileBatch&) = delete;
-    // A batch that is not finished removes its temporary files: no file changes.
-    ~FileBatch();
 
-    // False when the temporary file cannot be written (*error, when given, says why): that file
-    // keeps its old contents and is no part of the batch.
-    bool Add(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
-    // True when every added file was replaced; each one that failed keeps its old contents,
-    // leaves no temporary file and adds what went wrong to *errors (when given).
-    bool Finish(std::vector<std::string>* errors = nullptr, bool syncFolders = true);
-
-private:
-    struct Pending {
-        std::string path;   // as the caller gave it
-        std::string target; // native path
-        std::string folder;
-        std::string temp;
-        int fd = -1;
-    };
-    std::vector<Pending> mPending;
-};
-
-// For the writers of whole files. The file that a write of `path` replaces: its native path, or
-// the plain file its symbolic links lead to (a relative link read from the link's own folder), so
-// that the replacement lands there and the links stay; a link to anything but a plain file (a
-// device, a pipe, a folder) is replaced itself. False with errno ELOOP after 40 links.
-bool ReplacedFile(const std::string& path, std::string* target);
 // The ending of the files a save makes beside the files it replaces: ".<name>.XXXXXX" and this,
 // six random letters or digits in place of the X's. No other file takes such a name.
 constexpr const char* kNewSuffix = ".tmp-save";  // new bytes not yet in place
 constexpr const char* kKeptSuffix = ".tmp-keep"; // old contents kept until a save is whole
-// Such a name beside `target` that no file has now.
-std::string SideFileName(const std::string& target, const char* suffix);
-// Makes such a file beside `target`, new and empty (never over an existing file), through the
-// disk calls: its descriptor for writing, and its path in *made; -1 with errno when it cannot.
-int CreateSideFile(const std::string& target, const char* suffix, std::string* made);
-// Writes every byte through the disk calls; false with errno.
-bool WriteAllBytes(int fd, const void* data, size_t size);
-// Gives a new file (open for writing) the permissions of the file it replaces, 0644 for a new
-// one; a folder that keeps no permissions of its own refuses the change, and that is no failure.
-bool KeepMode(int fd, const std::string& target);
-// Whether a name is one CreateSideFile gives beside a file of that name, with that suffix.
+// Whether a name is one a save gives beside a file of that name, with that suffix.
 bool IsSideFileOf(const std::string& name, const std::string& of, const char* suffix);
-
-// Flushes a folder's entries (renames, new and removed names) to disk; false when it cannot.
-bool SyncFolder(const std::string& folder);
 
 // One entry found by FindFiles.
 struct FindData {

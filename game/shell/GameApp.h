@@ -8,7 +8,10 @@
 #include "game/shell/GameTables.h"
 #include "game/shell/HighScores.h"
 #include "game/shell/PlayerProfile.h"
+#include "game/shell/RestoredProfile.h"
+#include "platform/FileTransaction.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -71,12 +74,22 @@ public:
     // is, as the player reads it (this start's damage, or files kept aside at an earlier one);
     // empty when the slot has no kept files. Such a slot keeps its place: its files are its own.
     std::string slotDamage[5];
+    // Per slot that keeps such files: its last good save brought back into a slot and played on
+    // there (its record, read at the start), the slot that holds that profile now (-1 for none;
+    // it follows the profile when a delete moves it) and its save as that slot's file holds it.
+    RestoredProfile restoredProfiles[5];
+    int32_t restoredSlot[5] = {-1, -1, -1, -1, -1};
+    uint64_t restoredOnDisk[5] = {0, 0, 0, 0, 0};
     // Why the last save of all five profiles failed; empty when it succeeded or none failed in
-    // this run. Whether it left files that could not be put back (their earlier contents kept
-    // beside them until the next start or save puts them back), and what the player can do
-    // about its cause (empty when only trying again is known to help).
+    // this run. Whether it left files with the new save (their earlier contents kept beside
+    // them until the next start or save puts them back), whether that is because the disk did
+    // not confirm the save's end (the next start or save then keeps the new save or puts the
+    // earlier files back), and what the player can do about its cause (empty when only trying
+    // again is known to help).
     std::string profilesSaveFailure;
     bool profilesSaveLeftChanged = false;
+    bool profilesSaveUnconfirmed = false;
+    std::vector<std::string> profilesSaveChangedFiles;  // those files, by name
     std::string profilesSaveAdvice;
     int32_t currentProfile = 0;
 
@@ -145,6 +158,9 @@ public:
     // contents, and the failure is logged and shown in a message box: false. A backup that
     // cannot be written keeps its earlier save and is told the same way, but the profile is
     // saved: true. A slot whose file is held (see heldSlotFiles) is not written: false, logged.
+    // Nothing is written either while an earlier save of all five has not ended (its files
+    // would come back over this one), but something else at that save's record name, which
+    // holds no save, does not stop it. A failure the player can do something about says what.
     bool SavePlayerProfile(int slot);
     // Saves the first five slots and their backups, all of them or none (plat::FileTransaction):
     // when one file cannot be written or put in place, every file gets its old contents back,
@@ -155,15 +171,17 @@ public:
     bool SaveFivePlayerProfiles();
     // Ends a save of the profiles that a crash or a failing disk cut short, putting every file
     // back as it was, before the files are read or written; false (logged, *error saying why)
-    // while that cannot be done.
-    bool EndUnfinishedProfileSave(std::string* error);
+    // while that cannot be done, and also while something else stands at the record's name
+    // (*found, when given, says which, and what the recovery found).
+    bool EndUnfinishedProfileSave(std::string* error, plat::FileTransaction::Recovery* found = nullptr);
     // What a start does with the save files: five blank profiles, an unfinished save ended, then
     // each slot read (LoadPlayerProfile) and the versions checked (ValidateProfileVersions).
     void LoadFivePlayerProfiles();
     // Keeps the slot's tutorial step as the one its save file holds.
     void NoteStoredTutorialStep(int slot);
     // The error log line and the message box of a failed profile save, of one slot or of all.
-    void ReportProfileSaveFailure(const std::string& error);
+    // advice: what the player can do about the cause, or empty.
+    void ReportProfileSaveFailure(const std::string& error, const std::string& advice = std::string());
     void ReportProfilesSaveFailure(const std::string& error);
     // Reads the save file of a slot into its profile (the current slot follows the file's flag);
     // false, with the profile unchanged, when there is no file or none that can be trusted. A
@@ -194,6 +212,17 @@ public:
     void SetDamagedProfileAside(int slot, const std::string& reason, const std::string& detail);
     // Names, in slotDamage, the files of the slot that an earlier start kept aside.
     void NoteKeptFiles(int slot);
+    // Finds, once the files are read, the profile brought back of each slot that keeps files:
+    // the slot holding exactly the save its backup P<n>.dat.bak holds (then P<n>.dat.restored,
+    // its record, is begun), or a save its record names. A record of a slot that keeps no
+    // files any more goes. Nothing is written while a demo plays.
+    void FindRestoredProfiles();
+    // Before the slots first..last are written: the record of each profile brought back among
+    // them names the save about to be written beside the one its file holds, so that whichever
+    // the file ends with, the record knows it. Per slot that keeps files, the save written (0
+    // for none), for RestoredSavesWritten once the write has succeeded.
+    std::array<uint64_t, 5> NoteRestoredSaves(int first, int last);
+    void RestoredSavesWritten(const std::array<uint64_t, 5>& saves);
     // True (and logged) when the slot's file is held: it is not to be written.
     bool IsHeldSlotFile(int slot);
     // While the game screen is open: saves the current profile, as the return to the main menu

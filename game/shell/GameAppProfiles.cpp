@@ -10,9 +10,9 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace Quor {
 
@@ -98,7 +98,8 @@ void RemoveStrayTemporaries(const std::string& folder, int first, int last)
             if (stray.isDirectory || stray.isLink)
                 continue;
             if (plat::IsSideFileOf(stray.name, file, plat::kNewSuffix) ||
-                plat::IsSideFileOf(stray.name, file + ".bak", plat::kNewSuffix))
+                plat::IsSideFileOf(stray.name, file + ".bak", plat::kNewSuffix) ||
+                plat::IsSideFileOf(stray.name, file + ".restored", plat::kNewSuffix))
                 plat::DeleteFile(folder + "/" + stray.name);
         }
     }
@@ -117,15 +118,6 @@ std::vector<std::string> KeptDamagedFiles(int slot)
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     return names;
-}
-
-// "A", "A and B", "A, B and C".
-std::string Listed(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text;
 }
 
 // Whether a file reads as a whole profile of this game, read over a copy of `like` as a slot's
@@ -165,7 +157,7 @@ std::string BackupNote(int slot, const PlayerProfile& like, const std::vector<st
     std::vector<std::string> left = kept;
     left.push_back(name);
     return " The backup " + name + " cannot be read either: no good save of this profile is left, only " +
-           Listed(left) + ".";
+           ListedWithAnd(left) + ".";
 }
 
 // Whether the slot's profile goes to its backup too: a free slot leaves the backup of the
@@ -181,15 +173,21 @@ namespace {
 std::string SaveAdvice(int err, const std::string& path)
 {
     const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-    struct stat st;
+    plat::Ownership owns;
     switch (err) {
     case EACCES:
     case EPERM:
-        if (!folder.empty() && access(folder.c_str(), W_OK) != 0 && stat(folder.c_str(), &st) == 0)
-            return "The folder " + folder + " does not let you make files in it (it belongs to user " +
-                   std::to_string(st.st_uid) + "): make it yours, or let its owner do so, then try again.";
-        if (stat(path.c_str(), &st) == 0 && st.st_uid != geteuid())
-            return FileName(path) + " belongs to user " + std::to_string(st.st_uid) +
+        if (!folder.empty() && plat::GetOwnership(folder, &owns)) {
+            // Yours already: only its permission is missing.
+            if (owns.mine && !owns.ownerWrites)
+                return "The folder " + folder + " is yours but does not let you make files in it: give it write "
+                       "permission, then try again.";
+            if (!owns.mine && !owns.writable)
+                return "The folder " + folder + " does not let you make files in it (it belongs to user " +
+                       std::to_string(owns.owner) + "): make it yours, or let its owner do so, then try again.";
+        }
+        if (plat::GetOwnership(path, &owns) && !owns.mine)
+            return FileName(path) + " belongs to user " + std::to_string(owns.owner) +
                    " and does not let you read it: make it yours, or let its owner do so, then try again.";
         return "Your rights to " + folder + " do not allow it: once they do, try again.";
     case EROFS:
@@ -202,36 +200,68 @@ std::string SaveAdvice(int err, const std::string& path)
     }
 }
 
+// What the player can do about something at the record's name that this game did not make.
+std::string ForeignAdvice(const std::string& found)
+{
+    return "The game keeps the record of a save of the profiles as " + PlayerProfileJournalPath() + ", and " + found +
+           " stands there that this game did not make: move it out of that folder, then try again.";
+}
+
+// The names of files, as the player reads them in their folder.
+std::vector<std::string> FileNames(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(FileName(path));
+    return names;
+}
+
 } // namespace
 
-void GameApp::ReportProfileSaveFailure(const std::string& error)
+void GameApp::ReportProfileSaveFailure(const std::string& error, const std::string& advice)
 {
     LogScreenError("The profile could not be saved: " + error);
-    MsgBox("The profile could not be saved; its file keeps its earlier contents.\n" + error, "Error",
-           plat::MB_OK | plat::MB_ICONERROR);
+    MsgBox("The profile could not be saved; its file keeps its earlier contents.\n" + error +
+               (advice.empty() ? "" : "\n" + advice),
+           "Error", plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void GameApp::ReportProfilesSaveFailure(const std::string& error)
 {
     LogScreenError("The profiles could not be saved: " + error);
-    std::string said = profilesSaveLeftChanged
-                           ? "The profiles could not be saved, and not every file could be put back as it was: "
-                             "the files named below hold the new save, and their earlier contents are kept beside "
-                             "them until the game puts them back when it next starts or saves. Leave those files "
-                             "where they are."
-                           : "The profiles could not be saved, so they are as they were: no profile file has changed.";
+    const std::string files =
+        profilesSaveChangedFiles.empty() ? std::string("some files") : ListedWithAnd(profilesSaveChangedFiles);
+    std::string said =
+        !profilesSaveLeftChanged
+            ? "The profiles could not be saved, so they are as they were: no profile file has changed."
+        : profilesSaveUnconfirmed
+            ? "The profiles may not be saved: " + files +
+                  " hold the new save, but the disk did not confirm that it keeps it. The earlier contents are kept "
+                  "beside them until the game, when it next starts or saves, keeps the new save or puts the earlier "
+                  "files back. Leave those files where they are."
+            : "The profiles could not be saved, and not every file could be put back as it was: " + files +
+                  " hold the new save, and their earlier contents are kept beside them until the game puts them "
+                  "back when it next starts or saves. Leave those files where they are.";
     MsgBox(said + "\n" + error + (profilesSaveAdvice.empty() ? "" : "\n" + profilesSaveAdvice), "Error",
            plat::MB_OK | plat::MB_ICONERROR);
 }
 
-bool GameApp::EndUnfinishedProfileSave(std::string* error)
+bool GameApp::EndUnfinishedProfileSave(std::string* error, plat::FileTransaction::Recovery* found)
 {
-    const plat::FileTransaction::Recovery recovery = plat::FileTransaction::Recover(PlayerProfileJournalPath());
+    const plat::FileTransaction::Recovery recovery =
+        plat::FileTransaction::Recover(PlayerProfileJournalPath(), IsPlayerProfileSaveName);
     if (recovery.undid)
         LogScreenError("A save of the profiles was cut short; every profile file has its earlier contents again");
+    if (found)
+        *found = recovery;
     if (recovery.whole)
         return true;
-    LogScreenError("The profiles' files are not whole yet: " + recovery.error);
+    // Something else at the record's name holds no save of the profiles: the files are whole.
+    if (recovery.foreign)
+        LogScreenError("No save of the profiles is under way, but " + PlayerProfileJournalPath() + " is " +
+                       recovery.found + ", not a record this game wrote: " + recovery.error);
+    else
+        LogScreenError("The profiles' files are not whole yet: " + recovery.error);
     if (error)
         *error = recovery.error;
     return false;
@@ -251,28 +281,45 @@ bool GameApp::SavePlayerProfile(int slot)
     std::string folder = PlayerProfileFolder();
     CreateDirectories(folder);
     std::string error;
-    if (!EndUnfinishedProfileSave(&error)) {
+    plat::FileTransaction::Recovery recovery;
+    // Something at the record's name that is no record of this game holds no save to end: the
+    // slot's own save needs no record and goes on beside it (the popup's save of all five says
+    // what it is and what to do). An earlier save that has not ended would put its files back
+    // over this one: nothing is written then.
+    if (!EndUnfinishedProfileSave(&error, &recovery) && !recovery.foreign) {
         LogScreenError("The profile could not be saved: " + error);
-        MsgBox("The profile could not be saved: an earlier save of the profiles was cut short and its files "
-               "cannot be put back yet, so nothing was written.\n" + error,
+        const std::string advice = SaveAdvice(recovery.cause, PlayerProfileJournalPath());
+        const std::vector<std::string> changed = FileNames(recovery.changed);
+        MsgBox("The profile could not be saved: an earlier save of the profiles has not ended yet, so nothing was "
+               "written." +
+                   (changed.empty() ? std::string()
+                                    : " Until it ends, " + ListedWithAnd(changed) + " hold" +
+                                          (changed.size() == 1 ? "s" : "") +
+                                          " the new bytes of that save; leave them where they are.") +
+                   "\n" + error + (advice.empty() ? "" : "\n" + advice),
                "Error", plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
     RemoveStrayTemporaries(folder, slot, slot);
+    const std::array<uint64_t, 5> restored = NoteRestoredSaves(slot, slot);
     // The profile first: it is worth more than its safety copy.
     const std::string path = PlayerProfilePath(slot);
     if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error)) {
-        ReportProfileSaveFailure(error);
+        const int err = errno;
+        ReportProfileSaveFailure(error, SaveAdvice(err, path));
         return false;
     }
+    RestoredSavesWritten(restored);
     NoteStoredTutorialStep(slot);
     if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot)) {
         const std::string backup = path + ".bak";
         const bool hadBackup = ReadsAsProfile(backup, profiles[size_t(slot)]);
         if (!plat::WriteWholeFile(backup, bytes.data(), bytes.size(), &error)) {
+            const std::string advice = SaveAdvice(errno, backup);
             LogScreenError("The profile was saved, but not its backup: " + error);
             MsgBox("The profile is saved, but its backup " + FileName(backup) + " could not be written" +
-                       (hadBackup ? "; it holds an earlier save of this slot." : ".") + "\n" + error,
+                       (hadBackup ? "; it holds an earlier save of this slot." : ".") + "\n" + error +
+                       (advice.empty() ? "" : "\n" + advice),
                    "Error", plat::MB_OK | plat::MB_ICONERROR);
         }
     }
@@ -328,7 +375,7 @@ bool GameApp::SaveFivePlayerProfiles()
     // from file to file, so a file left behind while the others move would drop a profile from
     // every slot. A save cut short by a crash or a failing disk is ended (every file back as it
     // was) before the files are next read or written.
-    plat::FileTransaction save(PlayerProfileJournalPath());
+    plat::FileTransaction save(PlayerProfileJournalPath(), IsPlayerProfileSaveName);
     std::vector<int> backups;
     for (int slot = 0; slot < count; ++slot) {
         if (IsHeldSlotFile(slot)) {
@@ -345,18 +392,28 @@ bool GameApp::SaveFivePlayerProfiles()
         std::vector<uint8_t> bytes = EncodePlayerProfile(profiles[size_t(slot)], slot == currentProfile);
         save.Add(PlayerProfilePath(slot) + ".bak", bytes.data(), bytes.size());
     }
+    const std::array<uint64_t, 5> restored = NoteRestoredSaves(0, count - 1);
     const plat::FileTransaction::Outcome outcome = save.Commit();
     if (!outcome.saved) {
         profilesSaveFailure = outcome.error;
         profilesSaveLeftChanged = outcome.changed;
+        profilesSaveUnconfirmed = outcome.unconfirmed;
+        profilesSaveChangedFiles.clear();
+        for (const auto& [file, kept] : outcome.notPutBack)
+            profilesSaveChangedFiles.push_back(FileName(file));
         profilesSaveAdvice =
-            SaveAdvice(outcome.failedErrno, outcome.failedPath.empty() ? PlayerProfileJournalPath() : outcome.failedPath);
+            outcome.foreign ? ForeignAdvice(outcome.found)
+                            : SaveAdvice(outcome.failedErrno,
+                                         outcome.failedPath.empty() ? PlayerProfileJournalPath() : outcome.failedPath);
         ReportProfilesSaveFailure(outcome.error);
         return false;
     }
     profilesSaveFailure.clear();
     profilesSaveLeftChanged = false;
+    profilesSaveUnconfirmed = false;
+    profilesSaveChangedFiles.clear();
     profilesSaveAdvice.clear();
+    RestoredSavesWritten(restored);
     RemoveStrayTemporaries(folder, 0, 4);
     for (int slot = 0; slot < count; ++slot)
         NoteStoredTutorialStep(slot);
@@ -379,6 +436,7 @@ void GameApp::LoadFivePlayerProfiles()
     for (int slot = 0; slot < 5; ++slot)
         LoadPlayerProfile(slot);
     ValidateProfileVersions();
+    FindRestoredProfiles();
 }
 
 bool GameApp::LoadPlayerProfile(int slot)
@@ -389,7 +447,7 @@ bool GameApp::LoadPlayerProfile(int slot)
     if (slot < 5)
         NoteKeptFiles(slot);
     // While a save that was cut short cannot be ended, its files are read as they were before it.
-    const std::string source = plat::FileTransaction::Source(PlayerProfileJournalPath(), path);
+    const std::string source = plat::FileTransaction::Source(PlayerProfileJournalPath(), IsPlayerProfileSaveName, path);
     if (source.empty())
         return false;
     std::vector<uint8_t> bytes;
@@ -456,8 +514,88 @@ void GameApp::NoteKeptFiles(int slot)
     if (kept.empty())
         return;
     const std::string path = PlayerProfilePath(slot);
-    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + Listed(kept) + "." +
+    slotDamage[slot] = "An earlier file " + FileName(path) + " could not be read; it is kept as " + ListedWithAnd(kept) + "." +
                        BackupNote(slot, profiles[size_t(slot)], kept);
+}
+
+namespace {
+
+std::string RestoredRecordPath(int slot) { return PlayerProfilePath(slot) + ".restored"; }
+
+} // namespace
+
+void GameApp::FindRestoredProfiles()
+{
+    for (int i = 0; i < 5; ++i) {
+        restoredProfiles[i] = RestoredProfile();
+        restoredSlot[i] = -1;
+        restoredOnDisk[i] = 0;
+        const std::string path = RestoredRecordPath(i);
+        if (!SlotKeepsFiles(i)) {
+            // Its files are gone, and with them the note: the backup follows the slot's saves again.
+            if (!mPlayingDemo && plat::FileExists(path) && !plat::DeleteFile(path))
+                LogScreenError("The record " + path + " could not be removed: " + std::strerror(errno));
+            continue;
+        }
+        PlayerProfile backup;
+        if (!SlotBackupProfile(i, &backup) || backup.name.empty())
+            continue;
+        RestoredProfile record;
+        std::vector<uint8_t> bytes;
+        const uint64_t saved = RestoredProfile::Fingerprint(backup);
+        // A record of another backup (one replaced since) says nothing of this one.
+        if (!plat::ReadWholeFile(path, &bytes, nullptr, RestoredProfile::kMaxFileSize) ||
+            !RestoredProfile::Read(bytes, &record) || record.backup != saved)
+            record = RestoredProfile{saved, {}};
+        for (size_t k = 0; k < profiles.size() && k < 5 && restoredSlot[i] < 0; ++k) {
+            if (profiles[k].name.empty())
+                continue;
+            const uint64_t save = RestoredProfile::Fingerprint(profiles[k]);
+            if (save != saved && !record.Holds(save))
+                continue;
+            restoredSlot[i] = int32_t(k);
+            restoredOnDisk[i] = save;
+            if (record.saves != std::vector<uint64_t>{save}) {
+                record.saves = {save};
+                std::string error;
+                const std::string text = record.Text();
+                if (!mPlayingDemo && !plat::WriteWholeFile(path, text.data(), text.size(), &error))
+                    LogScreenError("The record of the profile brought back could not be written: " + error);
+            }
+        }
+        restoredProfiles[i] = std::move(record);
+    }
+}
+
+std::array<uint64_t, 5> GameApp::NoteRestoredSaves(int first, int last)
+{
+    std::array<uint64_t, 5> written{};
+    for (int i = 0; i < 5; ++i) {
+        const int k = restoredSlot[i];
+        if (k < first || k > last || size_t(k) >= profiles.size() || (k < 5 && heldSlotFiles[k]))
+            continue;
+        written[size_t(i)] = RestoredProfile::Fingerprint(profiles[size_t(k)]);
+        RestoredProfile& record = restoredProfiles[i];
+        const std::vector<uint64_t> saves = written[size_t(i)] == restoredOnDisk[i]
+                                                ? std::vector<uint64_t>{written[size_t(i)]}
+                                                : std::vector<uint64_t>{restoredOnDisk[i], written[size_t(i)]};
+        if (record.saves == saves)
+            continue;
+        record.saves = saves;
+        // Written first: should this fail, the note only asks for the backup again.
+        std::string error;
+        const std::string text = record.Text();
+        if (!plat::WriteWholeFile(RestoredRecordPath(i), text.data(), text.size(), &error))
+            LogScreenError("The record of the profile brought back could not be written: " + error);
+    }
+    return written;
+}
+
+void GameApp::RestoredSavesWritten(const std::array<uint64_t, 5>& saves)
+{
+    for (int i = 0; i < 5; ++i)
+        if (saves[size_t(i)] != 0)
+            restoredOnDisk[i] = saves[size_t(i)];
 }
 
 bool GameApp::SlotFileFree(int slot) const
@@ -506,15 +644,28 @@ void GameApp::DeleteProfile(int slot)
     if (SlotKeepsFiles(slot))
         places = {slot};
     std::vector<PlayerProfile> moving;
+    std::vector<int> from;
     for (int i : places)
-        if (i != slot)
+        if (i != slot) {
             moving.push_back(std::move(profiles[size_t(i)]));
+            from.push_back(i);
+        }
     CreateDefaultProfile("");
     moving.push_back(std::move(profiles.back()));
     profiles.pop_back();
+    from.push_back(-1);
     for (size_t k = 0; k < places.size(); ++k) {
         profiles[size_t(places[k])] = std::move(moving[k]);
         profiles[size_t(places[k])].slotIndex = places[k];
+    }
+    // A profile brought back goes where its profile goes (a slot that keeps files moves none);
+    // deleted, it is brought back no more.
+    for (int32_t& carrier : restoredSlot) {
+        const auto moved = std::find(from.begin(), from.end(), carrier);
+        if (carrier == slot)
+            carrier = -1;
+        else if (carrier >= 0 && moved != from.end())
+            carrier = places[size_t(moved - from.begin())];
     }
     currentProfile = 0;
 }

@@ -109,6 +109,11 @@ Record* InsertFirstWins(std::map<int32_t, Record>& table, Record&& record, Recor
 
 } // namespace
 
+bool IsGameDataFileName(const std::string& name)
+{
+    return name.size() > 4 && name.find('/') == std::string::npos && name.compare(name.size() - 4, 4, ".xml") == 0;
+}
+
 GameDataLoader::GameDataLoader(XMLParser& parser, GameTables& tables, QuorAppBase* app)
     : mParser(parser), mTables(tables), mApp(app)
 {
@@ -117,7 +122,7 @@ GameDataLoader::GameDataLoader(XMLParser& parser, GameTables& tables, QuorAppBas
 bool GameDataLoader::LoadGameData()
 {
     // A save of the data editor that was cut short ends first: its files come back whole.
-    if (const auto recovery = plat::FileTransaction::Recover(kGameDataSaveJournal); !recovery.whole)
+    if (const auto recovery = plat::FileTransaction::Recover(kGameDataSaveJournal, IsGameDataFileName); !recovery.whole)
         WriteLog("The game data may be read as an unfinished save left it: " + recovery.error + ".");
     mTables.fxDefs.reset();
     if (!LoadFile("properties/FXData.xml", &GameDataLoader::LoadFXData))

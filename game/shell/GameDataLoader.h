@@ -12,6 +12,8 @@ namespace Quor {
 // The record of a save of several game-data files (the data editor's), beside them; the loading
 // first ends a save that was cut short.
 constexpr const char* kGameDataSaveJournal = "properties/.data-save.journal";
+// Whether a name of that folder is a file that record may replace: a data file (".xml").
+bool IsGameDataFileName(const std::string& name);
 
 class QuorAppBase;
 class XMLElement;

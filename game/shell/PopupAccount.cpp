@@ -384,15 +384,23 @@ std::string PopupAccount::DamageNotes() const
     std::string notes;
     const bool saveFailed = !mApp->profilesSaveFailure.empty();
     if (saveFailed) {
-        notes = "The profiles could not be saved (" + mApp->profilesSaveFailure + ")";
-        notes += mApp->profilesSaveLeftChanged
+        const bool unconfirmed = mApp->profilesSaveLeftChanged && mApp->profilesSaveUnconfirmed;
+        notes = (unconfirmed ? "The profiles may not be saved (" : "The profiles could not be saved (") +
+                mApp->profilesSaveFailure + ")";
+        notes += unconfirmed ? "; some files hold the new save until the game, when it next starts or saves, keeps "
+                               "it or puts the earlier files back."
+                 : mApp->profilesSaveLeftChanged
                      ? "; some files hold the new save until the game puts them back as they were, when it next "
                        "starts or saves."
                      : "; their files are as they were.";
-        notes += mApp->profilesSaveAdvice.empty()
-                     ? " Press OK to try again, or close the game to leave the profiles as they were."
-                     : " " + mApp->profilesSaveAdvice + " Press OK then, or close the game to leave the profiles as "
-                       "they were.";
+        // Files left with the new save are settled by the next start, not by closing the game.
+        const std::string close = unconfirmed ? "close the game, which keeps the new save or puts the earlier files "
+                                                "back when it next starts."
+                                  : mApp->profilesSaveLeftChanged
+                                      ? "close the game, which puts them back when it next starts."
+                                      : "close the game to leave the profiles as they were.";
+        notes += mApp->profilesSaveAdvice.empty() ? " Press OK to try again, or " + close
+                                                  : " " + mApp->profilesSaveAdvice + " Press OK then, or " + close;
     }
     // Per slot: the file its note names as the place to copy its backup to (-1 for none), and
     // whether that holds only once the popup has saved. A file is named by one note at most,
@@ -409,8 +417,11 @@ std::string PopupAccount::DamageNotes() const
         const std::string file = "P" + std::to_string(i) + ".dat";
         if (mApp->slotDamage[i].find("The last good save is " + file + ".bak.") == std::string::npos)
             continue;
-        // Its profile back in a slot (copied as told, read whole): nothing more to ask.
-        bool back = false;
+        // Its profile back in a slot (copied as told, read whole), as it was or played on since:
+        // nothing more to ask. A profile that only has its name is another.
+        const int carrier = mApp->restoredSlot[i];
+        bool back = carrier >= 0 && size_t(carrier) < mApp->profiles.size() &&
+                    !mApp->profiles[size_t(carrier)].name.empty();
         for (size_t k = 0; k < mApp->profiles.size() && k < 5 && !mBackup[i].name.empty(); ++k)
             back = back || SameSave(mApp->profiles[k], mBackup[i]);
         asks[i] = !back;

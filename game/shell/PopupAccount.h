@@ -103,8 +103,9 @@ public:
     // copy a backup to, whichever way the popup is left.
     bool mFileFree[5] = {};
     // Per damaged slot: the profile its backup holds as the popup opened (a blank one with no
-    // name when none reads whole). A slot holding that very save has the profile back; one that
-    // only has its name has another.
+    // name when none reads whole). A slot holding that very save has the profile back, and so
+    // has the slot of the profile brought back with it and played on since
+    // (GameApp::restoredSlot); one that only has its name has another.
     PlayerProfile mBackup[5];
 
 private:

@@ -393,6 +393,16 @@ std::string PlayerProfileJournalPath()
     return PlayerProfileFolder() + "/.profiles-save.journal";
 }
 
+bool IsPlayerProfileSaveName(const std::string& name)
+{
+    for (int slot = 0; slot < 5; ++slot) {
+        const std::string file = StrFormat("P%d.dat", slot);
+        if (name == file || name == file + ".bak")
+            return true;
+    }
+    return false;
+}
+
 bool SameSave(const PlayerProfile& a, const PlayerProfile& b)
 {
     PlayerProfile other = b;

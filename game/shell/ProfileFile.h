@@ -49,6 +49,9 @@ extern const char* const kHiddenAccountNewNames[2];
 std::string PlayerProfileFolder();
 std::string PlayerProfilePath(int slot);
 std::string PlayerProfileJournalPath();
+// Whether a name of that folder is one of the files that record may replace: P0.dat to P4.dat and
+// their backups.
+bool IsPlayerProfileSaveName(const std::string& name);
 
 // Whether two profiles are one save: the same bytes in the file, wherever the slot.
 bool SameSave(const PlayerProfile& a, const PlayerProfile& b);

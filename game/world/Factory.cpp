@@ -1,5 +1,6 @@
 #include "game/world/Factory.h"
 
+#include "app/Common.h"
 #include "display/DDImage.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/EffectList.h"
@@ -401,10 +402,8 @@ std::string Factory::ShortMessage(const std::vector<std::string>& missing)
 {
     if (missing.empty())
         return kShortText;
-    std::string names = missing.front();
-    for (size_t i = 1; i < missing.size(); ++i)
-        names += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
-    return "There are not enough materials for this dinnerware: it needs more " + names + ". Please check the stock.";
+    return "There are not enough materials for this dinnerware: it needs more " + ListedWithAnd(missing) +
+           ". Please check the stock.";
 }
 
 void Factory::Warn(int style, const std::string& text)

@@ -98,6 +98,14 @@ TEST(Common, NumberText)
     EXPECT_EQ(IntToString(-42), "-42");
 }
 
+TEST(Common, ListedWithAnd)
+{
+    EXPECT_EQ(ListedWithAnd({}), "");
+    EXPECT_EQ(ListedWithAnd({"a"}), "a");
+    EXPECT_EQ(ListedWithAnd({"a", "b"}), "a and b");
+    EXPECT_EQ(ListedWithAnd({"a", "b", "c", "d"}), "a, b, c and d");
+}
+
 TEST(Common, FormatLongTexts)
 {
     EXPECT_EQ(StrFormat("%d-%s", 7, "x"), "7-x");

@@ -1,7 +1,11 @@
-// Several files replaced all or none: every call a commit makes fails in turn, and the disk stops
-// answering after each call as a crash would; whatever the commit said is true, and after the
-// recovery a start runs, the files are all old or all new, nothing the commit made is left and
-// nothing else in the folder is touched. Also on a folder that refuses second names.
+// Several files replaced all or none, on a disk as unkind as a real one: every call a commit or a
+// recovery makes fails in turn, or is done and answered with an error, and the disk stops after
+// each call as a crash would, losing all, none, or part of what was not flushed (the bytes, the
+// folder's entries, or one entry alone); whatever the
+// commit said is true, a commit called saved survives the crash, and after the recovery of the
+// next start the files are all old or all new, nothing the commit made is left and nothing else
+// in the folder is touched. Also: what may be at the record's name, a folder moved or copied
+// with a record in it, a folder without a folder flush, and another game saving the same folder.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "tests/support/FaultyDisk.h"
@@ -9,27 +13,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <map>
-#include <set>
+#include <sys/file.h>
+#include <tuple>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+using Loss = quortest::FaultyDisk::Loss;
 
 namespace {
 
-using Files = std::map<std::string, std::string>; // name -> bytes, every entry of the folder
+bool Own(const std::string& name) { return name == "a.dat" || name == "b.dat" || name == "c.dat"; }
 
-Files Contents(const quortest::TempDir& dir)
-{
-    Files files;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) {
-        std::vector<uint8_t> bytes;
-        if (entry.is_regular_file())
-            plat::ReadWholeFile(entry.path().string(), &bytes);
-        files[entry.path().filename().string()] = std::string(bytes.begin(), bytes.end());
-    }
-    return files;
-}
+using Files = std::map<std::string, std::string>; // name -> bytes, every entry of the folder
 
 std::string Text(const std::string& path)
 {
@@ -38,39 +40,99 @@ std::string Text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// How a call is made to go wrong.
+enum class Fault { Fails, Lies, Cut };
+struct Way {
+    Fault fault;
+    Loss loss; // what the cut loses
+    const char* name;
+    const char* id; // the name of its case
+};
+const Way kWays[] = {
+    {Fault::Fails, Loss::None, "fails", "Fails"},
+    {Fault::Lies, Loss::None, "is done and answers an error", "Lies"},
+    {Fault::Cut, Loss::None, "is cut, the disk keeping all", "CutKeepingAll"},
+    {Fault::Cut, Loss::All, "is cut, the disk losing all it did not flush", "CutLosingAll"},
+    {Fault::Cut, Loss::Data, "is cut, the disk losing the bytes it did not flush", "CutLosingBytes"},
+    {Fault::Cut, Loss::Names, "is cut, the disk losing the entries it did not flush", "CutLosingEntries"},
+    {Fault::Cut, Loss::Entry, "is cut, the disk losing one entry it did not flush", "CutLosingOneEntry"},
+};
+
+void Arm(quortest::FaultyDisk& disk, const Way& way, int call)
+{
+    (way.fault == Fault::Fails ? disk.failAt : way.fault == Fault::Lies ? disk.lieAt : disk.deadFrom) = call;
+}
+
 class FileTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        quortest::WriteFile(mDir.File("a.dat"), std::string("old a"));
-        quortest::WriteFile(mDir.File("b.dat"), std::string("old b"));
+        mFolder = mDir.File("save");
+        fs::create_directories(mFolder);
+        PutOld();
         // The player's own files, of names like the ones a save makes.
-        for (const char* name : {".a.dat.backup", ".b.dat.bak.mine01", ".a.dat.copy01.old", ".a.dat.Ab12Cd.tmp"})
-            quortest::WriteFile(mDir.File(name), std::string("mine"));
-        mOld = Contents(mDir);
+        for (const char* name : {".a.dat.backup", ".b.dat.bak.mine01", ".a.dat.copy01.old", ".a.dat.Ab12Cd.tmp", "a.dat.x"})
+            quortest::WriteFile(File(name), std::string("mine"));
+        mOld = Contents();
         mNew = mOld;
         mNew["a.dat"] = "new a";
         mNew["b.dat"] = "new b";
         mNew["c.dat"] = "new c";
     }
+    void PutOld()
+    {
+        quortest::WriteFile(File("a.dat"), std::string("old a"));
+        quortest::WriteFile(File("b.dat"), std::string("old b"));
+        for (const auto& [name, bytes] : mOld)
+            quortest::WriteFile(File(name), bytes);
+        for (const auto& entry : fs::directory_iterator(mFolder))
+            if (!mOld.empty() && !mOld.count(entry.path().filename().string()))
+                fs::remove_all(entry.path());
+    }
+
+    std::string File(const std::string& name) const { return mFolder + "/" + name; }
+    // A record of the older kind (whole paths) of a commit cut while `name` of `folder` was
+    // replaced, its old contents kept beside it (made here, when that is this folder).
+    void OldRecord(const std::string& path, const std::string& folder, const std::string& name) const
+    {
+        auto field = [](const std::string& text) { return std::to_string(text.size()) + ":" + text; };
+        const std::string kept = folder + "/." + name + ".Ab12Cd.tmp-keep";
+        if (folder == mFolder)
+            quortest::WriteFile(kept, std::string("kept"));
+        quortest::WriteFile(path, "save journal 1\nfile " + field(folder + "/" + name) + " " +
+                                      field(folder + "/." + name + ".Zz12Cd.tmp-save") + " " + field(kept) +
+                                      "\nend\narmed\n");
+    }
+    std::string Journal() const { return File(".save.journal"); }
+    Files Contents() const
+    {
+        Files files;
+        for (const auto& entry : fs::directory_iterator(mFolder)) {
+            std::vector<uint8_t> bytes;
+            if (entry.is_regular_file())
+                plat::ReadWholeFile(entry.path().string(), &bytes);
+            files[entry.path().filename().string()] = std::string(bytes.begin(), bytes.end());
+        }
+        return files;
+    }
 
     plat::FileTransaction::Outcome Commit()
     {
-        plat::FileTransaction save(Journal());
+        plat::FileTransaction save(Journal(), Own);
         for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
             const std::string bytes = std::string("new ") + name[0];
-            save.Add(mDir.File(name), bytes.data(), bytes.size());
+            save.Add(File(name), bytes.data(), bytes.size());
         }
         return save.Commit();
     }
-    std::string Journal() const { return mDir.File(".save.journal"); }
+    plat::FileTransaction::Recovery Recover() const { return plat::FileTransaction::Recover(Journal(), Own); }
 
     // The files as a reader sees them while a commit may be unfinished (through Source).
     Files AsRead() const
     {
         Files files = mOld;
         for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
-            const std::string source = plat::FileTransaction::Source(Journal(), mDir.File(name));
+            const std::string source = plat::FileTransaction::Source(Journal(), Own, File(name));
             if (source.empty() || !fs::exists(source))
                 files.erase(name);
             else
@@ -79,7 +141,20 @@ protected:
         return files;
     }
 
+    // The calls of a commit that goes well, on the old files.
+    int CommitCalls(bool refuseLinks)
+    {
+        quortest::FaultyDisk disk;
+        disk.refuseLinks = refuseLinks;
+        const auto outcome = Commit();
+        EXPECT_TRUE(outcome.saved) << outcome.error;
+        EXPECT_EQ(Contents(), mNew) << disk.Calls();
+        PutOld();
+        return disk.calls;
+    }
+
     quortest::TempDir mDir;
+    std::string mFolder;
     Files mOld, mNew;
 };
 
@@ -114,106 +189,503 @@ void ExpectTrue(const plat::FileTransaction::Outcome& outcome, const Files& now,
 
 } // namespace
 
-TEST_F(FileTransactionTest, EveryCallFailedOrCutLeavesAllOldOrAllNew)
-{
-    for (bool refuseLinks : {false, true}) {
-        // The calls of a commit that goes well.
-        int total = 0;
-        {
-            quortest::FaultyDisk disk;
-            disk.refuseLinks = refuseLinks;
-            const auto outcome = Commit();
-            ASSERT_TRUE(outcome.saved) << outcome.error;
-            EXPECT_EQ(Contents(mDir), mNew) << disk.Calls();
-            total = disk.calls;
-        }
-        for (const auto& [name, bytes] : mOld)
-            quortest::WriteFile(mDir.File(name), bytes);
-        fs::remove(mDir.File("c.dat"));
-        ASSERT_EQ(Contents(mDir), mOld);
+// One kind of fault a case, with second names and without (a folder that refuses them), so that
+// the cases are short and run side by side.
+class EveryCommitCall : public FileTransactionTest,
+                        public ::testing::WithParamInterface<std::tuple<bool, int>> {};
 
-        for (bool cut : {false, true}) {
-            for (int call = 1; call <= total; ++call) {
-                SCOPED_TRACE((refuseLinks ? "no second names, " : "") + std::string(cut ? "cut at call " : "call ") +
-                             std::to_string(call) + " fails");
-                plat::FileTransaction::Outcome outcome;
-                std::string calls;
-                {
-                    quortest::FaultyDisk disk;
-                    disk.refuseLinks = refuseLinks;
-                    (cut ? disk.deadFrom : disk.failAt) = call;
-                    outcome = Commit();
-                    calls = disk.Calls();
-                }
-                ExpectTrue(outcome, Contents(mDir), mOld, mNew);
-                // A reader before the recovery, then the recovery of the next start.
-                const Files read = AsRead();
-                const auto recovery = plat::FileTransaction::Recover(Journal());
-                ASSERT_TRUE(recovery.whole) << recovery.error << "\n" << calls;
-                const Files now = Contents(mDir);
-                EXPECT_TRUE(now == mOld || now == mNew) << calls;
-                EXPECT_EQ(read, now) << calls;
-                if (outcome.saved)
-                    EXPECT_EQ(now, mNew) << calls;
-                if (HasFailure())
-                    return;
-                // Back to the old files for the next round.
-                for (const auto& [name, bytes] : mOld)
-                    quortest::WriteFile(mDir.File(name), bytes);
-                fs::remove(mDir.File("c.dat"));
+TEST_P(EveryCommitCall, GoneWrongLeavesAllOldOrAllNew)
+{
+    const auto [refuseLinks, wayIndex] = GetParam();
+    const Way& way = kWays[wayIndex];
+    const int total = CommitCalls(refuseLinks);
+    ASSERT_GT(total, 10);
+    for (int call = 1; call <= total; ++call) {
+        // Each entry lost alone in turn, where that is the loss.
+        for (size_t entry = 0;; ++entry) {
+            SCOPED_TRACE((refuseLinks ? "no second names, call " : "call ") + std::to_string(call) + " " + way.name +
+                         (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+            ASSERT_EQ(Contents(), mOld);
+            plat::FileTransaction::Outcome outcome;
+            std::string calls;
+            size_t entries = 0;
+            {
+                quortest::FaultyDisk disk;
+                disk.Watch(mFolder);
+                disk.refuseLinks = refuseLinks;
+                Arm(disk, way, call);
+                outcome = Commit();
+                calls = disk.Calls();
+                if (way.fault != Fault::Cut || way.loss == Loss::None)
+                    ExpectTrue(outcome, Contents(), mOld, mNew);
+                entries = disk.ChangedEntries();
+                disk.Crash(way.loss, entry);
             }
+            // A reader before the recovery, then the recovery of the next start.
+            const Files read = AsRead();
+            const auto recovery = Recover();
+            ASSERT_TRUE(recovery.whole) << recovery.error << "\n" << calls;
+            const Files now = Contents();
+            EXPECT_TRUE(now == mOld || now == mNew) << outcome.error << "\n" << calls;
+            EXPECT_EQ(read, now) << calls;
+            // Saved is saved on the disk: a crash right after it keeps it.
+            if (outcome.saved) {
+                EXPECT_EQ(now, mNew) << calls;
+            }
+            if (HasFailure())
+                return;
+            PutOld();
+            if (way.loss != Loss::Entry || entry + 1 >= entries)
+                break;
         }
     }
 }
+
+// A commit cut at any call, then a recovery gone wrong at any of its calls, then another: the
+// files end all old or all new, and a recovery that could not finish says which files hold new
+// bytes, exactly. One case a way the commit is cut (a kill, or a power cut) and a way the
+// recovery goes wrong.
+class EveryRecoveryCall : public FileTransactionTest,
+                          public ::testing::WithParamInterface<std::tuple<Loss, int>> {};
+
+TEST_P(EveryRecoveryCall, GoneWrongIsEndedByTheNext)
+{
+    const int total = CommitCalls(false);
+    // The commit killed (the system keeps what it was given) or cut by a power cut (the disk
+    // loses what was not flushed); the same disk then runs the next start's recovery.
+    const Loss commitLoss = std::get<0>(GetParam());
+    const Way& way = kWays[std::get<1>(GetParam())];
+    int rounds = 0;
+    for (int call = 1; call <= total; ++call) {
+        auto cutCommit = [&](quortest::FaultyDisk& disk) {
+            disk.Watch(mFolder);
+            disk.deadFrom = call;
+            Commit();
+            disk.Crash(commitLoss);
+            disk.deadFrom = 0;
+            disk.calls = 0;
+            disk.log.clear();
+        };
+        // The calls of a recovery that goes well after this cut.
+        int recoveryCalls = 0;
+        {
+            quortest::FaultyDisk count;
+            cutCommit(count);
+            ASSERT_TRUE(Recover().whole);
+            recoveryCalls = count.calls;
+        }
+        PutOld();
+        for (int recoveryCall = 1; recoveryCall <= recoveryCalls; ++recoveryCall) {
+            for (size_t entry = 0;; ++entry) {
+                SCOPED_TRACE("commit cut at call " + std::to_string(call) +
+                             (commitLoss == Loss::All ? " by a power cut" : " by a kill") + ", recovery call " +
+                             std::to_string(recoveryCall) + " " + way.name +
+                             (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+                plat::FileTransaction::Recovery first;
+                std::string calls;
+                size_t entries = 0;
+                {
+                    quortest::FaultyDisk disk;
+                    cutCommit(disk);
+                    Arm(disk, way, recoveryCall);
+                    first = Recover();
+                    calls = disk.Calls();
+                    entries = disk.ChangedEntries();
+                    disk.Crash(way.loss, entry);
+                }
+                if (!first.whole && way.fault != Fault::Cut) {
+                    // A file named holds new bytes; where old files were to come back, each file
+                    // that holds new bytes is named.
+                    const Files now = Contents();
+                    const bool puttingBack = first.error.find("cannot put back") != std::string::npos;
+                    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+                        const bool isNew = now.count(name) && now.at(name) == mNew.at(name);
+                        const bool named =
+                            std::find(first.changed.begin(), first.changed.end(), File(name)) != first.changed.end();
+                        EXPECT_TRUE(named ? isNew : !(isNew && puttingBack))
+                            << name << ": " << first.error << "\n" << calls;
+                    }
+                    EXPECT_NE(first.cause, 0) << first.error;
+                }
+                const auto second = Recover();
+                ASSERT_TRUE(second.whole) << second.error << "\n" << calls;
+                const Files now = Contents();
+                EXPECT_TRUE(now == mOld || now == mNew) << first.error << "\n" << calls;
+                ++rounds;
+                PutOld();
+                if (HasFailure())
+                    return;
+                if (way.loss != Loss::Entry || entry + 1 >= entries)
+                    break;
+            }
+        }
+    }
+    EXPECT_GT(rounds, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EveryCommitCall, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 7)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(kWays[std::get<1>(info.param)].id) +
+                                    (std::get<0>(info.param) ? "WithoutSecondNames" : "");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Ways, EveryRecoveryCall,
+                         ::testing::Combine(::testing::Values(Loss::None, Loss::All), ::testing::Values(0, 1, 3, 6)),
+                         [](const ::testing::TestParamInfo<std::tuple<Loss, int>>& info) {
+                             return std::string(std::get<0>(info.param) == Loss::All ? "PowerCut" : "Kill") +
+                                    "ThenRecovery" + kWays[std::get<1>(info.param)].id;
+                         });
 
 // A commit stopped by a disk that goes on failing keeps the old contents of the files it could
 // not put back; the next commit ends that one first and then saves.
 TEST_F(FileTransactionTest, AFailedPutBackIsEndedByTheNextCommit)
 {
+    int rename = 0;
+    {
+        quortest::FaultyDisk count;
+        Commit();
+        for (const auto& line : count.log)
+            if (line.find(" Rename ") != std::string::npos && line.find("/.b.dat.") != std::string::npos)
+                rename = std::stoi(line);
+    }
+    PutOld();
+    ASSERT_GT(rename, 0);
     plat::FileTransaction::Outcome outcome;
     {
         quortest::FaultyDisk disk;
-        // The renames: the second one fails, and every put-back after it.
-        {
-            quortest::FaultyDisk count;
-            Commit();
-            for (const auto& line : count.log)
-                if (line.find(" Rename ") != std::string::npos && line.find("b.dat.") != std::string::npos)
-                    disk.deadFrom = std::stoi(line);
-        }
-        for (const auto& [name, bytes] : mOld)
-            quortest::WriteFile(mDir.File(name), bytes);
-        fs::remove(mDir.File("c.dat"));
-        ASSERT_GT(disk.deadFrom, 0);
-        disk.calls = 0;
-        disk.log.clear();
+        disk.deadFrom = rename; // the second rename fails, and every put-back after it
         outcome = Commit();
     }
     ASSERT_FALSE(outcome.saved);
     ASSERT_TRUE(outcome.changed) << outcome.error;
     ASSERT_EQ(outcome.notPutBack.size(), 1u) << outcome.error;
-    EXPECT_EQ(Text(mDir.File("a.dat")), "new a");
+    EXPECT_EQ(Text(File("a.dat")), "new a");
     EXPECT_EQ(Text(outcome.notPutBack[0].second), "old a");
     EXPECT_EQ(AsRead(), mOld);
 
     const auto again = Commit();
     ASSERT_TRUE(again.saved) << again.error;
-    EXPECT_EQ(Contents(mDir), mNew);
+    EXPECT_EQ(Contents(), mNew);
 }
 
-// A journal that is not one of ours stops the commits and is left as it is; so is every file it
-// names that a commit would not have made.
-TEST_F(FileTransactionTest, AForeignJournalRemovesNothing)
+// Whatever is at the record's name that is no live record of this game is left as it is, named
+// in a player's words, and stops a commit before it changes anything; a damaged last line of a
+// record of ours is a line cut short.
+TEST_F(FileTransactionTest, WhatIsAtTheRecordsNameIsNamedAndLeftAlone)
 {
-    const std::string forged = "save journal 1\nfile 5:a.dat 7:b.dat.x 0:\nend\narmed\n";
-    quortest::WriteFile(Journal(), forged);
-    const Files before = Contents(mDir);
-    const auto recovery = plat::FileTransaction::Recover(Journal());
-    EXPECT_FALSE(recovery.whole);
-    EXPECT_EQ(Contents(mDir), before);
-    const auto outcome = Commit();
-    EXPECT_FALSE(outcome.saved);
-    EXPECT_FALSE(outcome.changed);
-    EXPECT_NE(outcome.error.find(Journal()), std::string::npos) << outcome.error;
-    EXPECT_EQ(Contents(mDir), before);
+    const std::string side = ".a.dat.Ab12Cd.tmp-keep";
+    quortest::WriteFile(File(side), std::string("kept"));
+    mOld[side] = "kept";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder"},
+        {"a named pipe", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "a named pipe"},
+        {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "a link to a device"},
+        {"a large file", [](const std::string& p) { quortest::WriteFile(p, std::string("x")); fs::resize_file(p, 12 << 20); },
+         "a file of 12 MB"},
+        {"the player's notes", [](const std::string& p) { quortest::WriteFile(p, std::string("my notes\n")); },
+         "a file this game did not write"},
+        {"an old record naming a file elsewhere",
+         [this](const std::string& p) { OldRecord(p, mDir.File("elsewhere"), "a.dat"); },
+         "a file this game did not write"},
+        {"an old record naming a file not the save's own",
+         [this](const std::string& p) { OldRecord(p, mFolder, "a.dat.x"); },
+         "a file this game did not write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(Journal());
+        Files before = Contents();
+        ASSERT_EQ(before.count(".save.journal"), 1u);
+        const auto recovery = Recover();
+        EXPECT_FALSE(recovery.whole);
+        EXPECT_TRUE(recovery.foreign) << recovery.error;
+        EXPECT_EQ(recovery.found, c.found);
+        EXPECT_EQ(recovery.cause, 0);
+        EXPECT_EQ(Contents(), before);
+        const auto outcome = Commit();
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_FALSE(outcome.changed);
+        EXPECT_TRUE(outcome.foreign);
+        EXPECT_EQ(outcome.found, c.found);
+        EXPECT_NE(outcome.error.find(Journal()), std::string::npos) << outcome.error;
+        EXPECT_EQ(Contents(), before);
+        fs::remove_all(Journal());
+    }
+}
+
+// A record of ours whose tail a crash damaged: zeros where the disk kept the size but not the
+// bytes, or a line torn off, reads as cut short there; damage with a good line after it is no
+// record of ours.
+TEST_F(FileTransactionTest, ADamagedLastLineIsALineCutShort)
+{
+    // A commit cut just before its "done": the record ends with "armed".
+    int done = 0;
+    {
+        quortest::FaultyDisk count;
+        Commit();
+        for (const auto& line : count.log)
+            if (line.find(" Open " + Journal()) != std::string::npos)
+                done = std::stoi(line);
+    }
+    PutOld();
+    const struct {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        {"zeros", std::string(32, '\0')},
+        {"a torn line", "done ~1234"},
+        {"a last line whose sum is wrong", "done ~00000000\n"},
+        {"a damaged line, then a good one", "dXne ~00000000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            quortest::FaultyDisk disk;
+            disk.deadFrom = done;
+            Commit();
+        }
+        const std::vector<uint8_t> armed = quortest::ReadFile(Journal());
+        ASSERT_GT(armed.size(), 0u);
+        std::string bytes(armed.begin(), armed.end());
+        ASSERT_NE(bytes.find("\narmed ~"), std::string::npos);
+        ASSERT_NE(Contents(), mOld);
+        bytes += c.tail;
+        if (std::string(c.name).find("good one") != std::string::npos) {
+            // The good line: the record's own last line, again.
+            const size_t last = bytes.rfind("armed ~");
+            bytes = std::string(armed.begin(), armed.end()) + "dXne ~00000000\n" + bytes.substr(last, 16);
+        }
+        quortest::WriteFile(Journal(), bytes);
+        const auto recovery = Recover();
+        if (std::string(c.name).find("good one") != std::string::npos) {
+            EXPECT_FALSE(recovery.whole);
+            EXPECT_TRUE(recovery.foreign);
+            fs::remove(Journal());
+            ASSERT_TRUE(Commit().saved);
+        } else {
+            ASSERT_TRUE(recovery.whole) << recovery.error;
+            EXPECT_TRUE(recovery.undid);
+            EXPECT_EQ(Contents(), mOld);
+        }
+        PutOld();
+    }
+}
+
+// A folder moved or copied, with a record of a commit cut between its renames in it, is
+// recovered where it now is: all old, nothing of the commit left; the record of the older kind
+// (whole paths) is read only in the folder it names.
+TEST_F(FileTransactionTest, AMovedOrCopiedFolderIsRecoveredWhereItIs)
+{
+    int second = 0;
+    {
+        quortest::FaultyDisk count;
+        Commit();
+        int renames = 0;
+        for (const auto& line : count.log)
+            if (line.find(" Rename ") != std::string::npos && ++renames == 2)
+                second = std::stoi(line);
+    }
+    PutOld();
+    ASSERT_GT(second, 0);
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copied" : "moved");
+        {
+            quortest::FaultyDisk disk;
+            disk.deadFrom = second;
+            Commit();
+        }
+        ASSERT_EQ(Text(File("a.dat")), "new a");
+        const std::string original = mFolder;
+        const std::string moved = mDir.File(copy ? "copy" : "moved");
+        if (copy)
+            fs::copy(mFolder, moved);
+        else
+            fs::rename(mFolder, moved);
+        mFolder = moved;
+        const auto recovery = Recover();
+        ASSERT_TRUE(recovery.whole) << recovery.error;
+        EXPECT_TRUE(recovery.undid);
+        EXPECT_EQ(Contents(), mOld);
+        if (copy) {
+            mFolder = original;
+            const auto there = Recover();
+            ASSERT_TRUE(there.whole) << there.error;
+            EXPECT_EQ(Contents(), mOld);
+            fs::remove_all(moved);
+        } else {
+            fs::rename(moved, original);
+            mFolder = original;
+        }
+    }
+
+    // The older kind of record: acted on in its own folder only.
+    for (bool here : {true, false}) {
+        SCOPED_TRACE(here ? "an old record of this folder" : "an old record of another folder");
+        quortest::WriteFile(File(".a.dat.Ab12Cd.tmp-keep"), std::string("old a"));
+        quortest::WriteFile(File("a.dat"), std::string("new a"));
+        const std::string folder = here ? mFolder : mDir.File("other");
+        auto field = [](const std::string& s) { return std::to_string(s.size()) + ":" + s; };
+        quortest::WriteFile(Journal(), "save journal 1\nfile " + field(folder + "/a.dat") + " " +
+                                           field(folder + "/.a.dat.Zz12Cd.tmp-save") + " " +
+                                           field(folder + "/.a.dat.Ab12Cd.tmp-keep") + "\nend\narmed\n");
+        const Files before = Contents();
+        const auto recovery = Recover();
+        EXPECT_EQ(recovery.whole, here) << recovery.error;
+        EXPECT_EQ(recovery.foreign, !here);
+        if (here)
+            EXPECT_EQ(Contents(), mOld);
+        else
+            EXPECT_EQ(Contents(), before);
+        fs::remove(Journal());
+        PutOld();
+    }
+}
+
+// Where the folder has no flush of its own (the file system answers EINVAL or ENOTSUP) the save
+// goes on; a real failure of that flush stops it, and nothing changes.
+TEST_F(FileTransactionTest, AFolderWithoutAFlushStillSaves)
+{
+    for (int err : {EINVAL, ENOTSUP, EIO}) {
+        SCOPED_TRACE(std::strerror(err));
+        plat::FileTransaction::Outcome outcome;
+        {
+            quortest::FaultyDisk disk;
+            disk.folderFlushErrno = err;
+            outcome = Commit();
+        }
+        if (err == EIO) {
+            EXPECT_FALSE(outcome.saved);
+            EXPECT_EQ(outcome.failedErrno, EIO);
+            EXPECT_EQ(Contents(), mOld);
+        } else {
+            EXPECT_TRUE(outcome.saved) << outcome.error;
+            EXPECT_EQ(Contents(), mNew);
+        }
+        PutOld();
+    }
+}
+
+// One save at a time per folder: while another game holds the folder, a commit and a recovery
+// wait a while, then say so, and touch nothing.
+TEST_F(FileTransactionTest, AnotherGameSavingTheFolderIsWaitedForThenNamed)
+{
+    const int held = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    quortest::WriteFile(Journal(), std::string("save record 2 ~"));
+    const Files before = Contents();
+    {
+        quortest::FaultyDisk disk;
+        disk.lockWaitMs = 50;
+        const auto outcome = Commit();
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_FALSE(outcome.changed);
+        EXPECT_EQ(outcome.failedErrno, EWOULDBLOCK);
+        EXPECT_NE(outcome.error.find("another game is saving"), std::string::npos) << outcome.error;
+        const auto recovery = Recover();
+        EXPECT_FALSE(recovery.whole);
+        EXPECT_EQ(recovery.cause, EWOULDBLOCK);
+        EXPECT_EQ(Contents(), before);
+    }
+    close(held);
+    const auto recovery = Recover();
+    EXPECT_TRUE(recovery.whole) << recovery.error;
+    EXPECT_TRUE(Commit().saved);
+}
+
+// A file keeps its permissions through a commit, and through a put-back from a copy (a folder
+// that refuses second names); a copy that fails names its own cause.
+TEST_F(FileTransactionTest, PermissionsStayAndACopyNamesItsCause)
+{
+    ASSERT_EQ(chmod(File("a.dat").c_str(), 0640), 0);
+    auto mode = [this](const char* name) {
+        struct stat st;
+        return stat(File(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    int rename = 0, copyOpen = 0;
+    {
+        quortest::FaultyDisk count;
+        count.refuseLinks = true;
+        ASSERT_TRUE(Commit().saved);
+        for (const auto& line : count.log) {
+            if (!rename && line.find(" Rename ") != std::string::npos && line.find("/.b.dat.") != std::string::npos)
+                rename = std::stoi(line);
+            if (!copyOpen && line.find(" Open ") != std::string::npos && line.find("tmp-keep") != std::string::npos)
+                copyOpen = std::stoi(line);
+        }
+    }
+    EXPECT_EQ(mode("a.dat"), 0640u);
+    PutOld();
+    ASSERT_EQ(chmod(File("a.dat").c_str(), 0640), 0);
+    {
+        quortest::FaultyDisk disk;
+        disk.refuseLinks = true;
+        disk.failAt = rename;
+        const auto outcome = Commit();
+        ASSERT_FALSE(outcome.saved);
+        EXPECT_FALSE(outcome.changed) << outcome.error;
+    }
+    EXPECT_EQ(Contents(), mOld);
+    EXPECT_EQ(mode("a.dat"), 0640u);
+    {
+        quortest::FaultyDisk disk;
+        disk.refuseLinks = true;
+        disk.failAt = copyOpen;
+        disk.failErrno = ENOSPC;
+        const auto outcome = Commit();
+        ASSERT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.failedErrno, ENOSPC);
+        EXPECT_NE(outcome.error.find(std::strerror(ENOSPC)), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.error.find(std::strerror(EPERM)), std::string::npos) << outcome.error;
+    }
+    EXPECT_EQ(Contents(), mOld);
+}
+
+// A commit writes only the save's own files of its folder: nothing else is touched (a link is
+// written through, and stays); a commit of no file is saved as it is.
+TEST_F(FileTransactionTest, OnlyTheSavesOwnFilesAreWritten)
+{
+    fs::create_directories(mDir.File("elsewhere"));
+    quortest::WriteFile(mDir.File("elsewhere/c.dat"), std::string("theirs"));
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* path;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"a file not the save's own", [] {}, "a.dat.x", false},
+        {"a link out of the folder", [this] { fs::create_symlink(mDir.File("elsewhere/c.dat"), File("c.dat")); }, "c.dat", true},
+        {"a link within the folder", [this] { fs::create_symlink("b.dat", File("c.dat")); }, "c.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const Files before = Contents();
+        plat::FileTransaction save(Journal(), Own);
+        save.Add(File(c.path), "new", 3);
+        const auto outcome = save.Commit();
+        EXPECT_EQ(outcome.saved, c.saves) << outcome.error;
+        if (c.saves) {
+            // The link stays, and the file it leads to has the new bytes, wherever it is.
+            EXPECT_TRUE(fs::is_symlink(File(c.path)));
+            EXPECT_EQ(Text(File(c.path)), "new");
+            EXPECT_EQ(fs::directory_iterator(mDir.File("elsewhere"))->path().filename(), "c.dat");
+        } else {
+            EXPECT_EQ(Contents(), before);
+        }
+        fs::remove(File("c.dat"));
+        quortest::WriteFile(mDir.File("elsewhere/c.dat"), std::string("theirs"));
+        PutOld();
+    }
+    quortest::FaultyDisk disk;
+    disk.folderFlushErrno = EIO;
+    const auto none = plat::FileTransaction(Journal(), Own).Commit();
+    EXPECT_TRUE(none.saved) << none.error;
+    EXPECT_EQ(Contents(), mOld);
 }

@@ -149,7 +149,7 @@ TEST(Files, WholeFileReplace)
 }
 
 // A path that is a symbolic link stays one: the file it leads to is replaced in its own folder,
-// by one write or in a batch, through a chain of links, relative or absolute; a link that leads
+// through a chain of links, relative or absolute; a link that leads
 // nowhere gets its file made; a loop of links is refused with the reason and changes nothing.
 TEST(Files, WholeFileReplaceWritesThroughLinks)
 {
@@ -169,13 +169,12 @@ TEST(Files, WholeFileReplaceWritesThroughLinks)
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> links; // link, what it holds
-        bool batch;
     };
     const Case cases[] = {
-        {"absolute", {{path, target}}, false},
-        {"relative", {{path, "../elsewhere/mine.dat"}}, true},
-        {"a chain", {{path, "P0.link"}, {tmp.File("save/P0.link"), target}}, false},
-        {"leading nowhere yet", {{path, target}}, false},
+        {"absolute", {{path, target}}},
+        {"relative", {{path, "../elsewhere/mine.dat"}}},
+        {"a chain", {{path, "P0.link"}, {tmp.File("save/P0.link"), target}}},
+        {"leading nowhere yet", {{path, target}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,13 +188,7 @@ TEST(Files, WholeFileReplaceWritesThroughLinks)
             chmod(target.c_str(), 0600);
         }
         std::string error;
-        if (c.batch) {
-            plat::FileBatch batch;
-            ASSERT_TRUE(batch.Add(path, "new bytes", 9, &error)) << error;
-            ASSERT_TRUE(batch.Finish());
-        } else {
-            ASSERT_TRUE(plat::WriteWholeFile(path, "new bytes", 9, &error)) << error;
-        }
+        ASSERT_TRUE(plat::WriteWholeFile(path, "new bytes", 9, &error)) << error;
         for (const auto& [link, to] : c.links) {
             EXPECT_TRUE(fs::is_symlink(link)) << link;
             EXPECT_EQ(fs::read_symlink(link).string(), to);
@@ -229,23 +222,10 @@ TEST(Files, WholeFileReplaceWritesThroughLinks)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string toPipe = tmp.File("save/pipe.dat");
     fs::create_symlink(pipe, toPipe);
-    for (bool batch : {false, true}) {
-        SCOPED_TRACE(batch ? "batch" : "one write");
-        if (!fs::is_symlink(toPipe)) {
-            fs::remove(toPipe);
-            fs::create_symlink(pipe, toPipe);
-        }
-        if (batch) {
-            plat::FileBatch files;
-            ASSERT_TRUE(files.Add(toPipe, "new bytes", 9, &error)) << error;
-            ASSERT_TRUE(files.Finish());
-        } else {
-            ASSERT_TRUE(plat::WriteWholeFile(toPipe, "new bytes", 9, &error)) << error;
-        }
-        EXPECT_FALSE(fs::is_symlink(toPipe));
-        EXPECT_EQ(text(toPipe), "new bytes");
-        EXPECT_TRUE(fs::is_fifo(pipe));
-    }
+    ASSERT_TRUE(plat::WriteWholeFile(toPipe, "new bytes", 9, &error)) << error;
+    EXPECT_FALSE(fs::is_symlink(toPipe));
+    EXPECT_EQ(text(toPipe), "new bytes");
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 // Only a regular file of a sane size is read: the others are refused at once, say why, and are
@@ -284,46 +264,6 @@ TEST(Files, ReadsOnlyRegularFilesWithinTheLimit)
     EXPECT_EQ(error, path + ": larger than 9 bytes");
     EXPECT_FALSE(plat::ReadWholeFile(tmp.File("missing"), &data, &error));
     EXPECT_EQ(errno, ENOENT);
-}
-
-TEST(Files, SeveralWholeFilesReplacedTogether)
-{
-    quortest::TempDir tmp;
-    const std::string a = tmp.File("a.dat"), b = tmp.File("b.dat");
-    ASSERT_TRUE(plat::WriteWholeFile(a, "old a", 5));
-    chmod(a.c_str(), 0600);
-    auto text = [](const std::string& path) {
-        std::vector<uint8_t> data;
-        EXPECT_TRUE(plat::ReadWholeFile(path, &data)) << path;
-        return std::string(data.begin(), data.end());
-    };
-    auto entries = [&] { return std::distance(fs::directory_iterator(tmp.Path()), fs::directory_iterator()); };
-
-    // Nothing changes before Finish, and a batch left unfinished leaves no temporary file.
-    {
-        plat::FileBatch batch;
-        ASSERT_TRUE(batch.Add(a, "lost", 4));
-        EXPECT_EQ(text(a), "old a");
-    }
-    EXPECT_EQ(entries(), 1);
-
-    // A file that cannot be written fails alone, saying why; the others are replaced, and the
-    // old file's permissions stay.
-    plat::FileBatch batch;
-    std::string error;
-    ASSERT_TRUE(batch.Add(a, "new a", 5));
-    EXPECT_FALSE(batch.Add(tmp.File("missing/c.dat"), "c", 1, &error));
-    EXPECT_NE(error.find("missing/c.dat"), std::string::npos);
-    ASSERT_TRUE(batch.Add(b, "new b!", 6));
-    std::vector<std::string> errors;
-    EXPECT_TRUE(batch.Finish(&errors));
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(text(a), "new a");
-    EXPECT_EQ(text(b), "new b!");
-    struct stat st;
-    ASSERT_EQ(stat(a.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(entries(), 2);
 }
 
 // Read-only is what the permissions say, also for the superuser who could write the file anyway.

@@ -73,8 +73,38 @@ protected:
         ProfileTest::TearDown();
     }
 
-    // Lets a test change the fixture's files before they are written and loaded.
-    virtual void ChangeFiles(std::vector<paktool::PakEntry>& entries) { (void)entries; }
+    // Lets a test change the fixture's files before they are written and loaded; by default the
+    // fixture's font draws every printable character but the quote and the backslash (glyphs
+    // kGlyphW apart), so that any name a test types is taken as a player's would be.
+    virtual void ChangeFiles(std::vector<paktool::PakEntry>& entries)
+    {
+        // Glyphs of the characters ' ' to '~' (without the quote and the backslash): a pattern of
+        // the character code in a 5 x 8 cell, each cell 6 wide.
+        std::string chars, rects, widths;
+        int n = 0;
+        for (int c = 32; c < 127; ++c, ++n) {
+            if (c == '\'' || c == '\\')
+                continue;
+            chars += std::string(" '") + char(c) + "'";
+            rects += " (" + std::to_string(n * kGlyphW) + " 0 " + std::to_string(kGlyphW) + " " + std::to_string(kGlyphH) + ")";
+            widths += " " + std::to_string(kGlyphW);
+        }
+        const int count = n;
+        std::string desc = "Define Rects (" + rects + ");\nCreateLayer Main;\nLayerSetImage Main 'glyphs.png';\n" +
+                           "LayerSetImageMap Main (" + chars + ") Rects;\nLayerSetCharWidths Main (" + chars + ") (" +
+                           widths + ");\nLayerSetAscent Main 8;\nSetDefaultPointSize 10;\n";
+        for (paktool::PakEntry& entry : entries) {
+            if (entry.name == "fixture\\fonts\\desc.txt")
+                entry.data = quortest::Bytes(desc);
+            else if (entry.name == "fixture\\fonts\\glyphs.png")
+                entry.data = quortest::PngBytes(count * kGlyphW, kGlyphH, [](int x, int y) {
+                    const int code = 32 + x / kGlyphW, cx = x % kGlyphW;
+                    const bool on = cx < 5 && y < 8 && (y == 7 || ((code * 37 + y * 5 + cx * 3) >> 2 & 1));
+                    return on ? 0xFFFFFFFFu : 0u;
+                });
+        }
+    }
+    static constexpr int kGlyphW = 6, kGlyphH = 9;
 
     PopupAccount* Open()
     {
@@ -281,7 +311,6 @@ protected:
         {"MC_BTN_EDIT", 100, 34, 0x70A030},     {"MC_BTN_EDIT_O", 100, 34, 0x90C050},
         {"MC_BTN_EDIT_C", 100, 34, 0x508010},
     };
-    static constexpr int kGlyphW = 6, kGlyphH = 9;
 
     void ChangeFiles(std::vector<paktool::PakEntry>& entries) override
     {
@@ -303,33 +332,10 @@ protected:
         }
         manifest += "  </Resources>\n</ResourceManifest>\n";
 
-        // Glyphs of the characters ' ' to '~' (without the quote and the backslash): a pattern of
-        // the character code in a 5 x 8 cell, each cell 6 wide.
-        std::string chars, rects, widths;
-        int n = 0;
-        for (int c = 32; c < 127; ++c, ++n) {
-            if (c == '\'' || c == '\\')
-                continue;
-            chars += std::string(" '") + char(c) + "'";
-            rects += " (" + std::to_string(n * kGlyphW) + " 0 " + std::to_string(kGlyphW) + " " + std::to_string(kGlyphH) + ")";
-            widths += " " + std::to_string(kGlyphW);
-        }
-        const int count = n;
-        std::string desc = "Define Rects (" + rects + ");\nCreateLayer Main;\nLayerSetImage Main 'glyphs.png';\n" +
-                           "LayerSetImageMap Main (" + chars + ") Rects;\nLayerSetCharWidths Main (" + chars + ") (" +
-                           widths + ");\nLayerSetAscent Main 8;\nSetDefaultPointSize 10;\n";
-        for (paktool::PakEntry& entry : entries) {
+        for (paktool::PakEntry& entry : entries)
             if (entry.name == "properties\\res_menu_acc.xml")
                 entry.data = quortest::Bytes(manifest);
-            else if (entry.name == "fixture\\fonts\\desc.txt")
-                entry.data = quortest::Bytes(desc);
-            else if (entry.name == "fixture\\fonts\\glyphs.png")
-                entry.data = quortest::PngBytes(count * kGlyphW, kGlyphH, [](int x, int y) {
-                    const int code = 32 + x / kGlyphW, cx = x % kGlyphW;
-                    const bool on = cx < 5 && y < 8 && (y == 7 || ((code * 37 + y * 5 + cx * 3) >> 2 & 1));
-                    return on ? 0xFFFFFFFFu : 0u;
-                });
-        }
+        PopupAccountTest::ChangeFiles(entries);
     }
 
     // The popup drawn over a grey gradient, compared with the named picture.
@@ -631,16 +637,7 @@ protected:
         if (app->screens[SCREEN_ACCOUNT])
             app->RemoveScreen(SCREEN_ACCOUNT);
         app->ProcessSafeDeletes();
-        app->profiles.clear();
-        for (int i = 0; i < 5; ++i) {
-            app->CreateDefaultProfile("");
-            app->heldSlotFiles[i] = false;
-            app->slotDamage[i].clear();
-        }
-        app->currentProfile = 0;
-        for (int slot = 0; slot < 5; ++slot)
-            app->LoadPlayerProfile(slot);
-        app->ValidateProfileVersions();
+        app->LoadFivePlayerProfiles();
     }
     std::vector<std::string> Names() const
     {
@@ -670,23 +667,44 @@ protected:
         return done;
     }
 
+    // The slot's profile deleted through the popup: it is gone from the list.
     void Delete(PopupAccount* popup, int slot)
     {
         Click(popup->mSlotButtons[slot]);
         ASSERT_EQ(app->currentProfile, slot);
+        const std::vector<std::string> before = Names();
         Click(popup->mDeleteButton);
         Settle(popup);
         Click(popup->mConfirmButton);
         Settle(popup);
+        const std::vector<std::string> after = Names();
+        if (!before[size_t(slot)].empty()) {
+            ASSERT_EQ(std::count(after.begin(), after.end(), before[size_t(slot)]) + 1,
+                      std::count(before.begin(), before.end(), before[size_t(slot)]))
+                << before[size_t(slot)];
+        }
     }
+    // The name typed on the name page the button opens, as a player types it: it is in the field,
+    // then in the slot that was current.
     void Name(PopupAccount* popup, ButtonWidget* button, const std::string& name)
     {
         Click(button);
         Settle(popup);
         ASSERT_EQ(popup->mPage, 3);
+        const int slot = app->currentProfile;
         Type(name);
+        ASSERT_EQ(popup->mNameField->mString, name);
         app->mWidgetManager->KeyDown(13);
         Settle(popup);
+        ASSERT_EQ(app->profiles[size_t(slot)].name, name);
+    }
+    // What the popup says under its panel, without the last line, which names the folder of the
+    // files (a test's temporary folder, whose path may hold any word).
+    static std::string Notes(const PopupAccount* popup)
+    {
+        const std::string notes = popup->DamageNotes();
+        const size_t folder = notes.rfind("\nThe files are in ");
+        return folder == std::string::npos ? notes : notes.substr(0, folder);
     }
     void Close(PopupAccount* popup)
     {
@@ -736,10 +754,11 @@ TEST_F(DamagedSlotTest, KeptFilesOutliveEveryPopupAction)
         PopupAccount* popup = Open();
         ASSERT_NE(popup, nullptr);
         // Whichever slot is current, the note says where the last good save is.
-        EXPECT_NE(popup->DamageNotes().find("Slot 4: "), std::string::npos);
-        EXPECT_NE(popup->DamageNotes().find("The last good save is P3.dat.bak."), std::string::npos)
-            << popup->DamageNotes();
+        EXPECT_NE(Notes(popup).find("Slot 4: "), std::string::npos);
+        EXPECT_NE(Notes(popup).find("The last good save is P3.dat.bak."), std::string::npos)
+            << Notes(popup);
         step.act(popup);
+        ASSERT_EQ(Names(), step.after);
         Close(popup);
 
         EXPECT_EQ(quortest::ReadFile(PlayerProfilePath(3) + ".bak"), mLastGood);
@@ -771,11 +790,12 @@ TEST_F(DamagedSlotTest, AFileThatCannotBeMovedHoldsItsSlot)
                                 std::string("taken"));
     Restart();
     ASSERT_TRUE(app->heldSlotFiles[3]);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "", "E"}));
     EXPECT_NE(app->slotDamage[3].find("it is left as it is"), std::string::npos) << app->slotDamage[3];
 
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
-    EXPECT_NE(popup->DamageNotes().find("Nothing is saved in this slot"), std::string::npos) << popup->DamageNotes();
+    EXPECT_NE(Notes(popup).find("Nothing is saved in this slot"), std::string::npos) << Notes(popup);
     // Chosen, the held slot asks for no name: one given there could not be saved.
     Click(popup->mSlotButtons[3]);
     Settle(popup);
@@ -830,6 +850,7 @@ TEST_F(DamagedSlotTest, TheCopyNoteNeverCostsAProfile)
         std::function<void()> damage;  // before the start
         std::function<void(PopupAccount*)> act;
         bool leaveByOk;
+        int damagedSlot;
         std::string restored;  // the name the backup brings back
     };
     auto hold = [&] {
@@ -840,28 +861,28 @@ TEST_F(DamagedSlotTest, TheCopyNoteNeverCostsAProfile)
     };
     auto cut = [&] { quortest::WriteFile(moved, std::string("cut")); };
     const std::vector<Road> roads = {
-        {"a held P0.dat and a delete, the window closed", hold, [&](PopupAccount* p) { Delete(p, 1); }, false, "A"},
+        {"a held P0.dat and a delete, the window closed", hold, [&](PopupAccount* p) { Delete(p, 1); }, false, 0, "A"},
         {"a held P0.dat and a delete, then OK",
          hold,
          [&](PopupAccount* p) {
              Delete(p, 1);
              Click(p->mSlotButtons[1]);
          },
-         true, "A"},
+         true, 0, "A"},
         {"P3.dat moved aside, its slot named, a delete above, the window closed", cut,
          [&](PopupAccount* p) {
              Name(p, p->mSlotButtons[3], "BAB");
              Delete(p, 1);
          },
-         false, "D"},
+         false, 3, "D"},
         {"P3.dat moved aside, its slot named, a delete above, then OK", cut,
          [&](PopupAccount* p) {
              Name(p, p->mSlotButtons[3], "BAB");
              Delete(p, 1);
              Click(p->mSlotButtons[0]);
          },
-         true, "D"},
-        {"P3.dat moved aside, the window closed at once", cut, [](PopupAccount*) {}, false, "D"},
+         true, 3, "D"},
+        {"P3.dat moved aside, the window closed at once", cut, [](PopupAccount*) {}, false, 3, "D"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -878,11 +899,13 @@ TEST_F(DamagedSlotTest, TheCopyNoteNeverCostsAProfile)
         ASSERT_TRUE(app->SaveFivePlayerProfiles());
         road.damage();
         Restart();
+        ASSERT_FALSE(app->slotDamage[road.damagedSlot].empty());
+        ASSERT_EQ(app->profiles[size_t(road.damagedSlot)].name, "");
 
         PopupAccount* popup = Open();
         ASSERT_NE(popup, nullptr);
         road.act(popup);
-        const std::string note = popup->DamageNotes();
+        const std::string note = Notes(popup);
         if (road.leaveByOk) {
             Close(popup);
             ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
@@ -900,7 +923,7 @@ TEST_F(DamagedSlotTest, TheCopyNoteNeverCostsAProfile)
             }
         EXPECT_TRUE(Whole());
         if (!copied.empty()) {
-            EXPECT_NE(std::find(after.begin(), after.end(), road.restored), after.end());
+            EXPECT_EQ(after[size_t(copied[1] - '0')], road.restored) << copied;
         }
     }
 }
@@ -917,6 +940,7 @@ TEST_F(DamagedSlotTest, ARefusedButtonOrEscapeSaysWhyAndHowToGoOn)
                             std::string("taken"));
     Restart();
     ASSERT_TRUE(app->heldSlotFiles[0]);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"", "B", "C", "D", "E"}));
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
     const std::string held =
@@ -1009,8 +1033,8 @@ TEST_F(DamagedSlotTest, ADamagedBackupIsNoLastGoodSave)
             << app->mErrorLog.back();
         PopupAccount* popup = Open();
         ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->DamageNotes().find("copy"), std::string::npos) << popup->DamageNotes();
-        EXPECT_EQ(popup->DamageNotes().find("last good save"), std::string::npos) << popup->DamageNotes();
+        EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
+        EXPECT_EQ(Notes(popup).find("last good save"), std::string::npos) << Notes(popup);
         Close(popup);
         Restart();
         EXPECT_EQ(app->slotDamage[3], "An earlier file P3.dat could not be read; it is kept as P3.dat.damaged." + left);
@@ -1125,6 +1149,7 @@ TEST_F(DamagedSlotTest, ASaveThatFailsForOneFileChangesNone)
         PopupAccount* popup = Open();
         ASSERT_NE(popup, nullptr);
         c.act(popup);
+        ASSERT_EQ(Names(), c.after);
         const std::string path = PlayerProfileFolder() + "/" + c.file;
         const bool had = std::filesystem::exists(path);
         if (had)
@@ -1141,8 +1166,8 @@ TEST_F(DamagedSlotTest, ASaveThatFailsForOneFileChangesNone)
         EXPECT_NE(app->mBoxes[0].Said().find("/" + c.file + ":"), std::string::npos) << app->mBoxes[0].Said();
         EXPECT_EQ(app->screens[SCREEN_ACCOUNT], popup);
         if (app->screens[SCREEN_ACCOUNT] == popup) {
-            EXPECT_NE(popup->DamageNotes().find("The profiles could not be saved"), std::string::npos)
-                << popup->DamageNotes();
+            EXPECT_NE(Notes(popup).find("The profiles could not be saved"), std::string::npos)
+                << Notes(popup);
         }
         // The next start reads every profile in its slot.
         Restart();
@@ -1175,17 +1200,18 @@ TEST_F(DamagedSlotTest, TheNoteNamesACopyOnlyOnceASaveHasFreedItsFile)
     Name(popup, popup->mSlotButtons[3], "BAB");
     Delete(popup, 1);
     Click(popup->mSlotButtons[0]);
-    EXPECT_NE(popup->DamageNotes().find("leave this window with OK, which saves the profiles, then quit the game and "
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "C", "E", "BAB", ""}));
+    EXPECT_NE(Notes(popup).find("leave this window with OK, which saves the profiles, then quit the game and "
                                         "copy P3.dat.bak to P4.dat."),
               std::string::npos)
-        << popup->DamageNotes();
+        << Notes(popup);
 
     const std::string held = PlayerProfilePath(2), aside = mFiles.File("aside");
     std::filesystem::rename(held, aside);
     std::filesystem::create_directories(held + "/in-the-way");
     Close(popup);
     ASSERT_EQ(app->screens[SCREEN_ACCOUNT], popup);
-    const std::string failed = popup->DamageNotes();
+    const std::string failed = Notes(popup);
     EXPECT_NE(failed.find("The profiles could not be saved"), std::string::npos) << failed;
     EXPECT_NE(failed.find("once a save has freed a slot, this note says where to copy P3.dat.bak."), std::string::npos)
         << failed;
@@ -1204,7 +1230,7 @@ TEST_F(DamagedSlotTest, TheNoteNamesACopyOnlyOnceASaveHasFreedItsFile)
     Restart();
     popup = Open();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(FollowTheCopyNote(popup->DamageNotes(), false), "P4.dat") << popup->DamageNotes();
+    EXPECT_EQ(FollowTheCopyNote(Notes(popup), false), "P4.dat") << Notes(popup);
     Restart();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "E", "BAB", "D"}));
     EXPECT_TRUE(Whole());
@@ -1224,7 +1250,8 @@ TEST_F(DamagedSlotTest, TwoNotesNeverNameOneFile)
     Name(popup, popup->mSlotButtons[3], "ABBA");
     Delete(popup, 4);
     Delete(popup, 1);
-    const std::string notes = popup->DamageNotes();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "", "BAB", "ABBA", ""}));
+    const std::string notes = Notes(popup);
     std::vector<std::string> targets;
     for (size_t at = notes.find(" to P"); at != std::string::npos; at = notes.find(" to P", at + 1))
         targets.push_back(notes.substr(at + 4, notes.find(".dat", at) - at));
@@ -1243,17 +1270,92 @@ TEST_F(DamagedSlotTest, TheNoteStopsAskingOnceItsProfileIsBack)
     PopupAccount* popup = Open();
     ASSERT_NE(popup, nullptr);
     Name(popup, popup->mSlotButtons[3], "D");
-    const std::string named = popup->DamageNotes();
+    const std::string named = Notes(popup);
     EXPECT_EQ(named.find("is in a slot again"), std::string::npos) << named;
     EXPECT_NE(named.find("copy P3.dat.bak"), std::string::npos) << named;
     Delete(popup, 3);
-    EXPECT_EQ(FollowTheCopyNote(popup->DamageNotes(), false), "P3.dat") << popup->DamageNotes();
+    EXPECT_EQ(FollowTheCopyNote(Notes(popup), false), "P3.dat") << Notes(popup);
     Restart();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
     popup = Open();
     ASSERT_NE(popup, nullptr);
-    const std::string back = popup->DamageNotes();
+    const std::string back = Notes(popup);
     EXPECT_NE(back.find("kept as P3.dat.damaged"), std::string::npos) << back;
     EXPECT_NE(back.find("Its profile, D, is in a slot again."), std::string::npos) << back;
     EXPECT_EQ(back.find("copy"), std::string::npos) << back;
+}
+
+// The backup copied back and the profile played on: each session's end saves it anew, so it is
+// no longer the backup's save, yet at every start the note knows it is the profile brought back
+// and asks for nothing. Once that profile is deleted and a new one takes its name, the note asks
+// again.
+TEST_F(DamagedSlotTest, TheNoteFollowsTheProfilePlayedOn)
+{
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(FollowTheCopyNote(Notes(popup), false), "P3.dat") << Notes(popup);
+    Restart();
+    ASSERT_EQ(app->profiles[3].name, "D");
+    ASSERT_EQ(quortest::ReadFile(PlayerProfilePath(3)), mLastGood);
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        app->currentProfile = 3;
+        app->profiles[3].money -= 25;
+        app->profiles[3].day += 3;
+        ASSERT_TRUE(app->SavePlayerProfile(3));
+        Restart();
+        ASSERT_EQ(app->profiles[3].name, "D");
+        ASSERT_EQ(app->profiles[3].money, 103 - 25 * session);
+        ASSERT_NE(quortest::ReadFile(PlayerProfilePath(3)), mLastGood);
+        popup = Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_NE(Notes(popup).find("Its profile, D, is in a slot again."), std::string::npos) << Notes(popup);
+        EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
+        Close(popup);
+    }
+    // Deleted, and a new profile of its name made in its place: not it.
+    popup = Open();
+    Delete(popup, 3);
+    Name(popup, popup->mSlotButtons[3], "D");
+    Close(popup);
+    Restart();
+    ASSERT_EQ(app->profiles[3].name, "D");
+    ASSERT_EQ(app->profiles[3].money, 0);
+    popup = Open();
+    EXPECT_EQ(Notes(popup).find("is in a slot again"), std::string::npos) << Notes(popup);
+    EXPECT_NE(Notes(popup).find("copy P3.dat.bak"), std::string::npos) << Notes(popup);
+}
+
+// The backup copied into another slot's file, then a delete above moves that profile up a slot
+// and it is renamed before the popup saves: at the next start the note still knows it.
+TEST_F(DamagedSlotTest, TheNoteFollowsTheProfileWhereADeleteMovesIt)
+{
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    Name(popup, popup->mSlotButtons[3], "BAB");
+    Delete(popup, 4);
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    Restart();
+    popup = Open();
+    ASSERT_EQ(FollowTheCopyNote(Notes(popup), false), "P4.dat") << Notes(popup);
+    Restart();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "BAB", "D"}));
+    popup = Open();
+    Delete(popup, 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "D", "BAB", ""}));
+    Click(popup->mSlotButtons[2]);
+    Name(popup, popup->mEditButton, "Dee");
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    Restart();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "Dee", "BAB", ""}));
+    popup = Open();
+    EXPECT_NE(Notes(popup).find("Its profile, D, is in a slot again."), std::string::npos) << Notes(popup);
+    EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
 }

@@ -1,16 +1,19 @@
 // Save files that cannot be trusted, one slot at a time: each kind of damage made on disk in a
 // temporary folder touches its own slot alone (the other four load as they were), the file is
 // kept aside under a name that says so and never written over, the slot tells the player, and
-// the backup of the last good save is refreshed by every save.
+// the backup of the last good save is refreshed by every save. A slot's own save goes on beside
+// anything at the name of the record of a save of all five, and its failures say what to do.
 #include "tests/game/shell/ProfileFixture.h"
 
 #include "platform/Files.h"
+#include "tests/support/FaultyDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,5 +230,115 @@ TEST(ProfileFit, EveryCutIsKnownAsShort)
     for (size_t size = 0; size < whole.size(); ++size) {
         DecodePlayerProfile(whole.data(), size, read, &fit);
         EXPECT_EQ(fit, ProfileFit::Short) << size;
+    }
+}
+
+// A slot's own save that the disk refuses says what the player can do about a lasting cause: a
+// full disk, a disk that takes no writes, and a folder of the player's own without write
+// permission (not "make it yours": it is theirs).
+TEST_F(ProfileDamageTest, ASlotsOwnSaveThatFailsSaysWhatToDo)
+{
+    struct Case {
+        const char* name;
+        int err;
+        bool lockedFolder;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"a full disk", ENOSPC, false, "The disk is full: free some space, then try again."},
+        {"a disk that takes no writes", EROFS, false, "takes no writes: once it does, try again."},
+        {"the player's folder without write permission", EACCES, true,
+         "is yours but does not let you make files in it: give it write permission, then try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFive();
+        std::unique_ptr<ProfileApp> app = Start();
+        ASSERT_EQ(app->profiles[3].name, "D");
+        const std::vector<uint8_t> before = quortest::ReadFile(SavePath(3));
+        app->currentProfile = 3;
+        app->profiles[3].money = 4321;
+        const std::string folder = PlayerProfileFolder();
+        // The call that makes the profile's new file fails: found by a save of the same bytes.
+        int makesFile = 0;
+        {
+            quortest::FaultyDisk count;
+            ASSERT_TRUE(Start()->SavePlayerProfile(3));
+            for (const std::string& line : count.log)
+                if (makesFile == 0 && line.find(" Open ") != std::string::npos &&
+                    line.find("/.P3.dat.") != std::string::npos)
+                    makesFile = std::stoi(line);
+        }
+        ASSERT_GT(makesFile, 0);
+        ASSERT_EQ(quortest::ReadFile(SavePath(3)), before);
+        if (c.lockedFolder) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        {
+            quortest::FaultyDisk disk;
+            disk.failErrno = c.err;
+            disk.failAt = makesFile;
+            EXPECT_FALSE(app->SavePlayerProfile(3));
+        }
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(quortest::ReadFile(SavePath(3)), before);
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        const std::string said = app->mBoxes[0].Said();
+        EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+        EXPECT_EQ(said.find("make it yours"), std::string::npos) << said;
+    }
+}
+
+// Something at the name of the record of a save of all five that this game did not write (a
+// folder, a named pipe, a large file, the player's own text): a session's end still saves its
+// slot beside it, and no box says a save was cut short; the Profiles window's save changes no
+// file and says what stands there and that it is to be moved away. The thing is left as it was.
+TEST_F(ProfileDamageTest, SomethingAtTheRecordsNameCostsNoSession)
+{
+    const std::string record = PlayerProfileJournalPath();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* found;  // what the Profiles window's save names
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(record); }, "a folder"},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(record.c_str(), 0644), 0); }, "a named pipe"},
+        {"a large file", [&] { quortest::WriteFile(record, std::string("x")); fs::resize_file(record, 12u << 20); },
+         "a file of 12 MB"},
+        {"the player's own text", [&] { quortest::WriteFile(record, std::string("my notes\n")); },
+         "a file this game did not write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(PlayerProfileFolder());
+        SaveFive();
+        c.make();
+        const auto kind = fs::symlink_status(record).type();
+        std::unique_ptr<ProfileApp> app = Start();
+        ASSERT_EQ(app->profiles[3].name, "D");
+
+        app->currentProfile = 3;
+        app->profiles[3].money = 4321;
+        EXPECT_TRUE(app->SavePlayerProfile(3));
+        std::unique_ptr<ProfileApp> next = Start();
+        EXPECT_EQ(next->profiles[3].money, 4321);
+        for (const auto& box : app->mBoxes)
+            EXPECT_EQ(box.Said().find("cut short"), std::string::npos) << box.Said();
+        EXPECT_TRUE(app->mBoxes.empty());
+
+        app->mBoxes.clear();
+        app->profiles[1].name = "ABBA";
+        EXPECT_FALSE(app->SaveFivePlayerProfiles());
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        const std::string said = app->mBoxes[0].Said();
+        EXPECT_NE(said.find("no profile file has changed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cut short"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(c.found) + " stands there that this game did not make: move it out of "
+                                                     "that folder"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Start()->profiles[1].name, "B");
+        EXPECT_EQ(fs::symlink_status(record).type(), kind);
     }
 }

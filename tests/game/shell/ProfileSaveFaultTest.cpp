@@ -1,5 +1,6 @@
-// The saves of the profiles on a disk that fails: each call a save makes fails in turn, and the
-// disk stops answering after each one as a crash would, for a delete, a rename and a name in the
+// The saves of the profiles on a disk that fails: each call a save makes fails in turn, or is done
+// and answers an error, and the disk stops answering after each one as a crash would (keeping
+// what it was given, or losing what was not flushed), for a delete, a rename and a name in the
 // Profiles popup and for a slot's own save; also on a folder that refuses second names (FAT,
 // exFAT, or files of another owner). Whatever the save said is true of the files as it left
 // them; at the next start every profile the player did not delete is in a slot, whole, each
@@ -102,12 +103,19 @@ protected:
             folder[entry.path().filename().string()] = quortest::ReadFile(entry.path().string());
         return folder;
     }
-    // The save files alone (P<n>.dat and P<n>.dat.bak).
+    // The save files alone (P<n>.dat and P<n>.dat.bak): any other name is a left-over.
+    static bool IsSaveFile(const std::string& name)
+    {
+        for (int slot = 0; slot < 5; ++slot)
+            if (name == "P" + std::to_string(slot) + ".dat" || name == "P" + std::to_string(slot) + ".dat.bak")
+                return true;
+        return false;
+    }
     static Folder SaveFiles(const Folder& folder)
     {
         Folder files;
         for (const auto& [name, bytes] : folder)
-            if (name[0] == 'P')
+            if (IsSaveFile(name))
                 files[name] = bytes;
         return files;
     }
@@ -132,6 +140,21 @@ protected:
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+// How a call is made to go wrong: it fails; it is done and answers an error; or the disk stops
+// there as a crash would, keeping all it was given or losing all it did not flush.
+enum class Fault { Fails, Lies, Cut };
+struct Way {
+    Fault fault;
+    quortest::FaultyDisk::Loss loss;
+    const char* name;
+};
+const Way kWays[] = {
+    {Fault::Fails, quortest::FaultyDisk::Loss::None, "fails"},
+    {Fault::Lies, quortest::FaultyDisk::Loss::None, "is done and answers an error"},
+    {Fault::Cut, quortest::FaultyDisk::Loss::None, "is cut, the disk keeping all"},
+    {Fault::Cut, quortest::FaultyDisk::Loss::All, "is cut, the disk losing all it did not flush"},
+};
 
 const Road kRoads[] = {
     {"Delete", "delete", false, [](ProfileApp& a) { a.DeleteProfile(1); return a.SaveFivePlayerProfiles(); },
@@ -165,28 +188,36 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                 total = disk.calls;
                 saved = SaveFiles(Contents());
             }
-            for (bool cut : {false, true}) {
+            for (const Way& way : kWays) {
+                const bool cut = way.fault == Fault::Cut;
                 for (int call = 1; call <= total; ++call) {
-                    SCOPED_TRACE(std::string(road.name) + (refuseLinks ? ", no second names" : "") +
-                                 (cut ? ", the disk gone from call " : ", call ") + std::to_string(call) +
-                                 (cut ? "" : " fails"));
+                    SCOPED_TRACE(std::string(road.name) + (refuseLinks ? ", no second names" : "") + ", call " +
+                                 std::to_string(call) + " " + way.name);
                     PutBackFiles();
                     std::unique_ptr<ProfileApp> app = Start();
                     std::string calls;
+                    Folder left; // as the save left the folder, before a crash
                     {
                         quortest::FaultyDisk disk;
+                        disk.Watch(PlayerProfileFolder());
                         disk.refuseLinks = refuseLinks;
-                        (cut ? disk.deadFrom : disk.failAt) = call;
+                        (way.fault == Fault::Fails ? disk.failAt : way.fault == Fault::Lies ? disk.lieAt : disk.deadFrom) =
+                            call;
                         road.act(*app);
                         calls = disk.Calls();
+                        left = Contents();
+                        disk.Crash(way.loss);
                     }
-                    const Folder now = Contents();
+                    const Folder now = left;
                     const Folder files = SaveFiles(now);
                     const Folder old = SaveFiles(mFiles);
                     const std::string said = app->mBoxes.empty() ? std::string() : app->mBoxes[0].Said();
                     const std::string state = said + "\nFiles now:\n" + Described(now) + "Calls:\n" + calls;
                     // One box per failure, and what it says holds.
                     EXPECT_LE(app->mBoxes.size(), 1u) << state;
+                    // What the box says the next start does: puts the earlier files back, or
+                    // decides between them and the new save.
+                    bool putBack = false;
                     if (said.empty()) {
                         EXPECT_TRUE(Alike(files, saved)) << state;
                     } else if (said.find("no profile file has changed") != std::string::npos ||
@@ -196,7 +227,9 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                     } else if (said.find("The profile is saved, but its backup P3.dat.bak") != std::string::npos) {
                         EXPECT_EQ(Described(files.at("P3.dat")), Described(saved.at("P3.dat"))) << state;
                         EXPECT_EQ(files.at("P3.dat.bak"), old.at("P3.dat.bak")) << state;
-                    } else if (said.find("not every file could be put back") != std::string::npos) {
+                    } else if (said.find("not every file could be put back") != std::string::npos ||
+                               said.find("the disk did not confirm") != std::string::npos) {
+                        putBack = said.find("not every file could be put back") != std::string::npos;
                         // Each file that changed is named, with a file named beside it that
                         // keeps its old contents.
                         for (const auto& [name, bytes] : files) {
@@ -219,9 +252,13 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                     std::unique_ptr<ProfileApp> next = Start();
                     const Names names = NamesOf(*next);
                     EXPECT_TRUE(names == before || names == road.after) << state;
+                    if (putBack && !cut) {
+                        EXPECT_EQ(names, before) << "the box said the earlier files come back\n" << state;
+                    }
                     for (const PlayerProfile& p : next->profiles) {
-                        if (p.name.size() == 1)
+                        if (p.name.size() == 1) {
                             EXPECT_EQ(p.money, 100 + (p.name[0] - 'A')) << p.name << "\n" << state;
+                        }
                         EXPECT_TRUE(p.day == 0 || (p.day == 99 && p.name == "D")) << p.name << "\n" << state;
                     }
                     for (int slot = 0; slot < 5; ++slot) {
@@ -240,7 +277,7 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                         if (name[0] != 'P')
                             expected[name] = bytes;
                     EXPECT_TRUE(Alike(Contents(), expected)) << state;
-                    if (!said.empty() && !cut) {
+                    if (!said.empty() && !cut && names == before) {
                         // The same save holds once the disk answers.
                         EXPECT_TRUE(road.act(*next)) << state;
                         EXPECT_EQ(NamesOf(*Start()), road.after) << state;
@@ -278,16 +315,25 @@ TEST_F(ProfileSaveFaultTest, AFailureSaysWhatThePlayerCanDo)
         if (c.otherOwner && geteuid() != 0)
             continue; // only the superuser can give a file away
         MakeFiles(false);
-        if (c.otherOwner)
+        if (c.otherOwner) {
             ASSERT_EQ(chown(SavePath(1).c_str(), 4242, 4242), 0);
+        }
         std::unique_ptr<ProfileApp> app = Start();
         {
             quortest::FaultyDisk disk;
             disk.refuseLinks = c.otherOwner;
             disk.failErrno = c.err;
-            // The first call, or the one that opens P1.dat to copy it.
-            disk.failAt = 1;
+            // The first call that writes, the record's, or the one that opens P1.dat to copy it.
+            {
+                quortest::FaultyDisk count;
+                Start()->SaveFivePlayerProfiles();
+                for (const std::string& line : count.log)
+                    if (disk.failAt == 0 && line.find(" Open " + PlayerProfileFolder()) != std::string::npos)
+                        disk.failAt = std::stoi(line);
+                PutBackFiles();
+            }
             if (c.otherOwner) {
+                disk.failAt = 1;
                 quortest::FaultyDisk count;
                 count.refuseLinks = true;
                 Start()->SaveFivePlayerProfiles();
