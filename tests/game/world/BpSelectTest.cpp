@@ -39,6 +39,18 @@ protected:
         m.MouseUp(x, y, 1);
     }
     void ClickAt(const Rect& r) { ClickAt(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2); }
+    // The chooser of a factory with seven owned blueprints, its country clicked where the
+    // listing shows it.
+    BpSelect* OpenSevenBlueprintsByClicks()
+    {
+        StartFactories();
+        Own(7);
+        BpSelect* chooser = OpenChooser(OpenFactory(EnterGame(), 0));
+        WidgetWatch::Seen country;
+        EXPECT_TRUE(Listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", country));
+        ClickAt(country.mRect);
+        return chooser;
+    }
 };
 
 TEST(BpSelectSnap, OffsetsSnapToWholeStepsRoundingUpPastHalf)
@@ -144,15 +156,9 @@ TEST_F(BpSelectTest, EveryOwnedBlueprintIsReachedByClicksOnWhatTheListingShows)
 {
     // A player sees the controls the widget listing names: the country, the bar's track and the
     // rows. Clicks on the track past the thumb page on until the last of seven blueprints shows.
-    StartFactories();
-    Own(7);
-    StandInPhase* phase = EnterGame();
-    Factory* factory = OpenFactory(phase, 0);
-    BpSelect* chooser = OpenChooser(factory);
-    WidgetWatch::Seen seen;
-    ASSERT_TRUE(Listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", seen));
-    ClickAt(seen.mRect);
+    BpSelect* chooser = OpenSevenBlueprintsByClicks();
     ASSERT_EQ(chooser->mView, BpSelect::VIEW_BLUEPRINTS);
+    WidgetWatch::Seen seen;
     ASSERT_TRUE(Listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", seen));
     EXPECT_FALSE(seen.mDisabled);
     const Rect bar = seen.mRect;
@@ -178,15 +184,9 @@ TEST_F(BpSelectTest, EveryOwnedBlueprintIsReachedByClicksOnWhatTheListingShows)
 // blueprints and back.
 TEST_F(BpSelectTest, TheArrowsAtTheBarsEndsStepTheListByWholeRows)
 {
-    StartFactories();
-    Own(7);
-    StandInPhase* phase = EnterGame();
-    Factory* factory = OpenFactory(phase, 0);
-    BpSelect* chooser = OpenChooser(factory);
-    WidgetWatch::Seen seen;
-    ASSERT_TRUE(Listed("ButtonWidget", BpSelect::ID_COUNTRY, "BpSelect", seen));
-    ClickAt(seen.mRect);
+    BpSelect* chooser = OpenSevenBlueprintsByClicks();
     ASSERT_EQ(chooser->mView, BpSelect::VIEW_BLUEPRINTS);
+    WidgetWatch::Seen seen;
     WidgetWatch::Seen bar, back, forward;
     ASSERT_TRUE(Listed("ScrollbarWidget", BpSelect::ID_SCROLLBAR, "BpSelect", bar));
     ASSERT_TRUE(Listed("ScrollbuttonWidget", 0, "ScrollbarWidget", back));
