@@ -84,30 +84,42 @@ bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         return false;
-    const int kWidth = 440, kMargin = 16, kButtonWidth = 84, kButtonHeight = 26, kGap = 10;
-    int lineHeight = 16;
-    int lines = 1;
-    if (TextFont* font = CreateTextFont("Arial", 12, true, false, false)) {
-        lineHeight = std::max(lineHeight, GetTextFontMetrics(font).mHeight + 2);
-        lines = CountLines(font, text, kWidth - 2 * kMargin);
-        DestroyTextFont(font);
-    }
-    const int textHeight = std::min(lines, 24) * lineHeight + 4;
-    const int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+    const int kMargin = 16, kButtonWidth = 84, kButtonHeight = 26, kGap = 10;
     int screenWidth = 0, screenHeight = 0;
     SDL_DisplayMode mode;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         screenWidth = mode.w;
         screenHeight = mode.h;
     }
-    const int x = std::max(0, (screenWidth - kWidth) / 2), y = std::max(0, (screenHeight - height) / 3);
+    // A long text makes the box wider, then taller, as far as the screen has room: every line
+    // of it is read, the last ones (what to do) above all.
+    const int frame = 3 * kMargin + kButtonHeight;
+    int lineHeight = 16;
+    int maxLines = 24;
+    int width = 440;
+    int lines = 1;
+    if (TextFont* font = CreateTextFont("Arial", 12, true, false, false)) {
+        lineHeight = std::max(lineHeight, GetTextFontMetrics(font).mHeight + 2);
+        if (screenHeight > 0)
+            maxLines = std::max(maxLines, (screenHeight * 9 / 10 - frame - 4) / lineHeight);
+        lines = CountLines(font, text, width - 2 * kMargin);
+        const int wide = screenWidth > 0 ? std::min(720, screenWidth * 9 / 10) : 720;
+        if (lines > 24 && wide > width) {
+            width = wide;
+            lines = CountLines(font, text, width - 2 * kMargin);
+        }
+        DestroyTextFont(font);
+    }
+    const int textHeight = std::min(lines, maxLines) * lineHeight + 4;
+    const int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+    const int x = std::max(0, (screenWidth - width) / 2), y = std::max(0, (screenHeight - height) / 3);
 
     CrashWindow window;
-    if (!window.Open(caption, x, y, kWidth, height))
+    if (!window.Open(caption, x, y, width, height))
         return false;
-    window.AddLabel(kMargin, kMargin, kWidth - 2 * kMargin, textHeight, text, CrashWindow::kFontMessage);
+    window.AddLabel(kMargin, kMargin, width - 2 * kMargin, textHeight, text, CrashWindow::kFontMessage);
     const int count = int(buttons.size());
-    int buttonX = kWidth - kMargin - count * kButtonWidth - (count - 1) * kGap;
+    int buttonX = width - kMargin - count * kButtonWidth - (count - 1) * kGap;
     // The window numbers its controls from the text on: a button's number is not its place.
     std::vector<int> controls;
     for (const BoxButton& button : buttons) {

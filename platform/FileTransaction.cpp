@@ -429,6 +429,56 @@ private:
     int mErr = 0;
 };
 
+// What stops a recovery, said once for each step and reason, with the names the files have in
+// the record's folder: "cannot put back the earlier contents of P0.dat and P1.dat: Permission
+// denied".
+class RecoveryFailures {
+public:
+    static constexpr const char* kPutBack = "cannot put back the earlier contents of %";
+    static constexpr const char* kRemoveMade = "cannot remove %, made by that save";
+    static constexpr const char* kTidyKept = "cannot tidy away the files kept beside %";
+    static constexpr const char* kTidyNew = "cannot tidy away the new files made beside %";
+    static constexpr const char* kSettle = "cannot settle the files in the folder";
+    static constexpr const char* kRemoveRecord = "cannot remove the record %";
+
+    void Add(const char* step, const std::string& name, int err)
+    {
+        if (mGroups.empty())
+            mCause = err;
+        for (Group& g : mGroups) {
+            if (g.step == step && g.err == err) {
+                if (!name.empty())
+                    g.names.push_back(name);
+                return;
+            }
+        }
+        mGroups.push_back({step, err, name.empty() ? std::vector<std::string>() : std::vector<std::string>{name}});
+    }
+    bool Empty() const { return mGroups.empty(); }
+    int Cause() const { return mCause; }
+    std::string Text() const
+    {
+        std::string text;
+        for (const Group& g : mGroups) {
+            std::string said = g.step;
+            const size_t at = said.find('%');
+            if (at != std::string::npos)
+                said.replace(at, 1, Listed(g.names));
+            text += (text.empty() ? "" : "; ") + said + ": " + SystemReason(g.err);
+        }
+        return text;
+    }
+
+private:
+    struct Group {
+        const char* step;
+        int err;
+        std::vector<std::string> names;
+    };
+    std::vector<Group> mGroups;
+    int mCause = 0;
+};
+
 // Ends the record's commit, the folder's lock held (or none to be had).
 void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own, FileTransaction::Recovery* r)
 {
@@ -479,47 +529,46 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
         if (!flushed)
             return stop("cannot make sure the disk holds " + record + ": " + SystemReason(err), err);
     }
-    std::vector<std::string> failures;
-    int cause = 0;
-    auto failed = [&](const std::string& what) {
-        if (cause == 0)
-            cause = errno;
-        failures.push_back(what + ": " + SystemReason(errno));
-    };
+    RecoveryFailures failures;
     if (stage == Stage::Armed) {
         // Cut short while files were replaced: every old file comes back.
-        for (const Paths& p : paths) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const Paths& p = paths[i];
+            struct stat kept, now;
+            // Said as the step that failed: a file the save made goes, a file still in place
+            // only sheds the name its contents were kept under, any other gets them back.
+            const char* step = p.aside.empty() ? RecoveryFailures::kRemoveMade
+                               : Present(p.aside, &kept) && Present(p.target, &now) && SameFile(kept, now)
+                                   ? RecoveryFailures::kTidyKept
+                                   : RecoveryFailures::kPutBack;
             if (PutBackOld(p))
                 continue;
-            failed("cannot put back " + p.target + (p.aside.empty() ? std::string() : " from " + p.aside));
+            failures.Add(step, entries[i].target, errno);
             if (HoldsNew(p))
                 r->changed.push_back(p.target);
         }
     }
     // What the commit made and no longer needs: its new bytes, and (before it replaced a file or
     // once it had replaced all) the old contents it kept.
-    if (stage != Stage::Planned && failures.empty()) {
-        for (const Paths& p : paths) {
-            if (!RemoveMadeFile(p.temp))
-                failed("cannot remove " + p.temp);
-            if (stage != Stage::Armed && !RemoveMadeFile(p.aside))
-                failed("cannot remove " + p.aside);
+    if (stage != Stage::Planned && failures.Empty()) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            if (!RemoveMadeFile(paths[i].temp))
+                failures.Add(RecoveryFailures::kTidyNew, entries[i].target, errno);
+            if (stage != Stage::Armed && !RemoveMadeFile(paths[i].aside))
+                failures.Add(RecoveryFailures::kTidyKept, entries[i].target, errno);
         }
     }
     // The record goes last, once what it names is settled on the disk.
     int err = 0;
-    if (failures.empty() && !FlushFolderOf(folder, &err)) {
-        errno = err;
-        failed("cannot settle the files in " + folder);
-    }
-    if (failures.empty() && disk.Remove(record.c_str()) != 0)
-        failed("cannot remove " + record);
-    if (failures.empty() && !FlushFolderOf(folder, &err)) {
-        errno = err;
-        failed("cannot settle the files in " + folder);
-    }
-    if (!failures.empty()) {
-        stop("an earlier save that was cut short cannot be ended: " + Listed(failures), cause);
+    if (failures.Empty() && !FlushFolderOf(folder, &err))
+        failures.Add(RecoveryFailures::kSettle, std::string(), err);
+    if (failures.Empty() && disk.Remove(record.c_str()) != 0)
+        failures.Add(RecoveryFailures::kRemoveRecord, NameOfPath(record), errno);
+    if (failures.Empty() && !FlushFolderOf(folder, &err))
+        failures.Add(RecoveryFailures::kSettle, std::string(), err);
+    if (!failures.Empty()) {
+        stop("an earlier save that was cut short cannot be ended in " + folder + ": " + failures.Text(),
+             failures.Cause());
         return;
     }
     r->undid = stage == Stage::Armed;

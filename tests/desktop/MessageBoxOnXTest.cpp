@@ -37,7 +37,8 @@ intptr_t Proc(plat::WindowId window, uint32_t message, uint32_t wParam, uint32_t
 }
 
 // A child with a game window up that shows the box (Yes and No when asked) and logs the answer.
-pid_t StartBox(const std::string& display, const std::string& log, uint32_t flags)
+pid_t StartBox(const std::string& display, const std::string& log, uint32_t flags,
+               const std::string& text = kText)
 {
     if (const pid_t pid = ForkWindowChild(display, log); pid != 0)
         return pid;
@@ -48,7 +49,7 @@ pid_t StartBox(const std::string& display, const std::string& log, uint32_t flag
     }
     plat::WatchSessionEnd();
     std::fprintf(stderr, "box up\n");
-    const int answer = plat::MessageBox(kText, kCaption, flags);
+    const int answer = plat::MessageBox(text, kCaption, flags);
     std::fprintf(stderr, "answer %d\n", answer);
     std::fflush(nullptr);
     _exit(0);
@@ -132,6 +133,38 @@ TEST_F(MessageBoxOnX, ShowsItsTextAndButtons)
     ASSERT_EQ(kill(child, SIGTERM), 0);
     EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(plat::IDNO))) << ReadText(log);
     EXPECT_TRUE(Eventually([&] { return Ended(child) == 0; }));
+}
+
+// A text longer than the box's first size (a save that names many files) is read to its last
+// line, which says what to do: the box grows as the screen has room.
+TEST_F(MessageBoxOnX, ALongTextIsShownToItsLastLine)
+{
+    if (!Have("tesseract"))
+        GTEST_SKIP() << "tesseract is missing";
+    std::string text = "The profiles could not be saved.\n";
+    for (int i = 0; i < 12; ++i)
+        text += "cannot put back /home/player/.local/share/Harrowdale/Tallowmere/P" + std::to_string(i) +
+                ".dat from /home/player/.local/share/Harrowdale/Tallowmere/.P" + std::to_string(i) +
+                ".dat.RcIbBT.tmp-keep: Permission denied, ";
+    text += "\nGive the folder write permission, then try again.";
+    const std::string& display = Display();
+    const pid_t child = StartBox(display, log, plat::MB_OK | plat::MB_ICONERROR, text);
+    ASSERT_GT(child, 0);
+    Reaper reaper{child};
+    ASSERT_TRUE(Eventually([&] { return WindowShows(display, kCaption); })) << ReadText(log);
+    const Rect window{FindWindow(display, std::string("^") + kCaption + "$")};
+    std::vector<uint8_t> shot;
+    const std::vector<std::vector<Rect>> frames = WaitForFrames(display, dir, "long", window, {{0xADADAD, 1}}, shot);
+    ASSERT_EQ(frames[0].size(), 1u) << "see " << dir.File("long.png");
+    XRun(display, "convert '" + dir.File("long.png") + "' -crop " + std::to_string(window.w) + "x" +
+                      std::to_string(frames[0][0].y - window.y) + "+" + std::to_string(window.x) + "+" +
+                      std::to_string(window.y) + " -scale 300% '" + dir.File("longtext.png") + "'");
+    const std::string read =
+        XRun(display, "OMP_THREAD_LIMIT=1 tesseract '" + dir.File("longtext.png") + "' stdout --psm 6 2>/dev/null");
+    EXPECT_NE(read.find("could not be saved"), std::string::npos) << read;
+    EXPECT_NE(read.find("write permission"), std::string::npos) << "see " << dir.File("long.png") << "\n" << read;
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    EXPECT_TRUE(WaitFor(log, "answer " + std::to_string(plat::IDOK))) << ReadText(log);
 }
 
 // The player answers the box over the game's window: a click on a button gives that button's

@@ -368,6 +368,65 @@ TEST_F(FileTransactionTest, AFailedPutBackIsEndedByTheNextCommit)
     EXPECT_EQ(Contents(), mNew);
 }
 
+// A recovery that the folder stops (a folder the player made read-only) says each step once, with
+// each file by its name: a file back as it was is not one that "cannot be put back".
+TEST_F(FileTransactionTest, ARecoveryTheFolderStopsNamesEachFileOnceByItsStep)
+{
+    int rename = 0;
+    {
+        quortest::FaultyDisk count;
+        Commit();
+        for (const auto& line : count.log)
+            if (line.find(" Rename ") != std::string::npos && line.find("/.b.dat.") != std::string::npos)
+                rename = std::stoi(line);
+    }
+    PutOld();
+    ASSERT_GT(rename, 0);
+    // Cut as a.dat holds the new save and b.dat its old contents under a second name.
+    auto cut = [&] {
+        quortest::FaultyDisk disk;
+        disk.deadFrom = rename;
+        return Commit();
+    };
+    ASSERT_TRUE(cut().changed);
+    int change = 0;
+    {
+        quortest::FaultyDisk count;
+        ASSERT_TRUE(Recover().whole);
+        for (const auto& line : count.log)
+            if (change == 0 && (line.find(" Rename ") != std::string::npos || line.find(" Remove ") != std::string::npos))
+                change = std::stoi(line);
+    }
+    ASSERT_EQ(Contents(), mOld);
+    ASSERT_GT(change, 0);
+    ASSERT_TRUE(cut().changed);
+    ASSERT_EQ(Text(File("a.dat")), "new a");
+    ASSERT_EQ(Text(File("b.dat")), "old b");
+
+    plat::FileTransaction::Recovery recovery;
+    {
+        quortest::FaultyDisk disk;
+        disk.deadFrom = change;
+        disk.failErrno = EACCES;
+        recovery = Recover();
+    }
+    ASSERT_FALSE(recovery.whole);
+    EXPECT_EQ(recovery.cause, EACCES);
+    EXPECT_EQ(recovery.changed, std::vector<std::string>{File("a.dat")});
+    const std::string& said = recovery.error;
+    const std::string denied = std::strerror(EACCES);
+    EXPECT_NE(said.find("in " + mFolder + ": "), std::string::npos) << said;
+    EXPECT_EQ(said.find(mFolder + "/"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot put back the earlier contents of a.dat: " + denied), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot tidy away the files kept beside b.dat: " + denied), std::string::npos) << said;
+    EXPECT_EQ(said.find("b.dat", said.find("b.dat") + 1), std::string::npos) << said;
+    EXPECT_EQ(said.find("tmp-keep"), std::string::npos) << said;
+    // Nothing changed, and the next recovery with the folder's rights back ends it.
+    EXPECT_EQ(Text(File("a.dat")), "new a");
+    ASSERT_TRUE(Recover().whole);
+    EXPECT_EQ(Contents(), mOld);
+}
+
 // Whatever is at the record's name that is no live record of this game is left as it is, named
 // in a player's words, and stops a commit before it changes anything; a damaged last line of a
 // record of ours is a line cut short.

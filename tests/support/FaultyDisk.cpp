@@ -22,7 +22,7 @@ bool FaultyDisk::Pass(const char* kind, const std::string& what)
     ++calls;
     log.push_back(std::to_string(calls) + " " + kind + " " + what);
     if (deadFrom > 0 && calls >= deadFrom) {
-        errno = EIO;
+        errno = failErrno;
         return false;
     }
     if (calls == failAt) {

@@ -31,7 +31,8 @@ public:
     int lieAt = 0;         // the call that is done, and then answers failErrno all the same (only
                            // a change of names or a flush: a link, rename, remove, folder, flush)
     int failErrno = EIO;   // what they answer
-    int deadFrom = 0;      // from this call on, every call fails and does nothing; 0 for never
+    int deadFrom = 0;      // from this call on, every call fails with failErrno and does nothing;
+                           // 0 for never
     bool refuseLinks = false; // every second name refused with EPERM
     int folderFlushErrno = 0; // when set, every folder flush answers it (a file system without one)
     int lockWaitMs = 5000;    // how long a folder lock waits for its holder
