@@ -231,17 +231,20 @@ void GameApp::ReportProfilesSaveFailure(const std::string& error)
     LogScreenError("The profiles could not be saved: " + error);
     const std::string files =
         profilesSaveChangedFiles.empty() ? std::string("some files") : ListedWithAnd(profilesSaveChangedFiles);
+    const bool one = profilesSaveChangedFiles.size() == 1;
+    const std::string them = one ? "it" : "them";
     std::string said =
         !profilesSaveLeftChanged
             ? "The profiles could not be saved, so they are as they were: no profile file has changed."
         : profilesSaveUnconfirmed
-            ? "The profiles may not be saved: " + files +
-                  " hold the new save, but the disk did not confirm that it keeps it. The earlier contents are kept "
-                  "beside them until the game, when it next starts or saves, keeps the new save or puts the earlier "
-                  "files back. Leave those files where they are."
+            ? "The profiles may not be saved: " + files + (one ? " holds" : " hold") +
+                  " the new save, but the disk did not confirm that it keeps it. The earlier contents are kept "
+                  "beside " + them + " until the game, when it next starts or saves, keeps the new save or puts the "
+                  "earlier files back. Leave those files where they are."
             : "The profiles could not be saved, and not every file could be put back as it was: " + files +
-                  " hold the new save, and their earlier contents are kept beside them until the game puts them "
-                  "back when it next starts or saves. Leave those files where they are.";
+                  (one ? " holds the new save, and its" : " hold the new save, and their") +
+                  " earlier contents are kept beside " + them + " until the game puts " + them +
+                  " back when it next starts or saves. Leave those files where they are.";
     MsgBox(said + "\n" + error + (profilesSaveAdvice.empty() ? "" : "\n" + profilesSaveAdvice), "Error",
            plat::MB_OK | plat::MB_ICONERROR);
 }

@@ -393,11 +393,14 @@ std::string PopupAccount::DamageNotes() const
                      ? "; some files hold the new save until the game puts them back as they were, when it next "
                        "starts or saves."
                      : "; their files are as they were.";
-        // Files left with the new save are settled by the next start, not by closing the game.
+        // Files left with the new save are settled by the next start, not by closing the game;
+        // where something must be done first (the advice), by the first start after it is done.
+        const std::string next =
+            mApp->profilesSaveAdvice.empty() ? "when it next starts." : "when it next starts after that.";
         const std::string close = unconfirmed ? "close the game, which keeps the new save or puts the earlier files "
-                                                "back when it next starts."
+                                                "back " + next
                                   : mApp->profilesSaveLeftChanged
-                                      ? "close the game, which puts them back when it next starts."
+                                      ? "close the game, which puts them back " + next
                                       : "close the game to leave the profiles as they were.";
         notes += mApp->profilesSaveAdvice.empty() ? " Press OK to try again, or " + close
                                                   : " " + mApp->profilesSaveAdvice + " Press OK then, or " + close;

@@ -32,6 +32,16 @@ bool FaultyDisk::Pass(const char* kind, const std::string& what)
     return true;
 }
 
+bool FaultyDisk::PassChange(const char* kind, const std::string& what)
+{
+    if (!Pass(kind, what))
+        return false;
+    if (takesNoChanges == 0)
+        return true;
+    errno = takesNoChanges;
+    return false;
+}
+
 int FaultyDisk::Answer(int result)
 {
     if (calls != lieAt)
@@ -195,10 +205,10 @@ void FaultyDisk::Crash(Loss loss, size_t entry)
 
 int FaultyDisk::Open(const char* path, int flags, mode_t mode)
 {
-    if (!Pass("Open", path))
-        return -1;
     struct stat st;
     const bool existed = Stat(path, &st);
+    if (!((flags & O_CREAT) && !existed ? PassChange("Open", path) : Pass("Open", path)))
+        return -1;
     const int fd = plat::DiskCalls::Open(path, flags, mode);
     if (fd >= 0 && !existed && fstat(fd, &st) == 0) {
         // A new file: whatever had its inode number before is another file.
@@ -259,7 +269,7 @@ int FaultyDisk::Close(int fd)
 
 int FaultyDisk::Link(const char* from, const char* to)
 {
-    if (!Pass("Link", std::string(from) + " " + to))
+    if (!PassChange("Link", std::string(from) + " " + to))
         return -1;
     if (refuseLinks) {
         errno = EPERM;
@@ -273,7 +283,7 @@ int FaultyDisk::Link(const char* from, const char* to)
 
 int FaultyDisk::Rename(const char* from, const char* to)
 {
-    if (!Pass("Rename", std::string(from) + " " + to))
+    if (!PassChange("Rename", std::string(from) + " " + to))
         return -1;
     struct stat a, b;
     if (Stat(from, &a) && Stat(to, &b) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
@@ -289,7 +299,7 @@ int FaultyDisk::Rename(const char* from, const char* to)
 
 int FaultyDisk::RenameNoReplace(const char* from, const char* to)
 {
-    if (!Pass("RenameNoReplace", std::string(from) + " " + to))
+    if (!PassChange("RenameNoReplace", std::string(from) + " " + to))
         return -1;
     const int r = plat::DiskCalls::RenameNoReplace(from, to);
     return r < 0 ? r : Answer(r);
@@ -297,7 +307,7 @@ int FaultyDisk::RenameNoReplace(const char* from, const char* to)
 
 int FaultyDisk::Remove(const char* path)
 {
-    if (!Pass("Remove", path))
+    if (!PassChange("Remove", path))
         return -1;
     Forget(path);
     const int r = plat::DiskCalls::Remove(path);
@@ -306,7 +316,7 @@ int FaultyDisk::Remove(const char* path)
 
 int FaultyDisk::MakeFolder(const char* path, mode_t mode)
 {
-    if (!Pass("MakeFolder", path))
+    if (!PassChange("MakeFolder", path))
         return -1;
     const int r = plat::DiskCalls::MakeFolder(path, mode);
     return r < 0 ? r : Answer(r);
@@ -314,7 +324,7 @@ int FaultyDisk::MakeFolder(const char* path, mode_t mode)
 
 int FaultyDisk::RemoveFolder(const char* path)
 {
-    if (!Pass("RemoveFolder", path))
+    if (!PassChange("RemoveFolder", path))
         return -1;
     const int r = plat::DiskCalls::RemoveFolder(path);
     return r < 0 ? r : Answer(r);

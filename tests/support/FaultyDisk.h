@@ -35,6 +35,9 @@ public:
                            // 0 for never
     bool refuseLinks = false; // every second name refused with EPERM
     int folderFlushErrno = 0; // when set, every folder flush answers it (a file system without one)
+    int takesNoChanges = 0;   // when set, folders take no change of names: every call that makes
+                              // (a new file, a second name, a folder), renames or removes one
+                              // fails with it undone (a folder the player made read-only)
     int lockWaitMs = 5000;    // how long a folder lock waits for its holder
     int calls = 0;         // calls made so far
     std::vector<std::string> log; // "N Kind path" per call
@@ -75,6 +78,8 @@ public:
 private:
     // Counts a call; false when it is to fail undone (errno set).
     bool Pass(const char* kind, const std::string& what);
+    // Counts a call that changes a folder's names; false when it is to fail undone.
+    bool PassChange(const char* kind, const std::string& what);
     // After a call that was done: its answer, or -1 with failErrno when it is the one that lies.
     int Answer(int result);
 
