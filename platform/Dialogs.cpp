@@ -94,8 +94,9 @@ bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
     // A long text makes the box wider, then taller, as far as the screen has room: every line
     // of it is read, the last ones (what to do) above all.
     const int frame = 3 * kMargin + kButtonHeight;
+    const int kLines = 24; // what the box first takes, at its first width
     int lineHeight = 16;
-    int maxLines = 24;
+    int maxLines = kLines;
     int width = 440;
     int lines = 1;
     if (TextFont* font = CreateTextFont("Arial", 12, true, false, false)) {
@@ -104,7 +105,7 @@ bool ShowDrawnMessageBox(const std::string& text, const std::string& caption,
             maxLines = std::max(maxLines, (screenHeight * 9 / 10 - frame - 4) / lineHeight);
         lines = CountLines(font, text, width - 2 * kMargin);
         const int wide = screenWidth > 0 ? std::min(720, screenWidth * 9 / 10) : 720;
-        if (lines > 24 && wide > width) {
+        if (lines > kLines && wide > width) {
             width = wide;
             lines = CountLines(font, text, width - 2 * kMargin);
         }

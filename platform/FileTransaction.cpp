@@ -306,24 +306,82 @@ bool PathsOf(const std::string& folder, const FileTransaction::Entry& e, Paths* 
     return true;
 }
 
+// What stops a recovery, said once for each step and reason, with the names the files have in
+// the record's folder: "cannot put back the earlier contents of P0.dat and P1.dat: Permission
+// denied".
+class RecoveryFailures {
+public:
+    static constexpr const char* kPutBack = "cannot put back the earlier contents of %";
+    static constexpr const char* kRemoveMade = "cannot remove %, made by that save";
+    static constexpr const char* kTidyKept = "cannot tidy away the files kept beside %";
+    static constexpr const char* kTidyNew = "cannot tidy away the new files made beside %";
+    static constexpr const char* kSettle = "cannot settle the files in the folder";
+    static constexpr const char* kRemoveRecord = "cannot remove the record %";
+
+    void Add(const char* step, const std::string& name, int err)
+    {
+        if (mGroups.empty())
+            mCause = err;
+        for (Group& g : mGroups) {
+            if (g.step == step && g.err == err) {
+                if (!name.empty())
+                    g.names.push_back(name);
+                return;
+            }
+        }
+        mGroups.push_back({step, err, name.empty() ? std::vector<std::string>() : std::vector<std::string>{name}});
+    }
+    bool Empty() const { return mGroups.empty(); }
+    int Cause() const { return mCause; }
+    std::string Text() const
+    {
+        std::string text;
+        for (const Group& g : mGroups) {
+            std::string said = g.step;
+            const size_t at = said.find('%');
+            if (at != std::string::npos)
+                said.replace(at, 1, Listed(g.names));
+            text += (text.empty() ? "" : "; ") + said + ": " + SystemReason(g.err);
+        }
+        return text;
+    }
+
+private:
+    struct Group {
+        const char* step;
+        int err;
+        std::vector<std::string> names;
+    };
+    std::vector<Group> mGroups;
+    int mCause = 0;
+};
+
 // Puts a file's old contents back from the file that kept them; a file that had none goes. The
 // files say what is needed, whatever earlier calls answered. True when the file is as it was
-// before the commit.
-bool PutBackOld(const Paths& p)
+// before the commit; else errno, and *step says what failed (a RecoveryFailures step).
+bool PutBackOld(const Paths& p, const char** step = nullptr)
 {
     DiskCalls& disk = DiskCalls::Current();
+    const char* doing = RecoveryFailures::kPutBack;
     struct stat kept, now;
+    bool done;
     if (p.aside.empty()) {
         if (!Present(p.target, &now) || S_ISDIR(now.st_mode) || Present(p.temp))
             return true;
-        return disk.Remove(p.target.c_str()) == 0;
-    }
-    if (!Present(p.aside, &kept))
+        doing = RecoveryFailures::kRemoveMade;
+        done = disk.Remove(p.target.c_str()) == 0;
+    } else if (!Present(p.aside, &kept)) {
         return true; // put back already
-    // A second name of the file still in place: the file was never replaced.
-    if (Present(p.target, &now) && SameFile(now, kept))
-        return disk.Remove(p.aside.c_str()) == 0;
-    return disk.Rename(p.aside.c_str(), p.target.c_str()) == 0;
+    } else if (Present(p.target, &now) && SameFile(now, kept)) {
+        // A second name of the file still in place: the file was never replaced.
+        doing = RecoveryFailures::kTidyKept;
+        done = disk.Remove(p.aside.c_str()) == 0;
+    } else {
+        done = disk.Rename(p.aside.c_str(), p.target.c_str()) == 0;
+    }
+    if (!done && step)
+        *step = doing;
+    return done;
 }
 
 // Whether a file holds the new bytes of a commit (its new file was put in place, and its old
@@ -429,56 +487,6 @@ private:
     int mErr = 0;
 };
 
-// What stops a recovery, said once for each step and reason, with the names the files have in
-// the record's folder: "cannot put back the earlier contents of P0.dat and P1.dat: Permission
-// denied".
-class RecoveryFailures {
-public:
-    static constexpr const char* kPutBack = "cannot put back the earlier contents of %";
-    static constexpr const char* kRemoveMade = "cannot remove %, made by that save";
-    static constexpr const char* kTidyKept = "cannot tidy away the files kept beside %";
-    static constexpr const char* kTidyNew = "cannot tidy away the new files made beside %";
-    static constexpr const char* kSettle = "cannot settle the files in the folder";
-    static constexpr const char* kRemoveRecord = "cannot remove the record %";
-
-    void Add(const char* step, const std::string& name, int err)
-    {
-        if (mGroups.empty())
-            mCause = err;
-        for (Group& g : mGroups) {
-            if (g.step == step && g.err == err) {
-                if (!name.empty())
-                    g.names.push_back(name);
-                return;
-            }
-        }
-        mGroups.push_back({step, err, name.empty() ? std::vector<std::string>() : std::vector<std::string>{name}});
-    }
-    bool Empty() const { return mGroups.empty(); }
-    int Cause() const { return mCause; }
-    std::string Text() const
-    {
-        std::string text;
-        for (const Group& g : mGroups) {
-            std::string said = g.step;
-            const size_t at = said.find('%');
-            if (at != std::string::npos)
-                said.replace(at, 1, Listed(g.names));
-            text += (text.empty() ? "" : "; ") + said + ": " + SystemReason(g.err);
-        }
-        return text;
-    }
-
-private:
-    struct Group {
-        const char* step;
-        int err;
-        std::vector<std::string> names;
-    };
-    std::vector<Group> mGroups;
-    int mCause = 0;
-};
-
 // Ends the record's commit, the folder's lock held (or none to be had).
 void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own, FileTransaction::Recovery* r)
 {
@@ -534,14 +542,8 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
         // Cut short while files were replaced: every old file comes back.
         for (size_t i = 0; i < paths.size(); ++i) {
             const Paths& p = paths[i];
-            struct stat kept, now;
-            // Said as the step that failed: a file the save made goes, a file still in place
-            // only sheds the name its contents were kept under, any other gets them back.
-            const char* step = p.aside.empty() ? RecoveryFailures::kRemoveMade
-                               : Present(p.aside, &kept) && Present(p.target, &now) && SameFile(kept, now)
-                                   ? RecoveryFailures::kTidyKept
-                                   : RecoveryFailures::kPutBack;
-            if (PutBackOld(p))
+            const char* step = nullptr;
+            if (PutBackOld(p, &step))
                 continue;
             failures.Add(step, entries[i].target, errno);
             if (HoldsNew(p))

@@ -141,6 +141,21 @@ protected:
         return files;
     }
 
+    // The call of a commit that goes well, on the old files, that puts b.dat's new bytes in place.
+    int RenameOfB()
+    {
+        int rename = 0;
+        {
+            quortest::FaultyDisk count;
+            Commit();
+            for (const auto& line : count.log)
+                if (line.find(" Rename ") != std::string::npos && line.find("/.b.dat.") != std::string::npos)
+                    rename = std::stoi(line);
+        }
+        PutOld();
+        return rename;
+    }
+
     // The calls of a commit that goes well, on the old files.
     int CommitCalls(bool refuseLinks)
     {
@@ -340,15 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, EveryRecoveryCall,
 // not put back; the next commit ends that one first and then saves.
 TEST_F(FileTransactionTest, AFailedPutBackIsEndedByTheNextCommit)
 {
-    int rename = 0;
-    {
-        quortest::FaultyDisk count;
-        Commit();
-        for (const auto& line : count.log)
-            if (line.find(" Rename ") != std::string::npos && line.find("/.b.dat.") != std::string::npos)
-                rename = std::stoi(line);
-    }
-    PutOld();
+    const int rename = RenameOfB();
     ASSERT_GT(rename, 0);
     plat::FileTransaction::Outcome outcome;
     {
@@ -372,42 +379,21 @@ TEST_F(FileTransactionTest, AFailedPutBackIsEndedByTheNextCommit)
 // each file by its name: a file back as it was is not one that "cannot be put back".
 TEST_F(FileTransactionTest, ARecoveryTheFolderStopsNamesEachFileOnceByItsStep)
 {
-    int rename = 0;
-    {
-        quortest::FaultyDisk count;
-        Commit();
-        for (const auto& line : count.log)
-            if (line.find(" Rename ") != std::string::npos && line.find("/.b.dat.") != std::string::npos)
-                rename = std::stoi(line);
-    }
-    PutOld();
+    const int rename = RenameOfB();
     ASSERT_GT(rename, 0);
     // Cut as a.dat holds the new save and b.dat its old contents under a second name.
-    auto cut = [&] {
+    {
         quortest::FaultyDisk disk;
         disk.deadFrom = rename;
-        return Commit();
-    };
-    ASSERT_TRUE(cut().changed);
-    int change = 0;
-    {
-        quortest::FaultyDisk count;
-        ASSERT_TRUE(Recover().whole);
-        for (const auto& line : count.log)
-            if (change == 0 && (line.find(" Rename ") != std::string::npos || line.find(" Remove ") != std::string::npos))
-                change = std::stoi(line);
+        ASSERT_TRUE(Commit().changed);
     }
-    ASSERT_EQ(Contents(), mOld);
-    ASSERT_GT(change, 0);
-    ASSERT_TRUE(cut().changed);
     ASSERT_EQ(Text(File("a.dat")), "new a");
     ASSERT_EQ(Text(File("b.dat")), "old b");
 
     plat::FileTransaction::Recovery recovery;
     {
         quortest::FaultyDisk disk;
-        disk.deadFrom = change;
-        disk.failErrno = EACCES;
+        disk.takesNoChanges = EACCES;
         recovery = Recover();
     }
     ASSERT_FALSE(recovery.whole);
