@@ -32,6 +32,9 @@ constexpr char kCharPaste = 22;
 constexpr char kCharCut = 24;
 constexpr char kCharUndo = 26;
 
+// The white space a paste is taken without, at either end.
+constexpr const char* kBlank = " \t\r\n";
+
 constexpr int kCursorArrow = 0;
 constexpr int kCursorText = 3;
 
@@ -176,6 +179,28 @@ size_t EditWidget::RoomFor(const std::string& candidates)
     return count;
 }
 
+bool EditWidget::TakesChar(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    QuorAppBase* app = GetApp();
+    const unsigned bound = app == nullptr || app->mAllowHighCharacters ? 0xFF : 0x7F;
+    return byte >= 0x20 && byte <= bound && GetOrMakeFont()->StringWidth(std::string(1, c)) >= 1 &&
+           (mEditListener == nullptr || mEditListener->AllowChar(mId, c));
+}
+
+std::string EditWidget::TextWithPaste(const std::string& pasted) const
+{
+    std::string text = mString;
+    size_t at = static_cast<size_t>(std::clamp(mCursorPos, 0, static_cast<int>(text.size())));
+    if (HasSelection()) {
+        const int start = std::min(mCursorPos, mHilitePos);
+        const int end = std::max(mCursorPos, mHilitePos);
+        text.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        at = static_cast<size_t>(start);
+    }
+    return text.insert(at, pasted);
+}
+
 void EditWidget::TrimToPixelLimit()
 {
     if (mWidthCheckList.empty()) {
@@ -214,8 +239,12 @@ void EditWidget::HandleKey(int keyCode, char character)
     const int oldUndoCursor = mUndoCursor;
     const int oldUndoHilite = mUndoHilitePos;
     bool undoPoint = false;
+    bool pasting = false;
+    bool pasteRefused = false;
+    bool overLimits = false;
+    std::string pasted;
+    std::string refusedText;  // what a refused edit would have left
 
-    Font* font = GetOrMakeFont();
     const int length = static_cast<int>(mString.size());
 
     if (character == kCharCopy || character == kCharCut) {
@@ -235,28 +264,37 @@ void EditWidget::HandleKey(int keyCode, char character)
     } else if (character == kCharPaste) {
         QuorAppBase* app = GetApp();
         const std::string clip = app != nullptr ? app->GetClipboard() : std::string();
-        if (!clip.empty()) {
-            std::string taken;
-            for (char c : clip) {
-                if (c == '\r' || c == '\n')
-                    break;
-                if (font->CharWidth(c) != 0 &&
-                    (mEditListener == nullptr || mEditListener->AllowChar(mId, c)))
-                    taken += c;
-                else if (mEditListener != nullptr && static_cast<unsigned char>(c) >= 0x20)
-                    mEditListener->CharRefused(mId, c);
+        // What a copy takes along around the text (a line's end, spaces beside a figure) is
+        // left out.
+        const size_t first = clip.find_first_not_of(kBlank);
+        if (first != std::string::npos) {
+            pasting = true;
+            pasted = clip.substr(first, clip.find_last_not_of(kBlank) - first + 1);
+            // The paste is taken whole or not at all: one character the field would not take
+            // (a line break inside it among them), or a text beyond the limits, refuses it, so
+            // that the field never holds a part of it that reads as something else.
+            const auto refused =
+                std::find_if(pasted.begin(), pasted.end(), [this](char c) { return !TakesChar(c); });
+            if (refused != pasted.end()) {
+                pasteRefused = true;
+                if (mEditListener != nullptr)
+                    mEditListener->CharRefused(mId, *refused);
+            } else if (RoomFor(pasted) < pasted.size()) {
+                pasteRefused = true;
+                overLimits = true;
+            } else {
+                const bool hadSelection = HasSelection();
+                if (hadSelection)
+                    DeleteSelection();
+                mString.insert(static_cast<size_t>(mCursorPos), pasted);
+                mHilitePos = -1;
+                mCursorPos += static_cast<int>(pasted.size());
+                undoPoint = true;
             }
-            // Only what fits the limits is pasted, so that the limits never cut off text that
-            // stood behind the cursor.
-            taken.resize(RoomFor(taken));
-            const bool hadSelection = HasSelection();
-            if (hadSelection)
-                DeleteSelection();
-            mString.insert(static_cast<size_t>(mCursorPos), taken);
-            mHilitePos = -1;
-            mCursorPos += static_cast<int>(taken.size());
-            // A paste that changes nothing leaves the undo step alone.
-            undoPoint = hadSelection || !taken.empty();
+            if (pasteRefused) {
+                refusedText = TextWithPaste(pasted);
+                dropSelection = false;
+            }
         }
     } else if (character == kCharUndo) {
         mLastModifyIdx = -1;
@@ -323,10 +361,7 @@ void EditWidget::HandleKey(int keyCode, char character)
             mEditListener->EditWidgetText(mId, mString);
     } else {
         const unsigned char byte = static_cast<unsigned char>(character);
-        QuorAppBase* app = GetApp();
-        const unsigned bound = app == nullptr || app->mAllowHighCharacters ? 0xFF : 0x7F;
-        if (byte < 0x20 || byte > bound || font->StringWidth(std::string(1, character)) < 1 ||
-            (mEditListener != nullptr && !mEditListener->AllowChar(mId, character))) {
+        if (!TakesChar(character)) {
             dropSelection = false;
             if (mEditListener != nullptr && byte >= 0x20)
                 mEditListener->CharRefused(mId, character);
@@ -371,6 +406,8 @@ void EditWidget::HandleKey(int keyCode, char character)
         allowed = mEditListener->AllowText(mId, edited);
         if (allowed)
             mString = std::move(edited);
+        else
+            refusedText = std::move(edited);
     }
     if (!allowed) {
         mCursorPos = oldCursor;
@@ -386,8 +423,14 @@ void EditWidget::HandleKey(int keyCode, char character)
         mUndoHilitePos = oldHilite;
     }
     SetDirty();
-    if (allowed && mEditListener != nullptr && mString != oldString)
+    if (mEditListener == nullptr)
+        return;
+    if (allowed && mString != oldString)
         mEditListener->ActOnEdit(mId, mString);
+    if (!allowed || overLimits)
+        mEditListener->TextRefused(mId, refusedText);
+    if (pasting && (pasteRefused || !allowed))
+        mEditListener->PasteRefused(mId, pasted, refusedText);
 }
 
 void EditWidget::ScrollToCursor(bool bigSteps)

@@ -2,7 +2,8 @@
 // than the field, edited from the keyboard (movement, Shift selection, Control word jumps,
 // Backspace, Delete, Home, End, Enter, copy, cut, paste and a one-step undo), limited by
 // characters and pixels, optionally masked for passwords, with a blinking caret; its
-// EditListener is asked before every step and told of what the field took.
+// EditListener is asked before every step and told of what the field took or refused. A paste is
+// taken whole or not at all.
 #pragma once
 
 #include "widgets/Widget.h"
@@ -106,6 +107,11 @@ private:
     void SetAppCursor(int cursor);
     // Removes the selection from the text; the cursor goes to its start.
     void DeleteSelection();
+    // Whether a typed or pasted character may enter the text: within the application's range,
+    // drawn by the font, and allowed by the listener.
+    bool TakesChar(char c);
+    // The text a paste would leave: the pasted text in place of the selection, or at the cursor.
+    std::string TextWithPaste(const std::string& pasted) const;
     // How many of the candidate characters fit the character and pixel limits when inserted
     // at the cursor in place of the selection.
     size_t RoomFor(const std::string& candidates);

@@ -304,13 +304,25 @@ bool PopupAccount::AllowChar(int id, char c)
 
 bool PopupAccount::AllowText(int id, const std::string& text)
 {
-    if (id != ID_NAME_FIELD || NameFits(text))
-        return true;
-    // One character more than the field holds is a key typed into a full name. The note is the
-    // same however often the field asks.
+    return id != ID_NAME_FIELD || NameFits(text);
+}
+
+void PopupAccount::TextRefused(int id, const std::string& text)
+{
+    if (id != ID_NAME_FIELD)
+        return;
+    // One character more than the field holds is a key typed into a full name.
     mNameNote = text.size() == mNameField->mString.size() + 1 ? kNoRoom : kTooLong;
     SetDirty();
-    return false;
+}
+
+void PopupAccount::ActOnEdit(int id, const std::string& text)
+{
+    (void)text;
+    if (id != ID_NAME_FIELD || mNameNote.empty())
+        return;
+    mNameNote.clear();
+    SetDirty();
 }
 
 void PopupAccount::CharRefused(int id, char c)

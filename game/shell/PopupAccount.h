@@ -42,12 +42,17 @@ public:
     void ButtonMouseEnter(int id) override;
     void EditWidgetText(int id, const std::string& text) override;
     // The name field takes what every place that shows a name can draw: letters, digits, spaces
-    // and . ' -; a refused key is named on the page at once.
+    // and . ' -. A paste with any other character is refused whole.
     bool AllowChar(int id, char c) override;
+    // A refused key, or a paste refused for a character in it, is named on the page at once.
     void CharRefused(int id, char c) override;
     // The name's room, judged on the whole name an edit would leave, however it comes (typed,
-    // pasted, cut or undone): a name that would not fit is refused whole and the page says so.
+    // pasted, cut or undone): a name that would not fit is refused whole.
     bool AllowText(int id, const std::string& text) override;
+    // The page says why a name was refused for its room.
+    void TextRefused(int id, const std::string& text) override;
+    // A note speaks of the last edit tried: one the field took makes it go.
+    void ActOnEdit(int id, const std::string& text) override;
     // Whether a name fits every place that shows it: at most kNameChars characters, and kNameRoom
     // wide.
     static bool NameFits(const std::string& name);

@@ -305,6 +305,7 @@ void Cellar::Draw(Graphics* g)
     mItemBar->DrawIfVisible(g);
     for (ButtonWidget* button : mRemove)
         button->DrawIfVisible(g);
+    DrawPasteNote(g);
     g->SetColorizeImages(false);
     g->Translate(-mX, -mY);
 }

@@ -373,6 +373,7 @@ void Supplier::Draw(Graphics* g)
     mItemBar->DrawIfVisible(g);
     for (ButtonWidget* button : mRemove)
         button->DrawIfVisible(g);
+    DrawPasteNote(g);
 
     if (mMessageShown) {
         g->SetColor(Color(0, 0, 0, 128));

@@ -8,6 +8,7 @@
 #include "game/world/CountryMap.h"
 #include "game/world/GamePhase.h"
 #include "graphics/Color.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/EditWidget.h"
@@ -143,6 +144,8 @@ void TradePanel::ShowSlot(TradeSlot& slot, bool shown)
             RemoveControl(w);
     }
     if (!shown) {
+        if (mPasteNoteSlot == slot.index)
+            ClearPasteNote();
         slot.active = false;
         slot.item = -1;
         slot.field->SetText("", true);
@@ -199,6 +202,7 @@ bool TradePanel::AddToField(int id)
         return false;
     }
     TradeSlot& s = mSlots[size_t(slot)];
+    ClearPasteNote();
     // The field a tutorial typing step opens holds the amount the step asks for.
     if (TypingStepSlot() == &s)
         return true;
@@ -292,9 +296,40 @@ bool TradePanel::AllowText(int id, const std::string& text)
     const TradeSlot& slot = mSlots[size_t(id - ID_FIELD)];
     if (!SlotReachable(slot))
         return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    return TutorAllowsText(slot, text);
+    return IsQuantityText(text) && TutorAllowsText(slot, text);
+}
+
+bool TradePanel::IsQuantityText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void TradePanel::PasteRefused(int id, const std::string& pasted, const std::string& text)
+{
+    if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
+        return;
+    const TradeSlot& slot = mSlots[size_t(id - ID_FIELD)];
+    ClearPasteNote();
+    if (!SlotReachable(slot))
+        return;
+    static_assert(kFieldChars == 4, "the note names the field's length");
+    if (!IsQuantityText(pasted))
+        mPasteNote = kPasteNotANumber;
+    else if (int(text.size()) > kFieldChars)
+        mPasteNote = kPasteTooLong;
+    else
+        return;
+    mPasteNoteSlot = slot.index;
+    SetDirty();
+}
+
+void TradePanel::ClearPasteNote()
+{
+    if (mPasteNote.empty())
+        return;
+    mPasteNote.clear();
+    mPasteNoteSlot = -1;
+    SetDirty();
 }
 
 void TradePanel::ActOnEdit(int id, const std::string& text)
@@ -302,6 +337,7 @@ void TradePanel::ActOnEdit(int id, const std::string& text)
     if (id < ID_FIELD || id >= ID_FIELD + int(mSlots.size()))
         return;
     mTotalsDue = true;
+    ClearPasteNote();
     const TradeSlot& slot = mSlots[size_t(id - ID_FIELD)];
     const char digit = StepDigit();
     if (TypingStepSlot() != &slot || text != std::string(1, digit))
@@ -313,6 +349,7 @@ void TradePanel::ActOnEdit(int id, const std::string& text)
 void TradePanel::OrderFromSlot(int slot, int quantity)
 {
     const int64_t money = mOwner->mProfile->money;
+    ClearPasteNote();
     AddToOrder(slot, quantity);
     if (mOwner->mProfile->money != money && HasTutor())
         mOwner->TutorPassEvent(slot);
@@ -504,6 +541,24 @@ void TradePanel::ButtonMouseLeave(int id)
 {
     (void)id;
     mOwner->ShowFinger(false);
+}
+
+void TradePanel::DrawPasteNote(Graphics* g)
+{
+    if (mPasteNote.empty() || mPasteNoteSlot < 0 || mPasteNoteSlot >= int(mSlots.size()) || FONT_S14 == nullptr)
+        return;
+    const EditWidget* field = mSlots[size_t(mPasteNoteSlot)].field;
+    constexpr int kWidth = 220;
+    constexpr int kLine = 18;
+    g->SetFont(FONT_S14);
+    const int height = g->GetWrappedTextHeight(mPasteNote, kWidth, kLine);
+    // Above the field, held inside the screen.
+    const int x = std::clamp(field->mX + field->mWidth / 2 - kWidth / 2, 10, mOwner->mWidth - kWidth - 10);
+    const int y = std::max(10, field->mY - height - 14);
+    g->SetColor(Color(20, 10, 5, mSlide * 230 / 255));
+    g->FillRect(x - 8, y - 6, kWidth + 16, height + 12);
+    g->SetColor(Color(250, 236, 200, mSlide));
+    g->DrawWrappedTextAt(mPasteNote, x, y + FONT_S14->GetAscent(), kWidth, kLine, -1);
 }
 
 void TradePanel::DrawSlotButtons(Graphics* g, const TradeSlot& slot)

@@ -1,7 +1,7 @@
 // What the cellar and the supplier share: a full-screen place that slides in over the country
 // screen, trade slots (a quantity field with an add, a +10 and a +50 button), an order with two
-// remove buttons, scrollbars snapped to whole columns or rows, the rules of the quantity fields,
-// and the way back to the country.
+// remove buttons, scrollbars snapped to whole columns or rows, the rules of the quantity fields
+// with the note on a paste they refused, and the way back to the country.
 #pragma once
 
 #include "game/world/GamePanel.h"
@@ -34,7 +34,7 @@ public:
     };
     static constexpr int kRemoveKeys = 100;     // remove buttons exist for keys 0-99
     static constexpr int kOrderRow = 210;       // pixels per row of the order list
-    static constexpr int kFieldChars = 4;       // what typing may put into a quantity field
+    static constexpr int kFieldChars = 4;       // what typing or a paste may put into a quantity field
     static constexpr int kMaxFieldSum = 999999; // what +10 and +50 may raise a field to
     static constexpr double kSlideSpeed = 300.0;
 
@@ -74,14 +74,25 @@ public:
     // Enter does what the slot's "+" does, Tab moves the focus to the next filled slot; in the
     // tutorial Tab keeps the focus among the slots its step opens.
     void ActOnKey(int id, int key) override;
-    // Digits only, in a slot the tutorial's step opens.
+    // Digits only, in a slot the tutorial's step opens (a paste with any other character is
+    // refused whole).
     bool AllowChar(int id, char c) override;
     // The one rule of what a quantity field may come to hold, whichever key, paste or undo
-    // brings it: digits alone; nothing new in a field the tutorial's step leaves under its
+    // brings it: digits alone (IsQuantityText); nothing new in a field the tutorial's step leaves under its
     // blockers; in the field a tutorial typing step opens, its digit alone (see
     // TutorAllowsText).
     bool AllowText(int id, const std::string& text) override;
-    // A change taken makes the totals due; the digit a tutorial typing step asks for, typed into
+    // A paste a reachable field refused for what it is, not a whole number or one longer than
+    // the field holds, is noted by the field (the tutorial's own refusals say nothing here: its
+    // step says what to type).
+    void PasteRefused(int id, const std::string& pasted, const std::string& text) override;
+    // The notes on a refused paste; the field keeps what it held.
+    static constexpr const char* kPasteNotANumber =
+        "That paste was not taken: a quantity is a whole number, written in digits alone (such as 25).";
+    static constexpr const char* kPasteTooLong = "That paste was not taken: a quantity has at most 4 digits.";
+    // Whether a text is what a quantity field may hold: digits alone (or nothing).
+    static bool IsQuantityText(const std::string& text);
+    // A change taken makes the totals due and the paste note go; the digit a tutorial typing step asks for, typed into
     // the field it opens, passes the step's event and drops the focus.
     void ActOnEdit(int id, const std::string& text) override;
     // Stores the snapped position only (the scrollbar's own report).
@@ -136,6 +147,8 @@ public:
     bool mSlidingIn = true;
     bool mSlidingOut = false;
     bool mTotalsDue = true;
+    std::string mPasteNote;  // the note on a refused paste; empty for none
+    int mPasteNoteSlot = -1; // the slot whose field refused it
 
 protected:
     // The slot's field at (x + fieldDx, y), its add button at (x + 60, y), +10 at (x, y + 26)
@@ -173,6 +186,9 @@ protected:
     void StartSlideOut();
     bool HasTutor() const;
     void DrawSlotButtons(Graphics* g, const TradeSlot& slot);
+    // The paste note, over the card above its field; drawn last, unclipped.
+    void DrawPasteNote(Graphics* g);
+    void ClearPasteNote();
 
     int mRemoveX = 0;
     int mOrderBarX = 0;

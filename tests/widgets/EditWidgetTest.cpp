@@ -279,9 +279,10 @@ TEST_F(EditFixture, Clipboard)
         {"copy keeps the selection", "abcdefg", "", "<HOME><R><R><S+><R><R><R><S->^C", "abcdefg", 5, 2, "cde"},
         {"cut removes it", "abcdefg", "", "<HOME><R><R><S+><R><R><R><S->^X", "abfg", 2, -1, "cde"},
         {"copy without a selection does nothing", "abc", "old", "^C", "abc", 3, -1, "old"},
-        {"paste stops at the first line break", "ab", "xy\r\nz", "<L>^V", "axyb", 3, -1, "xy\r\nz"},
+        {"paste is taken without the white space around it", "ab", " \txy\r\n", "<L>^V", "axyb", 3, -1, " \txy\r\n"},
+        {"white space alone pastes nothing", "ab", " \r\n", "<L>^V", "ab", 1, -1, " \r\n"},
         {"paste replaces the selection", "abcd", "XY", "<L><S+><L><L><S->^V", "aXYd", 3, -1, "XY"},
-        {"paste skips what the font cannot draw", "", "a~b", "^V", "ab", 2, -1, "a~b"},
+
         {"pasted text is one undo step", "ab", "XY", "^V^Z", "ab", 2, -1, "XY"},
         {"Windows-1252 text round trip", "caf\xE9", "", "<S+><HOME><S->^C<END>^V", "caf\xE9" "caf\xE9", 8, -1, "caf\xE9"},
     };
@@ -298,32 +299,76 @@ TEST_F(EditFixture, Clipboard)
     }
 }
 
-TEST_F(EditFixture, PasteIsCutToTheLimitsWithoutLosingTheTextAfterTheCursor)
+// A paste is taken whole or not at all: a character the field would not take (one the font does
+// not draw, one the listener refuses, a line break inside it), the limits or the listener's text
+// rule refuse all of it, never leaving the part that got through (a pasted "2.5" is no 25). The
+// field stays as it was, selection and undo step included, and the owner is told why, after.
+TEST_F(EditFixture, APasteIsTakenWholeOrRefusedWhole)
 {
+    struct Teller : EditLog {
+        using EditLog::EditLog;
+        void CharRefused(int id, char c) override { (void)id; told.push_back(std::string("char ") + c); }
+        void TextRefused(int id, const std::string& text) override { (void)id; told.push_back("text " + text); }
+        void PasteRefused(int id, const std::string& pasted, const std::string& text) override
+        {
+            (void)id;
+            told.push_back("paste " + pasted + " > " + text + (field->mString == "abcdef" ? "" : " (field changed)"));
+        }
+        void ActOnEdit(int id, const std::string& text) override { (void)id; told.push_back("edit " + text); }
+        EditWidget* field = nullptr;
+        std::vector<std::string> told;
+    };
     struct Case {
         const char* what;
         int maxChars, maxPixels;
-        const char* refuse;
+        const char* refuseChars;
+        const char* refuseText;
+        bool selection; // "cd" selected, else the cursor after "ab"
+        const char* clipboard;
         const char* text;
-        int cursor;
+        int cursor, anchor;
+        std::vector<std::string> told;
     } cases[] = {
-        {"character limit", 8, -1, "", "abXYcdef", 4},
-        {"pixel limit", -1, 48, "", "abXYcdef", 4},
-        {"characters the listener refuses are left out first", 8, -1, "X", "abYZcdef", 4},
-        {"a full field takes nothing", 6, -1, "", "abcdef", 2},
+        {"a paste that fits", 10, -1, "", "", false, "XYZW", "abXYZWcdef", 6, -1, {"edit abXYZWcdef"}},
+        {"a paste over the character limit", 8, -1, "", "", false, "XYZW", "abcdef", 2, -1,
+         {"text abXYZWcdef", "paste XYZW > abXYZWcdef"}},
+        {"a paste over the pixel limit", -1, 48, "", "", false, "XYZW", "abcdef", 2, -1,
+         {"text abXYZWcdef", "paste XYZW > abXYZWcdef"}},
+        {"a paste into a full field", 6, -1, "", "", false, "X", "abcdef", 2, -1, {"text abXcdef", "paste X > abXcdef"}},
+        {"a paste that fits in place of the selection", 6, -1, "", "", true, "XY", "abXYef", 4, -1, {"edit abXYef"}},
+        {"a character the listener refuses", -1, -1, ".", "", false, "2.5", "abcdef", 2, -1,
+         {"char .", "paste 2.5 > ab2.5cdef"}},
+        {"a character the font does not draw", -1, -1, "", "", true, "a~b", "abcdef", 4, 2,
+         {"char ~", "paste a~b > aba~bef"}},
+        {"a line break inside", -1, -1, "", "", false, "12\n34", "abcdef", 2, -1, {"char \n", "paste 12\n34 > ab12\n34cdef"}},
+        {"the listener's text rule", -1, -1, "", "abXYcdef", false, "XY", "abcdef", 2, -1,
+         {"text abXYcdef", "paste XY > abXYcdef"}},
     };
     for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Teller teller(&log);
+        teller.field = &edit;
+        edit.mEditListener = &teller;
+        edit.mMaxChars = -1;
+        edit.mMaxPixels = -1;
         edit.SetText("abcdef", true);
-        edit.mHilitePos = -1;
-        edit.mCursorPos = 2;
+        edit.mCursorPos = tc.selection ? 4 : 2;
+        edit.mHilitePos = tc.selection ? 2 : -1;
+        edit.mUndoString = "undo";
+        ASSERT_EQ(edit.mString, "abcdef");
         edit.mMaxChars = tc.maxChars;
         edit.mMaxPixels = tc.maxPixels;
-        listener.mRefuseChars = tc.refuse;
-        app.CopyToClipboard("XYZW");
+        teller.mRefuseChars = tc.refuseChars;
+        teller.mRefuseText = *tc.refuseText != 0 ? tc.refuseText : "\x01";
+        app.CopyToClipboard(tc.clipboard);
         Run("^V");
-        EXPECT_EQ(edit.mString, tc.text) << tc.what;
-        EXPECT_EQ(edit.mCursorPos, tc.cursor) << tc.what;
+        EXPECT_EQ(edit.mString, tc.text);
+        EXPECT_EQ(edit.mCursorPos, tc.cursor);
+        EXPECT_EQ(edit.mHilitePos, tc.anchor);
+        EXPECT_EQ(edit.mUndoString, tc.text == std::string("abcdef") ? "undo" : "abcdef");
+        EXPECT_EQ(teller.told, tc.told);
     }
+    edit.mEditListener = &listener;
 }
 
 TEST_F(EditFixture, MaskedFieldShowsAndCopiesMaskCharacters)

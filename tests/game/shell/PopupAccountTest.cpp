@@ -483,6 +483,70 @@ TEST_F(PopupAccountTest, TheNameFieldTakesWhatTheFontsDrawAndSaysWhatItRefuses)
     }
 }
 
+// A pasted name is taken whole or refused whole: one letter outside the rule (here a byte the
+// rule refuses, as "Zoë" and "Ünïcødé" bring) or a line break refuses all of it, and the note names
+// the rule; the field is never left with the letters that got through. White space around the
+// paste is left out.
+TEST_F(PopupAccountTest, APastedNameIsTakenWholeOrRefusedWithTheRule)
+{
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EditWidget* field = popup->mNameField;
+    struct Case {
+        std::string held;
+        std::string clipboard;
+        std::string kept;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"", "AB\xEB", "", PopupAccount::kRefusedLetter},
+        {"ABA", "\xDC" "BA\xEF" "B", "ABA", PopupAccount::kRefusedLetter},
+        {"AB", "BA%", "AB", PopupAccount::kRefusedLetter},
+        {"AB", "BA\nAB", "AB", PopupAccount::kRefusedLetter},
+        {"AB", " BA\r\n", "ABBA", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.held + "\" + paste \"" + c.clipboard + "\"");
+        field->mString.clear();
+        field->mCursorPos = 0;
+        field->mHilitePos = -1;
+        Type(c.held);
+        ASSERT_EQ(field->mString, c.held);
+        popup->mNameNote.clear();
+        app->CopyToClipboard(c.clipboard);
+        Type("\x16");  // Control+V
+        EXPECT_EQ(field->mString, c.kept);
+        EXPECT_EQ(popup->mNameNote, c.note);
+    }
+}
+
+// A note speaks only while it is true: asking whether an edit may happen shows none, and the next
+// edit the field takes (a letter deleted from a full name, a letter typed after a refused one)
+// makes it go.
+TEST_F(PopupAccountTest, TheNameNoteGoesWithTheNextEditTaken)
+{
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EditWidget* field = popup->mNameField;
+    ASSERT_EQ(PopupAccount::kNameChars, 15);
+    EXPECT_FALSE(popup->AllowText(PopupAccount::ID_NAME_FIELD, std::string(16, 'A')));
+    EXPECT_EQ(popup->mNameNote, "");
+    Type(std::string(16, 'A'));
+    ASSERT_EQ(field->mString, std::string(15, 'A'));
+    ASSERT_EQ(popup->mNameNote, PopupAccount::kNoRoom);
+    for (int i = 0; i < 6; ++i) {
+        app->mWidgetManager->KeyDown(8);
+        app->mWidgetManager->KeyUp(8);
+    }
+    EXPECT_EQ(field->mString, std::string(9, 'A'));
+    EXPECT_EQ(popup->mNameNote, "");
+    Type("%");
+    ASSERT_EQ(popup->mNameNote, PopupAccount::kRefusedLetter);
+    Type("B");
+    EXPECT_EQ(field->mString, std::string(9, 'A') + "B");
+    EXPECT_EQ(popup->mNameNote, "");
+}
+
 namespace {
 
 // The fixture's font with a wide W (12 pixels: twelve of them fill the name's room) and a narrow

@@ -145,6 +145,26 @@ TEST_F(CellarTest, TheFieldATypingStepOpensSellsItsFourInOneSale)
     EXPECT_EQ(Profile().stock[0].quantity, 1);
 }
 
+// A pasted "0.5" is no half of anything, nor the 5 its digits make: the field refuses it whole
+// with the note, and "+" sells none of the five cups.
+TEST_F(CellarTest, APastedFractionSellsNothing)
+{
+    StartStock({{1, 1, 1, 5}});
+    Cellar* cellar = OpenCellar();
+    const TradePanel::TradeSlot& slot = cellar->mSlots[0];
+    const int money = Profile().money;
+    app->CopyToClipboard("0.5");
+    Edit(slot.field, "paste");
+    Tick();
+    EXPECT_EQ(slot.field->mString, "");
+    EXPECT_EQ(cellar->mPasteNote, TradePanel::kPasteNotANumber);
+    Click(slot.add);
+    Tick();
+    ASSERT_EQ(Profile().stock.size(), 1u);
+    EXPECT_EQ(Profile().stock[0].quantity, 5);
+    EXPECT_EQ(Profile().money, money);
+}
+
 // Enter sells as the slot's "+" does and leaves the field as "+" does.
 TEST_F(CellarTest, EnterSellsAndLeavesTheFieldAsThePlusDoes)
 {

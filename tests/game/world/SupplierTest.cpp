@@ -4,6 +4,7 @@
 // quantity fields in and out of the tutorial, leaving, and orders too large for the money.
 #include "tests/game/world/TradeFixture.h"
 
+#include "app/Common.h"
 #include "game/shell/EffectList.h"
 #include "game/shell/ProfileFile.h"
 #include "game/shell/FXObject.h"
@@ -351,6 +352,66 @@ TEST_F(SupplierTest, FieldsTakeDigitsAndTheButtonsAddPastTheLimit)
     EXPECT_EQ(supplier->mFocusSlot, 0);
     supplier->FocusLost();
     EXPECT_FALSE(supplier->mSlots[0].field->mHasFocus);
+}
+
+// A pasted quantity is a whole number written in digits, taken whole, or refused whole with the
+// note and the field as it was: never read as the digits in it ("2.5" is no 25, "1e3" no 13), nor
+// cut by the field's length into another number ("00012" is no 0001). The white space a copy takes
+// along is left out. "+" then buys what the field shows, and the note goes with the next edit.
+TEST_F(SupplierTest, APastedQuantityIsAWholeNumberOrRefusedWhole)
+{
+    StartTrade();
+    EnterTrade();
+    Supplier* supplier = OpenSupplier();
+    const TradePanel::TradeSlot& slot = supplier->mSlots[0];
+    struct Case {
+        const char* held;
+        const char* clipboard;
+        const char* kept;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"", "2.5", "", TradePanel::kPasteNotANumber},
+        {"", "1,000", "", TradePanel::kPasteNotANumber},
+        {"", "1e3", "", TradePanel::kPasteNotANumber},
+        {"", "12\n34", "", TradePanel::kPasteNotANumber},
+        {"", "-3", "", TradePanel::kPasteNotANumber},
+        {"", "$50", "", TradePanel::kPasteNotANumber},
+        {"1", "0.5", "1", TradePanel::kPasteNotANumber},
+        {"", "00012", "", TradePanel::kPasteTooLong},
+        {"12", "345", "12", TradePanel::kPasteTooLong},
+        {"", "0012", "0012", ""},
+        {"", " 25\r\n", "25", ""},
+        {"1", "5", "15", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.held + "\" + paste \"" + c.clipboard + "\"");
+        Profile().money = 10000;
+        slot.field->SetText("", true);
+        Type(slot.field, c.held);
+        ASSERT_EQ(slot.field->mString, c.held);
+        ASSERT_EQ(supplier->mPasteNote, "");
+        app->CopyToClipboard(c.clipboard);
+        Edit(slot.field, "paste");
+        Tick();
+        EXPECT_EQ(slot.field->mString, c.kept);
+        EXPECT_EQ(supplier->mPasteNote, c.note);
+        // "+" buys what the field shows, and the note goes with the trade.
+        int bought = 0;
+        StringToInt(c.kept, &bought);
+        Click(slot.add);
+        Tick();
+        EXPECT_EQ(Profile().money, 10000 - bought * slot.unitPrice);
+        EXPECT_EQ(supplier->mPasteNote, "");
+    }
+    // The note goes with the next edit the field takes, and asking about an edit shows none.
+    app->CopyToClipboard("2.5");
+    Edit(slot.field, "paste");
+    ASSERT_EQ(supplier->mPasteNote, TradePanel::kPasteNotANumber);
+    Type(slot.field, "3");
+    EXPECT_EQ(supplier->mPasteNote, "");
+    EXPECT_FALSE(supplier->AllowText(slot.field->mId, "2.5"));
+    EXPECT_EQ(supplier->mPasteNote, "");
 }
 
 TEST_F(SupplierTest, TheTutorialsFiveDropsTheFocusAndAllowsNothingAfterIt)
