@@ -1,7 +1,7 @@
 // Loads the first part of the bytes as the save file P0.dat through the profile reader, then
-// plays the rest as a script on the supplier and the cellar of the profile's country: typing into
-// the quantity fields, +10 and +50, Enter and the add buttons, scrolling both bars to any
-// position, the remove buttons, selling all, production in one or all factories, the game-over
+// plays the rest as a script on the supplier and the cellar of the profile's country: typing and
+// pasting into the quantity fields, +10 and +50, Enter and the add buttons, scrolling both bars to
+// any position, the remove buttons, selling all, production in one or all factories, the game-over
 // test with the rescue's OK, and leaving and reopening the places.
 #include "fuzz/MiniGameFuzz.h"
 #include "game/shell/EffectList.h"
@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 using namespace Quor;
 
@@ -96,6 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 1:
             if (place != nullptr) {
+                // Control+V pastes the next few bytes of the script, whatever they hold.
+                if (arg == 22) {
+                    std::string clip;
+                    for (int n = in.Take<uint8_t>() % 12; n > 0; --n)
+                        clip += char(in.Take<uint8_t>());
+                    app.CopyToClipboard(clip);
+                }
                 m.SetFocus(place->mSlots[size_t(slot)].field);
                 m.KeyChar(char(arg & 0x80 ? '0' + arg % 10 : arg));
             }
