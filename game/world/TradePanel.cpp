@@ -286,7 +286,7 @@ bool TradePanel::AllowChar(int id, char c)
         return true;
     // A key does only what a click may: a field the tutorial's step leaves under its blockers
     // takes nothing, though it kept the focus.
-    return SlotReachable(mSlots[size_t(id - ID_FIELD)]) && c >= '0' && c <= '9';
+    return SlotReachable(mSlots[size_t(id - ID_FIELD)]) && IsQuantityText(std::string(1, c));
 }
 
 bool TradePanel::AllowText(int id, const std::string& text)
