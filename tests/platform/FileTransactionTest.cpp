@@ -5,7 +5,9 @@
 // commit said is true, a commit called saved survives the crash, and after the recovery of the
 // next start the files are all old or all new, nothing the commit made is left and nothing else
 // in the folder is touched. Also: what may be at the record's name, a folder moved or copied
-// with a record in it, a folder without a folder flush, and another game saving the same folder.
+// with a record in it, a folder without a folder flush, another game saving the same folder, a
+// record naming paths or files that are not what it wrote down, and the order of the removals
+// that end a save.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "tests/support/FaultyDisk.h"
