@@ -335,7 +335,7 @@ enum class Added { No, Written, OnDisk };
 Added AppendToRecord(const std::string& record, const std::string& line)
 {
     DiskCalls& disk = DiskCalls::Current();
-    const int fd = disk.Open(record.c_str(), O_WRONLY | O_APPEND, 0);
+    const int fd = disk.Open(record.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
     if (fd < 0)
         return Added::No;
     const std::string summed = SummedLine(line);
