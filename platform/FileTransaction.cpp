@@ -2,16 +2,20 @@
 //
 // The record, written whole and flushed before the commit makes any file, then added to; each
 // line ends in " ~" and the CRC-32 of what comes before, in eight hex digits:
-//   "save record 2"
-//   per file: "file " <target> " " <temp> " " <aside>, each field its length, ':' and a plain
-//             name of the record's folder (no '/'); an empty aside: the file had no old contents
+//   "save record 3"
+//   per file: "file " <target> " " <temp> " " <aside> " " <new sum> " " <old sum>, each field its
+//             length, ':' and its bytes: the names are plain names of the record's folder (no
+//             '/'), the sums "<size>-<FNV-1a, 16 hex digits>" of the new bytes and of the old
+//             contents; an empty aside and old sum: the file had no old contents
 //   "end"      every file is named: from here on the commit may have made them
 //   "armed"    every new file and every kept old file is whole on the disk: files may be replaced
 //   "done"     every file is in place: what is kept aside may go
 // A last line that is torn or damaged (a crash while it was added; zeros where a file system
 // kept the new size but not the bytes) counts as not written; damage with a good line after it
-// is no record of ours. The older kind ("save journal 1", whole paths, no sums) is read only
-// when every path is in the record's own folder.
+// is no record of ours. The older kinds wrote down no bytes: "save record 2" (the same without the
+// sums) and "save journal 1" (whole paths, no line sums, read only when every path is in the
+// record's own folder). The recovery acts on a file only when it holds what the record wrote down
+// for it; of an older record's files, only on those changed since its last line.
 #include "platform/FileTransaction.h"
 
 #include "platform/DiskCalls.h"
@@ -29,7 +33,8 @@ namespace plat {
 
 namespace {
 
-const char kHeader[] = "save record 2";
+const char kHeader[] = "save record 3";
+const char kUnsummedHeader[] = "save record 2";
 const char kOldHeader[] = "save journal 1\n";
 constexpr size_t kMaxRecord = size_t(1) << 20;
 // How long a commit or recovery waits for another game's save of the same folder.
@@ -109,6 +114,87 @@ bool ReadField(const std::string& text, size_t* at, std::string* field)
     return field->find('\0') == std::string::npos;
 }
 
+uint64_t Fnv1a(uint64_t hash, const unsigned char* data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+std::string SumText(uint64_t size, uint64_t hash)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string text = std::to_string(size) + "-";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        text += kHex[(hash >> shift) & 0xF];
+    return text;
+}
+
+// Whether a field has the shape of a sum; *size receives its size.
+bool IsSum(const std::string& field, uint64_t* size = nullptr)
+{
+    const size_t dash = field.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 15 || field.size() != dash + 17)
+        return false;
+    uint64_t n = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        if (field[i] < '0' || field[i] > '9')
+            return false;
+        n = n * 10 + uint64_t(field[i] - '0');
+    }
+    for (size_t i = dash + 1; i < field.size(); ++i)
+        if (!((field[i] >= '0' && field[i] <= '9') || (field[i] >= 'a' && field[i] <= 'f')))
+            return false;
+    if (size)
+        *size = n;
+    return true;
+}
+
+// The sum of a plain file's bytes (no link followed, no pipe waited on); false with errno.
+bool SumOfFile(const std::string& path, std::string* sum)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        close(fd);
+        errno = S_ISREG(st.st_mode) ? err : EINVAL;
+        return false;
+    }
+    uint64_t hash = kFnvStart, size = 0;
+    unsigned char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            errno = err;
+            return false;
+        }
+        if (n == 0)
+            break;
+        hash = Fnv1a(hash, buffer, size_t(n));
+        size += uint64_t(n);
+    }
+    close(fd);
+    *sum = SumText(size, hash);
+    return true;
+}
+
+// Whether a file holds the bytes of that sum.
+bool HoldsSum(const std::string& path, const std::string& sum)
+{
+    std::string now;
+    return SumOfFile(path, &now) && now == sum;
+}
+
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -132,6 +218,10 @@ bool Acceptable(const FileTransaction::Entry& e, const FileTransaction::OwnFiles
     if (!IsPlainName(e.target) || !own || !own(e.target) || !IsSideShape(e.temp, kNewSuffix) ||
         (!e.aside.empty() && !IsSideShape(e.aside, kKeptSuffix)))
         return false;
+    // Sums: both or neither (an older record), and one of the old contents exactly when kept.
+    if (!e.newSum.empty() || !e.oldSum.empty())
+        if (!IsSum(e.newSum) || e.aside.empty() != e.oldSum.empty() || (!e.oldSum.empty() && !IsSum(e.oldSum)))
+            return false;
     return std::none_of(earlier.begin(), earlier.end(),
                         [&](const FileTransaction::Entry& o) { return o.target == e.target; });
 }
@@ -183,7 +273,7 @@ FileTransaction::Stage ParseOld(const std::string& text, const std::string& fold
         for (const std::string& path : paths)
             if (!path.empty() && (path.rfind('/') == std::string::npos || FolderOfPath(path) != folder))
                 return Stage::Foreign;
-        FileTransaction::Entry e{NameOfPath(paths[0]), NameOfPath(paths[1]), NameOfPath(paths[2])};
+        FileTransaction::Entry e{NameOfPath(paths[0]), NameOfPath(paths[1]), NameOfPath(paths[2]), {}, {}};
         if (!Acceptable(e, own, *entries))
             return Stage::Foreign;
         entries->push_back(std::move(e));
@@ -245,7 +335,7 @@ enum class Added { No, Written, OnDisk };
 Added AppendToRecord(const std::string& record, const std::string& line)
 {
     DiskCalls& disk = DiskCalls::Current();
-    const int fd = disk.Open(record.c_str(), O_WRONLY | O_APPEND, 0);
+    const int fd = disk.Open(record.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
     if (fd < 0)
         return Added::No;
     const std::string summed = SummedLine(line);
@@ -317,9 +407,16 @@ public:
     static constexpr const char* kTidyNew = "cannot tidy away the new files made beside %";
     static constexpr const char* kSettle = "cannot settle the files in the folder";
     static constexpr const char* kRemoveRecord = "cannot remove the record %";
+    // Files left as they are (no call failed): their bytes are not the ones the record names.
+    static constexpr const char* kNotWritten = "kept % as found: not the bytes that save wrote";
+    static constexpr const char* kNotKept = "kept the copy beside % as found: not the bytes that save kept";
+    static bool Refused(const char* step) { return step == kNotWritten || step == kNotKept; }
 
     void Add(const char* step, const std::string& name, int err)
     {
+        if (Refused(step))
+            err = 0;
+        mRefused = mRefused || Refused(step);
         if (mGroups.empty())
             mCause = err;
         for (Group& g : mGroups) {
@@ -332,6 +429,7 @@ public:
         mGroups.push_back({step, err, name.empty() ? std::vector<std::string>() : std::vector<std::string>{name}});
     }
     bool Empty() const { return mGroups.empty(); }
+    bool AnyRefused() const { return mRefused; }
     int Cause() const { return mCause; }
     std::string Text() const
     {
@@ -341,7 +439,7 @@ public:
             const size_t at = said.find('%');
             if (at != std::string::npos)
                 said.replace(at, 1, Listed(g.names));
-            text += (text.empty() ? "" : "; ") + said + ": " + SystemReason(g.err);
+            text += (text.empty() ? "" : "; ") + said + (g.err != 0 ? ": " + SystemReason(g.err) : std::string());
         }
         return text;
     }
@@ -354,20 +452,67 @@ private:
     };
     std::vector<Group> mGroups;
     int mCause = 0;
+    bool mRefused = false;
+};
+
+// What a recovery knows of the files of an entry it read: the sums the record wrote down, or,
+// for a record of an older kind, the time of its last line (every file the commit put in place
+// changed no earlier than that).
+struct Witness {
+    const FileTransaction::Entry* e = nullptr;
+    struct timespec since {};
+
+    bool Summed() const { return !e->newSum.empty(); }
+    bool ChangedSince(const std::string& path) const
+    {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            return false;
+        return st.st_ctim.tv_sec != since.tv_sec ? st.st_ctim.tv_sec > since.tv_sec
+                                                 : st.st_ctim.tv_nsec >= since.tv_nsec;
+    }
+    // Whether the file at the target is one that commit made there.
+    bool MadeThere(const std::string& target) const
+    {
+        return Summed() ? HoldsSum(target, e->newSum) : ChangedSince(target);
+    }
+    // Whether a side file the commit made may go: whole (`sum`), or, while the commit was still
+    // writing (not `whole`), no longer than the bytes it was to get. An older record's side
+    // files have only their names.
+    bool MadeSide(const std::string& path, const std::string& sum, bool whole) const
+    {
+        if (!Summed())
+            return true;
+        if (whole)
+            return HoldsSum(path, sum);
+        uint64_t size = 0;
+        struct stat st;
+        return IsSum(sum, &size) && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= size;
+    }
 };
 
 // Puts a file's old contents back from the file that kept them; a file that had none goes. The
-// files say what is needed, whatever earlier calls answered. True when the file is as it was
-// before the commit; else errno, and *step says what failed (a RecoveryFailures step).
-bool PutBackOld(const Paths& p, const char** step = nullptr)
+// files say what is needed, whatever earlier calls answered; a recovery (`w`) acts only on files
+// that are what its record says they are. True when the file is as it was before the commit, or
+// is left as found; else errno (0 for a file left as found), and *step says what failed (a
+// RecoveryFailures step).
+bool PutBackOld(const Paths& p, const char** step = nullptr, const Witness* w = nullptr)
 {
     DiskCalls& disk = DiskCalls::Current();
     const char* doing = RecoveryFailures::kPutBack;
     struct stat kept, now;
     bool done;
+    auto refuse = [&](const char* why) {
+        if (step)
+            *step = why;
+        errno = 0;
+        return false;
+    };
     if (p.aside.empty()) {
         if (!Present(p.target, &now) || S_ISDIR(now.st_mode) || Present(p.temp))
             return true;
+        if (w && !w->MadeThere(p.target))
+            return refuse(RecoveryFailures::kNotWritten);
         doing = RecoveryFailures::kRemoveMade;
         done = disk.Remove(p.target.c_str()) == 0;
     } else if (!Present(p.aside, &kept)) {
@@ -377,6 +522,16 @@ bool PutBackOld(const Paths& p, const char** step = nullptr)
         doing = RecoveryFailures::kTidyKept;
         done = disk.Remove(p.aside.c_str()) == 0;
     } else {
+        if (w && w->Summed()) {
+            if (!HoldsSum(p.aside, w->e->oldSum))
+                return refuse(RecoveryFailures::kNotKept);
+            if (Present(p.target) && !HoldsSum(p.target, w->e->newSum) && !HoldsSum(p.target, w->e->oldSum))
+                return refuse(RecoveryFailures::kNotWritten);
+        } else if (w && Present(p.target) && !w->ChangedSince(p.target)) {
+            // An older record's file not replaced since: it holds its old contents, and the copy
+            // that claims to keep them stays as found.
+            return true;
+        }
         done = disk.Rename(p.aside.c_str(), p.target.c_str()) == 0;
     }
     if (!done && step)
@@ -537,26 +692,44 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
         if (!flushed)
             return stop("cannot make sure the disk holds " + record + ": " + SystemReason(err), err);
     }
+    std::vector<Witness> witnesses(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        witnesses[i].e = &entries[i];
+        witnesses[i].since = st.st_mtim;
+    }
     RecoveryFailures failures;
     if (stage == Stage::Armed) {
         // Cut short while files were replaced: every old file comes back.
         for (size_t i = 0; i < paths.size(); ++i) {
             const Paths& p = paths[i];
             const char* step = nullptr;
-            if (PutBackOld(p, &step))
+            if (PutBackOld(p, &step, &witnesses[i]))
                 continue;
             failures.Add(step, entries[i].target, errno);
-            if (HoldsNew(p))
+            if (HoldsNew(p) && (!RecoveryFailures::Refused(step) || witnesses[i].MadeThere(p.target)))
                 r->changed.push_back(p.target);
         }
     }
     // What the commit made and no longer needs: its new bytes, and (before it replaced a file or
-    // once it had replaced all) the old contents it kept.
+    // once it had replaced all) the old contents it kept; each only while it is what the record
+    // says (whole once the commit was armed).
     if (stage != Stage::Planned && failures.Empty()) {
+        const bool whole = stage != Stage::Begun;
         for (size_t i = 0; i < paths.size(); ++i) {
-            if (!RemoveMadeFile(paths[i].temp))
+            const Paths& p = paths[i];
+            const Witness& w = witnesses[i];
+            struct stat side, now;
+            if (Present(p.temp) && !w.MadeSide(p.temp, entries[i].newSum, whole))
+                failures.Add(RecoveryFailures::kNotWritten, NameOfPath(p.temp), 0);
+            else if (!RemoveMadeFile(p.temp))
                 failures.Add(RecoveryFailures::kTidyNew, entries[i].target, errno);
-            if (stage != Stage::Armed && !RemoveMadeFile(paths[i].aside))
+            if (stage == Stage::Armed)
+                continue;
+            // A second name of the file in place holds nothing of its own.
+            const bool secondName = Present(p.aside, &side) && Present(p.target, &now) && SameFile(side, now);
+            if (Present(p.aside) && !secondName && !w.MadeSide(p.aside, entries[i].oldSum, whole))
+                failures.Add(RecoveryFailures::kNotKept, entries[i].target, 0);
+            else if (!RemoveMadeFile(p.aside))
                 failures.Add(RecoveryFailures::kTidyKept, entries[i].target, errno);
         }
     }
@@ -569,7 +742,10 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
     if (failures.Empty() && !FlushFolderOf(folder, &err))
         failures.Add(RecoveryFailures::kSettle, std::string(), err);
     if (!failures.Empty()) {
-        stop("an earlier save that was cut short cannot be ended in " + folder + ": " + failures.Text(),
+        stop("an earlier save that was cut short cannot be ended in " + folder + ": " + failures.Text() +
+                 (failures.AnyRefused() ? "; its record " + NameOfPath(record) +
+                                              " stays until it is moved out of that folder"
+                                        : std::string()),
              failures.Cause());
         return;
     }
@@ -577,6 +753,11 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
 }
 
 } // namespace
+
+std::string FileTransaction::Sum(const void* data, size_t size)
+{
+    return SumText(size, Fnv1a(kFnvStart, static_cast<const unsigned char*>(data), size));
+}
 
 FileTransaction::FileTransaction(std::string journal, OwnFiles own) : mJournal(std::move(journal)), mOwn(std::move(own)) {}
 
@@ -625,28 +806,34 @@ FileTransaction::Stage FileTransaction::Parse(const std::vector<uint8_t>& bytes,
     if (lines.empty()) {
         // A record made and cut short before its first line was whole: a beginning of that line,
         // or zeros where the disk kept the size without the bytes.
-        const std::string header = SummedLine(kHeader);
-        size_t i = 0;
-        while (i < all.size() && i < header.size() && all[i] == header[i])
-            ++i;
-        while (i < all.size() && all[i] == '\0')
-            ++i;
-        return i == all.size() ? Stage::Planned : Stage::Foreign;
-    }
-    if (lines[0] != kHeader)
+        for (const char* kind : {kHeader, kUnsummedHeader}) {
+            const std::string header = SummedLine(kind);
+            size_t i = 0;
+            while (i < all.size() && i < header.size() && all[i] == header[i])
+                ++i;
+            while (i < all.size() && all[i] == '\0')
+                ++i;
+            if (i == all.size())
+                return Stage::Planned;
+        }
         return Stage::Foreign;
+    }
+    const bool summed = lines[0] == kHeader;
+    if (!summed && lines[0] != kUnsummedHeader)
+        return Stage::Foreign;
+    const size_t count = summed ? 5 : 3;
     size_t i = 1;
     for (; i < lines.size() && lines[i] != "end"; ++i) {
         const std::string& line = lines[i];
         if (line.compare(0, 5, "file ") != 0)
             return entries->clear(), Stage::Foreign;
         Entry e;
-        std::string* fields[] = {&e.target, &e.temp, &e.aside};
+        std::string* fields[] = {&e.target, &e.temp, &e.aside, &e.newSum, &e.oldSum};
         size_t p = 5;
-        for (size_t f = 0; f < 3; ++f)
-            if (!ReadField(line, &p, fields[f]) || (f < 2 && (p == line.size() || line[p++] != ' ')))
+        for (size_t f = 0; f < count; ++f)
+            if (!ReadField(line, &p, fields[f]) || (f + 1 < count && (p == line.size() || line[p++] != ' ')))
                 return entries->clear(), Stage::Foreign;
-        if (p != line.size() || !Acceptable(e, own, *entries))
+        if (p != line.size() || (summed && e.newSum.empty()) || !Acceptable(e, own, *entries))
             return entries->clear(), Stage::Foreign;
         entries->push_back(std::move(e));
     }
@@ -689,7 +876,8 @@ std::string FileTransaction::Source(const std::string& journal, const OwnFiles& 
     if (stat(FolderOfPath(native).c_str(), &a) != 0 || stat(folder.c_str(), &b) != 0 || !SameFile(a, b))
         return path;
     std::vector<uint8_t> bytes;
-    if (!Present(journal) || !ReadWholeFile(journal, &bytes, nullptr, int64_t(kMaxRecord)))
+    struct stat record;
+    if (!Present(journal, &record) || !ReadWholeFile(journal, &bytes, nullptr, int64_t(kMaxRecord)))
         return path;
     std::vector<Entry> entries;
     if (Parse(bytes, folder, own, &entries) != Stage::Armed)
@@ -698,9 +886,15 @@ std::string FileTransaction::Source(const std::string& journal, const OwnFiles& 
         Paths p;
         if (e.target != NameOfPath(native) || !PathsOf(folder, e, &p))
             continue;
+        // Read as the record says only where the files are what it says (as Recover acts).
+        const Witness w{&e, record.st_mtim};
         if (e.aside.empty())
-            return std::string();
-        return Present(p.aside) ? p.aside : path;
+            return Present(p.target) && !w.MadeThere(p.target) ? path : std::string();
+        if (!Present(p.aside))
+            return path;
+        if (w.Summed() ? !HoldsSum(p.aside, e.oldSum) : Present(p.target) && !w.ChangedSince(p.target))
+            return path;
+        return p.aside;
     }
     return path;
 }
@@ -761,7 +955,11 @@ FileTransaction::Outcome FileTransaction::Commit()
             if (!RemoveMadeFile(s.p.temp) || !RemoveMadeFile(s.p.aside))
                 all = false;
         }
-        if (all)
+        // The record goes only once those removals are on the disk: a file system that reorders
+        // its changes would otherwise keep the record's removal and lose one of theirs, leaving a
+        // file that nothing names.
+        int flushErr = 0;
+        if (all && FlushFolderOf(folder, &flushErr))
             disk.Remove(mJournal.c_str());
     };
 
@@ -789,8 +987,19 @@ FileTransaction::Outcome FileTransaction::Commit()
         }
         s.e.target = NameOfPath(native);
         s.e.temp = NameOfPath(SideFiles::Name(target, kNewSuffix));
-        if (Present(target))
+        s.e.newSum = Sum(pending[i].bytes.data(), pending[i].bytes.size());
+        if (Present(target, &st)) {
             s.e.aside = NameOfPath(SideFiles::Name(target, kKeptSuffix));
+            // What the kept contents are to hold, for a recovery to know them by.
+            if (!SumOfFile(target, &s.e.oldSum)) {
+                const int err = errno;
+                std::string why = "cannot read " + pending[i].path;
+                if ((err == EACCES || err == EPERM) && st.st_uid != geteuid())
+                    why += ", which belongs to user " + std::to_string(st.st_uid) + " and does not let you read it";
+                fail(i, why, err);
+                return out;
+            }
+        }
         if (!PathsOf(folder, s.e, &s.p)) {
             fail(i, "cannot write " + pending[i].path + " through its link", errno ? errno : ELOOP);
             return out;
@@ -804,10 +1013,12 @@ FileTransaction::Outcome FileTransaction::Commit()
 
     // 1. The record names every file the commit will make, before it makes any.
     std::string record = SummedLine(kHeader);
-    for (const Step& s : steps)
-        record += SummedLine("file " + std::to_string(s.e.target.size()) + ":" + s.e.target + " " +
-                             std::to_string(s.e.temp.size()) + ":" + s.e.temp + " " + std::to_string(s.e.aside.size()) +
-                             ":" + s.e.aside);
+    for (const Step& s : steps) {
+        std::string line = "file";
+        for (const std::string* field : {&s.e.target, &s.e.temp, &s.e.aside, &s.e.newSum, &s.e.oldSum})
+            line += " " + std::to_string(field->size()) + ":" + *field;
+        record += SummedLine(line);
+    }
     record += SummedLine("end");
     {
         const int fd = disk.Open(mJournal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -971,7 +1182,8 @@ FileTransaction::Outcome FileTransaction::Commit()
     for (Step& s : steps)
         if (!RemoveMadeFile(s.p.aside))
             all = false;
-    if (all && disk.Remove(mJournal.c_str()) == 0)
+    // As in removeMade: the removals on the disk before the record's.
+    if (all && FlushFolderOf(folder, &err) && disk.Remove(mJournal.c_str()) == 0)
         FlushFolderOf(folder, &err);
     return out;
 }

@@ -69,7 +69,8 @@ public:
     };
     // Ends the record's commit that was cut short: before its files were replaced, removes what
     // it made; while they were being replaced, puts every old file back; once all were in place,
-    // removes the old contents it kept. What is not a record of this game is left as it is.
+    // removes the old contents it kept. What is not a record of this game is left as it is, and
+    // so is every file that does not hold what the record wrote down for it (it is named).
     // Waits a bounded time for another commit or recovery of the same record, then gives up.
     static Recovery Recover(const std::string& journal, const OwnFiles& own);
 
@@ -84,7 +85,14 @@ public:
         std::string target; // the file replaced
         std::string temp;   // its new bytes before they are put in place
         std::string aside;  // its old contents kept aside; empty when it had none
+        // What the record wrote down of the bytes: of the new file, and of the old contents (empty
+        // when it had none), each "<size>-<16 hex digits>". Both empty in a record of an older
+        // kind, which wrote down no bytes.
+        std::string newSum;
+        std::string oldSum;
     };
+    // The sum a record writes down of a file's bytes.
+    static std::string Sum(const void* data, size_t size);
     enum class Stage { Foreign, Planned, Begun, Armed, Done };
     // folder: the record's folder as the caller reaches it (a record of the older kind, which
     // named whole paths, is read only when every path is in that folder).

@@ -424,7 +424,11 @@ bool IsSideFileOf(const std::string& name, const std::string& of, const char* su
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)
+namespace {
+
+// WriteWholeFile, and (not followLinks) ReplaceWholeFile.
+bool WriteFileAt(const std::string& path, bool followLinks, const void* data, size_t size, std::string* error,
+                 bool syncFolder)
 {
     DiskCalls& disk = DiskCalls::Current();
     auto fail = [&](const std::string& what, int err) {
@@ -433,8 +437,8 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, std:
         errno = err;
         return false;
     };
-    std::string target;
-    if (!SideFiles::ReplacedFile(path, &target))
+    std::string target = NativePath(path);
+    if (followLinks && !SideFiles::ReplacedFile(path, &target))
         return fail("cannot write " + path + " through its link", errno);
     if (target.empty() || target.back() == '/')
         return fail("cannot write " + path, EISDIR);
@@ -476,6 +480,18 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, std:
     if (syncFolder)
         SideFiles::FlushFolder(FolderOf(target));
     return true;
+}
+
+} // namespace
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)
+{
+    return WriteFileAt(path, true, data, size, error, syncFolder);
+}
+
+bool ReplaceWholeFile(const std::string& path, const void* data, size_t size, std::string* error)
+{
+    return WriteFileAt(path, false, data, size, error, true);
 }
 
 bool MatchPattern(const std::string& name, const std::string& pattern)

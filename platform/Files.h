@@ -83,6 +83,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::str
 // that must change all or none are a FileTransaction's.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size,
                     std::string* error = nullptr, bool syncFolder = true);
+// The same for a file a program makes for itself beside the player's files: whatever is at its
+// name is replaced, a symbolic link too, never written through (the file a link there leads to,
+// which the program did not make, is kept as it is).
+bool ReplaceWholeFile(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
 // The ending of the files a save makes beside the files it replaces: ".<name>.XXXXXX" and this,
 // six random letters or digits in place of the X's. No other file takes such a name.

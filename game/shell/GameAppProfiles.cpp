@@ -550,8 +550,10 @@ void GameApp::FindRestoredProfiles()
         if (!plat::ReadWholeFile(path, &bytes, nullptr, RestoredProfile::kMaxFileSize) ||
             !RestoredProfile::Read(bytes, &record) || record.backup != saved)
             record = RestoredProfile{saved, {}};
+        // The backup's profile is the one of its name, as it was or as its record knows it played
+        // on: a record's fingerprint alone names no profile.
         for (size_t k = 0; k < profiles.size() && k < 5 && restoredSlot[i] < 0; ++k) {
-            if (profiles[k].name.empty())
+            if (profiles[k].name != backup.name)
                 continue;
             const uint64_t save = RestoredProfile::Fingerprint(profiles[k]);
             if (save != saved && !record.Holds(save))
@@ -562,7 +564,7 @@ void GameApp::FindRestoredProfiles()
                 record.saves = {save};
                 std::string error;
                 const std::string text = record.Text();
-                if (!mPlayingDemo && !plat::WriteWholeFile(path, text.data(), text.size(), &error))
+                if (!mPlayingDemo && !plat::ReplaceWholeFile(path, text.data(), text.size(), &error))
                     LogScreenError("The record of the profile brought back could not be written: " + error);
             }
         }
@@ -588,7 +590,7 @@ std::array<uint64_t, 5> GameApp::NoteRestoredSaves(int first, int last)
         // Written first: should this fail, the note only asks for the backup again.
         std::string error;
         const std::string text = record.Text();
-        if (!plat::WriteWholeFile(RestoredRecordPath(i), text.data(), text.size(), &error))
+        if (!plat::ReplaceWholeFile(RestoredRecordPath(i), text.data(), text.size(), &error))
             LogScreenError("The record of the profile brought back could not be written: " + error);
     }
     return written;

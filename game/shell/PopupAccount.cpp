@@ -433,10 +433,11 @@ std::string PopupAccount::DamageNotes() const
         if (mApp->slotDamage[i].find("The last good save is " + file + ".bak.") == std::string::npos)
             continue;
         // Its profile back in a slot (copied as told, read whole), as it was or played on since:
-        // nothing more to ask. A profile that only has its name is another.
+        // nothing more to ask. A profile that only has its name is another, and so is one of
+        // another name, whatever a record says of its save.
         const int carrier = mApp->restoredSlot[i];
-        bool back = carrier >= 0 && size_t(carrier) < mApp->profiles.size() &&
-                    !mApp->profiles[size_t(carrier)].name.empty();
+        bool back = carrier >= 0 && size_t(carrier) < mApp->profiles.size() && !mBackup[i].name.empty() &&
+                    mApp->profiles[size_t(carrier)].name == mBackup[i].name;
         for (size_t k = 0; k < mApp->profiles.size() && k < 5 && !mBackup[i].name.empty(); ++k)
             back = back || SameSave(mApp->profiles[k], mBackup[i]);
         asks[i] = !back;

@@ -5,7 +5,9 @@
 // commit said is true, a commit called saved survives the crash, and after the recovery of the
 // next start the files are all old or all new, nothing the commit made is left and nothing else
 // in the folder is touched. Also: what may be at the record's name, a folder moved or copied
-// with a record in it, a folder without a folder flush, and another game saving the same folder.
+// with a record in it, a folder without a folder flush, another game saving the same folder, a
+// record naming paths or files that are not what it wrote down, and the order of the removals
+// that end a save.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "tests/support/FaultyDisk.h"
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <filesystem>
@@ -57,6 +61,49 @@ const Way kWays[] = {
     {Fault::Cut, Loss::Names, "is cut, the disk losing the entries it did not flush", "CutLosingEntries"},
     {Fault::Cut, Loss::Entry, "is cut, the disk losing one entry it did not flush", "CutLosingOneEntry"},
 };
+
+// A line of a record as a save writes it: its text, " ~" and the CRC-32 of the text.
+std::string SummedLine(const std::string& text)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : text) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char sum[9];
+    std::snprintf(sum, sizeof(sum), "%08x", ~crc);
+    return text + " ~" + sum + "\n";
+}
+
+std::string Field(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
+
+// A record of a save's kind, its lines summed: the header, a line per file of its fields, "end"
+// and the lines after it.
+std::string HandRecord(const std::string& header, const std::vector<std::vector<std::string>>& files,
+                       const std::vector<std::string>& after)
+{
+    std::string record = SummedLine(header);
+    for (const auto& fields : files) {
+        std::string line = "file";
+        for (const std::string& field : fields)
+            line += " " + Field(field);
+        record += SummedLine(line);
+    }
+    record += SummedLine("end");
+    for (const std::string& line : after)
+        record += SummedLine(line);
+    return record;
+}
+
+std::string SumOf(const std::string& bytes) { return plat::FileTransaction::Sum(bytes.data(), bytes.size()); }
+
+// Sets a file's last change of bytes `seconds` from now (a record's last line, older or newer).
+void SetWritten(const std::string& path, int seconds)
+{
+    struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 void Arm(quortest::FaultyDisk& disk, const Way& way, int call)
 {
@@ -578,6 +625,8 @@ TEST_F(FileTransactionTest, AMovedOrCopiedFolderIsRecoveredWhereItIs)
         quortest::WriteFile(Journal(), "save journal 1\nfile " + field(folder + "/a.dat") + " " +
                                            field(folder + "/.a.dat.Zz12Cd.tmp-save") + " " +
                                            field(folder + "/.a.dat.Ab12Cd.tmp-keep") + "\nend\narmed\n");
+        // Its last line written before a.dat was replaced, as a commit writes it.
+        SetWritten(Journal(), -3600);
         const Files before = Contents();
         const auto recovery = Recover();
         EXPECT_EQ(recovery.whole, here) << recovery.error;
@@ -733,4 +782,260 @@ TEST_F(FileTransactionTest, OnlyTheSavesOwnFilesAreWritten)
     const auto none = plat::FileTransaction(Journal(), Own).Commit();
     EXPECT_TRUE(none.saved) << none.error;
     EXPECT_EQ(Contents(), mOld);
+}
+
+// A record names plain names of its own folder only: one naming a path, up and out of it or from
+// the root, in any field and of any kind, is no record of ours, and nothing is touched.
+TEST_F(FileTransactionTest, ARecordNamingAPathIsNoRecordOfOurs)
+{
+    fs::create_directories(mDir.File("x"));
+    for (const char* name : {"x/a.dat", "x/.a.dat.Zz12Cd.tmp-save", "x/.a.dat.Ab12Cd.tmp-keep"})
+        quortest::WriteFile(mDir.File(name), std::string("theirs"));
+    quortest::WriteFile(File(".a.dat.Ab12Cd.tmp-keep"), std::string("old a"));
+    quortest::WriteFile(File("a.dat"), std::string("new a"));
+    const std::string up = "../x/", root = mDir.File("x") + "/";
+    const std::string target = "a.dat", temp = ".a.dat.Zz12Cd.tmp-save", kept = ".a.dat.Ab12Cd.tmp-keep";
+    struct Case {
+        std::string name;
+        std::string record;
+    };
+    std::vector<Case> cases;
+    for (const std::string& at : {up, root}) {
+        const std::string how = at == up ? "up out of the folder" : "from the root";
+        const std::string names[3][3] = {{at + target, temp, kept}, {target, at + temp, kept}, {target, temp, at + kept}};
+        for (int f = 0; f < 3; ++f) {
+            const char* which[] = {"the file", "its new bytes", "its kept contents"};
+            cases.push_back({std::string("a record naming ") + which[f] + " " + how,
+                             HandRecord("save record 3",
+                                        {{names[f][0], names[f][1], names[f][2], SumOf("new a"), SumOf("old a")}},
+                                        {"armed"})});
+            cases.push_back({std::string("an unsummed record naming ") + which[f] + " " + how,
+                             HandRecord("save record 2", {{names[f][0], names[f][1], names[f][2]}}, {"armed"})});
+        }
+    }
+    // The oldest kind names whole paths: only those of its own folder, as written there.
+    for (const std::string& path : {mFolder + "/../x/a.dat", mFolder + "/./a.dat", mDir.File("x") + "/a.dat"})
+        cases.push_back({"an old record naming " + path,
+                         "save journal 1\nfile " + Field(path) + " " + Field(mFolder + "/" + temp) + " " +
+                             Field(mFolder + "/" + kept) + "\nend\narmed\n"});
+    const std::string outside = mDir.File("x");
+    auto theirs = [&] {
+        Files files;
+        for (const auto& entry : fs::directory_iterator(outside))
+            files[entry.path().filename().string()] = Text(entry.path().string());
+        return files;
+    };
+    const Files elsewhere = theirs();
+    ASSERT_EQ(elsewhere.size(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quortest::WriteFile(Journal(), c.record);
+        const Files before = Contents();
+        const auto recovery = Recover();
+        EXPECT_FALSE(recovery.whole);
+        EXPECT_TRUE(recovery.foreign) << recovery.error;
+        EXPECT_FALSE(recovery.undid);
+        EXPECT_EQ(Contents(), before);
+        EXPECT_EQ(theirs(), elsewhere);
+        EXPECT_EQ(Text(plat::FileTransaction::Source(Journal(), Own, File("a.dat"))), "new a");
+        fs::remove(Journal());
+    }
+}
+
+// A record is believed only where the files are what it wrote down: a file it calls made by the
+// save, a kept copy it would put back, a file at the end of a link, each with other bytes than
+// the record's sums, is left as found and named, nothing is said to be back, and the reader
+// reads the files as they are. A record of the kind that wrote down no bytes acts only on files
+// changed since its last line: one cut short by a crash is still ended.
+TEST_F(FileTransactionTest, ARecordIsBelievedOnlyWhereTheFilesAreWhatItSays)
+{
+    fs::create_directories(mDir.File("other"));
+    const std::string notes = mDir.File("other/notes.txt");
+    const std::string mine = ".b.dat.Ab12Cd.tmp-keep";
+    const std::string temp = ".a.dat.Zz12Cd.tmp-save";
+    struct Case {
+        const char* name;
+        std::function<std::string()> make; // the record, once the files are made
+        const char* kept;                  // the file named and kept as found
+    };
+    const Case cases[] = {
+        {"a.dat said to be made by the save",
+         [&] { return HandRecord("save record 3", {{"a.dat", temp, "", SumOf("new a"), ""}}, {"armed"}); }, "a.dat"},
+        {"the player's own kept copy said to be b.dat's",
+         [&] {
+             quortest::WriteFile(File(mine), std::string("mine"));
+             return HandRecord("save record 3", {{"b.dat", ".b.dat.Zz12Cd.tmp-save", mine, SumOf("new b"), SumOf("old b")}},
+                               {"armed"});
+         },
+         "b.dat"},
+        {"b.dat holding bytes the save did not write",
+         [&] {
+             quortest::WriteFile(File(mine), std::string("old b"));
+             quortest::WriteFile(File("b.dat"), std::string("the player's b"));
+             return HandRecord("save record 3", {{"b.dat", ".b.dat.Zz12Cd.tmp-save", mine, SumOf("new b"), SumOf("old b")}},
+                               {"armed"});
+         },
+         "b.dat"},
+        {"a link to notes outside said to be made by the save",
+         [&] {
+             fs::create_symlink(notes, File("c.dat"));
+             return HandRecord("save record 3", {{"c.dat", ".notes.txt.Zz12Cd.tmp-save", "", SumOf("new c"), ""}},
+                               {"armed"});
+         },
+         "c.dat"},
+        {"a link to notes outside with a kept copy beside them",
+         [&] {
+             fs::create_symlink(notes, File("c.dat"));
+             quortest::WriteFile(mDir.File("other/.notes.txt.Ab12Cd.tmp-keep"), std::string("old c"));
+             return HandRecord("save record 3",
+                               {{"c.dat", ".notes.txt.Zz12Cd.tmp-save", ".notes.txt.Ab12Cd.tmp-keep", SumOf("new c"),
+                                 SumOf("old c")}},
+                               {"armed"});
+         },
+         "c.dat"},
+        {"a.dat said to be made by a save that wrote down no bytes, older than its record",
+         [&] {
+             const std::string record = HandRecord("save record 2", {{"a.dat", temp, ""}}, {"armed"});
+             quortest::WriteFile(Journal(), record);
+             SetWritten(Journal(), 3600);
+             return std::string();
+         },
+         "a.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quortest::WriteFile(notes, std::string("my notes"));
+        const std::string record = c.make();
+        if (!record.empty())
+            quortest::WriteFile(Journal(), record);
+        const Files before = Contents();
+        ASSERT_EQ(before.count(".save.journal"), 1u);
+        const Files asRead = AsRead();
+        EXPECT_EQ(asRead.at("a.dat"), "old a");
+        EXPECT_EQ(asRead.count("b.dat"), 1u);
+        for (int round = 0; round < 2; ++round) {
+            const auto recovery = Recover();
+            EXPECT_FALSE(recovery.whole);
+            EXPECT_FALSE(recovery.foreign);
+            EXPECT_FALSE(recovery.undid);
+            EXPECT_TRUE(recovery.changed.empty()) << recovery.error;
+            EXPECT_EQ(recovery.cause, 0) << recovery.error;
+            const std::string& said = recovery.error;
+            EXPECT_NE(said.find(std::string(" ") + c.kept + " "), std::string::npos) << said;
+            EXPECT_NE(said.find(".save.journal stays until it is moved out"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Success"), std::string::npos) << said;
+            EXPECT_EQ(Contents(), before);
+            EXPECT_EQ(Text(notes), "my notes");
+        }
+        fs::remove(Journal());
+        fs::remove(File("c.dat"));
+        fs::remove(mDir.File("other/.notes.txt.Ab12Cd.tmp-keep"));
+        fs::remove(File(mine));
+        PutOld();
+    }
+
+    // Cut short by a crash, a record of that kind still ends: its files changed since its last
+    // line come back, and a file it made goes.
+    quortest::WriteFile(Journal(), HandRecord("save record 2",
+                                              {{"a.dat", temp, ".a.dat.Ab12Cd.tmp-keep"}, {"c.dat", ".c.dat.Zz12Cd.tmp-save", ""}},
+                                              {"armed"}));
+    SetWritten(Journal(), -3600);
+    quortest::WriteFile(File(".a.dat.Ab12Cd.tmp-keep"), std::string("old a"));
+    quortest::WriteFile(File("a.dat"), std::string("new a"));
+    quortest::WriteFile(File("c.dat"), std::string("new c"));
+    const auto recovery = Recover();
+    ASSERT_TRUE(recovery.whole) << recovery.error;
+    EXPECT_TRUE(recovery.undid);
+    EXPECT_EQ(Contents(), mOld);
+}
+
+// Nothing a commit made outlives its record: the removals of what it made and kept are on the
+// disk before the record's own, so that a file system that reorders its changes cannot keep the
+// record's removal and lose one of theirs (a kept copy that nothing names would stay for ever).
+// Each removal the log shows after the last folder flush before the record's removal is one a
+// power cut may lose while keeping the record's.
+TEST_F(FileTransactionTest, NothingOfASaveOutlivesItsRecord)
+{
+    auto unflushed = [this](const std::vector<std::string>& log) {
+        std::vector<std::string> exposed;
+        for (const std::string& line : log) {
+            if (line.find(" FlushFolder ") != std::string::npos)
+                exposed.clear();
+            else if (line.find(" Remove " + Journal()) != std::string::npos)
+                return exposed;
+            else if (line.find(" Remove ") != std::string::npos)
+                exposed.push_back(line);
+        }
+        return std::vector<std::string>{"(the record stayed)"};
+    };
+    const int rename = RenameOfB();
+    ASSERT_GT(rename, 0);
+    int armed = 0; // the call that opens the record to say "armed"
+    {
+        quortest::FaultyDisk count;
+        ASSERT_TRUE(Commit().saved);
+        int opens = 0;
+        for (const auto& line : count.log)
+            if (line.find(" Open " + Journal()) != std::string::npos && ++opens == 2)
+                armed = std::stoi(line);
+    }
+    PutOld();
+    ASSERT_GT(armed, 0);
+    struct Case {
+        const char* name;
+        bool refuseLinks;
+        int failAt;      // 0: the commit goes well
+        bool recovered;  // cut after "done"; the next start ends it
+    };
+    const Case cases[] = {
+        {"a commit that goes well", false, 0, false},
+        {"a commit that goes well, keeping copies", true, 0, false},
+        {"a commit that fails before it replaces a file", false, armed, false},
+        {"a commit whose second rename fails", false, rename, false},
+        {"a recovery of a commit cut after its end", false, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        if (c.recovered) {
+            int done = 0;
+            {
+                quortest::FaultyDisk count;
+                ASSERT_TRUE(Commit().saved);
+                for (const auto& line : count.log)
+                    if (line.find(" Remove ") != std::string::npos && line.find("tmp-keep") != std::string::npos)
+                        done = done ? done : std::stoi(line);
+            }
+            PutOld();
+            ASSERT_GT(done, 0);
+            {
+                quortest::FaultyDisk disk;
+                disk.deadFrom = done;
+                Commit();
+            }
+            ASSERT_TRUE(fs::exists(Journal()));
+            quortest::FaultyDisk disk;
+            ASSERT_TRUE(Recover().whole);
+            log = disk.log;
+        } else {
+            quortest::FaultyDisk disk;
+            disk.refuseLinks = c.refuseLinks;
+            disk.failAt = c.failAt;
+            const auto outcome = Commit();
+            EXPECT_EQ(outcome.saved, c.failAt == 0) << outcome.error;
+            ASSERT_FALSE(outcome.changed) << outcome.error;
+            log = disk.log;
+        }
+        // The premise: the commit made and removed files beside its own.
+        ASSERT_TRUE(std::any_of(log.begin(), log.end(),
+                                [](const std::string& line) { return line.find(" Remove ") != std::string::npos; }));
+        std::string calls;
+        for (const std::string& line : log)
+            calls += line + "\n";
+        EXPECT_EQ(unflushed(log), std::vector<std::string>{}) << calls;
+        EXPECT_FALSE(fs::exists(Journal()));
+        for (const auto& [name, bytes] : Contents())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        PutOld();
+    }
 }

@@ -228,6 +228,31 @@ TEST(Files, WholeFileReplaceWritesThroughLinks)
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+// A file the program makes for itself is replaced whole, a link at its name too: whatever the
+// link leads to (another program's file, in another folder) keeps its bytes.
+TEST(Files, AFileOfTheProgramsOwnReplacesALinkAtItsName)
+{
+    quortest::TempDir tmp;
+    fs::create_directories(tmp.Path() / "save");
+    fs::create_directories(tmp.Path() / "elsewhere");
+    const std::string notes = tmp.File("elsewhere/notes.txt");
+    const std::string path = tmp.File("save/P3.dat.restored");
+    quortest::WriteFile(notes, std::string("my notes"));
+    for (const std::string& to : {notes, std::string("../elsewhere/notes.txt")}) {
+        SCOPED_TRACE(to);
+        fs::create_symlink(to, path);
+        ASSERT_TRUE(fs::is_symlink(path));
+        std::string error;
+        ASSERT_TRUE(plat::ReplaceWholeFile(path, "record", 6, &error)) << error;
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(quortest::ReadFile(path), std::vector<uint8_t>({'r', 'e', 'c', 'o', 'r', 'd'}));
+        const std::vector<uint8_t> kept = quortest::ReadFile(notes);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "my notes");
+        EXPECT_EQ(std::distance(fs::directory_iterator(tmp.File("save")), fs::directory_iterator()), 1);
+        fs::remove(path);
+    }
+}
+
 // Only a regular file of a sane size is read: the others are refused at once, say why, and are
 // left as they were. A file that holds more than the limit when read is refused too.
 TEST(Files, ReadsOnlyRegularFilesWithinTheLimit)

@@ -1482,8 +1482,9 @@ TEST_F(DamagedSlotTest, TheNoteFollowsTheProfilePlayedOn)
     EXPECT_NE(Notes(popup).find("copy P3.dat.bak"), std::string::npos) << Notes(popup);
 }
 
-// The backup copied into another slot's file, then a delete above moves that profile up a slot
-// and it is renamed before the popup saves: at the next start the note still knows it.
+// The backup copied into another slot's file, then a delete above moves that profile up a slot:
+// at the next start the note still knows it. Renamed, it is no longer the backup's profile by
+// its name, and the note asks for the backup again.
 TEST_F(DamagedSlotTest, TheNoteFollowsTheProfileWhereADeleteMovesIt)
 {
     quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
@@ -1502,6 +1503,14 @@ TEST_F(DamagedSlotTest, TheNoteFollowsTheProfileWhereADeleteMovesIt)
     popup = Open();
     Delete(popup, 0);
     ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "D", "BAB", ""}));
+    Click(popup->mSlotButtons[0]);
+    Close(popup);
+    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], nullptr);
+    Restart();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "D", "BAB", ""}));
+    popup = Open();
+    EXPECT_NE(Notes(popup).find("Its profile, D, is in a slot again."), std::string::npos) << Notes(popup);
+    EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
     Click(popup->mSlotButtons[2]);
     Name(popup, popup->mEditButton, "Dee");
     Click(popup->mSlotButtons[0]);
@@ -1510,6 +1519,47 @@ TEST_F(DamagedSlotTest, TheNoteFollowsTheProfileWhereADeleteMovesIt)
     Restart();
     ASSERT_EQ(Names(), (std::vector<std::string>{"B", "C", "Dee", "BAB", ""}));
     popup = Open();
-    EXPECT_NE(Notes(popup).find("Its profile, D, is in a slot again."), std::string::npos) << Notes(popup);
-    EXPECT_EQ(Notes(popup).find("copy"), std::string::npos) << Notes(popup);
+    EXPECT_EQ(Notes(popup).find("is in a slot again"), std::string::npos) << Notes(popup);
+    EXPECT_NE(Notes(popup).find("copy P3.dat.bak"), std::string::npos) << Notes(popup);
+}
+
+// The record of a profile brought back is the game's own file: a link at its name is replaced,
+// never written through (the player's notes at its other end stay), and what it says counts only
+// for a profile of the backup's name: one naming another profile's save brings no one back.
+TEST_F(DamagedSlotTest, TheRecordOfAProfileBroughtBackIsTheGamesOwn)
+{
+    const std::string record = PlayerProfilePath(3) + ".restored";
+    const std::string notes = mDir.File("notes.txt");
+    quortest::WriteFile(PlayerProfilePath(3), std::string("cut"));
+    Restart();
+    PopupAccount* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(FollowTheCopyNote(Notes(popup), false), "P3.dat") << Notes(popup);
+    quortest::WriteFile(notes, std::string("my notes\n"));
+    std::filesystem::create_symlink(notes, record);
+    Restart();
+    ASSERT_EQ(app->restoredSlot[3], 3);
+    const std::vector<uint8_t> kept = quortest::ReadFile(notes);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "my notes\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(record));
+    RestoredProfile written;
+    EXPECT_TRUE(RestoredProfile::Read(quortest::ReadFile(record), &written));
+
+    // D's backup, and a record that says B's save is the one played on from it.
+    PlayerProfile backup;
+    ASSERT_TRUE(app->SlotBackupProfile(3, &backup));
+    ASSERT_EQ(backup.name, "D");
+    app->DeleteProfile(3);
+    ASSERT_TRUE(app->SavePlayerProfile(3));
+    const RestoredProfile handMade{RestoredProfile::Fingerprint(backup), {RestoredProfile::Fingerprint(app->profiles[1])}};
+    const std::string text = handMade.Text();
+    std::filesystem::remove(record);
+    quortest::WriteFile(record, text);
+    Restart();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "", "E"}));
+    EXPECT_EQ(app->restoredSlot[3], -1);
+    popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Notes(popup).find("is in a slot again"), std::string::npos) << Notes(popup);
+    EXPECT_NE(Notes(popup).find("copy P3.dat.bak to P3.dat"), std::string::npos) << Notes(popup);
 }
