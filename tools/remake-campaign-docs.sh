@@ -5,7 +5,7 @@
 # results), the page's parts made from them (the table of quests, the paragraphs of figures,
 # each between "made by tools/remake-campaign-docs.sh" marks) and the picture of the money
 # (docs/campaign-money.png, drawn by `mkcontent plot`, which keeps the rows drawn as its comment).
-#   tools/remake-campaign-docs.sh          builds test_desktop and mkcontent with gcc (build/gcc),
+#   tools/remake-campaign-docs.sh          builds test_content_walks and mkcontent with gcc (build/gcc),
 #                                          runs both walks there and writes the records, the
 #                                          page's parts and the picture
 #   tools/remake-campaign-docs.sh --check  walks nothing: fails where the page's parts or the
@@ -59,7 +59,8 @@ make_page() {
       print "games were played again when they ended short of what a quest asked), " r["tutor-pages"] " tutorial pages,"
       print r["blueprints"] " blueprints chosen, " r["factories"] " factories bought; in all " r["clicks"] " clicks and " r["keys"] " keys (quantities typed,"
       print "Enter). The least money held was " money(r["lowest-money"]) "; the finale came on day " r["d" n] " with " money(r["m" n]) "."
-      print "The Production Machine'"'"'s games ended at rates " games(r["machine-rates"], "") ";"
+      print "The Production Machine'"'"'s games ended at rates"
+      print games(r["machine-rates"], "") ";"
       print "Refine Shaping'"'"'s at " games(r["shaping-stars"], " stars") "; Glaze Selection'"'"'s at " games(r["glaze-stars"], " stars") "."
     }
     function played_part(r, n) {
@@ -161,12 +162,12 @@ if [ "${1:-}" = "--check" ]; then
 fi
 
 tools/configure.sh gcc
-cmake --build build/gcc -j "$(nproc)" --target mkcontent test_desktop
+cmake --build build/gcc -j "$(nproc)" --target mkcontent test_content_walks
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quor-campaign-docs.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 walk() {  # test name, record file, what the record is
   echo "walking $1"
-  QUOR_CAMPAIGN_WALK_RECORD="$tmp/record" build/gcc/tests/test_desktop --gtest_filter="CampaignRun.$1" > "$tmp/log" ||
+  QUOR_CAMPAIGN_WALK_RECORD="$tmp/record" build/gcc/tests/test_content_walks --gtest_filter="CampaignRun.$1" > "$tmp/log" ||
     { tail -40 "$tmp/log"; echo "tools/remake-campaign-docs.sh: the walk failed; nothing written"; exit 1; }
   { echo "# $3 (CampaignRun.$1, tests/desktop/CampaignRunTest.cpp),"
     echo "# made by tools/remake-campaign-docs.sh: QUEST DAY MONEY after each quest, then what the"

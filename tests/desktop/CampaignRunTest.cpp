@@ -5,7 +5,8 @@
 // open, and the campaign must last 100-300 game days. The same walk over content whose quest no
 // longer hands over a recipe the campaign needs must stop, saying where the player is stuck. Every kind of production mini-game is played with the mouse, and the
 // tutorial pages a reward opens after the tutorial are read through back to the game. The walk prints the day and money at
-// the end of each quest and what the player did; docs/campaign.md keeps that table.
+// the end of each quest and what the player did, and fails where the record the docs keep of it
+// (docs/campaign-walk.tsv, docs/campaign-walk-tutorial.tsv) tells otherwise.
 // While the desktop tests record the texts the game draws, the screens the player looks at before
 // acting are drawn (each dialog, reward and page; each place the first times in a country) and
 // their texts judged by the contrast check with the rest.
@@ -243,6 +244,12 @@ void WalkTheCampaign(bool playTutorial)
         for (const std::string& line : record)
             out << line << '\n';
         ASSERT_TRUE(out.good()) << to;
+        return;
+    }
+    // A careful player's walk (QUOR_CAREFUL_PLAYER, walked by hand) is not the walk the docs keep.
+    if (const char* careful = std::getenv("QUOR_CAREFUL_PLAYER"); careful != nullptr && *careful != '\0' &&
+                                                                   std::string(careful) != "0") {
+        std::printf("a careful player's walk: not compared with %s\n", kept.c_str());
         return;
     }
     const std::vector<std::string> docs = KeptRecord(kept);
