@@ -1,6 +1,7 @@
 // The money plot of a campaign walk: the table it reads, the faults it names, the picture it
 // draws.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -46,6 +47,32 @@ TEST(MoneyPlot, DrawsAPngOfTheSizeAsked) {
     auto word = [&](size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
     EXPECT_EQ(word(16), 640);  // the header's width and height
     EXPECT_EQ(word(20), 320);
+}
+
+// The picture carries the rows it shows as its comment, so that the docs' check can tell it was
+// drawn from their table; every chunk stays whole (its CRC right) and IEND last.
+TEST(MoneyPlot, KeepsTheRowsDrawnAsItsComment) {
+    const std::vector<uint8_t> png = mkcontent::PlotMoney({{5, 4, 11640}, {6, 7, 11935}, {7, 30, 25000}}, 640, 320);
+    ASSERT_GT(png.size(), 8u);
+    auto word = [&](size_t at) { return uint32_t(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]); };
+    std::string comment, last;
+    int comments = 0;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = word(at);
+        ASSERT_LE(at + 12 + length, png.size()) << "a chunk runs past the end at " << at;
+        const std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+        EXPECT_EQ(word(at + 8 + length), uint32_t(crc32(0, png.data() + at + 4, uInt(length + 4)))) << type;
+        const std::string data(png.begin() + long(at) + 8, png.begin() + long(at + 8 + length));
+        if (type == "tEXt" && data.rfind(std::string("Comment") + '\0', 0) == 0) {
+            comment = data.substr(8);
+            ++comments;
+        }
+        last = type;
+        at += 12 + length;
+    }
+    EXPECT_EQ(last, "IEND");
+    EXPECT_EQ(comments, 1);
+    EXPECT_EQ(comment, "5 4 11640\n6 7 11935\n7 30 25000\n");
 }
 
 } // namespace

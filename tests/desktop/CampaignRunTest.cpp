@@ -5,7 +5,8 @@
 // open, and the campaign must last 100-300 game days. The same walk over content whose quest no
 // longer hands over a recipe the campaign needs must stop, saying where the player is stuck. Every kind of production mini-game is played with the mouse, and the
 // tutorial pages a reward opens after the tutorial are read through back to the game. The walk prints the day and money at
-// the end of each quest and what the player did; docs/campaign.md keeps that table.
+// the end of each quest and what the player did, and fails where the record the docs keep of it
+// (docs/campaign-walk.tsv, docs/campaign-walk-tutorial.tsv) tells otherwise.
 // While the desktop tests record the texts the game draws, the screens the player looks at before
 // acting are drawn (each dialog, reward and page; each place the first times in a country) and
 // their texts judged by the contrast check with the rest.
@@ -57,6 +58,36 @@ std::vector<std::string> Lines(const std::string& path, const std::string& word)
 }
 
 const std::string kProperties = std::string(QUOR_TEST_DATA_DIR) + "/../../content/properties/";
+const std::string kDocs = std::string(QUOR_TEST_DATA_DIR) + "/../../docs/";
+
+// A whole walk's record as the docs keep it (docs/campaign-walk.tsv after "Skip All",
+// docs/campaign-walk-tutorial.tsv after the played tutorial), from the walk's report: the day and
+// money after the tutorial and after each quest ("QUEST DAY MONEY"), what the player did and the
+// games' results; not the game's updates and drawings, which vary between runs.
+std::vector<std::string> Record(const std::string& report)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(report, "tutorial-end"))
+        out.push_back("tutorial-end " + line);
+    for (const std::string& line : Lines(report, "quest"))
+        out.push_back(line);
+    for (std::string line : Lines(report, "count"))
+        out.push_back("count " + line.substr(0, line.find(" updates ")));
+    for (const std::string& line : Lines(report, "results"))
+        out.push_back("results " + line);
+    return out;
+}
+
+// The lines of a record kept in the docs, its '#' comments left out.
+std::vector<std::string> KeptRecord(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            out.push_back(line);
+    return out;
+}
 
 // Whether a quest asks for stars: a production or a delivery that names a shape or glaze level
 // above the first star, which every recipe has from the start.
@@ -203,6 +234,32 @@ void WalkTheCampaign(bool playTutorial)
     const int lastDay = std::stoi(quests.back().substr(quests.back().find(' ') + 1));
     EXPECT_GE(lastDay, 100);
     EXPECT_LE(lastDay, 300);
+    // The docs tell this walk as it went (their figures, table and picture are made from the
+    // record by tools/remake-campaign-docs.sh, which sets QUOR_CAMPAIGN_WALK_RECORD to have the
+    // walk write its record there instead).
+    const std::vector<std::string> record = Record(report);
+    const std::string kept = kDocs + (playTutorial ? "campaign-walk-tutorial.tsv" : "campaign-walk.tsv");
+    if (const char* to = std::getenv("QUOR_CAMPAIGN_WALK_RECORD"); to != nullptr && *to != '\0') {
+        std::ofstream out(to, std::ios::trunc);
+        for (const std::string& line : record)
+            out << line << '\n';
+        ASSERT_TRUE(out.good()) << to;
+        return;
+    }
+    // A careful player's walk (QUOR_CAREFUL_PLAYER, walked by hand) is not the walk the docs keep.
+    if (const char* careful = std::getenv("QUOR_CAREFUL_PLAYER"); careful != nullptr && *careful != '\0' &&
+                                                                   std::string(careful) != "0") {
+        std::printf("a careful player's walk: not compared with %s\n", kept.c_str());
+        return;
+    }
+    const std::vector<std::string> docs = KeptRecord(kept);
+    ASSERT_FALSE(docs.empty()) << kept << " holds no record";
+    for (size_t at = 0; at < std::max(record.size(), docs.size()); ++at) {
+        const std::string walked = at < record.size() ? record[at] : "(nothing)";
+        const std::string told = at < docs.size() ? docs[at] : "(nothing)";
+        ASSERT_EQ(walked, told) << "the walk differs from " << kept << " from its line " << at + 1
+                                << " of the record on: make the docs again with tools/remake-campaign-docs.sh";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <fstream>
 #include <sstream>
+#include <zlib.h>
 
 #include "tools/mkcontent/Table.h"
 #include "tools/mkcontent/Painter.h"
@@ -101,7 +102,22 @@ std::vector<uint8_t> PlotMoney(const std::vector<WalkPoint>& points, int width, 
         p.Circle(x(w.day), y(w.money), 3);
         p.Fill();
     }
-    return p.ToCanvas().EncodePng();
+    // The rows drawn go into the PNG as its comment (a tEXt chunk before IEND), so that the
+    // picture can be checked against the table it claims to show without drawing it again.
+    std::string rows;
+    for (const WalkPoint& w : points)
+        rows += std::to_string(w.quest) + ' ' + std::to_string(w.day) + ' ' + std::to_string(w.money) + '\n';
+    std::vector<uint8_t> png = p.ToCanvas().EncodePng();
+    std::vector<uint8_t> chunk = {'t', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    chunk.insert(chunk.end(), rows.begin(), rows.end());
+    const uint32_t length = uint32_t(chunk.size() - 4);
+    const uint32_t crc = uint32_t(crc32(0, chunk.data(), uInt(chunk.size())));
+    std::vector<uint8_t> framed = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    framed.insert(framed.end(), chunk.begin(), chunk.end());
+    framed.insert(framed.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+    if (png.size() < 12) throw ContentError("PNG encoding failed");
+    png.insert(png.end() - 12, framed.begin(), framed.end());  // IEND is the last 12 bytes
+    return png;
 }
 
 } // namespace mkcontent

@@ -18,7 +18,8 @@ struct WalkPoint {
 // word are skipped. Throws ContentError naming the line of a malformed row.
 std::vector<WalkPoint> ReadWalkTable(const std::string& path);
 
-// The money over the days, with the axes and their labels, as a PNG of width x height.
+// The money over the days, with the axes and their labels, as a PNG of width x height; its
+// comment holds the rows drawn, one "QUEST DAY MONEY" a line.
 std::vector<uint8_t> PlotMoney(const std::vector<WalkPoint>& points, int width, int height);
 
 } // namespace mkcontent
