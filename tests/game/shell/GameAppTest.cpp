@@ -590,8 +590,9 @@ TEST(GameAppSessionEnd, ASignalDuringTheStartUpEndsItAtTheNextPicture)
         EXPECT_EQ(quortest::ReadFile(PlayerProfilePath(0)), saved);
         // Beside it only the lock that keeps a second copy of the game off the folder.
         for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
-            if (entry.path().filename() != "quor-TallowmereMutex.lock")
+            if (entry.path().filename() != "quor-TallowmereMutex.lock") {
                 EXPECT_EQ(entry.path().filename(), "P0.dat");
+            }
         std::printf("signal %d answered in %lld ms\n", sig,
                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(answered).count());
     }
