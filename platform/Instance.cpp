@@ -92,7 +92,8 @@ int LockFile(const std::string& path, bool* busy, std::string* error)
 // able to lock: it is made readable by all (a shared lock needs no write access; the file holds
 // nothing), and one made by another account is opened for reading. Its descriptor, or -1 with
 // *busy (another process holds it), with *unwritable (there is none, and this account cannot
-// make files in the folder: nor can it write anything there) or with *error set.
+// make files in the folder, so no save of its can change the folder either: a save makes its new
+// files beside the old) or with *error set.
 int LockSharedFile(const std::string& path, bool* busy, bool* unwritable, std::string* error)
 {
     std::string why;
