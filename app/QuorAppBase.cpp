@@ -240,12 +240,28 @@ void QuorAppBase::Init()
     mNotifyGameMessage = plat::RegisterMessage(mProductName + "Notify");
 
     // One copy at a time on the player's files: the lock is held in the runtime folder (where a
-    // second start finds the first to bring it forward) and beside the files themselves.
+    // second start finds the first to bring it forward) and beside the files themselves, where
+    // a copy of another session or another account finds it.
     bool alreadyRunning = false;
+    bool folderInUse = false;
     std::string lockError;
+    const std::string dataFolder = mSharedDataFolder.empty() ? GetAppDataFolder() : mSharedDataFolder;
     std::unique_ptr<plat::InstanceLock> lock =
-        plat::InstanceLock::Acquire(mProductName + "Mutex", &alreadyRunning, GetAppDataFolder(), &lockError);
+        plat::InstanceLock::Acquire(mProductName + "Mutex", &alreadyRunning, dataFolder, &lockError, &folderInUse);
     mMutex = lock.release();
+    if (alreadyRunning && folderInUse && mOnlyAllowOneCopyToRun) {
+        // That copy cannot be brought forward from here: say why this one does not start.
+        std::string folder = dataFolder;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        LogScreenError("Another copy of the game is using " + folder);
+        MsgBox("Another copy of the game is already using the folder " + folder +
+                   ", in another session or started by another account, so this one ends. Close that copy, then "
+                   "start the game again.",
+               "Error", plat::MB_OK | plat::MB_ICONERROR);
+        DoExit(0);
+        return;
+    }
     if (alreadyRunning)
         OnAlreadyRunning();
     else if (mMutex == nullptr && mOnlyAllowOneCopyToRun) {

@@ -350,6 +350,9 @@ public:
     std::string mCompanyName;
     std::string mFullCompanyName;
     std::string mProductName;
+    // The folder whose files one copy of the program at a time may write, whoever runs it; empty:
+    // the application-data folder.
+    std::string mSharedDataFolder;
     std::string mTitle;
     std::string mRegistryKey;
     std::string mChangeDirTo;

@@ -37,7 +37,8 @@ const char kHeader[] = "save record 3";
 const char kUnsummedHeader[] = "save record 2";
 const char kOldHeader[] = "save journal 1\n";
 constexpr size_t kMaxRecord = size_t(1) << 20;
-// How long a commit or recovery waits for another game's save of the same folder.
+// How long a commit or recovery waits for another program that holds the folder's lock (another
+// copy's save, or a tool that locks the folder, such as a backup).
 constexpr int kLockWaitMs = 5000;
 
 std::string SystemReason(int err) { return std::strerror(err); }
@@ -633,7 +634,8 @@ public:
     std::string Why(const std::string& folder) const
     {
         if (mErr == EWOULDBLOCK)
-            return "another game is saving the files of " + folder + "; once it is done, try again";
+            return "the folder " + folder + " is in use by another program (a copy of the game or another tool); "
+                   "once it is done, try again";
         return "cannot lock " + folder + " for a save: " + SystemReason(mErr);
     }
 

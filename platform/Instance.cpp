@@ -1,8 +1,8 @@
 // Single instance by flock on "<name>.lock" and a datagram socket "<name>.sock", both in
-// $XDG_RUNTIME_DIR (else the temporary folder), and, when the caller names a data folder, by a
-// second "<name>.lock" there, which sessions with different runtime folders share. The kernel
-// drops the locks of a process that dies, so a killed instance never blocks the next start; its
-// stale socket file is replaced.
+// $XDG_RUNTIME_DIR (else the temporary folder) and named for the user, and, when the caller names
+// a data folder, by a second lock file there, named for the program alone: every session and
+// every account that uses the folder shares it. The kernel drops the locks of a process that
+// dies, so a killed instance never blocks the next start; its stale socket file is replaced.
 #include "platform/Instance.h"
 
 #include "platform/Sys.h"
@@ -34,15 +34,18 @@ std::string RuntimeFolder()
 }
 
 // The name as a file name: characters other than letters, digits, '-', '_' and '.' become '_'.
-std::string SafeName(const std::string& name)
+std::string PlainName(const std::string& name)
 {
     std::string safe;
     for (unsigned char c : name)
         safe += (isalnum(c) || c == '-' || c == '_' || c == '.') ? char(c) : '_';
     if (safe.empty() || safe[0] == '.')
         safe = "_" + safe;
-    return "quor-" + std::to_string(getuid()) + "-" + safe;
+    return safe;
 }
+
+// The user's own files of the name, in a runtime folder that other users may share.
+std::string SafeName(const std::string& name) { return "quor-" + std::to_string(getuid()) + "-" + PlainName(name); }
 
 std::string BasePath(const std::string& name) { return RuntimeFolder() + "/" + SafeName(name); }
 
@@ -85,6 +88,52 @@ int LockFile(const std::string& path, bool* busy, std::string* error)
     return -1;
 }
 
+// Opens and locks the lock file of a data folder, which any account that uses the folder must be
+// able to lock: it is made readable by all (a shared lock needs no write access; the file holds
+// nothing), and one made by another account is opened for reading. Its descriptor, or -1 with
+// *busy (another process holds it), with *unwritable (there is none, and this account cannot
+// make files in the folder, so no save of its can change the folder either: a save makes its new
+// files beside the old) or with *error set.
+int LockSharedFile(const std::string& path, bool* busy, bool* unwritable, std::string* error)
+{
+    std::string why;
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 && fchmod(fd, 0644) != 0) {
+        why = std::strerror(errno);
+        close(fd);
+        fd = -1;
+    } else if (fd < 0 && errno == EEXIST) {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        why = fd < 0 ? std::strerror(errno) : "";
+    } else if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if ((err == EACCES || err == EPERM || err == EROFS) && lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            *unwritable = true;
+            return -1;
+        }
+        why = std::strerror(err);
+    }
+    if (fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            why = "not a regular file";
+        } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return fd;
+        } else if (errno == EWOULDBLOCK) {
+            close(fd);
+            *busy = true;
+            return -1;
+        } else {
+            why = std::strerror(errno);
+        }
+        close(fd);
+    }
+    if (error)
+        *error = path + ": " + why;
+    return -1;
+}
+
 void MakeInstanceFolders(const std::string& folder)
 {
     for (size_t pos = 1; pos <= folder.size(); ++pos)
@@ -95,11 +144,14 @@ void MakeInstanceFolders(const std::string& folder)
 } // namespace
 
 std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, bool* alreadyRunning,
-                                                    const std::string& dataFolder, std::string* error)
+                                                    const std::string& dataFolder, std::string* error,
+                                                    bool* folderInUse)
 {
     bool busy = false;
     if (alreadyRunning)
         *alreadyRunning = false;
+    if (folderInUse)
+        *folderInUse = false;
     std::string base = BasePath(name);
     int fd = LockFile(base + ".lock", &busy, error);
     if (fd < 0) {
@@ -114,10 +166,13 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, boo
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         MakeInstanceFolders(folder);
-        lock->mDataLockFd = LockFile(folder + "/" + SafeName(name) + ".lock", &busy, error);
-        if (lock->mDataLockFd < 0) {
+        bool unwritable = false;
+        lock->mDataLockFd = LockSharedFile(folder + "/quor-" + PlainName(name) + ".lock", &busy, &unwritable, error);
+        if (lock->mDataLockFd < 0 && !unwritable) {
             if (alreadyRunning)
                 *alreadyRunning = busy;
+            if (folderInUse)
+                *folderInUse = busy;
             return nullptr;
         }
     }

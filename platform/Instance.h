@@ -15,10 +15,12 @@ public:
     // and *error, when given, saying why when a lock file cannot be made at all). A lock left by
     // a process that has died is free. With a dataFolder (made when missing) the instance also
     // holds a lock file there: two processes on the same files exclude each other even when
-    // their runtime folders differ.
+    // their runtime folders or their accounts differ; *folderInUse (when given) is then true
+    // when that lock is what another process holds. A folder in which this account can make no
+    // files, and that holds no lock file yet, is not locked: nothing can be written there.
     static std::unique_ptr<InstanceLock> Acquire(const std::string& name, bool* alreadyRunning,
                                                  const std::string& dataFolder = std::string(),
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr, bool* folderInUse = nullptr);
 
     ~InstanceLock(); // releases the lock and removes the socket
 

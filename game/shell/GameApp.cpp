@@ -6,6 +6,7 @@
 #include "game/shell/GameDataLoader.h"
 #include "game/shell/Loading.h"
 #include "game/shell/MusicTrackList.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/ResourceBinding.h"
 #include "platform/Window.h"
 #include "resources/PakInterface.h"
@@ -39,6 +40,8 @@ GameApp::GameApp()
     mProductVersion = TALLOWMERE_VERSION;
     mTitle = mProductName + " - " + mProductVersion;
     mRegistryKey = "Ondrel\\QuorAppFramework\\Orvel";
+    // The player's profiles are what two copies on one folder would save over each other.
+    mSharedDataFolder = PlayerProfileFolder();
     mWidth = 1024;
     mHeight = 768;
 

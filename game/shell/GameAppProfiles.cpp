@@ -195,6 +195,13 @@ std::string SaveAdvice(int err, const std::string& path)
     case ENOSPC:
     case EDQUOT:
         return "The disk is full: free some space, then try again.";
+    case EIO:
+    case EUCLEAN:  // the file system found its own records damaged
+    case EBADMSG:  // a block whose checksum does not hold
+    case ENXIO:
+    case ENODEV:
+        return "The disk that holds " + folder + " reported a fault and may be failing: copy that folder to "
+               "another disk while it can still be read, and try again once the disk works again.";
     default:
         return std::string();
     }

@@ -406,9 +406,11 @@ std::string PopupAccount::DamageNotes() const
                        "starts or saves."
                      : "; their files are as they were.";
         // Files left with the new save are settled by the next start, not by closing the game;
-        // where something must be done first (the advice), by the first start after it is done.
-        const std::string next =
-            mApp->profilesSaveAdvice.empty() ? "when it next starts." : "when it next starts after that.";
+        // where something must be done first (the advice), by the first start after it is done,
+        // and otherwise by the first start at which what stopped the save is gone.
+        const std::string next = mApp->profilesSaveAdvice.empty()
+                                     ? "when it next starts, once what stopped this save is gone."
+                                     : "when it next starts after that.";
         const std::string close = unconfirmed ? "close the game, which keeps the new save or puts the earlier files "
                                                 "back " + next
                                   : mApp->profilesSaveLeftChanged

@@ -5,9 +5,9 @@
 // commit said is true, a commit called saved survives the crash, and after the recovery of the
 // next start the files are all old or all new, nothing the commit made is left and nothing else
 // in the folder is touched. Also: what may be at the record's name, a folder moved or copied
-// with a record in it, a folder without a folder flush, another game saving the same folder, a
-// record naming paths or files that are not what it wrote down, and the order of the removals
-// that end a save.
+// with a record in it, a folder without a folder flush, another program holding the same
+// folder, a record naming paths or files that are not what it wrote down, and the order of the
+// removals that end a save.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "tests/support/FaultyDisk.h"
@@ -664,9 +664,11 @@ TEST_F(FileTransactionTest, AFolderWithoutAFlushStillSaves)
     }
 }
 
-// One save at a time per folder: while another game holds the folder, a commit and a recovery
-// wait a while, then say so, and touch nothing.
-TEST_F(FileTransactionTest, AnotherGameSavingTheFolderIsWaitedForThenNamed)
+// One save at a time per folder: while another program holds the folder (here a tool that
+// locks it, as a backup does; another copy's save holds the same lock), a commit and a recovery
+// wait a while, then say the folder is in use by another program, not that a game saves, and
+// touch nothing.
+TEST_F(FileTransactionTest, AnotherProgramHoldingTheFolderIsWaitedForThenNamed)
 {
     const int held = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -680,7 +682,12 @@ TEST_F(FileTransactionTest, AnotherGameSavingTheFolderIsWaitedForThenNamed)
         EXPECT_FALSE(outcome.saved);
         EXPECT_FALSE(outcome.changed);
         EXPECT_EQ(outcome.failedErrno, EWOULDBLOCK);
-        EXPECT_NE(outcome.error.find("another game is saving"), std::string::npos) << outcome.error;
+        EXPECT_NE(outcome.error.find("the folder " + mFolder +
+                                     " is in use by another program (a copy of the game or another tool); "
+                                     "once it is done, try again"),
+                  std::string::npos)
+            << outcome.error;
+        EXPECT_EQ(outcome.error.find("another game"), std::string::npos) << outcome.error;
         const auto recovery = Recover();
         EXPECT_FALSE(recovery.whole);
         EXPECT_EQ(recovery.cause, EWOULDBLOCK);

@@ -588,8 +588,11 @@ TEST(GameAppSessionEnd, ASignalDuringTheStartUpEndsItAtTheNextPicture)
         ASSERT_TRUE(plat::SettingsRead("SOFTWARE\\Ondrel\\QuorAppFramework\\Orvel", "InProgress", nullptr, &running));
         EXPECT_EQ(running, (std::vector<uint8_t>{0, 0, 0, 0}));
         EXPECT_EQ(quortest::ReadFile(PlayerProfilePath(0)), saved);
+        // Beside it only the lock that keeps a second copy of the game off the folder.
         for (const auto& entry : std::filesystem::directory_iterator(PlayerProfileFolder()))
-            EXPECT_EQ(entry.path().filename(), "P0.dat");
+            if (entry.path().filename() != "quor-TallowmereMutex.lock") {
+                EXPECT_EQ(entry.path().filename(), "P0.dat");
+            }
         std::printf("signal %d answered in %lld ms\n", sig,
                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(answered).count());
     }

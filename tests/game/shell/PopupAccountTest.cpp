@@ -1253,13 +1253,33 @@ TEST_F(DamagedSlotTest, ASaveThatFailsForOneFileChangesNone)
     }
 }
 
-// A delete's save cut short once two of its files were in place, then the game started with the
-// player's own folder made read-only: that save cannot be ended, so every slot reads as before and
-// the popup's next save is refused. The box and the note name only the files that hold the new
-// save, give the folder's own advice, and tell that closing the game settles it only at a start
-// after that. Every byte stays; once the folder takes changes again, the next start ends it.
-TEST_F(DamagedSlotTest, ASaveCutShortInAFolderMadeReadOnlyNamesOnlyWhatHoldsTheNewSave)
+// A delete's save cut short once two of its files were in place, then the game started where that
+// save cannot be ended: the player's own folder made read-only, a failing disk (EIO) and one that
+// refuses for a reason the game has no advice for. Every slot reads as before and the popup's
+// next save is refused. The box and the note name only the files that hold the new save, give
+// the cause's own advice (a failing disk: copy the folder away), and promise that closing the
+// game settles it only at a start after that, or, without advice, once the cause is gone. Every
+// byte stays; once the disk takes changes again, the next start ends it.
+TEST_F(DamagedSlotTest, ASaveCutShortWhereItCannotEndNamesOnlyWhatHoldsTheNewSave)
 {
+    struct Case {
+        const char* name;
+        int err;            // what every change of names answers at the start and in the popup
+        bool readOnly;      // the folder made read-only as well
+        const char* advice; // empty: none
+        const char* promise;
+    };
+    const Case cases[] = {
+        {"a folder of the player's own made read-only", EACCES, true,
+         "is yours but does not let you make files in it: give it write permission",
+         "which puts them back when it next starts after that."},
+        {"a failing disk", EIO, false,
+         "reported a fault and may be failing: copy that folder to another disk while it can still be read, and "
+         "try again once the disk works again.",
+         "which puts them back when it next starts after that."},
+        {"a refusal without advice", EBUSY, false, "",
+         "which puts them back when it next starts, once what stopped this save is gone."},
+    };
     const std::string folder = PlayerProfileFolder();
     const std::vector<std::string> names = Names();
     auto saveFive = [&] {
@@ -1275,70 +1295,81 @@ TEST_F(DamagedSlotTest, ASaveCutShortInAFolderMadeReadOnlyNamesOnlyWhatHoldsTheN
                 return std::stoi(line);
         return 0;
     };
-    // The call of B's delete that puts its third file in place, in a save that goes well.
-    Restart();
-    app->DeleteProfile(1);
-    int thirdPlace = 0;
-    {
-        quortest::FaultyDisk count;
-        ASSERT_TRUE(app->SaveFivePlayerProfiles());
-        thirdPlace = callOf(count, "Rename", 3);
-    }
-    ASSERT_GT(thirdPlace, 0);
-    saveFive();
-    Restart();
-    app->DeleteProfile(1);
-    {
-        quortest::FaultyDisk disk;
-        disk.deadFrom = thirdPlace;
-        EXPECT_FALSE(app->SaveFivePlayerProfiles());
-    }
-    // The premise: the save is cut with P0.dat and P1.dat in place (P1.dat now holds C), the others
-    // as they were.
-    const auto files = FolderContents();
-    ASSERT_TRUE(files.count(".profiles-save.journal"));
-    const auto kept = std::find_if(files.begin(), files.end(),
-                                   [](const auto& f) {
-                                       return f.first.rfind(".P1.dat.", 0) == 0 && f.first.rfind(".P1.dat.bak.", 0) != 0 &&
-                                              f.first.size() > 9 && f.first.substr(f.first.size() - 9) == ".tmp-keep";
-                                   });
-    ASSERT_NE(kept, files.end());
-    ASSERT_NE(files.at("P1.dat"), files.at(std::string(kept->first)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The call of B's delete that puts its third file in place, in a save that goes well.
+        Restart();
+        saveFive();
+        Restart();
+        app->DeleteProfile(1);
+        int thirdPlace = 0;
+        {
+            quortest::FaultyDisk count;
+            ASSERT_TRUE(app->SaveFivePlayerProfiles());
+            thirdPlace = callOf(count, "Rename", 3);
+        }
+        ASSERT_GT(thirdPlace, 0);
+        saveFive();
+        Restart();
+        app->DeleteProfile(1);
+        {
+            quortest::FaultyDisk disk;
+            disk.deadFrom = thirdPlace;
+            EXPECT_FALSE(app->SaveFivePlayerProfiles());
+        }
+        // The premise: the save is cut with P0.dat and P1.dat in place (P1.dat now holds C), the
+        // others as they were.
+        const auto files = FolderContents();
+        ASSERT_TRUE(files.count(".profiles-save.journal"));
+        const auto kept = std::find_if(files.begin(), files.end(), [](const auto& f) {
+            return f.first.rfind(".P1.dat.", 0) == 0 && f.first.rfind(".P1.dat.bak.", 0) != 0 && f.first.size() > 9 &&
+                   f.first.substr(f.first.size() - 9) == ".tmp-keep";
+        });
+        ASSERT_NE(kept, files.end());
+        ASSERT_NE(files.at("P1.dat"), files.at(std::string(kept->first)));
 
-    // Started on a folder of the player's own that takes no changes (the superuser's rights
-    // ignore its mode: the disk answers as the folder would).
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    app->mBoxes.clear();
-    PopupAccount* popup = nullptr;
-    {
-        quortest::FaultyDisk disk;
-        disk.takesNoChanges = EACCES;
+        // Started where no change of names goes through (the superuser's rights ignore a
+        // folder's mode: the disk answers as the folder would).
+        if (c.readOnly) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        app->mBoxes.clear();
+        PopupAccount* popup = nullptr;
+        {
+            quortest::FaultyDisk disk;
+            disk.takesNoChanges = c.err;
+            Restart();
+            EXPECT_EQ(Names(), names);
+            EXPECT_TRUE(Whole());
+            popup = Open();
+            ASSERT_NE(popup, nullptr);
+            Click(popup->mSlotButtons[2]);
+            Close(popup);
+        }
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(FolderContents(), files);
+        ASSERT_EQ(app->mBoxes.size(), 1u);
+        const std::string said = app->mBoxes[0].Said();
+        EXPECT_NE(said.find(": P0.dat and P1.dat hold the new save"), std::string::npos) << said;
+        if (*c.advice) {
+            EXPECT_NE(said.find(c.advice), std::string::npos) << said;
+        }
+        ASSERT_EQ(app->screens[SCREEN_ACCOUNT], popup);
+        const std::string notes = Notes(popup);
+        if (*c.advice) {
+            EXPECT_NE(notes.find(c.advice), std::string::npos) << notes;
+        }
+        EXPECT_NE(notes.find(c.promise), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("which puts them back when it next starts."), std::string::npos) << notes;
+
+        // The disk takes changes again: the next start puts every profile back as it was, and
+        // tidies.
         Restart();
         EXPECT_EQ(Names(), names);
         EXPECT_TRUE(Whole());
-        popup = Open();
-        ASSERT_NE(popup, nullptr);
-        Click(popup->mSlotButtons[2]);
-        Close(popup);
+        for (const auto& [name, bytes] : FolderContents())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
     }
-    chmod(folder.c_str(), 0755);
-    EXPECT_EQ(FolderContents(), files);
-    ASSERT_EQ(app->mBoxes.size(), 1u);
-    const std::string said = app->mBoxes[0].Said();
-    const std::string advice = "is yours but does not let you make files in it: give it write permission";
-    EXPECT_NE(said.find(": P0.dat and P1.dat hold the new save"), std::string::npos) << said;
-    EXPECT_NE(said.find(advice), std::string::npos) << said;
-    ASSERT_EQ(app->screens[SCREEN_ACCOUNT], popup);
-    const std::string notes = Notes(popup);
-    EXPECT_NE(notes.find(advice), std::string::npos) << notes;
-    EXPECT_NE(notes.find("which puts them back when it next starts after that."), std::string::npos) << notes;
-
-    // The folder's rights back: the next start puts every profile back as it was, and tidies.
-    Restart();
-    EXPECT_EQ(Names(), names);
-    EXPECT_TRUE(Whole());
-    for (const auto& [name, bytes] : FolderContents())
-        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }
 
 // The note's road through a save that fails. The damaged slot named anew and a profile deleted

@@ -294,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProfileSaveFaultTest, testing::ValuesIn(kRoads),
                          [](const testing::TestParamInfo<Road>& info) { return info.param.id; });
 
 // A save that cannot be made says why and what the player can do about it, and offers a try
-// again only where nothing better is known: a disk that takes no writes, a full one, a file of
-// another owner that cannot be read to keep its old contents aside.
+// again only where nothing better is known: a disk that takes no writes, a full one, a failing
+// one, a file of another owner that cannot be read to keep its old contents aside.
 TEST_F(ProfileSaveFaultTest, AFailureSaysWhatThePlayerCanDo)
 {
     struct Case {
@@ -307,7 +307,9 @@ TEST_F(ProfileSaveFaultTest, AFailureSaysWhatThePlayerCanDo)
     const Case cases[] = {
         {"read-only disk", EROFS, false, "takes no writes: once it does, try again."},
         {"full disk", ENOSPC, false, "The disk is full: free some space, then try again."},
-        {"a failing disk", EIO, false, ""},
+        {"a failing disk", EIO, false,
+         "reported a fault and may be failing: copy that folder to another disk while it can still be read"},
+        {"a refusal without advice", EBUSY, false, ""},
         {"another owner's file", EACCES, true, "P1.dat belongs to user 4242 and does not let you read it"},
     };
     for (const Case& c : cases) {
