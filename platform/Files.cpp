@@ -424,8 +424,11 @@ bool IsSideFileOf(const std::string& name, const std::string& of, const char* su
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)
+bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder,
+                    std::string* unconfirmed)
 {
+    if (unconfirmed)
+        unconfirmed->clear();
     DiskCalls& disk = DiskCalls::Current();
     auto fail = [&](const std::string& what, int err) {
         if (error)
@@ -473,8 +476,12 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, std:
     // The file holds its new bytes now, whatever the folder's flush answers: a failure there
     // can only mean a crash might yet bring the old file back, which is no reason to call the
     // write failed (the caller would say the old contents stay).
-    if (syncFolder)
-        SideFiles::FlushFolder(FolderOf(target));
+    if (syncFolder && !SideFiles::FlushFolder(FolderOf(target))) {
+        const int err = errno;
+        if (unconfirmed)
+            *unconfirmed = "cannot make sure the disk keeps " + path + ": " + std::strerror(err);
+        errno = err;
+    }
     return true;
 }
 

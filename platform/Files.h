@@ -80,9 +80,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::str
 // given) says what went wrong. A path that is a symbolic link keeps it: the file the link leads
 // to is replaced, in its own folder (a link that leads nowhere gets its file made there); a link
 // to anything but a plain file (a device, a pipe, a folder) is replaced itself. Several files
-// that must change all or none are a FileTransaction's.
+// that must change all or none are a FileTransaction's. A folder flush that fails leaves the
+// file with its new bytes, and the write succeeds; *unconfirmed (when given) then says why the
+// disk may yet bring the old file back after a crash, and is emptied otherwise.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size,
-                    std::string* error = nullptr, bool syncFolder = true);
+                    std::string* error = nullptr, bool syncFolder = true, std::string* unconfirmed = nullptr);
 
 // The ending of the files a save makes beside the files it replaces: ".<name>.XXXXXX" and this,
 // six random letters or digits in place of the X's. No other file takes such a name.

@@ -234,6 +234,16 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                                said.find("its file keeps its earlier contents") != std::string::npos ||
                                said.find("so nothing was written") != std::string::npos) {
                         EXPECT_TRUE(Alike(files, old)) << state;
+                    } else if (said.find("The profile is saved, but the disk did not confirm that it keeps the new "
+                                         "save of ") != std::string::npos) {
+                        // Each file the disk did not confirm is named, and holds the save or its
+                        // earlier contents; every other file the save.
+                        for (const auto& [name, bytes] : files) {
+                            if (saved.count(name) && saved.at(name) == bytes)
+                                continue;
+                            EXPECT_NE(said.find(" " + name), std::string::npos) << name << "\n" << state;
+                            EXPECT_TRUE(old.count(name) && old.at(name) == bytes) << name << "\n" << state;
+                        }
                     } else if (said.find("The profile is saved, but its backup P3.dat.bak") != std::string::npos) {
                         EXPECT_EQ(Described(files.at("P3.dat")), Described(saved.at("P3.dat"))) << state;
                         EXPECT_EQ(files.at("P3.dat.bak"), old.at("P3.dat.bak")) << state;
