@@ -1,11 +1,14 @@
 // Several files replaced all or none, on a disk as unkind as a real one: every call a commit or a
-// recovery makes fails in turn, or is done and answered with an error, and the disk stops after
-// each call as a crash would, losing all, none, or part of what was not flushed (the bytes, the
-// folder's entries, or one entry alone); whatever the
-// commit said is true, a commit called saved survives the crash, and after the recovery of the
-// next start the files are all old or all new, nothing the commit made is left and nothing else
-// in the folder is touched. Also: what may be at the record's name, a folder moved or copied
-// with a record in it, a folder without a folder flush, and another game saving the same folder.
+// recovery makes fails in turn, or is done and answered with an error (and the power may then be
+// cut), and the disk stops after each call as a crash would, losing all, none, or part of what
+// was not flushed (the bytes, the folders' entries, one entry alone while later ones stay, every
+// change after any earlier state, or one file's tail); whatever the commit said is true, a
+// commit called saved survives the crash, and after the recovery of the next start the files are
+// all old or all new, nothing the commit made is left and nothing else in the folders is
+// touched. The same with a file named in another letter case, and with a file that is a link
+// into another folder; and each flush a commit makes, done in name only, lets some crash through.
+// Also: what may be at the record's name, a folder moved or copied with a record in it, a folder
+// without a folder flush, and another game saving the same folder.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "tests/support/FaultyDisk.h"

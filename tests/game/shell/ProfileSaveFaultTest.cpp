@@ -2,8 +2,9 @@
 // and answers an error, and the disk stops answering after each one as a crash would (keeping
 // what it was given, or losing what was not flushed), for a delete, a rename and a name in the
 // Profiles popup and for a slot's own save; also on a folder that refuses second names (FAT,
-// exFAT, or files of another owner). Whatever the save said is true of the files as it left
-// them; at the next start every profile the player did not delete is in a slot, whole, each
+// exFAT, or files of another owner), and with the power cut after the save answered. Whatever
+// the save said is true of the files as it left them, or as the power cut after it left them;
+// at the next start every profile the player did not delete is in a slot, whole, each
 // backup holds its slot's profile, nothing of the save is left over, the player's own files are
 // untouched, and the same save then succeeds.
 #include "tests/game/shell/ProfileFixture.h"
