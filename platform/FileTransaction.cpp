@@ -23,6 +23,7 @@
 #include "platform/SideFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -201,6 +202,20 @@ bool IsPlainName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The file name of a path as its caller wrote it (either slash divides).
+std::string AskedName(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return NameOfPath(path);
+}
+
+bool SameNameButCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // Whether a name has the shape of a file a commit makes beside some file, with that suffix.
 bool IsSideShape(const std::string& name, const char* suffix)
 {
@@ -324,8 +339,48 @@ bool FlushFolderOf(const std::string& folder, int* err)
 {
     if (SideFiles::FlushFolder(folder))
         return true;
-    *err = errno;
+    if (err)
+        *err = errno;
     return false;
+}
+
+// The folders whose entries a commit or recovery changes: the record's, and each folder a file's
+// link leads to (its new bytes, its kept second name and its rename are made beside the file
+// itself, on that folder's file system). Each once, however it is reached.
+std::vector<std::string> FoldersOf(const std::string& folder, const std::vector<std::string>& targets)
+{
+    std::vector<std::string> folders;
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    auto add = [&](const std::string& f) {
+        struct stat st;
+        if (stat(f.c_str(), &st) == 0) {
+            const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+            if (std::find(seen.begin(), seen.end(), id) != seen.end())
+                return;
+            seen.push_back(id);
+        } else if (std::find(folders.begin(), folders.end(), f) != folders.end()) {
+            return;
+        }
+        folders.push_back(f);
+    };
+    add(folder);
+    for (const std::string& target : targets)
+        add(FolderOfPath(target));
+    return folders;
+}
+
+// Every folder's entries on the disk: *err set from the first that are not, and *failed (when
+// given) to that folder.
+bool FlushFoldersOf(const std::vector<std::string>& folders, int* err, std::string* failed = nullptr)
+{
+    for (const std::string& folder : folders) {
+        if (!FlushFolderOf(folder, err)) {
+            if (failed)
+                *failed = folder;
+            return false;
+        }
+    }
+    return true;
 }
 
 // How far a line added to the record got.
@@ -735,9 +790,12 @@ void RecoverHeld(const std::string& record, const FileTransaction::OwnFiles& own
                 failures.Add(RecoveryFailures::kTidyKept, entries[i].target, errno);
         }
     }
-    // The record goes last, once what it names is settled on the disk.
+    // The record goes last, once what it names is settled on the disk, in every folder it touched.
+    std::vector<std::string> targets;
+    for (const Paths& p : paths)
+        targets.push_back(p.target);
     int err = 0;
-    if (failures.Empty() && !FlushFolderOf(folder, &err))
+    if (failures.Empty() && !FlushFoldersOf(FoldersOf(folder, targets), &err))
         failures.Add(RecoveryFailures::kSettle, std::string(), err);
     if (failures.Empty() && disk.Remove(record.c_str()) != 0)
         failures.Add(RecoveryFailures::kRemoveRecord, NameOfPath(record), errno);
@@ -884,9 +942,11 @@ std::string FileTransaction::Source(const std::string& journal, const OwnFiles& 
     std::vector<Entry> entries;
     if (Parse(bytes, folder, own, &entries) != Stage::Armed)
         return path;
+    // The record names each file as its owner asked for it; the file found may differ in case.
+    const std::string asked = AskedName(path);
     for (const Entry& e : entries) {
         Paths p;
-        if (e.target != NameOfPath(native) || !PathsOf(folder, e, &p))
+        if ((e.target != asked && e.target != NameOfPath(native)) || !PathsOf(folder, e, &p))
             continue;
         // Read as the record says only where the files are what it says (as Recover acts).
         const Witness w{&e, record.st_mtim};
@@ -947,6 +1007,7 @@ FileTransaction::Outcome FileTransaction::Commit()
     };
     // Before any file is replaced: removes what was made, then the record once nothing it names
     // is left (a recovery ends it otherwise).
+    std::vector<std::string> folders; // every folder the commit makes files in, the record's first
     auto removeMade = [&] {
         bool all = true;
         for (Step& s : steps) {
@@ -961,7 +1022,7 @@ FileTransaction::Outcome FileTransaction::Commit()
         // its changes would otherwise keep the record's removal and lose one of theirs, leaving a
         // file that nothing names.
         int flushErr = 0;
-        if (all && FlushFolderOf(folder, &flushErr))
+        if (all && (folders.empty() ? FlushFolderOf(folder, &flushErr) : FlushFoldersOf(folders, &flushErr)))
             disk.Remove(mJournal.c_str());
     };
 
@@ -982,12 +1043,16 @@ FileTransaction::Outcome FileTransaction::Commit()
             fail(i, "cannot write " + pending[i].path, EISDIR);
             return out;
         }
+        // Whether the file is one of the save's own is the owner's rule on the name it asked for:
+        // the file found may have that name in another letter case (a copy put back by hand, a
+        // folder from a disk that ignores case), and is replaced under the name it has.
+        const std::string asked = AskedName(pending[i].path);
         if (!folderThere || stat(FolderOfPath(native).c_str(), &st) != 0 || !SameFile(st, folderStat) ||
-            !IsPlainName(NameOfPath(native)) || !mOwn || !mOwn(NameOfPath(native))) {
+            !IsPlainName(asked) || !SameNameButCase(asked, NameOfPath(native)) || !mOwn || !mOwn(asked)) {
             fail(i, "cannot write " + pending[i].path + ": the save writes only its own files in " + folder, 0);
             return out;
         }
-        s.e.target = NameOfPath(native);
+        s.e.target = asked;
         s.e.temp = NameOfPath(SideFiles::Name(target, kNewSuffix));
         s.e.newSum = Sum(pending[i].bytes.data(), pending[i].bytes.size());
         if (Present(target, &st)) {
@@ -1012,6 +1077,11 @@ FileTransaction::Outcome FileTransaction::Commit()
                 return out;
             }
     }
+
+    std::vector<std::string> targets;
+    for (const Step& s : steps)
+        targets.push_back(s.p.target);
+    folders = FoldersOf(folder, targets);
 
     // 1. The record names every file the commit will make, before it makes any.
     std::string record = SummedLine(kHeader);
@@ -1097,8 +1167,8 @@ FileTransaction::Outcome FileTransaction::Commit()
         }
     }
     int err = 0;
-    if (!FlushFolderOf(folder, &err)) {
-        fail(pending.size(), "cannot write " + mJournal, err);
+    if (std::string failed; !FlushFoldersOf(folders, &err, &failed)) {
+        fail(pending.size(), failed == folder ? "cannot write " + mJournal : "cannot write the files in " + failed, err);
         removeMade();
         return out;
     }
@@ -1118,8 +1188,8 @@ FileTransaction::Outcome FileTransaction::Commit()
             placed = false;
         }
     }
-    if (placed && !FlushFolderOf(folder, &err)) {
-        fail(pending.size(), "cannot write the files in " + folder, err);
+    if (std::string failed; placed && !FlushFoldersOf(folders, &err, &failed)) {
+        fail(pending.size(), "cannot write the files in " + failed, err);
         placed = false;
     }
     // 6. The commit holds once the disk has the record say so.
@@ -1166,7 +1236,7 @@ FileTransaction::Outcome FileTransaction::Commit()
         if (left.empty()) {
             // Nothing replaced any more: once that is on the disk, the rest of what was made
             // goes, and the record with it (a recovery ends it otherwise).
-            if (FlushFolderOf(folder, &err))
+            if (FlushFoldersOf(folders, &err))
                 removeMade();
             return out;
         }
@@ -1184,8 +1254,9 @@ FileTransaction::Outcome FileTransaction::Commit()
     for (Step& s : steps)
         if (!RemoveMadeFile(s.p.aside))
             all = false;
-    // As in removeMade: the removals on the disk before the record's.
-    if (all && FlushFolderOf(folder, &err) && disk.Remove(mJournal.c_str()) == 0)
+    // As in removeMade: the removals on the disk before the record's; the record's folder last (a
+    // record a crash brings back is ended by the next recovery).
+    if (all && FlushFoldersOf(folders, &err) && disk.Remove(mJournal.c_str()) == 0)
         FlushFolderOf(folder, &err);
     return out;
 }

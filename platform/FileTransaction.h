@@ -21,14 +21,16 @@ namespace plat {
 class FileTransaction {
 public:
     // Whether a plain name (no folder) is one of the save's own files: only those, and the files
-    // a commit makes beside them, may a record name.
+    // a commit makes beside them, may a record name. It is asked about the name a file is added
+    // under, whatever letter case the file found under that name has.
     using OwnFiles = std::function<bool(const std::string& name)>;
 
     // journal: the path of the record; the files of the save are in its folder.
     FileTransaction(std::string journal, OwnFiles own);
 
     // The new bytes of a file of the record's folder, one of the save's own (a path that is a
-    // symbolic link to a plain file of that folder has the file it leads to replaced).
+    // symbolic link to a plain file has the file it leads to replaced, in whatever folder that
+    // is; a name found in another letter case is replaced under the name it has).
     void Add(const std::string& path, const void* data, size_t size);
 
     // What a commit did.

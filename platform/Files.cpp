@@ -428,8 +428,10 @@ namespace {
 
 // WriteWholeFile, and (not followLinks) ReplaceWholeFile.
 bool WriteFileAt(const std::string& path, bool followLinks, const void* data, size_t size, std::string* error,
-                 bool syncFolder)
+                 bool syncFolder, std::string* unconfirmed)
 {
+    if (unconfirmed)
+        unconfirmed->clear();
     DiskCalls& disk = DiskCalls::Current();
     auto fail = [&](const std::string& what, int err) {
         if (error)
@@ -477,21 +479,26 @@ bool WriteFileAt(const std::string& path, bool followLinks, const void* data, si
     // The file holds its new bytes now, whatever the folder's flush answers: a failure there
     // can only mean a crash might yet bring the old file back, which is no reason to call the
     // write failed (the caller would say the old contents stay).
-    if (syncFolder)
-        SideFiles::FlushFolder(FolderOf(target));
+    if (syncFolder && !SideFiles::FlushFolder(FolderOf(target))) {
+        const int err = errno;
+        if (unconfirmed)
+            *unconfirmed = "cannot make sure the disk keeps " + path + ": " + std::strerror(err);
+        errno = err;
+    }
     return true;
 }
 
 } // namespace
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder)
+bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error, bool syncFolder,
+                    std::string* unconfirmed)
 {
-    return WriteFileAt(path, true, data, size, error, syncFolder);
+    return WriteFileAt(path, true, data, size, error, syncFolder, unconfirmed);
 }
 
 bool ReplaceWholeFile(const std::string& path, const void* data, size_t size, std::string* error)
 {
-    return WriteFileAt(path, false, data, size, error, true);
+    return WriteFileAt(path, false, data, size, error, true, nullptr);
 }
 
 bool MatchPattern(const std::string& name, const std::string& pattern)

@@ -80,9 +80,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::str
 // given) says what went wrong. A path that is a symbolic link keeps it: the file the link leads
 // to is replaced, in its own folder (a link that leads nowhere gets its file made there); a link
 // to anything but a plain file (a device, a pipe, a folder) is replaced itself. Several files
-// that must change all or none are a FileTransaction's.
+// that must change all or none are a FileTransaction's. A folder flush that fails leaves the
+// file with its new bytes, and the write succeeds; *unconfirmed (when given) then says why the
+// disk may yet bring the old file back after a crash, and is emptied otherwise.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size,
-                    std::string* error = nullptr, bool syncFolder = true);
+                    std::string* error = nullptr, bool syncFolder = true, std::string* unconfirmed = nullptr);
 // The same for a file a program makes for itself beside the player's files: whatever is at its
 // name is replaced, a symbolic link too, never written through (the file a link there leads to,
 // which the program did not make, is kept as it is).

@@ -314,24 +314,47 @@ bool GameApp::SavePlayerProfile(int slot)
     const std::array<uint64_t, 5> restored = NoteRestoredSaves(slot, slot);
     // The profile first: it is worth more than its safety copy.
     const std::string path = PlayerProfilePath(slot);
-    if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error)) {
+    // Files whose new bytes the disk did not confirm it keeps, and why.
+    std::vector<std::string> unsureFiles;
+    std::string unsure, why;
+    if (!plat::WriteWholeFile(path, bytes.data(), bytes.size(), &error, true, &why)) {
         const int err = errno;
         ReportProfileSaveFailure(error, SaveAdvice(err, path));
         return false;
     }
+    if (!why.empty()) {
+        unsureFiles.push_back(FileName(path));
+        unsure = why;
+    }
     RestoredSavesWritten(restored);
     NoteStoredTutorialStep(slot);
+    // A crash may yet bring back the earlier contents of a file the disk did not confirm.
+    auto unsureNote = [&] {
+        return "the disk did not confirm that it keeps the new save of " + ListedWithAnd(unsureFiles) +
+               ": a crash or power cut before it does may bring back " +
+               (unsureFiles.size() == 1 ? "its" : "their") + " earlier contents.\n" + unsure;
+    };
     if (KeepsBackup(profiles[size_t(slot)]) && !SlotKeepsFiles(slot)) {
         const std::string backup = path + ".bak";
         const bool hadBackup = ReadsAsProfile(backup, profiles[size_t(slot)]);
-        if (!plat::WriteWholeFile(backup, bytes.data(), bytes.size(), &error)) {
+        if (!plat::WriteWholeFile(backup, bytes.data(), bytes.size(), &error, true, &why)) {
             const std::string advice = SaveAdvice(errno, backup);
             LogScreenError("The profile was saved, but not its backup: " + error);
             MsgBox("The profile is saved, but its backup " + FileName(backup) + " could not be written" +
                        (hadBackup ? "; it holds an earlier save of this slot." : ".") + "\n" + error +
-                       (advice.empty() ? "" : "\n" + advice),
+                       (advice.empty() ? "" : "\n" + advice) + (unsureFiles.empty() ? "" : "\nAlso, " + unsureNote()),
                    "Error", plat::MB_OK | plat::MB_ICONERROR);
+            return true;
         }
+        if (!why.empty()) {
+            unsureFiles.push_back(FileName(backup));
+            unsure += (unsure.empty() ? "" : "; ") + why;
+        }
+    }
+    if (!unsureFiles.empty()) {
+        LogScreenError("The profile was saved, but the disk did not confirm it: " + unsure);
+        MsgBox("The profile is saved, but " + unsureNote(), "Error",
+               plat::MB_OK | plat::MB_ICONERROR);
     }
     return true;
 }

@@ -114,6 +114,24 @@ TEST_F(DataEditorTest, SaveWritesReloadsAndRebuilds)
     EXPECT_EQ(Read("Copy_1.xml"), DataSourceBytes(app->sourceTable));
 }
 
+// A file of the base name in another letter case (a copy put back by hand, a folder from a disk
+// that ignores case) is saved under the name it has: one file, holding the save.
+TEST_F(DataEditorTest, SaveReplacesAFileNamedInAnotherCase)
+{
+    WriteMaterials({1, 2});
+    Write("Copy_1.XML", "<DataSource/>");
+    DataEditor* editor = Open(1);
+    Type(editor->mBaseNameField, "Copy_1");
+    Click(editor->mSaveButton);
+    ASSERT_TRUE(app->mBoxes.empty()) << app->mBoxes[0].text;
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(PropertiesFile("")))
+        if (StringToUpper(entry.path().filename().string()) == "COPY_1.XML")
+            copies.push_back(entry.path().filename().string());
+    EXPECT_EQ(copies, std::vector<std::string>{"Copy_1.XML"});
+    EXPECT_EQ(Read("Copy_1.XML"), DataSourceBytes(app->sourceTable));
+}
+
 TEST_F(DataEditorTest, SaveAsksBeforeDroppingEditsOfOtherTables)
 {
     WriteMaterials({1, 2});

@@ -1,13 +1,15 @@
 // Several files replaced all or none, on a disk as unkind as a real one: every call a commit or a
-// recovery makes fails in turn, or is done and answered with an error, and the disk stops after
-// each call as a crash would, losing all, none, or part of what was not flushed (the bytes, the
-// folder's entries, or one entry alone); whatever the
-// commit said is true, a commit called saved survives the crash, and after the recovery of the
-// next start the files are all old or all new, nothing the commit made is left and nothing else
-// in the folder is touched. Also: what may be at the record's name, a folder moved or copied
-// with a record in it, a folder without a folder flush, another program holding the same
-// folder, a record naming paths or files that are not what it wrote down, and the order of the
-// removals that end a save.
+// recovery makes fails in turn, or is done and answered with an error (and the power may then be
+// cut), and the disk stops after each call as a crash would, losing all, none, or part of what
+// was not flushed (the bytes, the folders' entries, one entry alone while later ones stay, every
+// change after any earlier state, or one file's tail); whatever the commit said is true, a
+// commit called saved survives the crash, and after the recovery of the next start the files are
+// all old or all new, nothing the commit made is left and nothing else in the folders is
+// touched. The same with a file named in another letter case, and with a file that is a link
+// into another folder; and each flush a commit makes, done in name only, lets some crash through.
+// Also: what may be at the record's name, a folder moved or copied with a record in it, a folder
+// without a folder flush, another program holding the same folder, a record naming paths or
+// files that are not what it wrote down, and the order of the removals that end a save.
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "tests/support/FaultyDisk.h"
@@ -35,7 +37,13 @@ namespace {
 
 bool Own(const std::string& name) { return name == "a.dat" || name == "b.dat" || name == "c.dat"; }
 
-using Files = std::map<std::string, std::string>; // name -> bytes, every entry of the folder
+// name -> bytes, every entry of the folder and of the folder beside it ("../other/<name>"); a
+// link reads "-> " and where it leads.
+using Files = std::map<std::string, std::string>;
+
+// Where a.dat is: a plain file; a file named in another letter case ("A.DAT", as a copy put back
+// by hand or a folder from a disk that ignores case leaves it); a link into another folder.
+enum class Layout { Plain, OtherCase, Linked };
 
 std::string Text(const std::string& path)
 {
@@ -60,6 +68,14 @@ const Way kWays[] = {
     {Fault::Cut, Loss::Data, "is cut, the disk losing the bytes it did not flush", "CutLosingBytes"},
     {Fault::Cut, Loss::Names, "is cut, the disk losing the entries it did not flush", "CutLosingEntries"},
     {Fault::Cut, Loss::Entry, "is cut, the disk losing one entry it did not flush", "CutLosingOneEntry"},
+    {Fault::Fails, Loss::All, "fails, then the power is cut", "FailsThenPowerCut"},
+    {Fault::Lies, Loss::All, "is done and answers an error, then the power is cut", "LiesThenPowerCut"},
+    {Fault::Fails, Loss::Entry, "fails, then a cut loses one entry not flushed", "FailsThenCutLosingOneEntry"},
+    {Fault::Lies, Loss::Entry, "is done and answers an error, then a cut loses one entry not flushed",
+     "LiesThenCutLosingOneEntry"},
+    {Fault::Cut, Loss::Prefix, "is cut, the disk going back to an earlier state of the folders",
+     "CutToAnEarlierState"},
+    {Fault::Cut, Loss::Torn, "is cut, one file's unflushed tail read as zeros", "CutTearingATail"},
 };
 
 // A line of a record as a save writes it: its text, " ~" and the CRC-32 of the text.
@@ -110,31 +126,78 @@ void Arm(quortest::FaultyDisk& disk, const Way& way, int call)
     (way.fault == Fault::Fails ? disk.failAt : way.fault == Fault::Lies ? disk.lieAt : disk.deadFrom) = call;
 }
 
+// How many crashes a way has after one call: each entry, earlier state or file it may lose.
+size_t Crashes(const Way& way, quortest::FaultyDisk& disk)
+{
+    switch (way.loss) {
+    case Loss::Entry:
+        return std::max<size_t>(disk.ChangedEntries(), 1);
+    case Loss::Prefix:
+        return disk.ChangesSinceFlush() + 1;
+    case Loss::Torn:
+        return std::max<size_t>(disk.TornFiles(), 1);
+    default:
+        return 1;
+    }
+}
+
 class FileTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mFolder = mDir.File("save");
-        fs::create_directories(mFolder);
-        PutOld();
-        // The player's own files, of names like the ones a save makes.
+        mOther = mDir.File("other");
+        Lay(Layout::Plain);
+    }
+    // The old files, with a.dat where the layout has it, and the player's own files of names like
+    // the ones a save makes.
+    void Lay(Layout layout)
+    {
+        mLayout = layout;
+        mOld = {{"a.dat", "old a"}, {"b.dat", "old b"}};
+        if (layout == Layout::OtherCase) {
+            mOld.erase("a.dat");
+            mOld["A.DAT"] = "old a";
+        } else if (layout == Layout::Linked) {
+            mOld["a.dat"] = "-> ../other/a.dat";
+            mOld["../other/a.dat"] = "old a";
+            mOld["../other/notes.txt"] = "mine";
+        }
         for (const char* name : {".a.dat.backup", ".b.dat.bak.mine01", ".a.dat.copy01.old", ".a.dat.Ab12Cd.tmp", "a.dat.x"})
-            quortest::WriteFile(File(name), std::string("mine"));
-        mOld = Contents();
+            mOld[name] = "mine";
+        PutOld();
         mNew = mOld;
-        mNew["a.dat"] = "new a";
+        mNew[Key("a.dat")] = "new a";
         mNew["b.dat"] = "new b";
         mNew["c.dat"] = "new c";
     }
+    // The entry of Files that holds a file of the save's as the layout has it.
+    std::string Key(const std::string& name) const
+    {
+        if (name == "a.dat" && mLayout == Layout::OtherCase)
+            return "A.DAT";
+        if (name == "a.dat" && mLayout == Layout::Linked)
+            return "../other/a.dat";
+        return name;
+    }
     void PutOld()
     {
-        quortest::WriteFile(File("a.dat"), std::string("old a"));
-        quortest::WriteFile(File("b.dat"), std::string("old b"));
-        for (const auto& [name, bytes] : mOld)
-            quortest::WriteFile(File(name), bytes);
-        for (const auto& entry : fs::directory_iterator(mFolder))
-            if (!mOld.empty() && !mOld.count(entry.path().filename().string()))
-                fs::remove_all(entry.path());
+        fs::remove_all(mFolder);
+        fs::remove_all(mOther);
+        fs::create_directories(mFolder);
+        fs::create_directories(mOther);
+        for (const auto& [name, bytes] : mOld) {
+            if (bytes.rfind("-> ", 0) == 0)
+                fs::create_symlink(bytes.substr(3), File(name));
+            else
+                quortest::WriteFile(File(name), bytes);
+        }
+    }
+    // Every folder a save of the layout changes, watched by the disk.
+    void Watch(quortest::FaultyDisk& disk) const
+    {
+        disk.Watch(mFolder);
+        disk.Watch(mOther);
     }
 
     std::string File(const std::string& name) const { return mFolder + "/" + name; }
@@ -154,12 +217,18 @@ protected:
     Files Contents() const
     {
         Files files;
-        for (const auto& entry : fs::directory_iterator(mFolder)) {
-            std::vector<uint8_t> bytes;
-            if (entry.is_regular_file())
-                plat::ReadWholeFile(entry.path().string(), &bytes);
-            files[entry.path().filename().string()] = std::string(bytes.begin(), bytes.end());
-        }
+        for (const auto& [folder, prefix] : {std::pair{mFolder, ""}, std::pair{mOther, "../other/"}})
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = prefix + entry.path().filename().string();
+                if (entry.is_symlink()) {
+                    files[name] = "-> " + fs::read_symlink(entry.path()).string();
+                    continue;
+                }
+                std::vector<uint8_t> bytes;
+                if (entry.is_regular_file())
+                    plat::ReadWholeFile(entry.path().string(), &bytes);
+                files[name] = std::string(bytes.begin(), bytes.end());
+            }
         return files;
     }
 
@@ -179,11 +248,12 @@ protected:
     {
         Files files = mOld;
         for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
-            const std::string source = plat::FileTransaction::Source(Journal(), Own, File(name));
+            // As the game finds a file: whatever the letter case of its name.
+            const std::string source = plat::NativePath(plat::FileTransaction::Source(Journal(), Own, File(name)));
             if (source.empty() || !fs::exists(source))
-                files.erase(name);
+                files.erase(Key(name));
             else
-                files[name] = Text(source);
+                files[Key(name)] = Text(source);
         }
         return files;
     }
@@ -216,19 +286,21 @@ protected:
     }
 
     quortest::TempDir mDir;
-    std::string mFolder;
+    std::string mFolder, mOther;
+    Layout mLayout = Layout::Plain;
     Files mOld, mNew;
 };
 
-// What the commit said holds of the folder as the commit left it.
+// What the commit said holds of the folders as the commit left them; key gives the entry of a
+// file of the save's.
 void ExpectTrue(const plat::FileTransaction::Outcome& outcome, const Files& now, const Files& before,
-                const Files& after)
+                const Files& after, const std::function<std::string(const std::string&)>& key)
 {
-    auto selected = [](const Files& files) {
+    auto selected = [&](const Files& files) {
         Files out;
         for (const char* name : {"a.dat", "b.dat", "c.dat"})
-            if (files.count(name))
-                out[name] = files.at(name);
+            if (files.count(key(name)))
+                out[key(name)] = files.at(key(name));
         return out;
     };
     if (outcome.saved) {
@@ -238,7 +310,7 @@ void ExpectTrue(const plat::FileTransaction::Outcome& outcome, const Files& now,
     } else {
         ASSERT_FALSE(outcome.notPutBack.empty()) << outcome.error;
         for (const auto& [path, aside] : outcome.notPutBack) {
-            const std::string name = fs::path(path).filename().string();
+            const std::string name = key(fs::path(path).filename().string());
             EXPECT_EQ(now.at(name), after.at(name)) << name;
             EXPECT_NE(outcome.error.find(path), std::string::npos) << outcome.error;
             if (before.count(name)) {
@@ -251,36 +323,39 @@ void ExpectTrue(const plat::FileTransaction::Outcome& outcome, const Files& now,
 
 } // namespace
 
-// One kind of fault a case, with second names and without (a folder that refuses them), so that
-// the cases are short and run side by side.
+// One kind of fault a case, with second names and without (a folder that refuses them), and with
+// a.dat plain, in another letter case, or a link into another folder, so that the cases are short
+// and run side by side.
 class EveryCommitCall : public FileTransactionTest,
-                        public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+                        public ::testing::WithParamInterface<std::tuple<Layout, bool, int>> {};
 
 TEST_P(EveryCommitCall, GoneWrongLeavesAllOldOrAllNew)
 {
-    const auto [refuseLinks, wayIndex] = GetParam();
+    const auto [layout, refuseLinks, wayIndex] = GetParam();
+    Lay(layout);
     const Way& way = kWays[wayIndex];
     const int total = CommitCalls(refuseLinks);
     ASSERT_GT(total, 10);
+    auto key = [this](const std::string& name) { return Key(name); };
     for (int call = 1; call <= total; ++call) {
         // Each entry lost alone in turn, where that is the loss.
         for (size_t entry = 0;; ++entry) {
             SCOPED_TRACE((refuseLinks ? "no second names, call " : "call ") + std::to_string(call) + " " + way.name +
-                         (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+                         (way.loss >= Loss::Entry ? " (crash " + std::to_string(entry) + ")" : ""));
             ASSERT_EQ(Contents(), mOld);
             plat::FileTransaction::Outcome outcome;
             std::string calls;
             size_t entries = 0;
             {
                 quortest::FaultyDisk disk;
-                disk.Watch(mFolder);
+                Watch(disk);
                 disk.refuseLinks = refuseLinks;
                 Arm(disk, way, call);
                 outcome = Commit();
                 calls = disk.Calls();
                 if (way.fault != Fault::Cut || way.loss == Loss::None)
-                    ExpectTrue(outcome, Contents(), mOld, mNew);
-                entries = disk.ChangedEntries();
+                    ExpectTrue(outcome, Contents(), mOld, mNew, key);
+                entries = Crashes(way, disk);
                 disk.Crash(way.loss, entry);
             }
             // A reader before the recovery, then the recovery of the next start.
@@ -297,7 +372,7 @@ TEST_P(EveryCommitCall, GoneWrongLeavesAllOldOrAllNew)
             if (HasFailure())
                 return;
             PutOld();
-            if (way.loss != Loss::Entry || entry + 1 >= entries)
+            if (entry + 1 >= entries)
                 break;
         }
     }
@@ -308,19 +383,20 @@ TEST_P(EveryCommitCall, GoneWrongLeavesAllOldOrAllNew)
 // bytes, exactly. One case a way the commit is cut (a kill, or a power cut) and a way the
 // recovery goes wrong.
 class EveryRecoveryCall : public FileTransactionTest,
-                          public ::testing::WithParamInterface<std::tuple<Loss, int>> {};
+                          public ::testing::WithParamInterface<std::tuple<Layout, Loss, int>> {};
 
 TEST_P(EveryRecoveryCall, GoneWrongIsEndedByTheNext)
 {
+    Lay(std::get<0>(GetParam()));
     const int total = CommitCalls(false);
     // The commit killed (the system keeps what it was given) or cut by a power cut (the disk
     // loses what was not flushed); the same disk then runs the next start's recovery.
-    const Loss commitLoss = std::get<0>(GetParam());
-    const Way& way = kWays[std::get<1>(GetParam())];
+    const Loss commitLoss = std::get<1>(GetParam());
+    const Way& way = kWays[std::get<2>(GetParam())];
     int rounds = 0;
     for (int call = 1; call <= total; ++call) {
         auto cutCommit = [&](quortest::FaultyDisk& disk) {
-            disk.Watch(mFolder);
+            Watch(disk);
             disk.deadFrom = call;
             Commit();
             disk.Crash(commitLoss);
@@ -342,28 +418,33 @@ TEST_P(EveryRecoveryCall, GoneWrongIsEndedByTheNext)
                 SCOPED_TRACE("commit cut at call " + std::to_string(call) +
                              (commitLoss == Loss::All ? " by a power cut" : " by a kill") + ", recovery call " +
                              std::to_string(recoveryCall) + " " + way.name +
-                             (way.loss == Loss::Entry ? " (entry " + std::to_string(entry) + ")" : ""));
+                             (way.loss >= Loss::Entry ? " (crash " + std::to_string(entry) + ")" : ""));
                 plat::FileTransaction::Recovery first;
                 std::string calls;
                 size_t entries = 0;
+                Files left; // as the recovery left the folders, before a crash
                 {
                     quortest::FaultyDisk disk;
                     cutCommit(disk);
                     Arm(disk, way, recoveryCall);
                     first = Recover();
                     calls = disk.Calls();
-                    entries = disk.ChangedEntries();
+                    left = Contents();
+                    entries = Crashes(way, disk);
                     disk.Crash(way.loss, entry);
                 }
                 if (!first.whole && way.fault != Fault::Cut) {
                     // A file named holds new bytes; where old files were to come back, each file
-                    // that holds new bytes is named.
-                    const Files now = Contents();
+                    // that holds new bytes is named (of the files as the recovery left them).
+                    const Files& now = left;
                     const bool puttingBack = first.error.find("cannot put back") != std::string::npos;
                     for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
-                        const bool isNew = now.count(name) && now.at(name) == mNew.at(name);
-                        const bool named =
-                            std::find(first.changed.begin(), first.changed.end(), File(name)) != first.changed.end();
+                        const std::string key = Key(name);
+                        const bool isNew = now.count(key) && now.at(key) == mNew.at(key);
+                        // Named as the file it is, wherever and in whatever case.
+                        const bool named = std::any_of(first.changed.begin(), first.changed.end(), [&](const std::string& c) {
+                            return fs::path(c).lexically_normal() == fs::path(File(key)).lexically_normal();
+                        });
                         EXPECT_TRUE(named ? isNew : !(isNew && puttingBack))
                             << name << ": " << first.error << "\n" << calls;
                     }
@@ -377,7 +458,7 @@ TEST_P(EveryRecoveryCall, GoneWrongIsEndedByTheNext)
                 PutOld();
                 if (HasFailure())
                     return;
-                if (way.loss != Loss::Entry || entry + 1 >= entries)
+                if (entry + 1 >= entries)
                     break;
             }
         }
@@ -385,18 +466,110 @@ TEST_P(EveryRecoveryCall, GoneWrongIsEndedByTheNext)
     EXPECT_GT(rounds, total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, EveryCommitCall, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 7)),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
-                             return std::string(kWays[std::get<1>(info.param)].id) +
-                                    (std::get<0>(info.param) ? "WithoutSecondNames" : "");
+
+std::string CaseName(Layout layout, bool refuseLinks, int way)
+{
+    return std::string(kWays[way].id) + (refuseLinks ? "WithoutSecondNames" : "") +
+           (layout == Layout::OtherCase ? "InAnotherCase" : layout == Layout::Linked ? "LinkedElsewhere" : "");
+}
+
+// Every way on plain files; a.dat in another case or linked elsewhere with the ways that reach
+// what differs there (the names the record gives, the folder flushed beside the record's).
+INSTANTIATE_TEST_SUITE_P(Ways, EveryCommitCall,
+                         ::testing::Combine(::testing::Values(Layout::Plain), ::testing::Bool(),
+                                            ::testing::Range(0, int(std::size(kWays)))),
+                         [](const ::testing::TestParamInfo<std::tuple<Layout, bool, int>>& info) {
+                             return CaseName(std::get<0>(info.param), std::get<1>(info.param), std::get<2>(info.param));
+                         });
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryCommitCall,
+                         ::testing::Values(std::tuple{Layout::OtherCase, false, 0}, std::tuple{Layout::OtherCase, false, 3},
+                                           std::tuple{Layout::OtherCase, false, 6}, std::tuple{Layout::OtherCase, true, 6},
+                                           std::tuple{Layout::Linked, false, 0}, std::tuple{Layout::Linked, false, 1},
+                                           std::tuple{Layout::Linked, false, 3}, std::tuple{Layout::Linked, false, 5},
+                                           std::tuple{Layout::Linked, false, 6}, std::tuple{Layout::Linked, true, 6},
+                                           std::tuple{Layout::Linked, false, 9}, std::tuple{Layout::Linked, false, 11},
+                                           std::tuple{Layout::Linked, false, 12}),
+                         [](const ::testing::TestParamInfo<std::tuple<Layout, bool, int>>& info) {
+                             return CaseName(std::get<0>(info.param), std::get<1>(info.param), std::get<2>(info.param));
                          });
 
+std::string RecoveryName(const ::testing::TestParamInfo<std::tuple<Layout, Loss, int>>& info)
+{
+    return std::string(std::get<1>(info.param) == Loss::All ? "PowerCut" : "Kill") + "ThenRecovery" +
+           CaseName(std::get<0>(info.param), false, std::get<2>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, EveryRecoveryCall,
-                         ::testing::Combine(::testing::Values(Loss::None, Loss::All), ::testing::Values(0, 1, 3, 6)),
-                         [](const ::testing::TestParamInfo<std::tuple<Loss, int>>& info) {
-                             return std::string(std::get<0>(info.param) == Loss::All ? "PowerCut" : "Kill") +
-                                    "ThenRecovery" + kWays[std::get<1>(info.param)].id;
-                         });
+                         ::testing::Combine(::testing::Values(Layout::Plain), ::testing::Values(Loss::None, Loss::All),
+                                            ::testing::Values(0, 1, 3, 6, 7, 8, 9, 10, 11)),
+                         RecoveryName);
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryRecoveryCall,
+                         ::testing::Combine(::testing::Values(Layout::Linked), ::testing::Values(Loss::All),
+                                            ::testing::Values(3, 6, 9, 11)),
+                         RecoveryName);
+
+// The proof sees every flush a commit makes: each flush in turn answers success and keeps nothing
+// (as a flush taken out would), and some crash after it, of those the sweeps above make, leaves
+// the files mixed, something of the save's left over, or a commit called saved not saved. Only
+// the flush after the record is gone may do nothing: a record a crash brings back is ended by
+// the next recovery, which keeps the new files.
+TEST_F(FileTransactionTest, EveryFlushIsSeenByACrash)
+{
+    for (Layout layout : {Layout::Plain, Layout::Linked}) {
+        Lay(layout);
+        std::vector<std::string> log;
+        {
+            quortest::FaultyDisk count;
+            ASSERT_TRUE(Commit().saved);
+            log = count.log;
+        }
+        PutOld();
+        const int total = int(log.size());
+        int lastFlush = 0;
+        for (const std::string& line : log)
+            if (line.find(" Flush") != std::string::npos)
+                lastFlush = std::stoi(line);
+        std::string table;
+        for (const std::string& line : log) {
+            if (line.find(" Flush") == std::string::npos)
+                continue;
+            const int flush = std::stoi(line);
+            // A crash at each later call, or after the commit answered; each loss the sweeps use.
+            std::string seen;
+            for (int cut = flush + 1; cut <= total + 1 && seen.empty(); ++cut) {
+                for (Loss loss : {Loss::All, Loss::Data, Loss::Names, Loss::Entry, Loss::Prefix}) {
+                    for (size_t crash = 0; seen.empty(); ++crash) {
+                        plat::FileTransaction::Outcome outcome;
+                        size_t crashes = 0;
+                        {
+                            quortest::FaultyDisk disk;
+                            Watch(disk);
+                            disk.hollowAt = flush;
+                            disk.deadFrom = cut;
+                            outcome = Commit();
+                            crashes = Crashes({Fault::Cut, loss, "", ""}, disk);
+                            disk.Crash(loss, crash);
+                        }
+                        const bool whole = Recover().whole;
+                        const Files now = Contents();
+                        if (!whole || (now != mOld && now != mNew) || (outcome.saved && now != mNew))
+                            seen = "cut at call " + std::to_string(cut) + ", crash " + std::to_string(crash);
+                        PutOld();
+                        if (crash + 1 >= crashes)
+                            break;
+                    }
+                    if (!seen.empty())
+                        break;
+                }
+            }
+            table += line + (seen.empty() ? ": no crash sees it" : ": seen, " + seen) + "\n";
+            if (flush != lastFlush) {
+                EXPECT_FALSE(seen.empty()) << line;
+            }
+        }
+        std::printf("%s", table.c_str());
+    }
+}
 
 // A commit stopped by a disk that goes on failing keeps the old contents of the files it could
 // not put back; the next commit ends that one first and then saves.

@@ -107,57 +107,146 @@ std::map<std::string, int> FaultyDisk::Listing(const std::string& folder)
 
 void FaultyDisk::Watch(const std::string& folder)
 {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return;
     std::map<std::string, int> names = Listing(folder);
     for (const auto& [name, id] : names)
         mFlushed[id] = Bytes(folder + "/" + name);
-    mFolders[folder] = std::move(names);
+    mFolders[folder] = Watched{{st.st_dev, st.st_ino}, std::move(names), {}};
+}
+
+FaultyDisk::Watched* FaultyDisk::FolderOf(const std::string& path, std::string* name)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    struct stat st;
+    if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0)
+        return nullptr;
+    for (auto& [watchedPath, watched] : mFolders)
+        if (watched.node == Node{st.st_dev, st.st_ino}) {
+            *name = slash == std::string::npos ? path : path.substr(slash + 1);
+            return &watched;
+        }
+    return nullptr;
+}
+
+void FaultyDisk::Changed(Change::Kind kind, const std::string& path, int id, const std::string& from)
+{
+    std::string name;
+    if (Watched* w = FolderOf(path, &name))
+        w->changes.push_back({kind, name, from, id, mChanges++});
+}
+
+void FaultyDisk::Renamed(const std::string& from, const std::string& to, int id)
+{
+    std::string fromName, toName;
+    Watched* a = FolderOf(from, &fromName);
+    Watched* b = FolderOf(to, &toName);
+    if (a && a == b) {
+        a->changes.push_back({Change::Rename, toName, fromName, id, mChanges++});
+        return;
+    }
+    if (a)
+        a->changes.push_back({Change::Remove, fromName, std::string(), id, mChanges++});
+    if (b)
+        b->changes.push_back({Change::Make, toName, std::string(), id, mChanges++});
 }
 
 size_t FaultyDisk::ChangedEntries()
 {
     size_t n = 0;
-    for (const auto& [folder, flushed] : mFolders)
-        for (const auto& [name, id] : Listing(folder))
-            n += !flushed.count(name) && mMade.count(folder + "/" + name) ? 1 : 0;
-    return n + mRenamed.size();
+    for (const auto& [path, w] : mFolders)
+        for (const Change& c : w.changes)
+            n += c.kind != Change::Remove ? 1 : 0;
+    return n;
 }
+
+size_t FaultyDisk::ChangesSinceFlush() const
+{
+    size_t n = 0;
+    for (const auto& [path, w] : mFolders)
+        n += w.changes.size();
+    return n;
+}
+
+std::vector<int> FaultyDisk::Unflushed()
+{
+    std::vector<int> ids;
+    for (const auto& [folder, w] : mFolders)
+        for (const auto& [name, id] : Listing(folder)) {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                continue;
+            const auto flushed = mFlushed.find(id);
+            if (flushed == mFlushed.end() || !flushed->second || *flushed->second != Bytes(folder + "/" + name))
+                ids.push_back(id);
+        }
+    return ids;
+}
+
+size_t FaultyDisk::TornFiles() { return Unflushed().size(); }
 
 void FaultyDisk::Crash(Loss loss, size_t entry)
 {
     if (loss == Loss::None)
         return;
-    std::vector<std::string> folders;
-    for (const auto& [folder, flushed] : mFolders) {
-        folders.push_back(folder);
-        const std::map<std::string, int> now = Listing(folder);
-        std::map<std::string, int> names = loss == Loss::Data || loss == Loss::Entry ? now : flushed;
-        if (loss == Loss::Entry) {
-            for (const auto& [name, id] : now) {
-                if (flushed.count(name) || !mMade.count(folder + "/" + name))
-                    continue;
-                if (entry-- == 0) {
-                    names.erase(name);
-                    break;
-                }
-            }
-            // Then the renames: both names as the last flush found them.
-            for (const auto& [from, to] : mRenamed) {
-                if (entry-- != 0)
-                    continue;
-                for (const std::string& path : {from, to}) {
-                    const size_t slash = path.rfind('/');
-                    if (slash == std::string::npos || path.substr(0, slash) != folder)
-                        continue;
-                    const std::string name = path.substr(slash + 1);
-                    if (flushed.count(name))
-                        names[name] = flushed.at(name);
-                    else
-                        names.erase(name);
-                }
-            }
+    // Which changes of names the crash keeps, by their order: Entry loses one of those that make
+    // or rename a name, Prefix keeps the first ones.
+    std::vector<size_t> orders, entries;
+    for (const auto& [path, w] : mFolders)
+        for (const Change& c : w.changes) {
+            orders.push_back(c.order);
+            if (c.kind != Change::Remove)
+                entries.push_back(c.order);
         }
-        // Each file's bytes as the crash leaves them, before anything is rewritten.
-        std::map<int, std::string> bytes;
+    std::sort(orders.begin(), orders.end());
+    std::sort(entries.begin(), entries.end());
+    auto kept = [&](const Change& c) {
+        switch (loss) {
+        case Loss::All:
+        case Loss::Names:
+            return false;
+        case Loss::Entry:
+            return entry >= entries.size() || c.order != entries[entry];
+        case Loss::Prefix:
+            return size_t(std::lower_bound(orders.begin(), orders.end(), c.order) - orders.begin()) < entry;
+        default:
+            return true;
+        }
+    };
+    // Every file's bytes now, before any folder is rewritten.
+    std::map<int, std::string> current = mGone;
+    std::map<std::string, std::map<std::string, int>> now;
+    for (const auto& [folder, w] : mFolders) {
+        now[folder] = Listing(folder);
+        for (const auto& [name, id] : now[folder])
+            current[id] = Bytes(folder + "/" + name);
+    }
+    int torn = 0;
+    if (loss == Loss::Torn) {
+        const std::vector<int> files = Unflushed();
+        torn = entry < files.size() ? files[entry] : 0;
+    }
+    std::vector<std::string> folders;
+    std::map<std::string, std::map<std::string, int>> after;
+    for (const auto& [folder, w] : mFolders) {
+        folders.push_back(folder);
+        std::map<std::string, int>& names = after[folder];
+        names = w.names;
+        for (const Change& c : w.changes) {
+            if (!kept(c))
+                continue;
+            if (c.kind == Change::Remove) {
+                names.erase(c.name);
+                continue;
+            }
+            if (c.kind == Change::Rename)
+                names.erase(c.from);
+            names[c.name] = c.id;
+        }
+    }
+    std::map<int, std::string> bytes;
+    for (const auto& [folder, names] : after)
         for (const auto& [name, id] : names) {
             if (bytes.count(id))
                 continue;
@@ -165,16 +254,19 @@ void FaultyDisk::Crash(Loss loss, size_t entry)
                 bytes[id] = mFlushed.count(id) && mFlushed[id] ? *mFlushed[id] : std::string();
                 continue;
             }
-            std::string current;
-            bool found = false;
-            for (const auto& [other, otherId] : now)
-                if (otherId == id && !found) {
-                    current = Bytes(folder + "/" + other);
-                    found = true;
-                }
-            bytes[id] = found ? current : mGone[id];
+            std::string b = current[id];
+            if (id == torn) {
+                const std::string flushed = mFlushed.count(id) && mFlushed[id] ? *mFlushed[id] : std::string();
+                size_t same = 0;
+                while (same < b.size() && same < flushed.size() && b[same] == flushed[same])
+                    ++same;
+                const size_t keep = same + (b.size() - same) / 2;
+                std::fill(b.begin() + std::ptrdiff_t(keep), b.end(), '\0');
+            }
+            bytes[id] = b;
         }
-        for (const auto& [name, id] : now)
+    for (const auto& [folder, names] : after) {
+        for (const auto& [name, id] : now[folder])
             ::unlink((folder + "/" + name).c_str());
         std::map<int, std::string> first;
         for (const auto& [name, id] : names) {
@@ -197,8 +289,6 @@ void FaultyDisk::Crash(Loss loss, size_t entry)
     mFlushed.clear();
     mGone.clear();
     mFolders.clear();
-    mMade.clear();
-    mRenamed.clear();
     for (const std::string& folder : folders)
         Watch(folder);
 }
@@ -214,8 +304,9 @@ int FaultyDisk::Open(const char* path, int flags, mode_t mode)
         // A new file: whatever had its inode number before is another file.
         const Node node{st.st_dev, st.st_ino};
         mIds.erase(node);
-        mFlushed[IdOf(node)] = std::nullopt;
-        mMade.insert(path);
+        const int id = IdOf(node);
+        mFlushed[id] = std::nullopt;
+        Changed(Change::Make, path, id);
     }
     return fd;
 }
@@ -241,6 +332,8 @@ int FaultyDisk::Flush(int fd)
 {
     if (!Pass("Flush", std::to_string(fd)))
         return -1;
+    if (calls == hollowAt)
+        return 0;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         std::string bytes;
@@ -275,9 +368,11 @@ int FaultyDisk::Link(const char* from, const char* to)
         errno = EPERM;
         return -1;
     }
+    struct stat st;
+    const bool known = Stat(from, &st);
     const int r = plat::DiskCalls::Link(from, to);
-    if (r == 0)
-        mMade.insert(to);
+    if (r == 0 && known)
+        Changed(Change::Make, to, IdOf({st.st_dev, st.st_ino}));
     return r < 0 ? r : Answer(r);
 }
 
@@ -286,14 +381,12 @@ int FaultyDisk::Rename(const char* from, const char* to)
     if (!PassChange("Rename", std::string(from) + " " + to))
         return -1;
     struct stat a, b;
-    if (Stat(from, &a) && Stat(to, &b) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
+    const bool known = Stat(from, &a);
+    if (known && Stat(to, &b) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
         Forget(to);
     const int r = plat::DiskCalls::Rename(from, to);
-    if (r == 0) {
-        mMade.erase(from);
-        mMade.erase(to);
-        mRenamed.push_back({from, to});
-    }
+    if (r == 0 && known)
+        Renamed(from, to, IdOf({a.st_dev, a.st_ino}));
     return r < 0 ? r : Answer(r);
 }
 
@@ -301,7 +394,11 @@ int FaultyDisk::RenameNoReplace(const char* from, const char* to)
 {
     if (!PassChange("RenameNoReplace", std::string(from) + " " + to))
         return -1;
+    struct stat st;
+    const bool known = Stat(from, &st);
     const int r = plat::DiskCalls::RenameNoReplace(from, to);
+    if (r == 0 && known)
+        Renamed(from, to, IdOf({st.st_dev, st.st_ino}));
     return r < 0 ? r : Answer(r);
 }
 
@@ -309,8 +406,12 @@ int FaultyDisk::Remove(const char* path)
 {
     if (!PassChange("Remove", path))
         return -1;
+    struct stat st;
+    const int id = Stat(path, &st) && S_ISREG(st.st_mode) ? IdOf({st.st_dev, st.st_ino}) : 0;
     Forget(path);
     const int r = plat::DiskCalls::Remove(path);
+    if (r == 0 && id != 0)
+        Changed(Change::Remove, path, id);
     return r < 0 ? r : Answer(r);
 }
 
@@ -338,14 +439,15 @@ int FaultyDisk::FlushFolder(const char* folder)
         errno = folderFlushErrno;
         return -1;
     }
-    struct stat st, watched;
+    if (calls == hollowAt)
+        return 0;
+    // That folder alone: another folder's changes wait for its own flush.
+    struct stat st;
     if (stat(folder, &st) == 0)
-        for (auto& [path, names] : mFolders)
-            if (stat(path.c_str(), &watched) == 0 && watched.st_dev == st.st_dev && watched.st_ino == st.st_ino) {
-                names = Listing(path);
-                for (auto it = mMade.begin(); it != mMade.end();)
-                    it = it->rfind(path + "/", 0) == 0 ? mMade.erase(it) : std::next(it);
-                mRenamed.clear(); // the tests watch one folder
+        for (auto& [path, w] : mFolders)
+            if (w.node == Node{st.st_dev, st.st_ino}) {
+                w.names = Listing(path);
+                w.changes.clear();
             }
     return Answer(0);
 }

@@ -2,9 +2,10 @@
 // them, and fails one chosen call, or does it and answers an error all the same (a network folder
 // that retried a rename), or every call from a chosen one on without doing it (a disk pulled out,
 // or a program that crashed there), or every second name (a FAT folder, or files of another owner
-// under the kernel's protected hard links). It also keeps what a real disk has flushed: per file
-// the bytes its last flush found, per watched folder the entries its last flush found, so that
-// a crash can lose what was only written.
+// under the kernel's protected hard links), or answers a chosen flush as done while doing
+// nothing. It also keeps what a real disk has flushed: per file the bytes its last flush found,
+// per watched folder the entries its last flush found and each change of names since, in order,
+// so that a crash can lose what was only written. Each watched folder is flushed on its own.
 #pragma once
 
 #include "platform/DiskCalls.h"
@@ -30,6 +31,8 @@ public:
     int failAt = 0;        // the call (counted from 1) that fails without being done; 0 for none
     int lieAt = 0;         // the call that is done, and then answers failErrno all the same (only
                            // a change of names or a flush: a link, rename, remove, folder, flush)
+    int hollowAt = 0;      // the flush (of a file or a folder) that answers success and keeps
+                           // nothing on the disk; 0 for none
     int failErrno = EIO;   // what they answer
     int deadFrom = 0;      // from this call on, every call fails with failErrno and does nothing;
                            // 0 for never
@@ -45,10 +48,15 @@ public:
     // What a crash loses of what was not flushed: nothing, everything, only the files' bytes
     // (their names stay as they are), or only the folders' entries (the bytes of each file that
     // is there stay).
-    // Entry: one change of names since its folder's last flush is lost alone, the `entry`-th: a
-    // name made (a file or a second name), then a rename (both of its names as they were: a
-    // rename is never half kept); everything else is kept.
-    enum class Loss { None, All, Data, Names, Entry };
+    // Entry: one change of names since its folder's last flush is lost alone, the `entry`-th of
+    // those ChangedEntries counts (a name made: a file or a second name; or a rename, never half
+    // kept), every later change kept.
+    // Prefix: the watched folders go back to an earlier state: the first `entry` changes of
+    // names made since their last flushes (of all ChangesSinceFlush, in the order they were
+    // made, removals too) are kept, the rest lost.
+    // Torn: every name and every byte kept but in one file, the `entry`-th of TornFiles: the tail
+    // of what it had not flushed reads as zeros (the disk kept its new size, not its bytes).
+    enum class Loss { None, All, Data, Names, Entry, Prefix, Torn };
     // Starts keeping what is flushed of a folder; its files and entries as they are count as on
     // the disk.
     void Watch(const std::string& folder);
@@ -56,6 +64,10 @@ public:
     void Crash(Loss loss, size_t entry = 0);
     // The names Entry may lose.
     size_t ChangedEntries();
+    // The changes of names Prefix counts.
+    size_t ChangesSinceFlush() const;
+    // The files Torn may tear: those whose bytes are not all flushed.
+    size_t TornFiles();
 
     int Open(const char* path, int flags, mode_t mode) override;
     ssize_t Read(int fd, void* buffer, size_t size) override;
@@ -96,9 +108,29 @@ private:
     std::map<int, std::optional<std::string>> mFlushed; // per file: its bytes at its last flush
     std::map<int, std::string> mGone;              // per file no longer there: its last bytes
     std::map<int, mode_t> mModes;
-    std::map<std::string, std::map<std::string, int>> mFolders; // watched: entries at the last flush
-    std::set<std::string> mMade; // paths made by a create or a link since their folder's flush
-    std::vector<std::pair<std::string, std::string>> mRenamed; // renames since then, in order
+    // A change of one watched folder's names since its last flush; `order` counts the changes
+    // of every folder.
+    struct Change {
+        enum Kind { Make, Rename, Remove } kind;
+        std::string name; // made, removed, or the new name of a rename
+        std::string from; // a rename's old name in the same folder ("" when it came from another)
+        int id;
+        size_t order;
+    };
+    struct Watched {
+        Node node;                       // the folder itself
+        std::map<std::string, int> names; // the entries at its last flush
+        std::vector<Change> changes;
+    };
+    // The watched folder a path's name is in, or null.
+    Watched* FolderOf(const std::string& path, std::string* name);
+    void Changed(Change::Kind kind, const std::string& path, int id, const std::string& from = std::string());
+    void Renamed(const std::string& from, const std::string& to, int id);
+    // The files a crash leaves with their bytes not all flushed, by folder and name.
+    std::vector<int> Unflushed();
+
+    std::map<std::string, Watched> mFolders; // by path
+    size_t mChanges = 0;
 };
 
 } // namespace quortest

@@ -2,8 +2,9 @@
 // and answers an error, and the disk stops answering after each one as a crash would (keeping
 // what it was given, or losing what was not flushed), for a delete, a rename and a name in the
 // Profiles popup and for a slot's own save; also on a folder that refuses second names (FAT,
-// exFAT, or files of another owner). Whatever the save said is true of the files as it left
-// them; at the next start every profile the player did not delete is in a slot, whole, each
+// exFAT, or files of another owner), and with the power cut after the save answered. Whatever
+// the save said is true of the files as it left them, or as the power cut after it left them;
+// at the next start every profile the player did not delete is in a slot, whole, each
 // backup holds its slot's profile, nothing of the save is left over, the player's own files are
 // untouched, and the same save then succeeds.
 #include "tests/game/shell/ProfileFixture.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -142,8 +144,10 @@ protected:
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
 // How a call is made to go wrong: it fails; it is done and answers an error; or the disk stops
-// there as a crash would, keeping all it was given or losing all it did not flush.
-enum class Fault { Fails, Lies, Cut };
+// there as a crash would, keeping all it was given or losing all it did not flush. A save that
+// answered (whatever it said, after a failed or lying call, or none) may then have the power cut
+// under it: what it said must hold of the files the disk keeps.
+enum class Fault { None, Fails, Lies, Cut };
 struct Way {
     Fault fault;
     quortest::FaultyDisk::Loss loss;
@@ -154,6 +158,9 @@ const Way kWays[] = {
     {Fault::Lies, quortest::FaultyDisk::Loss::None, "is done and answers an error"},
     {Fault::Cut, quortest::FaultyDisk::Loss::None, "is cut, the disk keeping all"},
     {Fault::Cut, quortest::FaultyDisk::Loss::All, "is cut, the disk losing all it did not flush"},
+    {Fault::None, quortest::FaultyDisk::Loss::All, "(none failing) is answered, then the power is cut"},
+    {Fault::Fails, quortest::FaultyDisk::Loss::All, "fails, the save answers, then the power is cut"},
+    {Fault::Lies, quortest::FaultyDisk::Loss::All, "answers an error, the save answers, then the power is cut"},
 };
 
 const Road kRoads[] = {
@@ -190,7 +197,7 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
             }
             for (const Way& way : kWays) {
                 const bool cut = way.fault == Fault::Cut;
-                for (int call = 1; call <= total; ++call) {
+                for (int call = 1; call <= (way.fault == Fault::None ? 1 : total); ++call) {
                     SCOPED_TRACE(std::string(road.name) + (refuseLinks ? ", no second names" : "") + ", call " +
                                  std::to_string(call) + " " + way.name);
                     PutBackFiles();
@@ -201,14 +208,18 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                         quortest::FaultyDisk disk;
                         disk.Watch(PlayerProfileFolder());
                         disk.refuseLinks = refuseLinks;
-                        (way.fault == Fault::Fails ? disk.failAt : way.fault == Fault::Lies ? disk.lieAt : disk.deadFrom) =
-                            call;
+                        if (way.fault != Fault::None)
+                            (way.fault == Fault::Fails  ? disk.failAt
+                             : way.fault == Fault::Lies ? disk.lieAt
+                                                        : disk.deadFrom) = call;
                         road.act(*app);
                         calls = disk.Calls();
                         left = Contents();
                         disk.Crash(way.loss);
                     }
-                    const Folder now = left;
+                    // A save cut short said what it said of the files as it left them; one that
+                    // answered said it of the files as the power cut after it leaves them.
+                    const Folder now = cut ? left : Contents();
                     const Folder files = SaveFiles(now);
                     const Folder old = SaveFiles(mFiles);
                     const std::string said = app->mBoxes.empty() ? std::string() : app->mBoxes[0].Said();
@@ -224,6 +235,16 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
                                said.find("its file keeps its earlier contents") != std::string::npos ||
                                said.find("so nothing was written") != std::string::npos) {
                         EXPECT_TRUE(Alike(files, old)) << state;
+                    } else if (said.find("The profile is saved, but the disk did not confirm that it keeps the new "
+                                         "save of ") != std::string::npos) {
+                        // Each file the disk did not confirm is named, and holds the save or its
+                        // earlier contents; every other file the save.
+                        for (const auto& [name, bytes] : files) {
+                            if (saved.count(name) && saved.at(name) == bytes)
+                                continue;
+                            EXPECT_NE(said.find(" " + name), std::string::npos) << name << "\n" << state;
+                            EXPECT_TRUE(old.count(name) && old.at(name) == bytes) << name << "\n" << state;
+                        }
                     } else if (said.find("The profile is saved, but its backup P3.dat.bak") != std::string::npos) {
                         EXPECT_EQ(Described(files.at("P3.dat")), Described(saved.at("P3.dat"))) << state;
                         EXPECT_EQ(files.at("P3.dat.bak"), old.at("P3.dat.bak")) << state;
@@ -292,6 +313,69 @@ TEST_P(ProfileSaveFaultTest, EveryCallFailedOrCutKeepsEveryProfile)
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProfileSaveFaultTest, testing::ValuesIn(kRoads),
                          [](const testing::TestParamInfo<Road>& info) { return info.param.id; });
+
+// Profiles named in another letter case (a backup copied back by hand, a folder from a disk that
+// ignores case), or every profile a link into another folder: the Profiles popup's save and a
+// slot's own save write each file where it is, one file a slot, and a power cut that loses what
+// was not flushed, right after the save answered, keeps what it saved.
+TEST_F(ProfileSaveFaultTest, ProfilesInAnotherCaseOrLinkedElsewhereAreSaved)
+{
+    const std::string other = fs::path(PlayerProfileFolder()).parent_path().string() + "/other-profiles";
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "every profile a link into another folder" : "P1.dat and P1.dat.bak in lower case");
+        MakeFiles(false);
+        fs::remove_all(other);
+        fs::create_directories(other);
+        for (const auto& [name, bytes] : SaveFiles(Contents())) {
+            const std::string path = PlayerProfileFolder() + "/" + name;
+            if (linked) {
+                fs::rename(path, other + "/" + name);
+                fs::create_symlink("../other-profiles/" + name, path);
+            } else if (name.rfind("P1.", 0) == 0) {
+                fs::rename(path, PlayerProfileFolder() + "/p" + name.substr(1));
+            }
+        }
+        // Each file of a slot, by the name it has in its folder.
+        auto listed = [&] {
+            std::vector<std::string> names;
+            for (const std::string& folder : {PlayerProfileFolder(), other})
+                for (const auto& entry : fs::directory_iterator(folder))
+                    if (entry.path().filename().string()[0] != '.')
+                        names.push_back(entry.path().filename().string() + (entry.is_symlink() ? " (link)" : ""));
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> layout = listed();
+        std::unique_ptr<ProfileApp> app = Start();
+        ASSERT_EQ(NamesOf(*app), (Names{"A", "B", "C", "D", "E"}));
+        {
+            quortest::FaultyDisk disk;
+            disk.Watch(PlayerProfileFolder());
+            disk.Watch(other);
+            app->DeleteProfile(1);
+            ASSERT_TRUE(app->SaveFivePlayerProfiles());
+            ASSERT_TRUE(app->mBoxes.empty()) << app->mBoxes[0].Said();
+            disk.Crash(quortest::FaultyDisk::Loss::Names);
+        }
+        app = Start();
+        EXPECT_EQ(NamesOf(*app), (Names{"A", "C", "D", "E", ""}));
+        EXPECT_EQ(listed(), layout);
+        // The slot's own save, of the profile now in the file of the other case or behind a link.
+        app->profiles[1].day = 99;
+        {
+            quortest::FaultyDisk disk;
+            disk.Watch(PlayerProfileFolder());
+            disk.Watch(other);
+            ASSERT_TRUE(app->SavePlayerProfile(1));
+            ASSERT_TRUE(app->mBoxes.empty()) << app->mBoxes[0].Said();
+            disk.Crash(quortest::FaultyDisk::Loss::Names);
+        }
+        app = Start();
+        EXPECT_EQ(app->profiles[1].name, "C");
+        EXPECT_EQ(app->profiles[1].day, 99);
+        EXPECT_EQ(listed(), layout);
+    }
+}
 
 // A save that cannot be made says why and what the player can do about it, and offers a try
 // again only where nothing better is known: a disk that takes no writes, a full one, a failing
