@@ -512,7 +512,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, EveryRecoveryCall,
 // (as a flush taken out would), and some crash after it, of those the sweeps above make, leaves
 // the files mixed, something of the save's left over, or a commit called saved not saved. Only
 // the flush after the record is gone may do nothing: a record a crash brings back is ended by
-// the next recovery, which keeps the new files.
+// the next recovery, which keeps the new files. The flushes just before the record's removal
+// guard against a disk that keeps that removal and loses an earlier one, which these crashes do
+// not make: NothingOfASaveOutlivesItsRecord proves them.
 TEST_F(FileTransactionTest, EveryFlushIsSeenByACrash)
 {
     for (Layout layout : {Layout::Plain, Layout::Linked}) {
@@ -526,9 +528,18 @@ TEST_F(FileTransactionTest, EveryFlushIsSeenByACrash)
         PutOld();
         const int total = int(log.size());
         int lastFlush = 0;
-        for (const std::string& line : log)
-            if (line.find(" Flush") != std::string::npos)
+        std::vector<int> beforeRecordGoes, run;
+        for (const std::string& line : log) {
+            if (line.find(" Flush") != std::string::npos) {
                 lastFlush = std::stoi(line);
+                run.push_back(lastFlush);
+            } else {
+                if (line.find(" Remove " + Journal()) != std::string::npos)
+                    beforeRecordGoes = run;
+                run.clear();
+            }
+        }
+        ASSERT_FALSE(beforeRecordGoes.empty());
         std::string table;
         for (const std::string& line : log) {
             if (line.find(" Flush") == std::string::npos)
@@ -563,7 +574,8 @@ TEST_F(FileTransactionTest, EveryFlushIsSeenByACrash)
                 }
             }
             table += line + (seen.empty() ? ": no crash sees it" : ": seen, " + seen) + "\n";
-            if (flush != lastFlush) {
+            if (flush != lastFlush &&
+                std::find(beforeRecordGoes.begin(), beforeRecordGoes.end(), flush) == beforeRecordGoes.end()) {
                 EXPECT_FALSE(seen.empty()) << line;
             }
         }
