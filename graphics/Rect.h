@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iosfwd>
 
 namespace Quor {
 
@@ -74,6 +75,9 @@ struct Rect {
     }
     constexpr bool operator==(const Rect& other) const = default;
 };
+
+// Writes "Rect(x, y, width, height)": how a test's failure shows a rectangle.
+void PrintTo(const Rect& rect, std::ostream* out);
 
 struct RectD {
     double mX = 0;
