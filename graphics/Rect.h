@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iosfwd>
+#include <ostream>
 
 namespace Quor {
 
@@ -77,7 +77,10 @@ struct Rect {
 };
 
 // Writes "Rect(x, y, width, height)": how a test's failure shows a rectangle.
-void PrintTo(const Rect& rect, std::ostream* out);
+inline void PrintTo(const Rect& rect, std::ostream* out)
+{
+    *out << "Rect(" << rect.mX << ", " << rect.mY << ", " << rect.mWidth << ", " << rect.mHeight << ")";
+}
 
 struct RectD {
     double mX = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <regex>
 #include <set>
 
@@ -35,9 +36,9 @@ int CountOf(std::string word)
         {"six", 6},     {"seven", 7},    {"eight", 8},     {"nine", 9},     {"ten", 10},    {"eleven", 11},
         {"twelve", 12}, {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
         {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20}, {"thirty", 30}, {"forty", 40},  {"fifty", 50},
-        {"sixty", 60},  {"seventy", 70}, {"eighty", 80},   {"ninety", 90},  {"hundred", 100}};
+        {"sixty", 60},  {"seventy", 70}, {"eighty", 80},   {"ninety", 90}};
     if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
-        return std::stoi(word);
+        return int(std::min(std::strtoll(word.c_str(), nullptr, 10), 1000000000LL));  // no count pays that many
     for (char& c : word)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     int count = 0;
