@@ -383,7 +383,8 @@ void TutorFrame::ShowStep()
         AddButton(mMenu);
         mMenuShown = true;
     }
-    if (step->Id == 0 || step->Id == 61 || step->Id == 62) {
+    const auto& withoutMenu = TutorialSteps::kWithoutMenu;
+    if (step->Id == 0 || std::find(std::begin(withoutMenu), std::end(withoutMenu), step->Id) != std::end(withoutMenu)) {
         RemoveControl(mMenu);
         RemoveControl(mSkip);
         if (step->Id == 0)

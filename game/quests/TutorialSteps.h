@@ -6,6 +6,10 @@
 
 namespace Quor::TutorialSteps {
 
+// The first sale in the cellar: it must sell ten pieces of the first product.
+inline constexpr int kSellTen = 38;
+// The report of the first production, at which the frame offers neither its Menu nor Skip All.
+inline constexpr int kWithoutMenu[2] = {61, 62};
 // The help page is open over the game: the bar's hint keeps still.
 inline constexpr int kHelpOpen = 83;
 // The first steps of the three lessons: the factory's mini-game button opens the lesson's game.

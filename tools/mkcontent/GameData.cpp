@@ -649,6 +649,9 @@ private:
         const std::string file = "DataTutor.xml";
         namespace steps = Quor::TutorialSteps;
         const std::pair<int, const char*> named[] = {
+            {steps::kSellTen, "the first sale, of ten pieces"},
+            {steps::kWithoutMenu[0], "a step without the Menu"},
+            {steps::kWithoutMenu[1], "a step without the Menu"},
             {steps::kHelpOpen, "the help page's step"},
             {steps::kMachineLesson, "the Production Machine's lesson"},
             {steps::kShapingLesson, "Refine Shaping's lesson"},
