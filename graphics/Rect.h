@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 
 namespace Quor {
 
@@ -74,6 +75,12 @@ struct Rect {
     }
     constexpr bool operator==(const Rect& other) const = default;
 };
+
+// Writes "Rect(x, y, width, height)": how a test's failure shows a rectangle.
+inline void PrintTo(const Rect& rect, std::ostream* out)
+{
+    *out << "Rect(" << rect.mX << ", " << rect.mY << ", " << rect.mWidth << ", " << rect.mHeight << ")";
+}
 
 struct RectD {
     double mX = 0;

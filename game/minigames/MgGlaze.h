@@ -30,7 +30,7 @@ public:
         ID_REQUIRED_SHOWN = 60005, // the required glazes reached their list
         ID_FIRST_BOARD = 61000,    // the required glazes' show ended: the first board
     };
-    enum { TUTOR_STEP_OPEN_BOWL = 706, TUTOR_STEP_OPEN_BOWL_AGAIN = 708 };
+    enum { TUTOR_STEP_OPEN_BOWL = TutorialSteps::kOpenBowl, TUTOR_STEP_OPEN_BOWL_AGAIN = TutorialSteps::kOpenBowlAgain };
     static constexpr double kCountdown = 99999.0;
     static constexpr int kFirstGlaze = 1;
     static constexpr int kLastGlaze = 36;

@@ -4,6 +4,7 @@
 // and tuning values turned into whole numbers.
 #pragma once
 
+#include "game/quests/TutorialSteps.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/Widget.h"
 
@@ -28,9 +29,9 @@ enum MiniGameId {
     MINI_GAME_PAINT = 2,
     MINI_GAME_WINE = 3,
     MINI_GAME_GLAZE = 4,
-    TUTOR_STEP_WINE = 501,
-    TUTOR_STEP_PUZZLE = 601,
-    TUTOR_STEP_GLAZE = 701,
+    TUTOR_STEP_WINE = TutorialSteps::kMachineLesson,
+    TUTOR_STEP_PUZZLE = TutorialSteps::kShapingLesson,
+    TUTOR_STEP_GLAZE = TutorialSteps::kGlazingLesson,
 };
 
 class MgSkeleton : public Widget, public ButtonListener {

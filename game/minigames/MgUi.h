@@ -30,8 +30,8 @@ public:
     };
     static constexpr double kReadySignTime = 2.5;
 
-    // Builds the screen and the game of the number (or of the player's tutorial step 501, 601,
-    // 701). A number no game answers to, a factory without a product, recipe or production
+    // Builds the screen and the game of the number (or of the lesson the player's tutorial step
+    // opens). A number no game answers to, a factory without a product, recipe or production
     // record, or a "Mg" group that did not load leaves no game: one log line, and the first
     // tick goes back to the factory.
     MgUi(GamePhase* owner, int miniGameId);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/minigames/MgWine.h"
+#include "game/quests/TutorialSteps.h"
 
 namespace Quor {
 
@@ -15,7 +16,7 @@ public:
         EVENT_SWAPPED = 11506,
         EVENT_NINTH_ROW = 11507,
     };
-    static constexpr int kWaitStep = 508;  // the tutorial step during which the tenth row halts
+    static constexpr int kWaitStep = TutorialSteps::kMachineWait;  // the step during which the tenth row halts
     // The lesson's least result: the cups of the one production day that follows must make the
     // tutorial's next sale of four Sunrise Cups, however badly the lesson was played.
     static constexpr int kLeastRate = 4;

@@ -9,12 +9,12 @@
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GamePhase.h"
 #include "game/world/Mission.h"
+#include "game/world/RewardView.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "widgets/ButtonWidget.h"
 
-#include <cstdio>
 
 namespace Quor {
 
@@ -150,26 +150,22 @@ bool MissionFull::DrawRewardItem(Graphics* g, const QuestEntry& entry, int x, in
         return false;
     const int fade = mFadeAlpha;
     Image* picture = nullptr;
-    std::string caption;
-    char line[160];
+    // The line the hand-in's card and payment agree with: the count paid, never a rating.
+    const std::string caption = RewardDetailsLine(app, RewardValues(entry));
     auto blueprint = app.blueprintTable.find(p[1]);
     const BlueprintRecord* product = blueprint == app.blueprintTable.end() ? nullptr : &blueprint->second;
     switch (entry.Type) {
     case REWARD_MONEY:
         picture = mMoneyIcon;
-        std::snprintf(line, sizeof(line), "$%d", p[1]);
-        caption = line;
         g->SetColor(Color(255, 255, 255, fade));
         if (picture != nullptr)
             g->DrawImage(picture, x, y);
         break;
     case REWARD_DINNERWARE:
-        if (product == nullptr || p.size() < 3)
+        if (product == nullptr || p.size() < 5)
             return false;
         g->SetColor(Color(255, 255, 255, fade));
         DrawScaled(g, ResourceImageById(ResourceIdByName(product->Img.c_str())), x, y, 0.6f);
-        std::snprintf(line, sizeof(line), "%s x%d", product->Name.c_str(), p[2]);
-        caption = line;
         break;
     case REWARD_MATERIAL: {
         auto material = app.sourceTable.find(p[1]);
@@ -178,8 +174,6 @@ bool MissionFull::DrawRewardItem(Graphics* g, const QuestEntry& entry, int x, in
         g->SetColor(Color(255, 255, 255, fade));
         if (Image* image = ResourceImageById(ResourceIdByName(material->second.Img.c_str())))
             g->DrawImage(image, x, y);
-        std::snprintf(line, sizeof(line), "%s x%d", material->second.Name.c_str(), p[2]);
-        caption = line;
         break;
     }
     case REWARD_RECIPE:
@@ -190,7 +184,6 @@ bool MissionFull::DrawRewardItem(Graphics* g, const QuestEntry& entry, int x, in
             g->DrawImage(GM_BTN_IP2_O, x - 10, y - 10);
         g->SetColor(Color(255, 255, 255, fade));
         DrawScaled(g, ResourceImageById(ResourceIdByName(product->Img.c_str())), x, y, 0.6f);
-        caption = product->Name;
         break;
     case REWARD_COUNTRY: {
         auto country = app.countryMapTable.find(p[1]);
@@ -199,7 +192,6 @@ bool MissionFull::DrawRewardItem(Graphics* g, const QuestEntry& entry, int x, in
         g->SetColor(Color(255, 255, 255, fade));
         const std::string name = "GM_BTN_C_" + std::to_string(p[1]);
         DrawScaled(g, ResourceImageById(ResourceIdByName(name.c_str())), x, y, 0.9f);
-        caption = country->second.Name;
         break;
     }
     case REWARD_FACTORY:

@@ -6,6 +6,7 @@
 #include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/quests/TutorialQuests.h"
+#include "game/quests/TutorialSteps.h"
 #include "game/shell/DCapResource.h"
 #include "game/shell/DataAttributes.h"
 #include "game/shell/FXObject.h"
@@ -382,7 +383,8 @@ void TutorFrame::ShowStep()
         AddButton(mMenu);
         mMenuShown = true;
     }
-    if (step->Id == 0 || step->Id == 61 || step->Id == 62) {
+    const auto& withoutMenu = TutorialSteps::kWithoutMenu;
+    if (step->Id == 0 || std::find(std::begin(withoutMenu), std::end(withoutMenu), step->Id) != std::end(withoutMenu)) {
         RemoveControl(mMenu);
         RemoveControl(mSkip);
         if (step->Id == 0)
@@ -1009,7 +1011,7 @@ bool TutorFrame::RunTutorAction(int code)
         }
         const int rating = code == 608 ? record->rating1 : record->rating2;
         if (rating >= 1 && rating <= 3)
-            mStepId = (code == 608 ? 608 : 708) + rating;
+            mStepId = (code == 608 ? TutorialSteps::kShapingResults : TutorialSteps::kGlazingResults)[rating - 1];
         profile.tutorialStep = mStepId;
         ShowStep();
         return true;

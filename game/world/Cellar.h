@@ -5,6 +5,7 @@
 // the whole stock.
 #pragma once
 
+#include "game/quests/TutorialSteps.h"
 #include "game/world/TradePanel.h"
 
 namespace Quor {
@@ -18,7 +19,7 @@ public:
     static constexpr int kColumn = 122;
     static constexpr int kVisibleCards = 5;
     // The tutorial step whose sale needs ten pieces of the first product.
-    static constexpr int kTenPiecesStep = 38;
+    static constexpr int kTenPiecesStep = TutorialSteps::kSellTen;
 
     Cellar(GamePhase* owner, int country);
 

@@ -1,6 +1,7 @@
 #include "game/world/PlayerInfo.h"
 
 #include "game/quests/MissionTarget.h"
+#include "game/quests/TutorialSteps.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/MenuScreen.h"
 #include "game/shell/PlayerProfile.h"
@@ -16,7 +17,7 @@ namespace Quor {
 namespace {
 
 // The tutorial step whose hint box stays empty when no quest step is open.
-constexpr int kSilentHintStep = 83;
+constexpr int kSilentHintStep = TutorialSteps::kHelpOpen;
 
 // The target type of a talk to a character, the first step of every quest.
 constexpr int kOfferedTalkTarget = 5;

@@ -119,6 +119,29 @@ std::string RewardCaption(const GameTables& tables, const std::vector<int>& rewa
     }
 }
 
+std::string RewardDetailsLine(const GameTables& tables, const std::vector<int>& reward)
+{
+    if (!Readable(reward))
+        return "";
+    const auto counted = [](const std::string& name, int count) {
+        return name.empty() ? name : name + " x" + std::to_string(count);
+    };
+    switch (reward[0]) {
+    case REWARD_MONEY:
+        return Format("$%d", reward[1]);
+    case REWARD_DINNERWARE:
+        return counted(NameOf(tables.blueprintTable, reward[1]), reward[4]);
+    case REWARD_MATERIAL:
+        return counted(NameOf(tables.sourceTable, reward[1]), reward[2]);
+    case REWARD_RECIPE:
+        return NameOf(tables.blueprintTable, reward[1]);
+    case REWARD_COUNTRY:
+        return NameOf(tables.countryMapTable, reward[1]);
+    default:
+        return "";
+    }
+}
+
 std::string RewardPicturePath(const std::vector<int>& reward, const RewardLook& look)
 {
     if (!Readable(reward))

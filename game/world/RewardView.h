@@ -39,6 +39,10 @@ extern const RewardLook kRewardPopupLook;
 // The caption of a reward; "" for a type without one or a list too short for its values. A name
 // whose id the tables do not hold reads "".
 std::string RewardCaption(const GameTables& tables, const std::vector<int>& reward, const RewardLook& look);
+// The reward's line in a quest's details, with the count its hand-in pays: "$1500", "Sunrise
+// Vase x10", "Iron Red x20", a recipe's or a country's name; "" for a kind without one, a list too
+// short for its values or an id the tables do not hold.
+std::string RewardDetailsLine(const GameTables& tables, const std::vector<int>& reward);
 // The image file of the reward's picture; "" when it has none.
 std::string RewardPicturePath(const std::vector<int>& reward, const RewardLook& look);
 // The y of the picture's top; the picture is centred horizontally.

@@ -67,6 +67,12 @@ TEST(GraphicsTest, ClipRectsAreTranslatedAndCut)
     EXPECT_EQ(g.mClipRect, Rect(0, 0, 40, 30));
 }
 
+// A failed comparison of rectangles names their numbers, not their bytes.
+TEST(GraphicsTest, ARectPrintsAsItsNumbers)
+{
+    EXPECT_EQ(testing::PrintToString(Rect(472, -1, 100, 40)), "Rect(472, -1, 100, 40)");
+}
+
 TEST(GraphicsTest, FillsAndOutlines)
 {
     struct Case {

@@ -14,6 +14,7 @@
 #include "app/Common.h"
 #include "game/minigames/ShapeStars.h"
 #include "game/quests/TutorialQuests.h"
+#include "game/quests/TutorialSteps.h"
 #include "game/world/TravelTicket.h"
 #include "resources/XMLParser.h"
 #include "tools/mkcontent/CampaignProof.h"
@@ -197,6 +198,8 @@ constexpr int kTutorEnd = -999;
 // The events the tutorial frame passes itself: the page's catcher, its next button, its timer.
 namespace TutorEvent {
 constexpr int kCatcher = 55501, kNext = 55502, kTimer = 55503;
+// A typing step's Pass: this + the digit typed.
+constexpr int kTyped = 70000;
 }
 const char* const kSeriesTable = "series.tsv";
 // Seconds a person needs to take in what a piece of a mini-game shows.
@@ -526,11 +529,24 @@ private:
     // began ("click the" / "Mission House"): after a colon it is a caption under them ("Click a
     // piece of the lowest row:" / "piece").
     void StepText(const std::string& file, int line, int id, std::string des) {
+        const std::string step = "step " + std::to_string(id);
+        // The words said only while a lesson's bonus shows: one pair of braces, at the start.
+        const size_t brace = des.find_first_of("{}");
+        if (brace != std::string::npos) {
+            const size_t close = des.find('}');
+            if (brace != 0 || des[0] != '{')
+                Report(file, line, "tutor-text", step + " has a brace that does not open its text: the player would read \"" +
+                                                     std::string(1, des[brace]) + "\"");
+            else if (close == std::string::npos)
+                Report(file, line, "tutor-text", step + " opens a brace that is never closed: the player would read \"{\"");
+            else if (des.find_first_of("{}", 1) != close || des.find_first_of("{}", close + 1) != std::string::npos)
+                Report(file, line, "tutor-text", step + " has more than one pair of braces, or one inside another: the player "
+                                                     "would read a brace");
+        }
         for (size_t at = des.find("%name"); at != std::string::npos; at = des.find("%name", at + 4)) des.replace(at, 5, "Name");
         const size_t open = des.find('%');
         if (open == std::string::npos) return;
         const size_t close = des.find('&', open);
-        const std::string step = "step " + std::to_string(id);
         if (close != std::string::npos && close + 1 < des.size())
             Report(file, line, "tutor-text", step + " goes on after its emphasis with \"" + des.substr(close + 1) +
                                                  "\", which the frame writes on a line of its own");
@@ -538,6 +554,25 @@ private:
         if (open > 0 && last != std::string::npos && des[last] == ':')
             Report(file, line, "tutor-text", step + " puts its emphasis after a colon, where the frame writes it as a caption "
                                                  "under the words: let the words lead into it");
+    }
+
+    // A typing step passes on one digit (its Pass, the typed event + the digit); its words say to
+    // type that digit ("type %5&", "type five").
+    void TypedWords(const std::string& file, int line, int id, const std::string& des, int digit) {
+        static const std::regex typed(R"(\btype %?([A-Za-z]+|\d+)&?)", std::regex::icase);
+        static const char* const kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+        const std::string step = "step " + std::to_string(id);
+        std::smatch m;
+        if (!std::regex_search(des, m, typed)) {
+            Report(file, line, "tutor-text", step + " passes on the digit " + std::to_string(digit) +
+                                                 " typed, but its words do not say what to type (\"type " + std::to_string(digit) + "\")");
+            return;
+        }
+        std::string said = m[1];
+        std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (said != std::to_string(digit) && said != kWords[digit])
+            Report(file, line, "tutor-text", step + " says \"" + m.str() + "\", but it passes on the digit " +
+                                                 std::to_string(digit) + " typed (Pass " + std::to_string(TutorEvent::kTyped + digit) + ")");
     }
 
     void Tutorial() {
@@ -552,6 +587,8 @@ private:
                 Report(file, e->line, "tutor", "step " + std::to_string(id) + " says \"" + m.str() + "\", but a train ticket costs $" +
                                                    std::to_string(kTrainTicket));
             if (const std::string* des = e->Find("Des")) StepText(file, e->line, id, *des);
+            if (const std::string* des = e->Find("Des"); des && e->Int("Pass") >= TutorEvent::kTyped && e->Int("Pass") <= TutorEvent::kTyped + 9)
+                TypedWords(file, e->line, id, *des, e->Int("Pass") - TutorEvent::kTyped);
             if (!mSteps.emplace(id, Step{e->line, e->Int("Next"), e->Int("Pass"), e->Int("Action")}).second)
                 Report(file, e->line, "ids", "step " + std::to_string(id) + " is repeated");
         }
@@ -576,8 +613,9 @@ private:
         std::function<void(int)> walk = [&](int id) {
             const Step& step = mSteps[id];
             std::vector<int> nexts{step.next};
-            if (step.action == 608) nexts = {609, 610, 611};
-            if (step.action == 702) nexts = {709, 710, 711};
+            namespace steps = Quor::TutorialSteps;
+            if (step.action == 608) nexts.assign(std::begin(steps::kShapingResults), std::end(steps::kShapingResults));
+            if (step.action == 702) nexts.assign(std::begin(steps::kGlazingResults), std::end(steps::kGlazingResults));
             if (step.action == 99999)
                 Report(file, step.line, "tutor-end", "action 99999 leaves the tutorial unfinished in the saved game; end with Next -999");
             for (int next : nexts) {
@@ -602,6 +640,44 @@ private:
             return (s.first == 0 || seen.count(s.first)) && s.second.next == kTutorEnd;
         });
         if (!ends) Report(file, 0, "tutor-end", "no step reached from step 0 ends the tutorial with Next -999");
+        CodeSteps(seen);
+    }
+
+    // The steps the code acts on by their ids (TutorialSteps.h) are steps the script plays: each
+    // is there and reached from step 0, and the bowl steps are passed by the event of their own id.
+    void CodeSteps(const std::set<int>& reached) {
+        const std::string file = "DataTutor.xml";
+        namespace steps = Quor::TutorialSteps;
+        const std::pair<int, const char*> named[] = {
+            {steps::kSellTen, "the first sale, of ten pieces"},
+            {steps::kWithoutMenu[0], "a step without the Menu"},
+            {steps::kWithoutMenu[1], "a step without the Menu"},
+            {steps::kHelpOpen, "the help page's step"},
+            {steps::kMachineLesson, "the Production Machine's lesson"},
+            {steps::kShapingLesson, "Refine Shaping's lesson"},
+            {steps::kGlazingLesson, "Glaze Selection's lesson"},
+            {steps::kMachineWait, "the step the Production Machine's tenth row waits for"},
+            {steps::kOpenBowl, "the step that opens a covered bowl"},
+            {steps::kOpenBowlAgain, "the step that opens another covered bowl"},
+            {steps::kShapingResults[0], "the page of one shaping star"},
+            {steps::kShapingResults[1], "the page of two shaping stars"},
+            {steps::kShapingResults[2], "the page of three shaping stars"},
+            {steps::kGlazingResults[0], "the page of one glazing star"},
+            {steps::kGlazingResults[1], "the page of two glazing stars"},
+            {steps::kGlazingResults[2], "the page of three glazing stars"},
+        };
+        for (auto [id, what] : named) {
+            const std::string step = "step " + std::to_string(id) + ", " + what + " (TutorialSteps.h),";
+            if (!mSteps.count(id))
+                Report(file, 0, "tutor-steps", step + " is missing");
+            else if (!reached.count(id))
+                Report(file, mSteps[id].line, "tutor-steps", step + " is never reached from step 0");
+        }
+        for (int id : {steps::kOpenBowl, steps::kOpenBowlAgain})
+            if (mSteps.count(id) && mSteps[id].pass != id)
+                Report(file, mSteps[id].line, "tutor-steps", "step " + std::to_string(id) + " waits for event " +
+                                                                  std::to_string(mSteps[id].pass) + ", but the lesson passes it with event " +
+                                                                  std::to_string(id) + " as the bowl opens");
     }
 
     // A step whose text names a place of the country screen ("%cellar&") and passes on that
@@ -870,6 +946,7 @@ private:
 
     // Each quest's texts say what its data ask (QuestTexts).
     void TextsAgree() {
+        mNames.words = mSpeechTexts;
         for (const auto& [id, r] : mRecipes) mNames.recipes[id] = r.name;
         for (const auto& [id, m] : mMaterials)
             if (const std::string* name = m->Find("Name")) mNames.materials[id] = *name;
@@ -1039,7 +1116,7 @@ private:
             {std::regex(R"(shows? (?:its|their) glazes? for (\w+(?:\.\d+)?) seconds?)"), "m6Prepare",
              "Glaze Selection's bowls show their glazes for " + number(show) + " s before the covers drop",
              {"DataTutor.xml", "art/help1.txt"}},
-            {std::regex(R"((\w+) chances)"), "m6Chance", "Glaze Selection gives " + number(chances) + " chances", {}},
+            {std::regex(R"((\w+) chances)"), "m6Chance", "Glaze Selection gives " + number(chances) + " chances", {"art/help3.txt"}},
         };
         // The texts a player reads: file, line, what it is, the words.
         struct Text {

@@ -1,6 +1,10 @@
 #include "tools/mkcontent/QuestTexts.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <regex>
+#include <set>
 
 namespace mkcontent {
 
@@ -24,7 +28,98 @@ int StarsNamed(const std::string& text, bool shaping)
     return 0;
 }
 
+// A count as a text writes it: digits or a word ("ten", "Twenty-five"); -1 for neither.
+int CountOf(std::string word)
+{
+    static const std::map<std::string, int> kWords{
+        {"a", 1},       {"one", 1},      {"two", 2},       {"three", 3},    {"four", 4},    {"five", 5},
+        {"six", 6},     {"seven", 7},    {"eight", 8},     {"nine", 9},     {"ten", 10},    {"eleven", 11},
+        {"twelve", 12}, {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
+        {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20}, {"thirty", 30}, {"forty", 40},  {"fifty", 50},
+        {"sixty", 60},  {"seventy", 70}, {"eighty", 80},   {"ninety", 90}};
+    if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
+        return int(std::min(std::strtoll(word.c_str(), nullptr, 10), 1000000000LL));  // no count pays that many
+    for (char& c : word)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    int count = 0;
+    for (size_t at = 0; at <= word.size();) {
+        const size_t dash = std::min(word.find('-', at), word.size());
+        auto it = kWords.find(word.substr(at, dash - at));
+        if (it == kWords.end())
+            return -1;
+        count += it->second;
+        at = dash + 1;
+    }
+    return count;
+}
+
+std::string Escaped(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
 } // namespace
+
+std::vector<std::string> QuestTexts::RewardFails(const CampaignProof::Quest& quest, size_t index) const
+{
+    std::vector<std::string> why;
+    const CampaignProof::Entry& r = quest.rewards[index];
+    const auto& v = r.props;
+    auto named = [](const std::map<int, std::string>& names, int id) {
+        auto it = names.find(id);
+        return it == names.end() ? std::string() : it->second;
+    };
+    // The goods and the count the Props pay, and the counts of the same goods the quest's targets
+    // ask (words may name those too).
+    std::string goods;
+    int count = 0;
+    std::set<int> asked;
+    if (r.type == 1 && v.size() >= 2) {
+        if (r.des.find("$" + std::to_string(v[1])) == std::string::npos)
+            why.push_back("its text \"" + r.des + "\" does not say $" + std::to_string(v[1]) + ", the sum its Props pay");
+        return why;
+    }
+    if (r.type == 2 && v.size() >= 5) {
+        goods = named(mNames.recipes, v[1]);
+        count = v[4];
+        for (const CampaignProof::Entry& t : quest.targets)
+            if ((t.type == 1 || t.type == 7) && t.props.size() >= 4 && t.props[0] == v[1])
+                asked.insert(t.props[3]);
+    } else if (r.type == 3 && v.size() >= 3) {
+        goods = named(mNames.materials, v[1]);
+        count = v[2];
+        for (const CampaignProof::Entry& t : quest.targets)
+            if (t.type == 2 && t.props.size() >= 2 && t.props[0] == v[1])
+                asked.insert(t.props[1]);
+    }
+    if (goods.empty())
+        return why;
+    if (std::string fails = GoodsFails(r.des, goods, count); !fails.empty())
+        why.push_back("its text \"" + r.des + "\": " + fails);
+    // The words of the talk that pays it: a count before the goods' name, or before the last word
+    // of it ("twelve plates"), is the count paid or one a target asks.
+    if (v.empty() || v[0] < 0 || size_t(v[0]) >= quest.targets.size())
+        return why;
+    const CampaignProof::Entry& talk = quest.targets[size_t(v[0])];
+    if (talk.type != 5 || talk.props.size() < 4)
+        return why;
+    const std::string kind = goods.substr(goods.rfind(' ') == std::string::npos ? 0 : goods.rfind(' ') + 1);
+    const std::regex said("\\b([A-Za-z]+(?:-[A-Za-z]+)?|\\d+) (?:" + Escaped(goods) + "|" + Escaped(kind) + ")(?:e?s|ies)?\\b",
+                          std::regex::icase);
+    for (size_t p = 3; p < talk.props.size(); ++p) {
+        auto words = mNames.words.find({talk.props[1], talk.props[p]});
+        if (words == mNames.words.end())
+            continue;
+        const std::string& text = words->second;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), said); it != std::sregex_iterator(); ++it) {
+            const int n = CountOf((*it)[1]);
+            if (n >= 0 && n != count && !asked.count(n))
+                why.push_back("speech " + std::to_string(talk.props[p]) + " of character " + std::to_string(talk.props[1]) +
+                              ", said at the talk that pays it, says \"" + it->str() + "\", but it pays " + std::to_string(count));
+        }
+    }
+    return why;
+}
 
 std::string QuestTexts::StarsFail(const std::string& text, int shape, int glaze)
 {
@@ -129,6 +224,12 @@ std::vector<CampaignProof::Message> QuestTexts::Run()
                                         "quest " + std::to_string(id) + " target " + std::to_string(i) + " " + which + " \"" + text + "\": " + why});
             }
         }
+    for (const auto& [id, quest] : mQuests)
+        for (size_t i = 0; i < quest.rewards.size(); ++i)
+            for (const std::string& why : RewardFails(quest, i))
+                messages.push_back({quest.file, quest.rewards[i].line, "reward-text",
+                                    "quest " + std::to_string(id) + " reward " + std::to_string(i) + " (Type " +
+                                        std::to_string(quest.rewards[i].type) + "): " + why});
     return messages;
 }
 

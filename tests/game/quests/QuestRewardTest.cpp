@@ -10,6 +10,9 @@
 #include "game/shell/EffectList.h"
 #include "game/shell/FXObject.h"
 #include "game/world/MessagePopup.h"
+#include "game/world/RewardView.h"
+
+#include <regex>
 
 using namespace Quor;
 
@@ -196,6 +199,49 @@ TEST_F(QuestRewardTest, KindsChangeTheProfileWithTheirEffectsAndSounds)
             ASSERT_EQ(phase->mEffects->mEffects.size(), 1u) << c.type;
             EXPECT_EQ(phase->mEffects->mEffects[0]->mX, c.effectX) << c.type;
         }
+        dialog->CloseNpcDialog();
+        Frame();
+    }
+}
+
+// A quest's details, its reward card and its hand-in agree on each count: ten pieces given are
+// "x10" in the details (never their rating) and "10" on the card.
+TEST_F(QuestRewardTest, TheDetailsAndTheCardSayTheCountTheHandInPays)
+{
+    struct Case {
+        int type;
+        std::vector<int32_t> prop;
+        const char* named;  // how the details line starts
+    };
+    const Case cases[] = {
+        {2, {0, 1, 1, 1, 10}, "AB x"},  // ten pieces of rating 1
+        {2, {0, 1, 2, 3, 7}, "AB x"},
+        {3, {0, 1, 20}, "BA x"},
+        {1, {0, 1500}, "$"},
+    };
+    StartGame();
+    const PlayerProfile start = Profile();
+    // The first number of a text, -1 for none.
+    const auto number = [](const std::string& text) {
+        std::smatch m;
+        return std::regex_search(text, m, std::regex(R"(\d+)")) ? std::stoi(m.str()) : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Profile() = start;
+        Profile().stock.clear();
+        const int before = Profile().money + Profile().materials[1];
+        OpenRewards({Entry(c.type, c.prop)}, 0);
+        int paid = Profile().money + Profile().materials[1] - before;
+        for (const StockItem& item : Profile().stock)
+            paid += item.quantity;
+        ASSERT_GT(paid, 0);
+        std::vector<int> values = RewardValues(Entry(c.type, c.prop));
+        const std::string details = RewardDetailsLine(*app, values);
+        const std::string card = RewardCaption(*app, values, kRewardPopupLook);
+        EXPECT_EQ(number(details), paid) << details;
+        EXPECT_EQ(number(card), paid) << card;
+        EXPECT_EQ(details.rfind(c.named, 0), 0u) << details;
         dialog->CloseNpcDialog();
         Frame();
     }

@@ -111,6 +111,8 @@ TEST_F(CellarTest, TheTutorialsFourDropsTheFocusAndAllowsNothingAfterIt)
     mPhase->ShowPanel(PANEL_TUTOR, 0);
     Cellar* cellar = OpenCellar();
     CheckTutorDigit(cellar, {57, 58, 56}, '4');
+    // The digit and its steps are the script's: another script asks for another digit elsewhere.
+    CheckTutorDigit(cellar, {903, 904, 57}, '7');
 }
 
 // The sale of four in one sale: the field the typing step opens takes the four alone, and the step

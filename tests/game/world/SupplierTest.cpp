@@ -421,6 +421,8 @@ TEST_F(SupplierTest, TheTutorialsFiveDropsTheFocusAndAllowsNothingAfterIt)
     mPhase->ShowPanel(PANEL_TUTOR, 0);
     Supplier* supplier = OpenSupplier();
     CheckTutorDigit(supplier, {40, 43, 64, 65, 39}, '5');
+    // The digit and its steps are the script's: another script asks for another digit elsewhere.
+    CheckTutorDigit(supplier, {903, 904, 40}, '3');
 }
 
 // In the tutorial a key does only what a click may: a field the step leaves under its blockers
