@@ -202,9 +202,12 @@ TEST(TutorialOnX, ATutorialPlayedThroughIsKeptWhateverEndsTheGameAtItsEnd)
         ASSERT_TRUE(game.Press("MainMenu", kMainMenuPlay));
         ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
         // Frau Keller at the Mission House takes the letter; the award screen shows the medal.
-        ASSERT_TRUE(game.Press("CountryMap", Quor::CountryMap::PLACE_MISSION)) << game.ErrorOutput();
-        ASSERT_TRUE(game.Press("Mission", Quor::Mission::ID_OK)) << game.ErrorOutput();
+        // A click that comes before the step has shown a moment is not taken: clicked again.
         Quor::WidgetWatch::Seen control;
+        ASSERT_TRUE(game.PressUntil("CountryMap", Quor::CountryMap::PLACE_MISSION,
+                                    [&] { return game.Find("Mission", Quor::Mission::ID_OK, control, 5s); }))
+            << game.ErrorOutput();
+        ASSERT_TRUE(game.Press("Mission", Quor::Mission::ID_OK)) << game.ErrorOutput();
         ASSERT_TRUE(Eventually([&] {
             if (game.Find("Award", Quor::Award::ID_CLOSE, control, 2s))
                 return true;
