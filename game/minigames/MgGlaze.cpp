@@ -362,7 +362,7 @@ void MgGlaze::StopGame()
         mRecord->rating2 = 3;
     mGrade = 3;
     const long long winnings = static_cast<long long>(mChances) * 100;
-    mHost->mWinnings = static_cast<int>(std::clamp<long long>(winnings, INT32_MIN, INT32_MAX));
+    mHost->PayWinnings(static_cast<int>(std::clamp<long long>(winnings, INT32_MIN, INT32_MAX)));
     AddClosingEffect(App(), mHost->mEffects, 415, 470);
     AddPerfectSign(mHost->mEffects, MG_3_PERFECT, mOwnerScreen->mWidth);
     App()->PlaySample(SE_MIS_FIN);

@@ -52,6 +52,7 @@ public:
     void BuildBoard() override;
     void StartGame() override;
     void StopGame() override;
+    const char* WorkName() const override { return "glazing"; }
     void RaiseLevel() override;
     bool ShowReward() override;
     bool UpdateReward(double dt) override;

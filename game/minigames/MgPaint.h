@@ -36,6 +36,7 @@ public:
     void BuildBoard() override;
     void StartGame() override;
     void TimeUp() override;
+    const char* ResultName() const override { return "production rate"; }
     void RaiseLevel() override;
     void DrawPanel(Graphics* g) override;
     bool DrawsFactoryBackdrop() const override { return true; }

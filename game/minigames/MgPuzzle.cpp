@@ -292,7 +292,7 @@ void MgPuzzle::StopGame()
     if (mRecord != nullptr)
         mRecord->rating1 = 3;
     mStars = 3;
-    mHost->mWinnings = TuningInt(App()->miniGameTuning.m2BonusMulti * mHost->mCountdown);
+    mHost->PayWinnings(TuningInt(App()->miniGameTuning.m2BonusMulti * mHost->mCountdown));
     EndWithResult();
     AddPerfectSign(mHost->mEffects, MG_2_PERFECT, mOwnerScreen->mWidth);
     App()->PlaySample(SE_MIS_FIN);

@@ -42,6 +42,7 @@ public:
     void BuildBoard() override;
     void StartGame() override;
     void TimeUp() override;
+    const char* WorkName() const override { return "shaping"; }
     void StopGame() override;
     void RaiseLevel() override;
     bool ShowReward() override;

@@ -1,6 +1,6 @@
 // The reward popup of the games that pay a bonus: opened on the game screen when the player
 // leaves a finished game with winnings, fed every tick, and taken down on its OK event, after
-// which the game goes back to the factory (which pays the winnings).
+// which the game goes back to the factory. The winnings it shows were paid as they were won.
 #pragma once
 
 namespace Quor {

@@ -81,6 +81,15 @@ bool MgSkeleton::BonusShown() const
     return false;
 }
 
+std::string MgSkeleton::QuitNote() const
+{
+    if (HasEndedPlay())
+        return mHost->mWinnings > 0 ? "The result of this game is kept, and its bonus is paid."
+                                    : "The result of this game is kept.";
+    return std::string("The ") + WorkName() + " done in this game will be lost, and the " + ResultName() +
+           " stays as it was.";
+}
+
 void MgSkeleton::Tick(double dt)
 {
     (void)dt;

@@ -69,6 +69,14 @@ public:
     virtual bool DrawsFactoryBackdrop() const;
     // Whether the game's bonus popup is on show, waiting for its OK.
     virtual bool BonusShown() const;
+    // The player's work in this game and what its result sets, as the quit question names them
+    // ("glazing", "star rating").
+    virtual const char* WorkName() const { return "work"; }
+    virtual const char* ResultName() const { return "star rating"; }
+    // The quit question's note: before the end of play, that the work done is lost and the
+    // result stays as it was (nothing is written until the game ends); after it, that the result
+    // (and any bonus, paid as it was won) is kept.
+    std::string QuitNote() const;
 
     // Play is over for good: not started, and the host never starts it again (TimeUp ran or the
     // game stopped itself).

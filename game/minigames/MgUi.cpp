@@ -250,6 +250,9 @@ void MgUi::ButtonDepress(int id)
         if (mGame != nullptr)
             mGame->mStarted = false;
         App()->ShowScreen(SCREEN_QUIT, 3);
+        // The question says what yes drops, or that the game's result is kept.
+        if (auto* quit = dynamic_cast<PopupQuit*>(App()->screens[SCREEN_QUIT]); quit != nullptr && mGame != nullptr)
+            quit->SetNote(mGame->QuitNote());
         break;
     case ID_RESUME:
         if (mGame != nullptr && !mGame->HasEndedPlay())
@@ -265,7 +268,7 @@ void MgUi::ReturnToFactory()
     if (mReturned)
         return;
     mReturned = true;
-    const int winnings = mWinnings;
+    const bool paid = mWinningsPaid;
     GamePhase* owner = mOwner;
     GameApp* app = owner->mApp;
     PlayerProfile& profile = *owner->mProfile;
@@ -280,11 +283,21 @@ void MgUi::ReturnToFactory()
     // What the game produced may meet a quest's target.
     if (GamePanel* dialog = owner->mPanels[PANEL_MISSION])
         dialog->UpdateQuestTargets();
-    if (winnings > 0) {
-        profile.money = MgSkeleton::AddSaturated(profile.money, winnings);
+    if (paid)
         if (GamePanel* hud = owner->mPanels[PANEL_INFO])
             hud->ShowMoneyEffect();
-    }
+}
+
+void MgUi::PayWinnings(int winnings)
+{
+    if (mWinningsPaid)
+        return;
+    mWinnings = winnings;
+    if (winnings <= 0)
+        return;
+    mWinningsPaid = true;
+    PlayerProfile& profile = *mOwner->mProfile;
+    profile.money = MgSkeleton::AddSaturated(profile.money, winnings);
 }
 
 } // namespace Quor

@@ -2,7 +2,7 @@
 // production mini-game for the product of the current country's factory. It owns the clock,
 // level, score and winnings the games read and write, the screen's effects, particles and
 // background sounds, the ready sign, the back and end buttons, and drives the game every tick;
-// it closes itself, reopens the factory and pays the winnings.
+// it pays the winnings as they are won, and closes itself and reopens the factory.
 #pragma once
 
 #include "game/world/GamePanel.h"
@@ -46,7 +46,7 @@ public:
 
     // Closes this screen (once): takes its buttons and the game's pieces off the game screen,
     // closes panel 10, restarts the country's music, reopens the factory, shows the head-up
-    // display, re-checks the quests and pays the winnings. Nothing of this screen is touched
+    // display, re-checks the quests and shows the winnings paid. Nothing of this screen is touched
     // after it; the screen itself is freed at the game screen's next update.
     void ReturnToFactory();
     // Starts the ready sign, whose end starts the game; nothing while one runs or once the game
@@ -55,6 +55,11 @@ public:
 
     // The tutorial's actions 503 and 506: the tutorial's game runs on from its checkpoint.
     void ContinueTutorialGame();
+
+    // A finished game's winnings (a bonus): the player's as they are won, before any popup shows
+    // them, so that a program closed over the result or the popup keeps them; the way back to
+    // the factory shows them. Nothing is paid for winnings of 0 or less, and nothing twice.
+    void PayWinnings(int winnings);
 
     // Whether the player has a tutorial step pending.
     bool TutorialPending() const;
@@ -82,6 +87,7 @@ private:
     void HandleEffectsDone(const std::vector<int>& ids);
 
     bool mReturned = false;          // ReturnToFactory ran
+    bool mWinningsPaid = false;      // PayWinnings paid
     bool mReadySignShown = false;    // a ready sign was started
     bool mGameStarted = false;       // StartGame ran
 };

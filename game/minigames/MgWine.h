@@ -53,6 +53,7 @@ public:
     void BuildBoard() override;
     void StartGame() override;
     void StopGame() override;
+    const char* ResultName() const override { return "production rate"; }
     void RaiseLevel() override;
     bool UpdateReward(double dt) override;
     void DrawPanel(Graphics* g) override;

@@ -458,6 +458,31 @@ void TutorFrame::HoldButtons()
         manager->RehupMouse();
 }
 
+std::optional<int32_t> TutorFrame::StepToKeep() const
+{
+    if (mClosed || mStepId == TutorialFinished)
+        return TutorialFinished;
+    if (mStepId >= kPagesFrom)
+        return mStepId;
+    const PlayerProfile& profile = *mOwner->mProfile;
+    for (int id : kTutorialQuests) {
+        auto quest = profile.quests.find(id);
+        if (quest == profile.quests.end() || !quest->second.finished)
+            return std::nullopt;
+    }
+    int id = mStepId;
+    // Each step is passed once at most: a script that loops ends the tutorial instead.
+    for (size_t passed = 0; passed < mSteps.size(); ++passed) {
+        auto step = mSteps.find(id);
+        if (step == mSteps.end())
+            break;
+        id = step->second.Next;
+        if (id >= kPagesFrom)
+            return id;
+    }
+    return TutorialFinished;
+}
+
 bool TutorFrame::PassStep(int event)
 {
     if (mClosed)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,13 @@ public:
     static constexpr int kCardGap = 8;
     // Whether the frame has ended and only waits to be freed.
     bool IsClosed() const { return mClosed; }
+    // The step a game saved now keeps: on a page between quests, the page (nothing is half-done
+    // there); once every tutorial quest is handed in, the tutorial is played through and what
+    // its last hand-in paid is the player's, so the steps left before its closing pages (the
+    // hand-in's award and cards) give way to the first page the script leads on to, or to the
+    // tutorial's end when it leads to none; after the end, the end. Nothing while the tutorial
+    // is half-way: it is not saved then.
+    std::optional<int32_t> StepToKeep() const;
 
     std::map<int, TutorStep> mSteps;
     // The steps at which the supplier keeps the ticket of a journey back: step id -> travel mode.

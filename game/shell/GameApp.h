@@ -226,11 +226,13 @@ public:
     // True (and logged) when the slot's file is held: it is not to be written.
     bool IsHeldSlotFile(int slot);
     // While the game screen is open: saves the current profile, as the return to the main menu
-    // does. The opening tutorial, not yet over in the file either, is not saved (it starts
-    // again, as after leaving it by its menu); a tutorial step begun in a game whose file holds
-    // the tutorial as over (a quest reward starts one) is saved with the file's step, so the
-    // session is kept and the step left out. Nothing is written after a fatal error, from
-    // another thread, or once the program is shutting down.
+    // does. The opening tutorial, not yet over in the file either, is not saved half-way (it
+    // starts again, as after leaving it by its menu); played through (its last quest handed in)
+    // or on a page between quests it is saved at the step the game screen names
+    // (TutorialStepToKeep). A tutorial step begun in a game whose file holds the tutorial as over
+    // (a quest reward starts one) is saved with the file's step, so the session is kept and the
+    // step left out. Nothing is written after a fatal error, from another thread, or once the
+    // program is shutting down.
     void SaveGameOnClose();
     bool AnyProfileNamed() const;
     // Reads the nine game-data files into the tables (again after the data editor has written

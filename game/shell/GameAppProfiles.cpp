@@ -3,16 +3,19 @@
 #include "game/shell/GameApp.h"
 
 #include "app/Common.h"
+#include "game/shell/GameScreenAccess.h"
 #include "game/shell/ProfileFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FileTransaction.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "widgets/Widget.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace Quor {
 
@@ -386,10 +389,18 @@ void GameApp::SaveGameOnClose()
         SavePlayerProfile(currentProfile);
         return;
     }
+    // The game of a profile saved past the tutorial is kept with the tutorial as it was saved;
+    // else the tutorial is kept once played through (its last hand-in made) or on a page between
+    // quests, and not half-way.
     const int32_t stored = currentProfile >= 0 && currentProfile < 5 ? storedTutorialSteps[currentProfile] : 0;
-    if (stored != TutorialFinished)
+    std::optional<int32_t> kept;
+    if (stored == TutorialFinished)
+        kept = stored;
+    else if (const auto* game = dynamic_cast<const GameScreenAccess*>(screens[SCREEN_GAME]))
+        kept = game->TutorialStepToKeep();
+    if (!kept)
         return;
-    profile.tutorialStep = stored;
+    profile.tutorialStep = *kept;
     SavePlayerProfile(currentProfile);
     profile.tutorialStep = step;
 }

@@ -16,8 +16,8 @@ PopupQuit::PopupQuit(GameApp* app, int mode) : mApp(app), mMode(mode)
 {
     // Its soft corners and its fade blend over the screen under it.
     mHasAlpha = true;
-    mOkButton = MakeImageButton(ID_OK, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C, 502 - ImageWidth(BTN_OK2), 330);
-    mCancelButton = MakeImageButton(ID_CANCEL, this, BTN_CANCEL2, BTN_CANCEL2_O, BTN_CANCEL2_C, 522, 330);
+    mOkButton = MakeImageButton(ID_OK, this, BTN_OK2, BTN_OK2_O, BTN_OK2_C, 502 - ImageWidth(BTN_OK2), kButtonTop);
+    mCancelButton = MakeImageButton(ID_CANCEL, this, BTN_CANCEL2, BTN_CANCEL2_O, BTN_CANCEL2_C, 522, kButtonTop);
 }
 
 PopupQuit::~PopupQuit()
@@ -42,6 +42,23 @@ const char* PopupQuit::Question(int mode)
     default:
         return nullptr;
     }
+}
+
+void PopupQuit::SetNote(const std::string& note)
+{
+    mNote = note;
+    // Below the picture's rule the question and a note of three lines fit above the buttons.
+    for (ButtonWidget* button : {mOkButton, mCancelButton})
+        button->Move(button->mX, mNote.empty() ? kButtonTop : kButtonTopUnderNote);
+}
+
+std::string PopupQuit::Words() const
+{
+    const char* question = Question(mMode);
+    std::string words = question != nullptr ? question : "";
+    if (!mNote.empty())
+        words += (words.empty() ? "" : "\n") + mNote;
+    return words;
 }
 
 void PopupQuit::AddedToManager(WidgetManager* manager)
@@ -73,8 +90,12 @@ void PopupQuit::Draw(Graphics* g)
     mCancelButton->DrawIfVisible(g);
     g->SetFont(FONT_S16);
     g->SetColor(Color(0, 0, 0, mFadeAlpha));
-    if (const char* question = Question(mMode); question && FONT_S16)
-        g->DrawWrappedTextAt(question, 362, 280, 300, 20, 0);
+    if (Question(mMode) != nullptr && FONT_S16) {
+        if (mNote.empty())
+            g->DrawWrappedTextAt(Question(mMode), 362, 280, 300, 20, 0);
+        else
+            g->DrawWrappedTextAt(Words(), kNoteLeft, kNoteTop, kNoteWidth, 20, 0);
+    }
     g->SetColorizeImages(false);
     g->SetScale(1, 1, 512, 280);
 }

@@ -1,10 +1,13 @@
 // The quit popup (screen 8): asks to confirm leaving the program (mode 1, from the main menu),
-// the game (2), a mini-game (3) or the tutorial (4). It grows from the centre while it fades
-// in, and carries out the answer once it has faded out again.
+// the game (2), a mini-game (3) or the tutorial (4), with a note below the question when the
+// asker gives one (what leaving drops). It grows from the centre while it fades in, and carries
+// out the answer once it has faded out again.
 #pragma once
 
 #include "widgets/ButtonListener.h"
 #include "widgets/Widget.h"
+
+#include <string>
 
 namespace Quor {
 
@@ -30,12 +33,25 @@ public:
 
     // The question of a mode; null outside 1-4.
     static const char* Question(int mode);
+    // What the answer yes leads to, said below the question; the buttons move down to make room.
+    void SetNote(const std::string& note);
+    // The question and the note as the popup writes them.
+    std::string Words() const;
+
+    // Where the buttons stand, without and with a note; where the words are written with a note
+    // (the first line's baseline, under the picture's rule).
+    static constexpr int kButtonTop = 330;
+    static constexpr int kButtonTopUnderNote = 368;
+    static constexpr int kNoteLeft = 332;
+    static constexpr int kNoteTop = 284;
+    static constexpr int kNoteWidth = 360;
 
     GameApp* mApp;
     int mMode;
     ButtonWidget* mOkButton = nullptr;
     ButtonWidget* mCancelButton = nullptr;
     int mPendingAction = -1;
+    std::string mNote;
 };
 
 } // namespace Quor

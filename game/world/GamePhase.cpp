@@ -179,6 +179,13 @@ ButtonListener* GamePhase::GetMiniGameListener()
     return dynamic_cast<ButtonListener*>(mPanels[PANEL_MINI_GAME]);
 }
 
+std::optional<int32_t> GamePhase::TutorialStepToKeep() const
+{
+    if (const auto* tutor = dynamic_cast<const TutorFrame*>(mPanels[PANEL_TUTOR]))
+        return tutor->StepToKeep();
+    return std::nullopt;
+}
+
 void GamePhase::ShowNextQuestReward()
 {
     if (GamePanel* dialog = mPanels[PANEL_MISSION])

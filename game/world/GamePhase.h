@@ -136,6 +136,7 @@ public:
     ButtonListener* GetMiniGameListener() override;
     // Hands on to the character dialog, which holds the quest's reward view.
     void ShowNextQuestReward() override;
+    std::optional<int32_t> TutorialStepToKeep() const override;
 
     // Whether "GameMain" loaded and bound.
     bool IsUsable() const { return mUsable; }

@@ -7,15 +7,22 @@
 // while the pages a quest's reward opened after the tutorial showed comes back on them; their
 // menu button leaves through the game's own question and saves the game on the page, which comes
 // back on the next start; they are paged on with Next to the plain country screen, with no Skip
-// All on offer, and the game saves the tutorial as finished again.
+// All on offer, and the game saves the tutorial as finished again. A tutorial played through to
+// Frau Keller's hand-in is kept by a close of the window over its award, and by an end signal
+// and Alt+F4 on its closing pages: each start after comes back on the closing page, with the
+// award and the money the hand-in paid.
 #include "game/quests/TutorFrame.h"
+#include "game/shell/Award.h"
 #include "game/shell/PlayerProfile.h"
 #include "game/shell/PopupQuit.h"
+#include "game/world/CountryMap.h"
+#include "game/world/Mission.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,6 +147,93 @@ TEST(TutorialOnX, ThePagesOfAQuestRewardLeadBackToTheCountry)
     ASSERT_TRUE(ReadSlot0(home, saved));
     EXPECT_EQ(saved.tutorialStep, Quor::TutorialFinished);
     EXPECT_EQ(saved.money, player.money);
+}
+
+// A player in Germany with the letter for Frau Keller, at the tutorial's step that sends him to
+// her: the first three tutorial quests done and the fourth's first talk.
+Quor::PlayerProfile PlayerBeforeTheLastHandIn()
+{
+    Quor::PlayerProfile player = NewPlayer("Ada");
+    player.tutorialStep = 94;
+    player.country = 1;
+    player.countries[1] = true;
+    player.money = 2040;
+    for (int quest = 1; quest <= 3; ++quest)
+        player.quests[quest] = Quor::QuestState(quest, quest, true, {{0, true}, {1, true}});
+    player.quests[4] = Quor::QuestState(4, 4, false, {{0, true}, {1, false}});
+    return player;
+}
+
+// The money on the head-up display's bar.
+const Mask kMoneyOnBar{700, 577, 150, 39};
+
+// The closing page, once the game is started again: its box, and the money on the bar.
+std::string ClosingPageAfterAStart(GameOnX& game)
+{
+    if (SavedStartToTheMainMenu(game) != "" || !game.Press("MainMenu", kMainMenuPlay) || !game.MainMenuGone())
+        return "the game did not open";
+    Quor::WidgetWatch::Seen control;
+    if (!game.Find("TutorFrame", TutorFrame::EVENT_NEXT, control))
+        return "no page with Next";
+    game.Move(85, 696);
+    return game.Still("desktop/tutorial/closing_page.png", CountryUnder({kTutorBox, kMoneyOnBar}));
+}
+
+TEST(TutorialOnX, ATutorialPlayedThroughIsKeptWhateverEndsTheGameAtItsEnd)
+{
+    SKIP_WITHOUT_X_TOOLS();
+    quortest::TempDir dir;
+    const std::string home = MakeHome(dir);
+    WriteProfiles(home, PlayerBeforeTheLastHandIn());
+    auto keptAtTheClosingPage = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        Quor::PlayerProfile saved;
+        ASSERT_TRUE(ReadSlot0(home, saved));
+        EXPECT_EQ(saved.tutorialStep, 1000);
+        EXPECT_EQ(saved.money, 3040);
+        EXPECT_TRUE(saved.awards.count(0) && saved.awards.at(0));
+        ASSERT_TRUE(saved.quests.count(4));
+        EXPECT_TRUE(saved.quests.at(4).finished);
+    };
+    {
+        GameOnX game(GAME_TOOL, GameFolder(), home);
+        ASSERT_TRUE(game.Up());
+        ASSERT_EQ(SavedStartToTheMainMenu(game), "") << game.ErrorOutput();
+        ASSERT_TRUE(game.Press("MainMenu", kMainMenuPlay));
+        ASSERT_TRUE(game.MainMenuGone()) << game.ErrorOutput();
+        // Frau Keller at the Mission House takes the letter; the award screen shows the medal.
+        // A click that comes before the step has shown a moment is not taken: clicked again.
+        Quor::WidgetWatch::Seen control;
+        ASSERT_TRUE(game.PressUntil("CountryMap", Quor::CountryMap::PLACE_MISSION,
+                                    [&] { return game.Find("Mission", Quor::Mission::ID_OK, control, 5s); }))
+            << game.ErrorOutput();
+        ASSERT_TRUE(game.Press("Mission", Quor::Mission::ID_OK)) << game.ErrorOutput();
+        ASSERT_TRUE(Eventually([&] {
+            if (game.Find("Award", Quor::Award::ID_CLOSE, control, 2s))
+                return true;
+            game.Press("Mission", Quor::Mission::ID_OK, "ButtonWidget", 2s);
+            return false;
+        })) << "no award screen " << game.ErrorOutput();
+        ASSERT_TRUE(game.CloseWindow());
+        EXPECT_EQ(game.WaitForExit(60s), 0) << game.ErrorOutput();
+    }
+    keptAtTheClosingPage("closed over the award screen");
+    {
+        GameOnX game(GAME_TOOL, GameFolder(), home);
+        ASSERT_TRUE(game.Up());
+        EXPECT_EQ(ClosingPageAfterAStart(game), "") << game.ErrorOutput();
+        game.End();
+        EXPECT_EQ(game.WaitForExit(60s), 0) << game.ErrorOutput();
+    }
+    keptAtTheClosingPage("ended by a signal on the closing page");
+    {
+        GameOnX game(GAME_TOOL, GameFolder(), home);
+        ASSERT_TRUE(game.Up());
+        EXPECT_EQ(ClosingPageAfterAStart(game), "") << game.ErrorOutput();
+        game.Key("alt+F4");
+        EXPECT_EQ(game.WaitForExit(60s), 0) << game.ErrorOutput();
+    }
+    keptAtTheClosingPage("Alt+F4 on the closing page");
 }
 
 } // namespace

@@ -188,6 +188,7 @@ TEST_F(MgGlazeTest, SixProductsWithOneWrongPickArePerfectAndPayTwoHundredOnce)
     EXPECT_EQ(game->mGrade, 3);
     EXPECT_EQ(Profile().production[0].rating2, 3);
     EXPECT_EQ(host->mWinnings, 200);
+    EXPECT_EQ(Profile().money, 700);  // the player's as it is won, before anything shows it
     EXPECT_EQ(Seen().Count(SE_CYCLE_GET), 6);
     EXPECT_EQ(Seen().Count(SE_MG5_WRONG), 1);
     EXPECT_EQ(Seen().Count(SE_MIS_FIN), 1);
@@ -200,7 +201,7 @@ TEST_F(MgGlazeTest, SixProductsWithOneWrongPickArePerfectAndPayTwoHundredOnce)
     EXPECT_TRUE(game->BonusShown());
     EXPECT_EQ(popup->mReward, (std::vector<int>{1, 200}));
     ASSERT_TRUE(PressRewardOk(popup));
-    EXPECT_EQ(Profile().money, 500);
+    EXPECT_EQ(Profile().money, 700);
     ASSERT_TRUE(TickUntil([&] { return phase->mPanels[PANEL_MINI_GAME] == nullptr; }, 100));
     EXPECT_EQ(Profile().money, 700);
     Tick(5);

@@ -183,6 +183,7 @@ TEST_F(MgPuzzleTest, WinningRunRaisesTheLevelTwiceAndPaysTheTimeLeftThroughThePo
     EXPECT_EQ(Seen().Count(SE_MIS_FIN), 1);
     EXPECT_FALSE(game->mStarted);
     EXPECT_EQ(host->mWinnings, 61);
+    EXPECT_EQ(Profile().money, 561);  // the player's as it is won, before anything shows it
     EXPECT_EQ(Profile().production[0].rating1, 3);
     EXPECT_EQ(game->mStars, 3);
     EXPECT_EQ(game->mTilesInPlace, game->TileCount());
@@ -206,7 +207,7 @@ TEST_F(MgPuzzleTest, WinningRunRaisesTheLevelTwiceAndPaysTheTimeLeftThroughThePo
     host->ButtonDepress(MgUi::ID_END);  // a second press opens nothing more
     EXPECT_EQ(game->mReward.mPopup, popup);
     ASSERT_TRUE(PressRewardOk(popup));
-    EXPECT_EQ(Profile().money, 500);  // paid when the popup has faded out
+    EXPECT_EQ(Profile().money, 561);  // the popup's OK pays nothing more
     ASSERT_TRUE(TickUntil([&] { return phase->mPanels[PANEL_MINI_GAME] == nullptr; }, 100));
     EXPECT_EQ(Profile().money, 561);
     Tick(5);
@@ -340,7 +341,8 @@ TEST_F(MgPuzzleTest, ThePopupGoesWithTheGameWhenTheScreenClosesUnderIt)
     StartShaping();
     MgPuzzle* game = OpenAndStart();
     ASSERT_NE(game, nullptr);
-    Host()->mWinnings = 30;
+    Host()->PayWinnings(30);
+    EXPECT_EQ(Profile().money, 530);
     EXPECT_FALSE(game->ShowReward());
     GetReward* popup = game->mReward.mPopup;
     ASSERT_NE(popup, nullptr);
@@ -354,7 +356,7 @@ TEST_F(MgPuzzleTest, ThePopupGoesWithTheGameWhenTheScreenClosesUnderIt)
         EXPECT_NE(widget, popup);
         EXPECT_NE(widget, ok);
     }
-    EXPECT_EQ(Profile().money, 500);
+    EXPECT_EQ(Profile().money, 530);  // the bonus it showed stays the player's
 }
 
 TEST_F(MgPuzzleTest, TutorialSetIsSolvedByOneSelectionAndOneSwap)

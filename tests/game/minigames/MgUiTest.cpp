@@ -165,6 +165,44 @@ TEST_F(MgUiTest, BackDuringTheReadySignThenNoStartsPlayEarlyAndTheSignStillStart
     EXPECT_LT(host->mCountdown, paused);
 }
 
+// The back button's question says what its yes drops: before the end of play the work done in
+// the game (nothing of it is written until the end), after it nothing (the result and any bonus
+// are the player's already). The buttons stand below the words.
+TEST_F(MgUiTest, BackSaysWhatItsYesDrops)
+{
+    const std::string question = PopupQuit::Question(3);
+    struct Case {
+        bool ended;
+        int winnings;
+        const char* note;
+    };
+    const Case cases[] = {
+        {false, 0, "The work done in this game will be lost, and the star rating stays as it was."},
+        {true, 0, "The result of this game is kept."},
+        {true, 40, "The result of this game is kept, and its bonus is paid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Start();
+        StandInGame* game = OpenWithStandIn();
+        MgUi* host = Host();
+        ASSERT_TRUE(TickUntil([&] { return game->mStarted; }, 200));
+        if (c.ended) {
+            game->EndPlay();
+            host->PayWinnings(c.winnings);
+        }
+        Click(host->mBackButton);
+        auto* popup = dynamic_cast<PopupQuit*>(app->screens[SCREEN_QUIT]);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->mMode, 3);
+        EXPECT_EQ(popup->Words(), question + "\n" + c.note);
+        EXPECT_EQ(popup->mOkButton->mY, PopupQuit::kButtonTopUnderNote);
+        EXPECT_EQ(popup->mCancelButton->mY, PopupQuit::kButtonTopUnderNote);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MgUiTest, TheTutorialHasNoBackButton)
 {
     Start();
@@ -187,8 +225,9 @@ TEST_F(MgUiTest, TheTutorialHasNoBackButton)
     EXPECT_GT(differ, 0);
 }
 
-// The end button: finish shows it, a press goes back; the return runs once, pays the winnings
-// once and touches nothing of the screen after it closed.
+// The end button: finish shows it, a press goes back; the winnings are paid once, as they are
+// won, and shown by the return, which runs once and touches nothing of the screen after it
+// closed.
 TEST_F(MgUiTest, EndButtonReturnsToTheFactoryOncePayingTheWinnings)
 {
     struct Case {
@@ -208,7 +247,8 @@ TEST_F(MgUiTest, EndButtonReturnsToTheFactoryOncePayingTheWinnings)
         EXPECT_EQ(trace.back(), "finish");
         EXPECT_TRUE(host->mEndButton->mVisible);
         EXPECT_EQ(host->mEndButton->mParent, phase);
-        host->mWinnings = c.winnings;
+        host->PayWinnings(c.winnings);
+        EXPECT_EQ(Profile().money, c.money);
         Seen().calls.clear();
         Click(host->mEndButton);
         EXPECT_EQ(phase->mPanels[PANEL_MINI_GAME], nullptr);
@@ -217,6 +257,7 @@ TEST_F(MgUiTest, EndButtonReturnsToTheFactoryOncePayingTheWinnings)
         // The quit popup's "yes" arriving late, or a tutorial skip, pays nothing more.
         host->ButtonDepress(MgUi::ID_END);
         host->ReturnToFactory();
+        host->PayWinnings(c.winnings);
         EXPECT_EQ(Profile().money, c.money);
         std::vector<std::string> want = {"open 6 0", "hud shown 1", "quest targets"};
         if (c.moneyEffect)

@@ -9,6 +9,7 @@
 #include "game/minigames/MgSkeleton.h"
 #include "game/minigames/MgUi.h"
 #include "game/shell/FXObject.h"
+#include "game/shell/ProfileFile.h"
 #include "game/shell/ResourceBinding.h"
 #include "game/world/GetReward.h"
 #include "game/world/MessagePopup.h"
@@ -844,6 +845,66 @@ TEST_F(TutorFrameTest, TheSampleScriptRunsFromItsFirstStepToItsEnd)
     EXPECT_EQ(Profile().tutorialStep, TutorialFinished);
     EXPECT_FALSE(Logged("is not in the script"));
     EXPECT_TRUE(app->mErrorLog.empty());
+}
+
+// A tutorial played through is the player's: from its last hand-in (every tutorial quest done)
+// the program closed in any way (its close box, Alt+F4 and an end signal each end in the close's
+// save) keeps it, with what the hand-in paid, at the closing page it stands on or leads to. One
+// half-way is not saved: the file keeps the game it was started from.
+TEST_F(TutorFrameTest, ATutorialPlayedThroughIsKeptByACloseAtItsLastSteps)
+{
+    struct Case {
+        int step;
+        int questsDone;  // of the four tutorial quests, the first ones finished
+        int32_t saved;   // the step the file holds after the close; -1: the file is untouched
+    };
+    const Case cases[] = {
+        {50, 1, -1},      // half-way
+        {95, 3, -1},      // the letter not yet handed to Frau Keller
+        {96, 4, 1000},    // her hand-in made: its award screen and cards show
+        {1000, 4, 1000},  // the closing page
+        {1001, 4, 1001},  // the last page
+    };
+    UseSampleData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step));
+        app->RemoveScreen(SCREEN_GAME);
+        Step();
+        app->profiles.clear();
+        app->CreateDefaultProfile("Mira");
+        Profile().money = 0;
+        Profile().tutorialStep = 0;
+        ASSERT_TRUE(app->SavePlayerProfile(0));  // the file the game was started from
+        PlayerProfile& p = Profile();
+        for (int id = 1; id <= 4; ++id) {
+            QuestState& state = p.quests[id];
+            state.questId = id;
+            state.finished = id <= c.questsDone;
+            for (size_t t = 0; t < app->questTable.at(id).Target.size(); ++t)
+                state.targets[int32_t(t)] = id <= c.questsDone;
+        }
+        p.money = 3040;
+        p.awards[0] = c.questsDone == 4;
+        TutorFrame* frame = Enter(c.step);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->mStepId, c.step);
+
+        app->SaveGameOnClose();
+        const std::vector<uint8_t> bytes = quortest::ReadFile(PlayerProfilePath(0));
+        PlayerProfile saved;
+        ASSERT_TRUE(DecodePlayerProfile(bytes.data(), bytes.size(), saved));
+        EXPECT_EQ(Profile().tutorialStep, c.step);  // the game goes on where it stands
+        if (c.saved < 0) {
+            EXPECT_EQ(saved.tutorialStep, 0);
+            EXPECT_EQ(saved.money, 0);
+            continue;
+        }
+        EXPECT_EQ(saved.tutorialStep, c.saved);
+        EXPECT_EQ(saved.money, 3040);
+        EXPECT_TRUE(saved.awards[0]);
+        ASSERT_TRUE(saved.quests.count(4));
+        EXPECT_TRUE(saved.quests.at(4).finished);
+    }
 }
 
 TEST_F(TutorFrameTest, TheGameScreenOpensOnTheFrameOfAPendingStepOnly)
