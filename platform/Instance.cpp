@@ -60,15 +60,11 @@ bool MakeAddress(const std::string& path, sockaddr_un* address, socklen_t* lengt
     return true;
 }
 
-// Opens and locks one lock file: its descriptor, or -1 with *busy (another process holds it)
-// or *error set.
-int LockFile(const std::string& path, bool* busy, std::string* error)
+// Locks a lock file just opened (fd, or -1 with the reason in `why`): its descriptor, or -1 with
+// *busy (another process holds it) or *error set; a descriptor not returned is closed.
+int LockOpened(int fd, const std::string& path, std::string why, bool* busy, std::string* error)
 {
-    std::string why;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        why = std::strerror(errno);
-    } else {
+    if (fd >= 0) {
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             why = "not a regular file";
@@ -86,6 +82,14 @@ int LockFile(const std::string& path, bool* busy, std::string* error)
     if (error)
         *error = path + ": " + why;
     return -1;
+}
+
+// Opens and locks one lock file: its descriptor, or -1 with *busy (another process holds it)
+// or *error set.
+int LockFile(const std::string& path, bool* busy, std::string* error)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return LockOpened(fd, path, fd < 0 ? std::strerror(errno) : "", busy, error);
 }
 
 // Opens and locks the lock file of a data folder, which any account that uses the folder must be
@@ -114,24 +118,7 @@ int LockSharedFile(const std::string& path, bool* busy, bool* unwritable, std::s
         }
         why = std::strerror(err);
     }
-    if (fd >= 0) {
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            why = "not a regular file";
-        } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            return fd;
-        } else if (errno == EWOULDBLOCK) {
-            close(fd);
-            *busy = true;
-            return -1;
-        } else {
-            why = std::strerror(errno);
-        }
-        close(fd);
-    }
-    if (error)
-        *error = path + ": " + why;
-    return -1;
+    return LockOpened(fd, path, why, busy, error);
 }
 
 void MakeInstanceFolders(const std::string& folder)

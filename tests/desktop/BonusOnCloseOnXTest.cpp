@@ -18,6 +18,7 @@
 #include "game/world/GetReward.h"
 #include "resources/PakInterface.h"
 #include "widgets/ButtonWidget.h"
+#include "tests/desktop/GameOnDisplay.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/XInput.h"
 #include "tests/support/TellingApp.h"
@@ -36,30 +37,6 @@
 namespace {
 
 using namespace xdesk;
-
-// The game on the archive beside the program under test, in this process, with the environment
-// of the X server's program (its display, drivers and folders); a hook runs after every frame.
-class GameOnDisplay : public quortest::Telling<Quor::GameApp> {
-public:
-    explicit GameOnDisplay(const std::vector<std::string>& environment)
-    {
-        for (const std::string& entry : environment) {
-            const size_t equals = entry.find('=');
-            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-        mCmdLineParsed = true;
-        mOnlyAllowOneCopyToRun = false;
-        mChangeDirTo = GameFolder();
-        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
-    }
-    void UpdateFrames() override
-    {
-        GameApp::UpdateFrames();
-        if (mOnUpdate)
-            mOnUpdate(*this);
-    }
-    std::function<void(GameOnDisplay&)> mOnUpdate;
-};
 
 // The money box of the head-up display.
 constexpr Mask kMoneyBox{700, 577, 150, 39};

@@ -20,6 +20,7 @@
 #include "resources/PakInterface.h"
 #include "widgets/WidgetManager.h"
 #include "tests/desktop/DemoPlayback.h"
+#include "tests/desktop/GameOnDisplay.h"
 #include "tests/desktop/GameOnX.h"
 #include "tests/desktop/TutorialWalker.h"
 #include "tests/desktop/XInput.h"
@@ -44,30 +45,6 @@
 namespace {
 
 using namespace xdesk;
-
-// The game on the archive beside the program under test, in this process, with the environment
-// of the X server's program (its display, drivers and folders).
-class GameOnDisplay : public quortest::Telling<Quor::GameApp> {
-public:
-    explicit GameOnDisplay(const std::vector<std::string>& environment)
-    {
-        for (const std::string& entry : environment) {
-            const size_t equals = entry.find('=');
-            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-        mCmdLineParsed = true;
-        mOnlyAllowOneCopyToRun = false;
-        mChangeDirTo = GameFolder();
-        Quor::GetPakInterface()->AddPakFile(GameFolder() + "/main.pak");
-    }
-    void UpdateFrames() override
-    {
-        GameApp::UpdateFrames();
-        if (mOnUpdate)
-            mOnUpdate(*this);
-    }
-    std::function<void(GameOnDisplay&)> mOnUpdate;
-};
 
 // The moments compared with stored pictures, by the step that shows.
 const std::map<int, std::string> kMoments = {
