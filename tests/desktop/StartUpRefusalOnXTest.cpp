@@ -60,7 +60,7 @@ TEST(StartUpRefusalOnX, EachRefusalIsAWindowWithItsReason)
         std::vector<uint8_t> bytes;
         if (std::string(c.name) == "lock") {
             // A folder where the lock file would go: no lock can be made.
-            kept = data + "/quor-" + std::to_string(getuid()) + "-TallowmereMutex.lock";
+            kept = home + "/data/Harrowdale/Tallowmere/quor-TallowmereMutex.lock";
             fs::create_directories(kept);
         } else {
             kept = dir.File("cut.dmo");
@@ -115,7 +115,7 @@ TEST(StartUpRefusalOnX, EachRefusalGivesWayToTheEndOfTheSession)
         const std::string data = home + "/data/Tallowmere";
         fs::create_directories(data);
         std::vector<std::string> args;
-        const std::string lock = data + "/quor-" + std::to_string(getuid()) + "-TallowmereMutex.lock";
+        const std::string lock = home + "/data/Harrowdale/Tallowmere/quor-TallowmereMutex.lock";
         const std::string demo = dir.File("cut.dmo");
         const std::vector<uint8_t> bytes = {0x78, 0xEF, 0xBE, 0x41, 2, 0, 0, 0};
         if (c.lock) {
