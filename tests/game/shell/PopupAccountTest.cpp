@@ -63,6 +63,14 @@ protected:
             app->CreateDefaultProfile("");
         app->currentProfile = 0;
     }
+    // Empties the name field and its note, as each case of a table starts.
+    static void EmptyName(PopupAccount* popup)
+    {
+        popup->mNameField->mString.clear();
+        popup->mNameField->mCursorPos = 0;
+        popup->mNameField->mHilitePos = -1;
+        popup->mNameNote.clear();
+    }
     void TearDown() override
     {
         if (app->screens[SCREEN_ACCOUNT])
@@ -474,9 +482,7 @@ TEST_F(PopupAccountTest, TheNameFieldTakesWhatTheFontsDrawAndSaysWhatItRefuses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        field->mString.clear();
-        field->mCursorPos = 0;
-        popup->mNameNote.clear();
+        EmptyName(popup);
         Type(c.typed);
         EXPECT_EQ(field->mString, c.kept);
         EXPECT_EQ(popup->mNameNote, c.note);
@@ -507,9 +513,7 @@ TEST_F(PopupAccountTest, APastedNameIsTakenWholeOrRefusedWithTheRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.held + "\" + paste \"" + c.clipboard + "\"");
-        field->mString.clear();
-        field->mCursorPos = 0;
-        field->mHilitePos = -1;
+        EmptyName(popup);
         Type(c.held);
         ASSERT_EQ(field->mString, c.held);
         popup->mNameNote.clear();
@@ -576,12 +580,7 @@ TEST_F(NameRoomTest, NoEditLeavesANameLongerThanItsRoom)
     ASSERT_NE(popup, nullptr);
     EditWidget* field = popup->mNameField;
     const std::string wide(15, 'W');
-    const auto empty = [&] {
-        field->mString.clear();
-        field->mCursorPos = 0;
-        field->mHilitePos = -1;
-        popup->mNameNote.clear();
-    };
+    const auto empty = [&] { EmptyName(popup); };
     // Typed, the W's stop short of 15 with the note: the room is the font's, not the count's.
     Type(wide);
     const std::string room = field->mString;
