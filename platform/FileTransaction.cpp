@@ -1007,7 +1007,7 @@ FileTransaction::Outcome FileTransaction::Commit()
     };
     // Before any file is replaced: removes what was made, then the record once nothing it names
     // is left (a recovery ends it otherwise).
-    std::vector<std::string> folders; // every folder the commit makes files in, the record's first
+    std::vector<std::string> folders{folder}; // every folder the commit makes files in, the record's first
     auto removeMade = [&] {
         bool all = true;
         for (Step& s : steps) {
@@ -1022,7 +1022,7 @@ FileTransaction::Outcome FileTransaction::Commit()
         // its changes would otherwise keep the record's removal and lose one of theirs, leaving a
         // file that nothing names.
         int flushErr = 0;
-        if (all && (folders.empty() ? FlushFolderOf(folder, &flushErr) : FlushFoldersOf(folders, &flushErr)))
+        if (all && FlushFoldersOf(folders, &flushErr))
             disk.Remove(mJournal.c_str());
     };
 
