@@ -18,6 +18,10 @@ if(QUOR_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options(-gline-tables-only)
   endif()
+  # The programs are linked at a fixed address: a test program starts once for each of its tests,
+  # and as a position-independent executable each start first applies close to a million
+  # relocations (about a sixth of the start of a test that does little).
+  add_link_options(-no-pie)
 endif()
 if(QUOR_TSAN)
   if(QUOR_SANITIZE OR QUOR_FUZZ)

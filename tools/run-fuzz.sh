@@ -34,14 +34,15 @@ fuzz_one() {
   local name=$1 scratch artifacts seeds work
   scratch=$(mktemp -d)
   artifacts=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$name-XXXXXX")
-  # The target runs in a folder of its own: what the program writes beside itself (its error
-  # log) stays out of the work tree.
+  # The target runs in a folder of its own, which is also its temporary folder: what the program
+  # writes beside itself (its error log) stays out of the work tree, and the scratch folders it
+  # makes for its inputs go with it.
   work=$(mktemp -d)
   seeds=$PWD/fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
   local limit=60
   case $name in music_*) limit=10 ;; esac
-  if (cd "$work" && exec timeout -k 10 $((seconds + 3 * limit + 300)) \
+  if (cd "$work" && TMPDIR="$work" exec timeout -k 10 $((seconds + 3 * limit + 300)) \
       "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=4096 \
       -print_final_stats=1 -seed="${QUOR_FUZZ_SEED:-0}" \
       -artifact_prefix="$artifacts/" "$scratch" $seeds) >"$scratch.log" 2>&1; then

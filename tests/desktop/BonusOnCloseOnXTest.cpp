@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct Bonus {
     const char* golden;        // the start after: the bar with the money
     int winnings;
 };
+
+void PrintTo(const Bonus& bonus, std::ostream* out)
+{
+    *out << "mini-game " << bonus.game << ", $" << bonus.winnings << ", " << bonus.golden;
+}
 
 class BonusOnCloseOnX : public ::testing::TestWithParam<Bonus> {};
 

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace mkcontent {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Biquad {
     double b0, b1, b2, a1, a2;
@@ -25,7 +25,7 @@ struct Biquad {
 // a high pass at about 38 Hz.
 Biquad Shelf(double rate) {
     const double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
-    const double k = std::tan(kPi * f0 / rate);
+    const double k = std::tan(std::numbers::pi * f0 / rate);
     const double vh = std::pow(10.0, gain / 20.0), vb = std::pow(vh, 0.4996667741545416);
     const double a0 = 1.0 + k / q + k * k;
     return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
@@ -34,7 +34,7 @@ Biquad Shelf(double rate) {
 
 Biquad HighPass(double rate) {
     const double f0 = 38.13547087602444, q = 0.5003270373238773;
-    const double k = std::tan(kPi * f0 / rate);
+    const double k = std::tan(std::numbers::pi * f0 / rate);
     const double a0 = 1.0 + k / q + k * k;
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
@@ -103,8 +103,8 @@ struct Interpolator {
             double sum = 0;
             for (int k = -kTaps + 1; k <= kTaps; ++k) {
                 const double t = double(p) / kOversampling - k;   // distance from sample i + k
-                const double sinc = std::sin(kPi * t) / (kPi * t);
-                const double w = 0.42 + 0.5 * std::cos(kPi * t / kTaps) + 0.08 * std::cos(2 * kPi * t / kTaps);
+                const double sinc = std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
+                const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * t / kTaps) + 0.08 * std::cos(2 * std::numbers::pi * t / kTaps);
                 taps[p - 1][k + kTaps - 1] = sinc * w;
                 sum += sinc * w;
             }

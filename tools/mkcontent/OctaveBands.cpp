@@ -3,19 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace mkcontent {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kBlockSeconds = 0.4;
 
 } // namespace
 
 std::vector<float> OctaveBand(const Pcm& pcm, double hz) {
     // A band-pass of constant 0 dB peak gain, its bandwidth one octave (Q = 1.414).
-    const double w = 2 * kPi * hz / pcm.rate, alpha = std::sin(w) / (2 * 1.414);
+    const double w = 2 * std::numbers::pi * hz / pcm.rate, alpha = std::sin(w) / (2 * 1.414);
     const double a0 = 1 + alpha, b0 = alpha / a0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
     const size_t frames = pcm.Frames();
     const int channels = std::max(1, pcm.channels);
