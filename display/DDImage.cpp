@@ -4,6 +4,7 @@
 
 #include "app/QuorAppBase.h"
 #include "display/DDInterface.h"
+#include "platform/NoFuzzCoverage.h"
 
 #include <cstring>
 #include <new>
@@ -353,12 +354,13 @@ void DDImage::Create(int theWidth, int theHeight)
 
 // Copies a rectangle of the locked surface into theOut (0xAARRGGBB, opaque), converted back
 // from the display's format; black where the surface has no pixels of a known depth.
+QUOR_NO_FUZZ_COVERAGE
 static void CopySurfaceRect(const DDInterface* d, const plat::SurfaceDesc& theLocked,
                             const Rect& theRect, uint32_t* theOut)
 {
     const uint32_t rs = d->mRedShift, gs = d->mGreenShift, bs = d->mBlueShift;
     const uint32_t rb = d->mRedBits, gb = d->mGreenBits, bb = d->mBlueBits;
-    auto back = [&](uint32_t v) {
+    auto back = [&](uint32_t v) QUOR_NO_FUZZ_COVERAGE {
         uint32_t r = ((v >> rs) << (8 - rb)) & 0xFF;
         uint32_t g = ((v >> gs) << (8 - gb)) & 0xFF;
         uint32_t b = ((v >> bs) << (8 - bb)) & 0xFF;

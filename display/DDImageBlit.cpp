@@ -8,6 +8,7 @@
 #include "display/DDInterface.h"
 #include "display/Rows16.h"
 #include "graphics/PixelRows.h"
+#include "platform/NoFuzzCoverage.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -136,7 +137,7 @@ bool CutRect(const Rect& r, int theW, int theH, Rect& out)
 // the widest stores the machine has and whatever the row's alignment; a 16-bit row is filled
 // as pairs of pixels from its first 4-byte boundary.
 template <typename T>
-void FillPixels(T* p, int n, T value)
+QUOR_NO_FUZZ_COVERAGE void FillPixels(T* p, int n, T value)
 {
     if constexpr (sizeof(wchar_t) != 4) {
         std::fill_n(p, n, value);
@@ -184,7 +185,7 @@ public:
         return t;
     }
 
-    int Fill(uint16_t* p, int n) const
+    QUOR_NO_FUZZ_COVERAGE int Fill(uint16_t* p, int n) const
     {
         int x = 0;
 #if defined(__SSE2__)
@@ -215,7 +216,7 @@ public:
         return x;
     }
 
-    int Fill(uint32_t* p, int n) const
+    QUOR_NO_FUZZ_COVERAGE int Fill(uint32_t* p, int n) const
     {
         int x = 0;
 #if defined(__SSE2__)
@@ -246,7 +247,7 @@ public:
 private:
 #if defined(QUOR_SURFACE_AVX2)
     // The loops of Fill sixteen 16-bit or eight 32-bit pixels a step; the pixels done.
-    __attribute__((target("avx2"))) int Fill16Avx2(uint16_t* p, int n) const
+    __attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE int Fill16Avx2(uint16_t* p, int n) const
     {
         int x = 0;
         const __m256i inv = _mm256_set1_epi16(static_cast<short>(mInv));
@@ -270,7 +271,7 @@ private:
         return x;
     }
 
-    __attribute__((target("avx2"))) int Fill32Avx2(uint32_t* p, int n) const
+    __attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE int Fill32Avx2(uint32_t* p, int n) const
     {
         int x = 0;
         const __m256i zero = _mm256_setzero_si256();
@@ -296,7 +297,7 @@ private:
 };
 
 template <typename T>
-void FillNormal(const View& v, const Rect& r, const uint32_t c[3], uint32_t A)
+QUOR_NO_FUZZ_COVERAGE void FillNormal(const View& v, const Rect& r, const uint32_t c[3], uint32_t A)
 {
     const bool is16 = sizeof(T) == 2;
     if (A == 255) {
@@ -328,7 +329,7 @@ void FillNormal(const View& v, const Rect& r, const uint32_t c[3], uint32_t A)
 }
 
 template <typename T>
-void FillAdditive(const View& v, const Rect& r, const uint32_t c[3], uint32_t A)
+QUOR_NO_FUZZ_COVERAGE void FillAdditive(const View& v, const Rect& r, const uint32_t c[3], uint32_t A)
 {
     uint32_t k[3];
     for (int n = 0; n < 3; n++)
@@ -499,7 +500,7 @@ template <bool Pal>
 struct Words {
     const uint32_t* words;
     const uint8_t* indices;
-    uint32_t At(size_t i) const
+    QUOR_NO_FUZZ_COVERAGE uint32_t At(size_t i) const
     {
         if constexpr (Pal)
             return words[indices[i]];
@@ -519,7 +520,7 @@ Rows16::Source RunSource(const Words<Pal>& src, size_t i)
 }
 
 template <bool Mirror>
-inline int DestCol(const Area& a, int i)
+QUOR_NO_FUZZ_COVERAGE inline int DestCol(const Area& a, int i)
 {
     return Mirror ? a.x + a.w - 1 - i : a.x + i;
 }
@@ -528,6 +529,7 @@ inline int DestCol(const Area& a, int i)
 // whose first word skip() rejects is passed over, the others go to drawRun(row pixels, source
 // index of the row, first and end pixel of the run, the run's first word).
 template <typename T, bool Pal, class Skip, class DrawRun>
+QUOR_NO_FUZZ_COVERAGE
 void WalkRunSpans(const View& v, const Area& a, const Words<Pal>& src, const uint8_t* rl, int srcW, Skip skip,
                   DrawRun drawRun)
 {
@@ -546,9 +548,11 @@ void WalkRunSpans(const View& v, const Area& a, const Words<Pal>& src, const uin
 
 // The same walk, pixel by pixel: draw(word, destination pixel, the run's first word).
 template <typename T, bool Pal, bool Mirror, class Skip, class Draw>
+QUOR_NO_FUZZ_COVERAGE
 void WalkRuns(const View& v, const Area& a, const Words<Pal>& src, const uint8_t* rl, int srcW, Skip skip, Draw draw)
 {
-    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, skip, [&](T* dst, size_t base, int i, int e, uint32_t first) {
+    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, skip,
+                         [&](T* dst, size_t base, int i, int e, uint32_t first) QUOR_NO_FUZZ_COVERAGE {
         for (; i < e; i++)
             draw(src.At(base + i), dst[DestCol<Mirror>(a, i)], first);
     });
@@ -557,12 +561,14 @@ void WalkRuns(const View& v, const Area& a, const Words<Pal>& src, const uint8_t
 // Path A with the colour white: opaque runs copied, clear runs skipped, the rest blended
 // with (256 - a) over the destination plus the premultiplied word.
 template <typename T, bool Pal, bool Mirror>
+QUOR_NO_FUZZ_COVERAGE
 void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const uint8_t* rl, int srcW)
 {
     const bool is16 = sizeof(T) == 2;
     const uint32_t pack = is16 ? PackMask(v.Green()) : 0;
-    auto clear = [](uint32_t first) { return (first >> 24) == 0; };
-    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, clear, [&](T* dst, size_t base, int i, int e, uint32_t first) {
+    auto clear = [](uint32_t first) QUOR_NO_FUZZ_COVERAGE { return (first >> 24) == 0; };
+    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, clear,
+                         [&](T* dst, size_t base, int i, int e, uint32_t first) QUOR_NO_FUZZ_COVERAGE {
         if ((first >> 24) == 255) {
             if constexpr (!Pal && !Mirror && sizeof(T) == 4) {
                 std::copy_n(src.words + base + i, e - i, dst + a.x + i);
@@ -598,7 +604,7 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
                 i += Rows16::WhiteRun(reinterpret_cast<uint16_t*>(dst + a.x + i), RunSource(src, base + i), e - i, pack);
         }
         // Each pixel with (256 - its alpha) over the destination; the layout chosen once a run.
-        auto blend = [&](auto over) {
+        auto blend = [&](auto over) QUOR_NO_FUZZ_COVERAGE {
             for (; i < e; i++) {
                 const uint32_t s = src.At(base + i);
                 T& p = dst[DestCol<Mirror>(a, i)];
@@ -606,11 +612,13 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
             }
         };
         if (!is16)
-            blend([](uint32_t d, uint32_t w) { return ScaleBytes(d, w); });
+            blend([](uint32_t d, uint32_t w) QUOR_NO_FUZZ_COVERAGE { return ScaleBytes(d, w); });
         else if (pack != 0)
-            blend([&](uint32_t d, uint32_t w) { return Fold(((Spread(d, pack) * (w >> 3)) >> 5) & pack); });
+            blend([&](uint32_t d, uint32_t w) QUOR_NO_FUZZ_COVERAGE {
+                return Fold(((Spread(d, pack) * (w >> 3)) >> 5) & pack);
+            });
         else
-            blend([&](uint32_t d, uint32_t w) {
+            blend([&](uint32_t d, uint32_t w) QUOR_NO_FUZZ_COVERAGE {
                 uint32_t out = 0;
                 for (int n = 0; n < 3; n++)
                     out |= ((d & v.mask[n]) * w >> 8) & v.mask[n];
@@ -621,6 +629,7 @@ void RunsBlendWhite(const View& v, const Area& a, const Words<Pal>& src, const u
 
 // Path A: RLAlpha runs over NativeAlpha words.
 template <typename T, bool Pal, bool Mirror>
+QUOR_NO_FUZZ_COVERAGE
 void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_t* rl, int srcW,
                const Color& theColor)
 {
@@ -637,7 +646,7 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
     uint32_t weight[256];
     for (uint32_t alpha = 0; alpha < 256; alpha++)
         weight[alpha] = 256 - (alpha * A / 255);
-    auto blendOne = [&](uint32_t s, T& p, uint32_t first) {
+    auto blendOne = [&](uint32_t s, T& p, uint32_t first) QUOR_NO_FUZZ_COVERAGE {
         const uint32_t a0 = first >> 24;
         const uint32_t d = p;
         const uint32_t w = weight[s >> 24];
@@ -665,8 +674,8 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
         }
     };
     uint32_t masks[3] = {v.mask[0], v.mask[1], v.mask[2]};
-    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, [](uint32_t first) { return (first >> 24) == 0; },
-                         [&](T* dst, size_t base, int i, int e, uint32_t first) {
+    WalkRunSpans<T, Pal>(v, a, src, rl, srcW, [](uint32_t first) QUOR_NO_FUZZ_COVERAGE { return (first >> 24) == 0; },
+                         [&](T* dst, size_t base, int i, int e, uint32_t first) QUOR_NO_FUZZ_COVERAGE {
         // Eight pixels a step on 16-bit rows, the pixel loop for the rest.
         if constexpr (is16 && !Mirror) {
             const bool solid = (first >> 24) == 255 && A == 255;
@@ -683,6 +692,7 @@ void RunsBlend(const View& v, const Area& a, const Words<Pal>& src, const uint8_
 
 // Additive: RLAdditive runs over NativeAlpha words, saturated per channel.
 template <typename T, bool Pal, bool Mirror>
+QUOR_NO_FUZZ_COVERAGE
 void RunsAdd(const View& v, const Area& a, const Words<Pal>& src, const uint8_t* rl, int srcW,
              const Color& theColor)
 {
@@ -692,22 +702,24 @@ void RunsAdd(const View& v, const Area& a, const Words<Pal>& src, const uint8_t*
     uint32_t k[3];
     for (int n = 0; n < 3; n++)
         k[n] = col[n] * A / 255;
-    auto colourless = [](uint32_t first) { return (first & 0x00FFFFFF) == 0; };
+    auto colourless = [](uint32_t first) QUOR_NO_FUZZ_COVERAGE { return (first & 0x00FFFFFF) == 0; };
     if constexpr (sizeof(T) == 4) {
         if (white && v.byteChannels) {
             if constexpr (!Pal && !Mirror) {
                 WalkRunSpans<T, Pal>(v, a, src, rl, srcW, colourless,
-                                     [&](T* dst, size_t base, int i, int e, uint32_t) {
+                                     [&](T* dst, size_t base, int i, int e, uint32_t) QUOR_NO_FUZZ_COVERAGE {
                     PixelRows::AddSaturateWords(reinterpret_cast<uint32_t*>(dst + a.x + i), src.words + base + i, e - i);
                 });
             } else {
                 WalkRuns<T, Pal, Mirror>(v, a, src, rl, srcW, colourless,
-                                         [](uint32_t s, T& p, uint32_t) { p = AddBytesSaturated(p, s); });
+                                         [](uint32_t s, T& p, uint32_t) QUOR_NO_FUZZ_COVERAGE {
+                                             p = AddBytesSaturated(p, s);
+                                         });
             }
             return;
         }
     }
-    WalkRuns<T, Pal, Mirror>(v, a, src, rl, srcW, colourless, [&](uint32_t s, T& p, uint32_t) {
+    WalkRuns<T, Pal, Mirror>(v, a, src, rl, srcW, colourless, [&](uint32_t s, T& p, uint32_t) QUOR_NO_FUZZ_COVERAGE {
         p = static_cast<T>(v.AddWord(p, s, white, k));
     });
 }
@@ -716,6 +728,7 @@ void RunsAdd(const View& v, const Area& a, const Words<Pal>& src, const uint8_t*
 // surface an unkeyed picture may come with the low halves of its words kept (rows16, a pixel
 // each, rows of srcW): then each row is copied whole.
 template <typename T, bool Pal>
+QUOR_NO_FUZZ_COVERAGE
 void CopyWords(const View& v, const Area& a, const Words<Pal>& src, int srcW, bool keyed, const uint16_t* rows16)
 {
     // Held in locals: the stores below could otherwise alias them and force a reload per pixel.
@@ -746,7 +759,7 @@ void CopyWords(const View& v, const Area& a, const Words<Pal>& src, int srcW, bo
 
 // Path V: ARGB words blended straight from the source's pixels.
 template <typename T, bool Pal>
-void BlendArgb(const View& v, const Area& a, const Words<Pal>& src, int srcW)
+QUOR_NO_FUZZ_COVERAGE void BlendArgb(const View& v, const Area& a, const Words<Pal>& src, int srcW)
 {
     const bool is16 = sizeof(T) == 2;
     const uint32_t pack = (is16 && v.rgbOrder) ? PackMask(v.Green()) : 0;
@@ -1023,6 +1036,7 @@ namespace {
 enum class Kind { Runs, Add, Copy, Argb };
 
 template <typename T, bool Pal, bool Mirror>
+QUOR_NO_FUZZ_COVERAGE
 void RunKind(Kind kind, const View& v, const Area& a, const Words<Pal>& w, const uint8_t* rl,
              int srcW, const Color& c, bool keyed, const uint16_t* rows16)
 {
@@ -1046,6 +1060,7 @@ void RunKind(Kind kind, const View& v, const Area& a, const Words<Pal>& w, const
 }
 
 template <typename T>
+QUOR_NO_FUZZ_COVERAGE
 void RunAny(Kind kind, bool pal, bool mirror, const View& v, const Area& a, const uint32_t* words,
             const uint8_t* indices, const uint8_t* rl, int srcW, const Color& c, bool keyed,
             const uint16_t* rows16)

@@ -9,6 +9,7 @@
 #include "graphics/PixelRows.h"
 #include "graphics/SampleTrim.h"
 #include "graphics/SWTri.h"
+#include "platform/NoFuzzCoverage.h"
 
 #include <algorithm>
 #include <array>
@@ -87,8 +88,8 @@ struct RotateMix {
 // One drawn pixel mixing its 2 x 2 source pixels by the sample's 16-bit fractions (the pixels
 // with no clear neighbour; kept out of line so that the loop over clear pixels stays short).
 template <RotateForm Form>
-[[gnu::noinline]] uint32_t MixRotated(const View& v, const RotateMix& mx, const uint32_t s[4], int64_t u, int64_t vv,
-                                      uint32_t d)
+[[gnu::noinline]] QUOR_NO_FUZZ_COVERAGE uint32_t MixRotated(const View& v, const RotateMix& mx, const uint32_t s[4],
+                                                            int64_t u, int64_t vv, uint32_t d)
 {
     const uint32_t fx = static_cast<uint32_t>((u & 0xFFFE) + 1);
     const uint32_t fy = static_cast<uint32_t>((vv & 0xFFFE) + 1);
@@ -126,7 +127,7 @@ template <RotateForm Form>
 
 // One form of the rotated blit over the box's rows.
 template <typename T, RotateForm Form, bool Pal>
-void RotateRows(const View& v, const RotateArgs& r)
+QUOR_NO_FUZZ_COVERAGE void RotateRows(const View& v, const RotateArgs& r)
 {
     const double cs = std::cos(r.rot), sn = std::sin(r.rot);
     const int64_t du = static_cast<int64_t>(cs * 65536.0), dv = static_cast<int64_t>(sn * 65536.0);
@@ -190,7 +191,7 @@ void RotateRows(const View& v, const RotateArgs& r)
 }
 
 template <typename T>
-void Rotate(const View& v, const RotateArgs& r)
+QUOR_NO_FUZZ_COVERAGE void Rotate(const View& v, const RotateArgs& r)
 {
     const bool pal = r.palette != nullptr;
     if (r.additive)
@@ -223,7 +224,7 @@ enum class StretchForm { White, Colour, Additive };
 // colour's, 0 leaving the pixel; each channel (d * (256 - a) + s * c') >> 8 in place, c' the
 // colour's channel scaled by its alpha.
 template <typename T>
-inline void ColourOver(const View& v, T& p, uint32_t src, uint32_t A, const uint32_t cp[3])
+QUOR_NO_FUZZ_COVERAGE inline void ColourOver(const View& v, T& p, uint32_t src, uint32_t A, const uint32_t cp[3])
 {
     const uint32_t al = (src >> 24) * A / 255;
     if (al == 0)
@@ -285,7 +286,7 @@ public:
 
     bool On() const { return mLayout.on; }
 
-    void Blend(uint32_t* d, const uint32_t* s, int n) const
+    QUOR_NO_FUZZ_COVERAGE void Blend(uint32_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
 #if defined(QUOR_SURFACE_AVX2)
@@ -312,7 +313,7 @@ public:
             const __m128i d16lo = _mm_unpacklo_epi8(dv, zero), d16hi = _mm_unpackhi_epi8(dv, zero);
             const __m128i s16lo = _mm_unpacklo_epi8(sv, zero), s16hi = _mm_unpackhi_epi8(sv, zero);
             // Per channel d * (256 - a) + s * c' in 32 bits, then bits 8-15 of it.
-            auto sums = [&](__m128i d16, __m128i s16, __m128i w) {
+            auto sums = [&](__m128i d16, __m128i s16, __m128i w) QUOR_NO_FUZZ_COVERAGE {
                 const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d16, s16), _mm_unpacklo_epi16(w, cp));
                 const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d16, s16), _mm_unpackhi_epi16(w, cp));
                 return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), lowByte),
@@ -328,7 +329,7 @@ public:
             ColourOver(mView, d[i], s[i], mA, mCp);
     }
 
-    void Blend(uint16_t* d, const uint32_t* s, int n) const
+    QUOR_NO_FUZZ_COVERAGE void Blend(uint16_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
 #if defined(QUOR_SURFACE_AVX2)
@@ -371,7 +372,7 @@ public:
 private:
 #if defined(__SSE2__)
     // (a * A) / 255 for 16-bit words a and A of at most 255: (t + 1 + (t >> 8)) >> 8 with t = a * A.
-    static __m128i ScaledAlpha(__m128i a, __m128i A)
+    QUOR_NO_FUZZ_COVERAGE static __m128i ScaledAlpha(__m128i a, __m128i A)
     {
         const __m128i t = _mm_mullo_epi16(a, A);
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
@@ -381,13 +382,13 @@ private:
     // The loops of Blend eight 32-bit or sixteen 16-bit pixels a step, worked as the SSE2 ones
     // (the unpacks and packs stay within 128-bit halves, so the pixels keep their places); the
     // pixels done.
-    __attribute__((target("avx2"))) static __m256i ScaledAlpha8(__m256i a, __m256i A)
+    __attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE static __m256i ScaledAlpha8(__m256i a, __m256i A)
     {
         const __m256i t = _mm256_mullo_epi16(a, A);
         return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
     }
 
-    __attribute__((target("avx2"))) int Blend32Avx2(uint32_t* d, const uint32_t* s, int n) const
+    __attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE int Blend32Avx2(uint32_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
         const __m256i zero = _mm256_setzero_si256();
@@ -418,6 +419,7 @@ private:
     }
 
     // Per channel d * (256 - a) + s * c' in 32 bits, then bits 8-15 of it.
+    QUOR_NO_FUZZ_COVERAGE
     __attribute__((target("avx2"))) static __m256i Sums8(__m256i d16, __m256i s16, __m256i w, __m256i cp,
                                                         __m256i lowByte)
     {
@@ -427,7 +429,7 @@ private:
                                   _mm256_and_si256(_mm256_srli_epi32(hi, 8), lowByte));
     }
 
-    __attribute__((target("avx2"))) int Blend16Avx2(uint16_t* d, const uint32_t* s, int n) const
+    __attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE int Blend16Avx2(uint16_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
         const __m256i zero = _mm256_setzero_si256();
@@ -488,7 +490,7 @@ public:
 
     bool On() const { return mLayout.on; }
 
-    void Add(uint32_t* d, const uint32_t* s, int n) const
+    QUOR_NO_FUZZ_COVERAGE void Add(uint32_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
 #if defined(__SSE2__)
@@ -500,7 +502,7 @@ public:
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
             // Per channel d + ((s * k) >> 8), the pack saturating at 255.
-            auto sums = [&](__m128i d16, __m128i s16) {
+            auto sums = [&](__m128i d16, __m128i s16) QUOR_NO_FUZZ_COVERAGE {
                 return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, k), 8));
             };
             const __m128i out = _mm_packus_epi16(sums(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero)),
@@ -512,7 +514,7 @@ public:
             d[i] = AddOne(d[i], s[i]);
     }
 
-    void Add(uint16_t* d, const uint32_t* s, int n) const
+    QUOR_NO_FUZZ_COVERAGE void Add(uint16_t* d, const uint32_t* s, int n) const
     {
         int i = 0;
 #if defined(__SSE2__)
@@ -542,7 +544,7 @@ public:
 
 private:
     // One word as the per-pixel loop adds it.
-    uint32_t AddOne(uint32_t d, uint32_t s) const
+    QUOR_NO_FUZZ_COVERAGE uint32_t AddOne(uint32_t d, uint32_t s) const
     {
         if (mView.bitCount == 32 && mWhite && mView.byteChannels)
             return AddBytesSaturated(d, s);
@@ -557,7 +559,7 @@ private:
 };
 
 template <typename T, StretchForm Form, bool Pal>
-void StretchRows(const View& v, const StretchArgs& s)
+QUOR_NO_FUZZ_COVERAGE void StretchRows(const View& v, const StretchArgs& s)
 {
     const int64_t us = static_cast<int64_t>(s.src.mX * 65536.0);
     int64_t vv = static_cast<int64_t>(s.src.mY * 65536.0);
@@ -585,7 +587,7 @@ void StretchRows(const View& v, const StretchArgs& s)
     const AddRows addRows(v, s.white, cp);
     const bool addPicked = Form == StretchForm::Additive && addRows.On() && !s.mirror && iEnd > iFirst;
     // The stretched row of source row base, into out.
-    auto stretchRow = [&](size_t base, uint32_t* out) {
+    auto stretchRow = [&](size_t base, uint32_t* out) QUOR_NO_FUZZ_COVERAGE {
         for (size_t k = 0; k < cols.size(); k++) {
             if constexpr (Pal)
                 out[k] = s.words[s.indices[base + cols[k]]];
@@ -593,7 +595,9 @@ void StretchRows(const View& v, const StretchArgs& s)
                 out[k] = s.words[base + cols[k]];
         }
     };
-    auto sourceRow = [&](int64_t at) { return static_cast<size_t>(std::clamp<int64_t>(at >> 16, 0, s.srcH - 1)) * s.srcW; };
+    auto sourceRow = [&](int64_t at) QUOR_NO_FUZZ_COVERAGE {
+        return static_cast<size_t>(std::clamp<int64_t>(at >> 16, 0, s.srcH - 1)) * s.srcW;
+    };
     // The rows of every destination row kept with the source when the same stretch came the
     // draw before: a picture drawn at one size frame after frame is sampled once.
     const uint32_t* keptRows = nullptr;
@@ -690,7 +694,7 @@ void StretchRows(const View& v, const StretchArgs& s)
 }
 
 template <typename T, StretchForm Form>
-void StretchBySource(const View& v, const StretchArgs& s)
+QUOR_NO_FUZZ_COVERAGE void StretchBySource(const View& v, const StretchArgs& s)
 {
     if (s.indices != nullptr)
         StretchRows<T, Form, true>(v, s);
@@ -699,7 +703,7 @@ void StretchBySource(const View& v, const StretchArgs& s)
 }
 
 template <typename T>
-void Stretch(const View& v, const StretchArgs& s)
+QUOR_NO_FUZZ_COVERAGE void Stretch(const View& v, const StretchArgs& s)
 {
     if (s.mode != 0)
         StretchBySource<T, StretchForm::Additive>(v, s);
@@ -994,6 +998,7 @@ void DDImage::FillScanLinesWithCoverage(Span* theSpans, int theSpanCount, const 
 namespace {
 
 template <typename T>
+QUOR_NO_FUZZ_COVERAGE
 void Coverage(const View& v, const Span* spans, int count, uint32_t P, uint32_t A, const uint8_t* cover,
               int cx, int cy, int cw, int ch)
 {

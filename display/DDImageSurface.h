@@ -6,6 +6,7 @@
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/Color.h"
+#include "platform/NoFuzzCoverage.h"
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ struct View {
     uint32_t Green() const { return mask[1]; }
     // The additive blend of a display word s over d: each channel's sum (with white) or the
     // channel scaled by k[c] / 256 plus the destination's, clamped through the saturation table.
-    uint32_t AddWord(uint32_t d, uint32_t s, bool white, const uint32_t k[3]) const
+    QUOR_NO_FUZZ_COVERAGE uint32_t AddWord(uint32_t d, uint32_t s, bool white, const uint32_t k[3]) const
     {
         uint32_t r = 0;
         for (int c = 0; c < 3; c++) {
@@ -42,7 +43,7 @@ struct View {
         return r;
     }
     // Saturating per-channel add of k[c] (channel units) to d.
-    uint32_t AddSat(uint32_t d, const uint32_t k[3]) const
+    QUOR_NO_FUZZ_COVERAGE uint32_t AddSat(uint32_t d, const uint32_t k[3]) const
     {
         uint32_t r = 0;
         for (int c = 0; c < 3; c++)

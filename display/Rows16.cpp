@@ -11,6 +11,7 @@ namespace Quor::Rows16 {
 
 #if defined(QUOR_ROWS16_AVX2)
 
+QUOR_NO_FUZZ_COVERAGE
 __attribute__((target("avx2"))) void PaletteRow16Avx2(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     int i = 0;
@@ -28,13 +29,13 @@ __attribute__((target("avx2"))) void PaletteRow16Avx2(uint16_t* d, const uint8_t
     PaletteRow16Plain(d + i, index + i, palette, n - i);
 }
 
-void PaletteRow16(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
+QUOR_NO_FUZZ_COVERAGE void PaletteRow16(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     static const auto form = __builtin_cpu_supports("avx2") ? PaletteRow16Avx2 : PaletteRow16Plain;
     form(d, index, palette, n);
 }
 
-__attribute__((target("avx2"))) void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n)
+__attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n)
 {
     size_t i = 0;
     const __m256i low = _mm256_set1_epi32(0xFFFF);
@@ -47,7 +48,7 @@ __attribute__((target("avx2"))) void LowHalvesAvx2(uint16_t* d, const uint32_t* 
     LowHalvesPlain(d + i, s + i, n - i);
 }
 
-void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
+QUOR_NO_FUZZ_COVERAGE void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
 {
     static const auto form = __builtin_cpu_supports("avx2") ? LowHalvesAvx2 : LowHalvesPlain;
     form(d, s, n);
@@ -55,19 +56,19 @@ void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
 
 #else
 
-void PaletteRow16Avx2(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
+QUOR_NO_FUZZ_COVERAGE void PaletteRow16Avx2(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     PaletteRow16Plain(d, index, palette, n);
 }
-void PaletteRow16(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
+QUOR_NO_FUZZ_COVERAGE void PaletteRow16(uint16_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     PaletteRow16Plain(d, index, palette, n);
 }
-void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n)
+QUOR_NO_FUZZ_COVERAGE void LowHalvesAvx2(uint16_t* d, const uint32_t* s, size_t n)
 {
     LowHalvesPlain(d, s, n);
 }
-void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
+QUOR_NO_FUZZ_COVERAGE void LowHalves(uint16_t* d, const uint32_t* s, size_t n)
 {
     LowHalvesPlain(d, s, n);
 }

@@ -6,6 +6,7 @@
 #include "graphics/ExactPalette.h"
 #include "graphics/MemoryImageHost.h"
 #include "graphics/PixelRows.h"
+#include "platform/NoFuzzCoverage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,7 +45,7 @@ T* CopyArray(const T* theSource, size_t theCount)
 }
 
 // Alpha class of a pixel for RLAlpha: 0 transparent, 1 opaque, 2 in between.
-inline int AlphaClass(uint32_t theAlpha)
+QUOR_NO_FUZZ_COVERAGE inline int AlphaClass(uint32_t theAlpha)
 {
     return theAlpha == 0 ? 0 : (theAlpha == 255 ? 1 : 2);
 }
@@ -52,7 +53,7 @@ inline int AlphaClass(uint32_t theAlpha)
 // Writes the run bytes of one row: each maximal run of n pixels of one class becomes
 // n, n - 1, ..., 1, every byte capped at 255.
 template <typename ClassOf>
-void EncodeRuns(uint8_t* theOut, int theWidth, int theHeight, ClassOf theClassOf)
+QUOR_NO_FUZZ_COVERAGE void EncodeRuns(uint8_t* theOut, int theWidth, int theHeight, ClassOf theClassOf)
 {
     for (int y = 0; y < theHeight; y++) {
         size_t aRowStart = static_cast<size_t>(y) * static_cast<size_t>(theWidth);
@@ -228,7 +229,7 @@ uint32_t* MemoryImage::GetBits()
     return mBits;
 }
 
-uint32_t* MemoryImage::GetNativeAlphaData(NativeDisplay* theNative)
+QUOR_NO_FUZZ_COVERAGE uint32_t* MemoryImage::GetNativeAlphaData(NativeDisplay* theNative)
 {
     if (mNativeAlphaData != nullptr)
         return mNativeAlphaData;
@@ -287,17 +288,18 @@ uint8_t* MemoryImage::GetRLAlphaData()
         const uint32_t* aTable = mPaletteColors;
         const uint8_t* anIndex = mPaletteIndices;
         EncodeRuns(aRuns, mWidth, mHeight,
-                   [&](size_t i) { return AlphaClass(aTable[anIndex[i]] >> 24); });
+                   [&](size_t i) QUOR_NO_FUZZ_COVERAGE { return AlphaClass(aTable[anIndex[i]] >> 24); });
     } else if (mNativeAlphaData != nullptr) {
         const uint32_t* aNative = mNativeAlphaData;
-        EncodeRuns(aRuns, mWidth, mHeight, [&](size_t i) { return AlphaClass(aNative[i] >> 24); });
+        EncodeRuns(aRuns, mWidth, mHeight,
+                   [&](size_t i) QUOR_NO_FUZZ_COVERAGE { return AlphaClass(aNative[i] >> 24); });
     } else {
         const uint32_t* aBits = GetBits();
         if (aBits == nullptr) {
             delete[] aRuns;
             return nullptr;
         }
-        EncodeRuns(aRuns, mWidth, mHeight, [&](size_t i) { return AlphaClass(aBits[i] >> 24); });
+        EncodeRuns(aRuns, mWidth, mHeight, [&](size_t i) QUOR_NO_FUZZ_COVERAGE { return AlphaClass(aBits[i] >> 24); });
     }
     mRLAlphaData = aRuns;
     return mRLAlphaData;
@@ -320,10 +322,10 @@ uint8_t* MemoryImage::GetRLAdditiveData(NativeDisplay* theNative)
     if (mPaletteColors != nullptr) {
         const uint8_t* anIndex = mPaletteIndices;
         EncodeRuns(aRuns, mWidth, mHeight,
-                   [&](size_t i) { return (aNative[anIndex[i]] & 0x00FFFFFF) != 0 ? 1 : 0; });
+                   [&](size_t i) QUOR_NO_FUZZ_COVERAGE { return (aNative[anIndex[i]] & 0x00FFFFFF) != 0 ? 1 : 0; });
     } else {
         EncodeRuns(aRuns, mWidth, mHeight,
-                   [&](size_t i) { return (aNative[i] & 0x00FFFFFF) != 0 ? 1 : 0; });
+                   [&](size_t i) QUOR_NO_FUZZ_COVERAGE { return (aNative[i] & 0x00FFFFFF) != 0 ? 1 : 0; });
     }
     mRLAdditiveData = aRuns;
     return mRLAdditiveData;

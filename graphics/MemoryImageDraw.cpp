@@ -15,6 +15,7 @@
 #include "graphics/PixelRows.h"
 #include "graphics/SampleTrim.h"
 #include "graphics/SWTri.h"
+#include "platform/NoFuzzCoverage.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -76,6 +77,7 @@ const AlphaOverTable& AlphaOver()
 }
 
 // Alpha-over with exact per-channel arithmetic (d * (256 - f) + c * f) >> 8; a in 1..255.
+QUOR_NO_FUZZ_COVERAGE
 inline uint32_t BlendExact(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
                            const AlphaOverTable& t)
 {
@@ -90,7 +92,7 @@ inline uint32_t BlendExact(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint3
 }
 
 // Alpha-over with each channel the sum of the two shifted products; a in 1..255.
-inline uint32_t BlendShifted(uint32_t d, uint32_t s, uint32_t a, const AlphaOverTable& t)
+QUOR_NO_FUZZ_COVERAGE inline uint32_t BlendShifted(uint32_t d, uint32_t s, uint32_t a, const AlphaOverTable& t)
 {
     uint32_t dA = d >> 24;
     uint32_t na = t.newAlpha[a][dA];
@@ -102,7 +104,7 @@ inline uint32_t BlendShifted(uint32_t d, uint32_t s, uint32_t a, const AlphaOver
 }
 
 // Blend onto an opaque destination: red and blue as one word, green alone.
-inline uint32_t BlendOpaque(uint32_t d, uint32_t s, uint32_t a)
+QUOR_NO_FUZZ_COVERAGE inline uint32_t BlendOpaque(uint32_t d, uint32_t s, uint32_t a)
 {
     uint32_t na = 256 - a;
     uint32_t rb = ((((d & 0x00FF00FF) * na) >> 8) + (((s & 0x00FF00FF) * a) >> 8)) & 0xFFFF00FF;
@@ -113,13 +115,13 @@ inline uint32_t BlendOpaque(uint32_t d, uint32_t s, uint32_t a)
 // Read access to a source image's pixels: the 32-bit form, or the palette form directly.
 struct BitsSource {
     const uint32_t* bits;
-    uint32_t operator[](size_t i) const { return bits[i]; }
+    QUOR_NO_FUZZ_COVERAGE uint32_t operator[](size_t i) const { return bits[i]; }
 };
 
 struct PaletteSource {
     const uint32_t* colors;
     const uint8_t* indices;
-    uint32_t operator[](size_t i) const { return colors[indices[i]]; }
+    QUOR_NO_FUZZ_COVERAGE uint32_t operator[](size_t i) const { return colors[indices[i]]; }
 };
 
 MemoryImage* AsSource(Image* theImage)
@@ -177,6 +179,7 @@ bool ClipBlt(const Image* theDest, const Image* theSrc, int theX, int theY, cons
 // ----- normal blit -----
 
 template <class Src>
+QUOR_NO_FUZZ_COVERAGE
 void NormalBltOpaqueWhite(uint32_t* dst, int dstW, const Src& src, const uint8_t* rl, int srcW,
                           const BltArea& ar)
 {
@@ -211,7 +214,7 @@ void NormalBltOpaqueWhite(uint32_t* dst, int dstW, const Src& src, const uint8_t
 }
 
 template <class Src>
-void NormalBltWhite(uint32_t* dst, int dstW, const Src& src, int srcW, const BltArea& ar)
+QUOR_NO_FUZZ_COVERAGE void NormalBltWhite(uint32_t* dst, int dstW, const Src& src, int srcW, const BltArea& ar)
 {
     const AlphaOverTable& t = AlphaOver();
     for (int j = 0; j < ar.height; ++j) {
@@ -229,6 +232,7 @@ void NormalBltWhite(uint32_t* dst, int dstW, const Src& src, int srcW, const Blt
 // A tinted blit: the source scaled by the colour, then over the destination. A grey colour
 // scales red and blue together in one multiply.
 template <bool Grey, class Src>
+QUOR_NO_FUZZ_COVERAGE
 void NormalBltTinted(uint32_t* dst, int dstW, const Src& src, int srcW, const BltArea& ar, const Channels& c)
 {
     const AlphaOverTable& t = AlphaOver();
@@ -265,6 +269,7 @@ void NormalBltTinted(uint32_t* dst, int dstW, const Src& src, int srcW, const Bl
 }
 
 template <class Src>
+QUOR_NO_FUZZ_COVERAGE
 void NormalBlt(MemoryImage* theDest, uint32_t* dst, MemoryImage* theSrc, const Src& src,
                const BltArea& ar, const Color& theColor)
 {
@@ -295,6 +300,7 @@ void NormalBlt(MemoryImage* theDest, uint32_t* dst, MemoryImage* theSrc, const S
 // carries no tests.
 // The sums saturate at 255 (the application's add table holds min(i, 255)).
 template <bool White, bool HasAlpha, class Src>
+QUOR_NO_FUZZ_COVERAGE
 void AdditiveRows(uint32_t* dst, int dstW, const Src& src, int srcW, const BltArea& ar,
                   uint32_t pr, uint32_t pg, uint32_t pb)
 {
@@ -330,7 +336,7 @@ void AdditiveRows(uint32_t* dst, int dstW, const Src& src, int srcW, const BltAr
                 addB = (sb * pb) >> 8;
             }
             uint32_t dd = d[i];
-            auto sat = [](uint32_t v) { return std::min<uint32_t>(v, 255); };
+            auto sat = [](uint32_t v) QUOR_NO_FUZZ_COVERAGE { return std::min<uint32_t>(v, 255); };
             d[i] = (dd & 0xFF000000u) | (sat(((dd >> 16) & 0xFF) + addR) << 16) |
                    (sat(((dd >> 8) & 0xFF) + addG) << 8) | sat((dd & 0xFF) + addB);
         }
@@ -338,6 +344,7 @@ void AdditiveRows(uint32_t* dst, int dstW, const Src& src, int srcW, const BltAr
 }
 
 template <class Src>
+QUOR_NO_FUZZ_COVERAGE
 void AdditiveBlt(MemoryImage* theDest, uint32_t* dst, MemoryImage* theSrc, const Src& src,
                  const BltArea& ar, const Color& theColor)
 {
@@ -761,6 +768,7 @@ bool TrimAxis(int64_t start, int64_t step, int64_t size, int64_t& first, int64_t
 }
 
 template <class Src>
+QUOR_NO_FUZZ_COVERAGE
 void RotatedBlt(uint32_t* dst, int dstW, const uint8_t* addTable, const Src& src, int srcW,
                 const Rect& theSrcRect, float theX, float theY, const RectD& box, double theRot,
                 float theRotCenterX, float theRotCenterY, const Color& theColor, int theDrawMode)
@@ -842,7 +850,7 @@ void RotatedBlt(uint32_t* dst, int dstW, const uint8_t* addTable, const Src& src
             uint32_t dA = dp >> 24;
             uint32_t kk = ((256 - dA) * (256 - A)) >> 8;
             uint32_t div = 256 - kk;
-            auto ch = [&](uint32_t dc, uint32_t S) {
+            auto ch = [&](uint32_t dc, uint32_t S) QUOR_NO_FUZZ_COVERAGE {
                 return std::min<uint32_t>((((dc * dA) >> 8) * (256 - A) + S * 256) / div, 255);
             };
             dp = ((255 - kk) << 24) | (ch((dp >> 16) & 0xFF, Sr) << 16) |
@@ -855,7 +863,7 @@ void RotatedBlt(uint32_t* dst, int dstW, const uint8_t* addTable, const Src& src
 
 // ----- MemoryImage members -----
 
-void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int /*theDrawMode*/)
+QUOR_NO_FUZZ_COVERAGE void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int /*theDrawMode*/)
 {
     uint32_t* bits = GetBits();
     Rect r = theRect.Intersection(ImageBounds(this));

@@ -12,7 +12,7 @@ namespace Quor::PixelRows {
 
 #if defined(QUOR_PIXELROWS_AVX2)
 
-__attribute__((target("avx2"))) void AddAlphaScaledAvx2(uint32_t* d, const uint32_t* s, int n)
+__attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE void AddAlphaScaledAvx2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
@@ -33,7 +33,7 @@ __attribute__((target("avx2"))) void AddAlphaScaledAvx2(uint32_t* d, const uint3
     AddAlphaScaledSse2(d + i, s + i, n - i);
 }
 
-void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n)
 {
     static const auto form = __builtin_cpu_supports("avx2") ? AddAlphaScaledAvx2 : AddAlphaScaledSse2;
     form(d, s, n);
@@ -41,6 +41,7 @@ void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n)
 
 // Four pixels as 16-bit channels: red and green (d * (256 - a) + s * a) >> 8, blue with each
 // product shifted on its own.
+QUOR_NO_FUZZ_COVERAGE
 __attribute__((target("avx2"))) static inline __m256i OverHalfAvx2(__m256i sw, __m256i dw, __m256i alphaWords,
                                                                    __m256i blue)
 {
@@ -52,7 +53,7 @@ __attribute__((target("avx2"))) static inline __m256i OverHalfAvx2(__m256i sw, _
     return _mm256_blendv_epi8(joint, apart, blue);
 }
 
-__attribute__((target("avx2"))) void OverOpaqueRowAvx2(uint32_t* d, const uint32_t* s, int n)
+__attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE void OverOpaqueRowAvx2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
@@ -79,14 +80,14 @@ __attribute__((target("avx2"))) void OverOpaqueRowAvx2(uint32_t* d, const uint32
     OverOpaqueRowSse2(d + i, s + i, n - i);
 }
 
-void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n)
 {
     static const auto form = __builtin_cpu_supports("avx2") ? OverOpaqueRowAvx2 : OverOpaqueRowSse2;
     form(d, s, n);
 }
 
 // Eight words a step, as OverPremultipliedSse2 takes four.
-__attribute__((target("avx2"))) void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n)
+__attribute__((target("avx2"))) QUOR_NO_FUZZ_COVERAGE void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
@@ -115,13 +116,14 @@ __attribute__((target("avx2"))) void OverPremultipliedAvx2(uint32_t* d, const ui
     OverPremultipliedSse2(d + i, s + i, n - i);
 }
 
-void OverPremultiplied(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE void OverPremultiplied(uint32_t* d, const uint32_t* s, int n)
 {
     static const auto form = __builtin_cpu_supports("avx2") ? OverPremultipliedAvx2 : OverPremultipliedSse2;
     form(d, s, n);
 }
 
 // Eight palette words gathered by their indices a step: one wide store in place of eight.
+QUOR_NO_FUZZ_COVERAGE
 __attribute__((target("avx2"))) void PaletteRowAvx2(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     int i = 0;
@@ -135,7 +137,7 @@ __attribute__((target("avx2"))) void PaletteRowAvx2(uint32_t* d, const uint8_t* 
     PaletteRowPlain(d + i, index + i, palette, n - i);
 }
 
-void PaletteRow(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n)
+QUOR_NO_FUZZ_COVERAGE void PaletteRow(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     static const auto form = __builtin_cpu_supports("avx2") ? PaletteRowAvx2 : PaletteRowPlain;
     form(d, index, palette, n);
@@ -143,14 +145,17 @@ void PaletteRow(uint32_t* d, const uint8_t* index, const uint32_t* palette, int 
 
 #else
 
+QUOR_NO_FUZZ_COVERAGE
 void PaletteRowAvx2(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n) { PaletteRowPlain(d, index, palette, n); }
+QUOR_NO_FUZZ_COVERAGE
 void PaletteRow(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n) { PaletteRowPlain(d, index, palette, n); }
-void AddAlphaScaledAvx2(uint32_t* d, const uint32_t* s, int n) { AddAlphaScaledSse2(d, s, n); }
-void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n) { AddAlphaScaledSse2(d, s, n); }
-void OverOpaqueRowAvx2(uint32_t* d, const uint32_t* s, int n) { OverOpaqueRowSse2(d, s, n); }
-void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n) { OverOpaqueRowSse2(d, s, n); }
+QUOR_NO_FUZZ_COVERAGE void AddAlphaScaledAvx2(uint32_t* d, const uint32_t* s, int n) { AddAlphaScaledSse2(d, s, n); }
+QUOR_NO_FUZZ_COVERAGE void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n) { AddAlphaScaledSse2(d, s, n); }
+QUOR_NO_FUZZ_COVERAGE void OverOpaqueRowAvx2(uint32_t* d, const uint32_t* s, int n) { OverOpaqueRowSse2(d, s, n); }
+QUOR_NO_FUZZ_COVERAGE void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n) { OverOpaqueRowSse2(d, s, n); }
+QUOR_NO_FUZZ_COVERAGE
 void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n) { OverPremultipliedSse2(d, s, n); }
-void OverPremultiplied(uint32_t* d, const uint32_t* s, int n) { OverPremultipliedSse2(d, s, n); }
+QUOR_NO_FUZZ_COVERAGE void OverPremultiplied(uint32_t* d, const uint32_t* s, int n) { OverPremultipliedSse2(d, s, n); }
 
 #endif
 

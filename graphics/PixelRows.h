@@ -4,6 +4,8 @@
 // per-pixel formula written beside it.
 #pragma once
 
+#include "platform/NoFuzzCoverage.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -16,7 +18,7 @@
 namespace Quor::PixelRows {
 
 // d.rgb += s.rgb, each channel saturating at 255; d's alpha kept.
-inline void AddSaturate(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE inline void AddSaturate(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -29,7 +31,7 @@ inline void AddSaturate(uint32_t* d, const uint32_t* s, int n)
 #endif
     for (; i < n; ++i) {
         uint32_t dd = d[i], ss = s[i];
-        auto ch = [&](int shift) {
+        auto ch = [&](int shift) QUOR_NO_FUZZ_COVERAGE {
             return std::min<uint32_t>(((dd >> shift) & 0xFF) + ((ss >> shift) & 0xFF), 255) << shift;
         };
         d[i] = (dd & 0xFF000000u) | ch(16) | ch(8) | ch(0);
@@ -39,7 +41,7 @@ inline void AddSaturate(uint32_t* d, const uint32_t* s, int n)
 // d.c += (s.c * s.a) >> 8 for red, green and blue, each saturating at 255; d's alpha kept.
 // AddAlphaScaled picks the widest form the processor runs (chosen once, on first use).
 void AddAlphaScaled(uint32_t* d, const uint32_t* s, int n);
-inline void AddAlphaScaledSse2(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE inline void AddAlphaScaledSse2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -60,7 +62,7 @@ inline void AddAlphaScaledSse2(uint32_t* d, const uint32_t* s, int n)
 #endif
     for (; i < n; ++i) {
         uint32_t dd = d[i], ss = s[i], sa = ss >> 24;
-        auto ch = [&](int shift) {
+        auto ch = [&](int shift) QUOR_NO_FUZZ_COVERAGE {
             return std::min<uint32_t>(((dd >> shift) & 0xFF) + ((((ss >> shift) & 0xFF) * sa) >> 8), 255)
                    << shift;
         };
@@ -74,7 +76,7 @@ void AddAlphaScaledAvx2(uint32_t* d, const uint32_t* s, int n);
 #if defined(__SSE2__)
 // Two pixels as 16-bit channels over an opaque destination: red and green
 // (d * (256 - a) + s * a) >> 8, blue with each product shifted on its own.
-inline __m128i OverHalfSse2(__m128i sw, __m128i dw)
+QUOR_NO_FUZZ_COVERAGE inline __m128i OverHalfSse2(__m128i sw, __m128i dw)
 {
     const __m128i blue = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xFF), 0xFF);
@@ -89,13 +91,13 @@ inline __m128i OverHalfSse2(__m128i sw, __m128i dw)
 // Over an opaque destination, as the word arithmetic of the normal blit gives it: red and green
 // (d.c * (256 - s.a) + s.c * s.a) >> 8, blue ((d.b * (256 - s.a)) >> 8) + ((s.b * s.a) >> 8);
 // the result is opaque.
-inline void BlendOverOpaque(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE inline void BlendOverOpaque(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    auto four = [&](const uint32_t* sp, uint32_t* dp) {
+    auto four = [&](const uint32_t* sp, uint32_t* dp) QUOR_NO_FUZZ_COVERAGE {
         __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
         __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
         __m128i lo = OverHalfSse2(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
@@ -118,7 +120,7 @@ inline void BlendOverOpaque(uint32_t* d, const uint32_t* s, int n)
 // pixels are skipped or copied whole. OverOpaqueRow picks the widest form the processor runs.
 void OverOpaqueRow(uint32_t* d, const uint32_t* s, int n);
 void OverOpaqueRowAvx2(uint32_t* d, const uint32_t* s, int n);
-inline void OverOpaqueRowSse2(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE inline void OverOpaqueRowSse2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -156,7 +158,7 @@ inline void OverOpaqueRowSse2(uint32_t* d, const uint32_t* s, int n)
 // d[i] = palette[index[i]]. PaletteRow picks the widest form the processor runs.
 void PaletteRow(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n);
 void PaletteRowAvx2(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n);
-inline void PaletteRowPlain(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n)
+QUOR_NO_FUZZ_COVERAGE inline void PaletteRowPlain(uint32_t* d, const uint8_t* index, const uint32_t* palette, int n)
 {
     for (int i = 0; i < n; ++i)
         d[i] = palette[index[i]];
@@ -164,6 +166,7 @@ inline void PaletteRowPlain(uint32_t* d, const uint8_t* index, const uint32_t* p
 
 // One colour over a row whose pixels share one alpha: each channel (d.c * (256 - f) + c.c * f)
 // >> 8 with f in 0..256, the alpha byte replaced by newAlpha.
+QUOR_NO_FUZZ_COVERAGE
 inline void BlendColor(uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t f,
                        uint32_t newAlpha)
 {
@@ -197,7 +200,7 @@ inline void BlendColor(uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, u
 
 // Display words with whole-byte channels: d.rgb + s.rgb, each channel saturating at 255, the
 // top byte of the result 0.
-inline void AddSaturateWords(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE inline void AddSaturateWords(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -221,7 +224,7 @@ inline void AddSaturateWords(uint32_t* d, const uint32_t* s, int n)
 // it is 0, d stays. OverPremultiplied picks the widest form the processor runs.
 void OverPremultiplied(uint32_t* d, const uint32_t* s, int n);
 void OverPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n);
-inline void OverPremultipliedSse2(uint32_t* d, const uint32_t* s, int n)
+QUOR_NO_FUZZ_COVERAGE inline void OverPremultipliedSse2(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
 #if defined(__SSE2__)

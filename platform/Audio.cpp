@@ -1,5 +1,6 @@
 // Sound buffers, the mixer and the SDL audio device that plays the mix.
 #include "platform/Audio.h"
+#include "platform/NoFuzzCoverage.h"
 
 #include <SDL.h>
 
@@ -24,7 +25,7 @@ bool FormatPlayable(const WaveFormat& f)
 
 // One source frame as float samples (16-bit scale), left and right.
 template <int Channels, int Bits>
-inline void Fetch(const uint8_t* data, uint64_t index, float& left, float& right)
+QUOR_NO_FUZZ_COVERAGE inline void Fetch(const uint8_t* data, uint64_t index, float& left, float& right)
 {
     if constexpr (Bits == 16) {
         int16_t s[Channels];
@@ -42,6 +43,7 @@ inline void Fetch(const uint8_t* data, uint64_t index, float& left, float& right
 // below is filled from position pos on; the caller has made sure that every frame read and the
 // frame after it lie inside the buffer.
 template <int Channels, int Bits>
+QUOR_NO_FUZZ_COVERAGE
 inline void ResampleRun(const uint8_t* data, uint64_t& pos, uint64_t step, float* left, float* right,
                         uint32_t count)
 {
@@ -168,6 +170,7 @@ VoiceState Resample(const uint8_t* data, uint32_t n, uint64_t pos, uint64_t step
 }
 
 // Adds resampled frames with their gains to the planar accumulator.
+QUOR_NO_FUZZ_COVERAGE
 void Accumulate(const float* __restrict left, const float* __restrict right, float gainLeft, float gainRight,
                 float* __restrict accLeft, float* __restrict accRight, uint32_t count)
 {
