@@ -301,7 +301,7 @@ TEST(WindowLayer, MessageOnlyWindowAndPostingFromAnotherThread)
 // way out); one that comes once the program has had its few seconds ends it at once. The test
 // makes no bet on when the child takes its signals: it asks again until the child ends, and
 // checks only that it ended by a repeat and not before its few seconds were up.
-TEST(SessionEnd, RepeatsAreIgnoredForAFewSecondsOnly)
+TEST(SessionEndSignal, RepeatsAreIgnoredForAFewSecondsOnly)
 {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
