@@ -36,8 +36,8 @@ if [ "$what" = test ]; then
     libpixman-1-dev libexpat1-dev libgif-dev
     # headless window tests, and the test that reads screens (OCR)
     xvfb xdotool x11-utils imagemagick xclip tesseract-ocr
-    # the window tests' own pointer, keys and screenshots (X Test extension)
-    libxtst-dev
+    # the window tests' own pointer and keys (X Test extension) and screenshots (MIT-SHM)
+    libxtst-dev libxext-dev
   )
   # clang with the sanitizer and fuzzer runtime of its own version: the runtime of the clang
   # already installed (Debian names it libclang-rt-<major>-dev, on 12 and 13 alike) unless it is

@@ -367,12 +367,20 @@ GameOnX::~GameOnX()
 
 std::vector<uint32_t> GameOnX::Desktop()
 {
-    std::vector<uint32_t> px = XInput::On(Display()).Screen();
-    if (px.size() != 1024u * 768u)
-        return {};
+    std::vector<uint32_t> px;
+    Desktop(px);
+    return px;
+}
+
+bool GameOnX::Desktop(std::vector<uint32_t>& px)
+{
+    if (!XInput::On(Display()).Screen(px) || px.size() != 1024u * 768u) {
+        px.clear();
+        return false;
+    }
     if (mSixteenBits)
         ToSixteenBits(px);
-    return px;
+    return true;
 }
 
 std::vector<Mask> GameOnX::WithPointer(const std::vector<Mask>& masks) const
@@ -429,13 +437,15 @@ void GameOnX::Type(const std::string& text)
 bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds limit, std::chrono::milliseconds still)
 {
     const std::vector<Mask> masks = WithPointer(given);
-    std::vector<uint32_t> px;
+    std::vector<uint32_t>& px = mShots.px;
+    std::vector<uint32_t>& before = mShots.before;
+    std::vector<uint32_t>& whole = mShots.whole;
+    px.clear();
     auto stillSince = std::chrono::steady_clock::now();
     const bool settled = Eventually([&] {
-        const std::vector<uint32_t> before = px;
+        before = px;
         std::this_thread::sleep_for(500ms);
-        const std::vector<uint32_t> whole = Desktop();
-        if (whole.empty())
+        if (!Desktop(whole))
             return false;
         px = whole;
         ApplyMasks(px, masks);
@@ -452,7 +462,7 @@ bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds l
     }, limit);
     if (settled) {
         mLast = px;
-        mLastWhole = Desktop();
+        Desktop(mLastWhole);
         mLastMasks = masks;
     }
     return settled;
@@ -460,9 +470,9 @@ bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds l
 
 bool GameOnX::Changed(std::chrono::milliseconds limit)
 {
+    std::vector<uint32_t>& px = mShots.px;
     const bool changed = Eventually([&] {
-        std::vector<uint32_t> px = Desktop();
-        if (px.empty())
+        if (!Desktop(px))
             return false;
         ApplyMasks(px, mLastMasks);
         return px != mLast;
@@ -537,17 +547,24 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
     ApplyMasks(want, masks);
     // The screen the last wait ended on, as these masks see it: a screen that still shows it has
     // not yet taken the last action in, and is waited for up to the limit.
-    std::vector<uint32_t> before = mLastWhole;
+    std::vector<uint32_t>& before = mShots.before;
+    before = mLastWhole;
     if (!before.empty())
         ApplyMasks(before, masks);
-    std::vector<uint32_t> px, whole, still;
+    std::vector<uint32_t>& px = mShots.px;
+    std::vector<uint32_t>& whole = mShots.whole;
+    std::vector<uint32_t>& still = mShots.still;
+    std::vector<uint32_t>& previous = mShots.previous;
+    px.clear();
+    still.clear();
+    previous.clear();
     auto stillSince = std::chrono::steady_clock::now();
     int alike = 0;  // screenshots in a row that showed the still picture
     const bool matched = Eventually([&] {
-        whole = Desktop();
-        if (whole.empty())
+        if (!Desktop(whole))
             return false;
-        const std::vector<uint32_t> previous = std::move(px);
+        // The screenshot before, and its storage taken again for this one.
+        previous.swap(px);
         px = whole;
         ApplyMasks(px, masks);
         // A match counts once the screen stands still: a screen fading in comes within the
@@ -585,9 +602,9 @@ std::vector<uint32_t> GameOnX::Watch(std::chrono::milliseconds time)
         return {};
     std::vector<uint32_t> moved(first.size(), 0xFF000000u);
     const auto end = std::chrono::steady_clock::now() + time;
+    std::vector<uint32_t> px;
     while (std::chrono::steady_clock::now() < end) {
-        const std::vector<uint32_t> px = Desktop();
-        if (px.size() != first.size())
+        if (!Desktop(px) || px.size() != first.size())
             return {};
         for (size_t i = 0; i < px.size(); ++i)
             if (px[i] != first[i])
@@ -601,9 +618,9 @@ std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask
     const std::vector<Mask> masks = WithPointer(given);
     const auto end = std::chrono::steady_clock::now() + time;
     const std::vector<uint32_t> want = mLast;
+    std::vector<uint32_t> px;
     while (std::chrono::steady_clock::now() < end) {
-        std::vector<uint32_t> px = Desktop();
-        if (px.empty())
+        if (!Desktop(px))
             return "no screenshot";
         ApplyMasks(px, masks);
         if (!CompareScreens(px, want, mTolerance).Within(mTolerance))
@@ -783,10 +800,10 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
     // A page that has not turned in the time a screen takes to count as settled did not hear the
     // click, and is clicked again; a program slowed by a loaded machine may take seconds to draw
     // the turn of a page that heard it, and a click after a shorter wait turned the next page too.
+    std::vector<uint32_t> now;
     return PressUntil(owner, id, [&] {
         return Eventually([&] {
-            const std::vector<uint32_t> now = Desktop();
-            if (now.size() != before.size())
+            if (!Desktop(now) || now.size() != before.size())
                 return false;
             int differ = 0;
             for (int y = area.y; y < area.y + area.h; ++y)

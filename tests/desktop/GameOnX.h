@@ -165,6 +165,9 @@ public:
 
     // The desktop as 0xFFRRGGBB pixels; empty when the screenshot failed.
     std::vector<uint32_t> Desktop();
+    // The same into `px`, whose storage serves again (a wait reads the screen many times a
+    // second); false when the screenshot failed.
+    bool Desktop(std::vector<uint32_t>& px);
 
     // From now on screenshots and stored pictures are compared by the colours of 16 bits per
     // pixel (5, 6 and 5 bits) that the program draws with on the X server, so that a picture
@@ -310,6 +313,11 @@ private:
     std::vector<uint32_t> mLast;  // the picture the last wait ended on
     std::vector<uint32_t> mLastWhole; // the same screen, nothing left out
     std::vector<Mask> mLastMasks; // and what it left out
+    // The screenshots a wait compares, their storage kept from one wait to the next: a screenshot
+    // is 3 MB, and new storage for each costs more than reading the screen into it.
+    struct Shots {
+        std::vector<uint32_t> whole, px, previous, still, before;
+    } mShots;
     Tolerance mTolerance;
     std::vector<std::string> mEnvironment;
     pid_t mPid = -1;

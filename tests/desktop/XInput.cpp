@@ -3,12 +3,15 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,7 +49,70 @@ int Shift(unsigned long mask)
     return shift;
 }
 
+// The image's pixels into `px`, a row after another, as 0xFFRRGGBB. The screen is read back many
+// times a second while a test waits: the pixels are written in place, into storage kept from the
+// read before.
+void Convert(XImage* image, std::vector<uint32_t>& px)
+{
+    const int red = Shift(image->red_mask);
+    const int green = Shift(image->green_mask);
+    const int blue = Shift(image->blue_mask);
+    auto channel = [](unsigned long pixel, unsigned long mask, int shift) {
+        const unsigned long top = mask >> shift;
+        return uint32_t(((pixel & mask) >> shift) * 255 / (top == 0 ? 1 : top));
+    };
+    px.resize(size_t(image->width) * size_t(image->height));
+    uint32_t* out = px.data();
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
+        image->blue_mask == 0xFFu && image->byte_order == LSBFirst) {
+        // The usual 24-bit screen: the words are the colours already.
+        for (int row = 0; row < image->height; ++row) {
+            const auto* in = reinterpret_cast<const uint32_t*>(image->data + size_t(row) * size_t(image->bytes_per_line));
+            for (int column = 0; column < image->width; ++column)
+                *out++ = 0xFF000000u | (in[column] & 0xFFFFFFu);
+        }
+    } else {
+        for (int row = 0; row < image->height; ++row)
+            for (int column = 0; column < image->width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                *out++ = 0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
+                         channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue);
+            }
+    }
+}
+
+// Whether the server refused the shared segment (an X error while it was attached).
+bool gSharingRefused = false;
+
+int NoteSharingRefused(Display*, XErrorEvent*)
+{
+    gSharingRefused = true;
+    return 0;
+}
+
 } // namespace
+
+// A whole screen's image in a memory segment the server writes into: no copy of it through the
+// connection's socket, and no new storage for each read.
+struct XInput::SharedImage {
+    _XDisplay* connection = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool attached = false;
+
+    SharedImage() { segment.shmaddr = reinterpret_cast<char*>(-1); }
+    ~SharedImage()
+    {
+        // A child made by fork has no connection of its own here: the server's side of the
+        // segment is its parent's to let go of.
+        if (attached && connection != nullptr)
+            XShmDetach(connection, &segment);
+        if (image != nullptr)
+            XDestroyImage(image);
+        if (segment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(segment.shmaddr);
+    }
+};
 
 XInput& XInput::On(const std::string& display)
 {
@@ -79,8 +145,51 @@ XInput::XInput(const std::string& display) : mConnection(XOpenDisplay(display.c_
 
 XInput::~XInput()
 {
+    if (mShared)
+        mShared->connection = mConnection;
+    mShared.reset();
     if (mConnection != nullptr)
         XCloseDisplay(mConnection);
+}
+
+XInput::SharedImage* XInput::Shared(int width, int height)
+{
+    if (mShared && mShared->image->width == width && mShared->image->height == height)
+        return mShared.get();
+    mShared.reset();
+    if (mNoSharing || !XShmQueryExtension(mConnection)) {
+        mNoSharing = true;
+        return nullptr;
+    }
+    auto shared = std::make_unique<SharedImage>();
+    shared->connection = mConnection;
+    const int screen = DefaultScreen(mConnection);
+    shared->image = XShmCreateImage(mConnection, DefaultVisual(mConnection, screen), unsigned(DefaultDepth(mConnection, screen)),
+                                    ZPixmap, nullptr, &shared->segment, unsigned(width), unsigned(height));
+    if (shared->image != nullptr) {
+        shared->segment.shmid = shmget(IPC_PRIVATE, size_t(shared->image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+        if (shared->segment.shmid >= 0) {
+            shared->segment.shmaddr = static_cast<char*>(shmat(shared->segment.shmid, nullptr, 0));
+            shared->image->data = shared->segment.shmaddr;
+            shared->segment.readOnly = False;
+            if (shared->segment.shmaddr != reinterpret_cast<char*>(-1)) {
+                gSharingRefused = false;
+                XErrorHandler before = XSetErrorHandler(NoteSharingRefused);
+                shared->attached = XShmAttach(mConnection, &shared->segment) != 0;
+                XSync(mConnection, False);
+                XSetErrorHandler(before);
+                shared->attached = shared->attached && !gSharingRefused;
+            }
+            // The segment goes with the last process that lets go of it, however this one ends.
+            shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+        }
+    }
+    if (!shared->attached) {
+        mNoSharing = true;
+        return nullptr;
+    }
+    mShared = std::move(shared);
+    return mShared.get();
 }
 
 void XInput::Sync()
@@ -182,19 +291,35 @@ bool XInput::Type(const std::string& text, std::chrono::milliseconds perKey)
 
 std::vector<uint32_t> XInput::Screen(int* width, int* height)
 {
-    if (mConnection == nullptr)
-        return {};
+    std::vector<uint32_t> px;
+    Screen(px, width, height);
+    return px;
+}
+
+bool XInput::Screen(std::vector<uint32_t>& px, int* width, int* height)
+{
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(mConnection, DefaultRootWindow(mConnection), &attributes))
-        return {};
-    std::vector<uint32_t> px = Area(0, 0, attributes.width, attributes.height);
-    if (!px.empty()) {
+    if (mConnection == nullptr || !XGetWindowAttributes(mConnection, DefaultRootWindow(mConnection), &attributes)) {
+        px.clear();
+        return false;
+    }
+    bool read = false;
+    if (SharedImage* shared = Shared(attributes.width, attributes.height)) {
+        read = XShmGetImage(mConnection, DefaultRootWindow(mConnection), shared->image, 0, 0, AllPlanes) != 0;
+        if (read)
+            Convert(shared->image, px);
+    }
+    if (!read) {
+        px = Area(0, 0, attributes.width, attributes.height);
+        read = !px.empty();
+    }
+    if (read) {
         if (width != nullptr)
             *width = attributes.width;
         if (height != nullptr)
             *height = attributes.height;
     }
-    return px;
+    return read;
 }
 
 std::vector<uint32_t> XInput::Area(int x, int y, int width, int height)
@@ -206,33 +331,7 @@ std::vector<uint32_t> XInput::Area(int x, int y, int width, int height)
                               AllPlanes, ZPixmap);
     if (image == nullptr)
         return px;
-    const int red = Shift(image->red_mask);
-    const int green = Shift(image->green_mask);
-    const int blue = Shift(image->blue_mask);
-    auto channel = [](unsigned long pixel, unsigned long mask, int shift) {
-        const unsigned long top = mask >> shift;
-        return uint32_t(((pixel & mask) >> shift) * 255 / (top == 0 ? 1 : top));
-    };
-    // The screen is read back many times a second while a test waits: the pixels are written in
-    // place, not appended one by one.
-    px.resize(size_t(image->width) * size_t(image->height));
-    uint32_t* out = px.data();
-    if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
-        image->blue_mask == 0xFFu && image->byte_order == LSBFirst) {
-        // The usual 24-bit screen: the words are the colours already.
-        for (int row = 0; row < image->height; ++row) {
-            const auto* in = reinterpret_cast<const uint32_t*>(image->data + size_t(row) * size_t(image->bytes_per_line));
-            for (int column = 0; column < image->width; ++column)
-                *out++ = 0xFF000000u | (in[column] & 0xFFFFFFu);
-        }
-    } else {
-        for (int row = 0; row < image->height; ++row)
-            for (int column = 0; column < image->width; ++column) {
-                const unsigned long pixel = XGetPixel(image, column, row);
-                *out++ = 0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
-                         channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue);
-            }
-    }
+    Convert(image, px);
     XDestroyImage(image);
     return px;
 }

@@ -1,11 +1,13 @@
 // The pointer, the keyboard and the screen of a test's X server, driven from this process: the
 // pointer and the keys through the X Test extension (as a real device would move and press them),
-// the screen read back with XGetImage. A test acts many thousand times in a run; a program
-// started for each act would cost more than the game it drives.
+// the screen read back through a memory segment shared with the server (MIT-SHM) where it has one,
+// else with XGetImage. A test acts many thousand times in a run; a program started for each act
+// would cost more than the game it drives.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -42,16 +44,26 @@ public:
     bool Type(const std::string& text, std::chrono::milliseconds perKey);
     // The whole screen, a row after another, as 0xFFRRGGBB; empty when it cannot be read.
     std::vector<uint32_t> Screen(int* width = nullptr, int* height = nullptr);
+    // The same into `px`, whose storage serves again: a test waiting for a screen reads it many
+    // times a second. False, and `px` empty, when it cannot be read.
+    bool Screen(std::vector<uint32_t>& px, int* width = nullptr, int* height = nullptr);
     // The same for the rectangle of the screen at (x, y), `width` by `height` pixels: a test that
     // looks at a few pixels reads only those from the server.
     std::vector<uint32_t> Area(int x, int y, int width, int height);
 
 private:
+    struct SharedImage;
+
     void Sync();
     bool Press(const std::string& combination, std::chrono::milliseconds hold);
+    // The shared segment of a whole screen of this size, made on first use; null when the server
+    // cannot share one (the screen is then read with XGetImage).
+    SharedImage* Shared(int width, int height);
 
     _XDisplay* mConnection = nullptr;
     pid_t mOwner = 0;
+    std::unique_ptr<SharedImage> mShared;
+    bool mNoSharing = false;
 };
 
 } // namespace xdesk
