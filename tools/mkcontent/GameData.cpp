@@ -583,7 +583,8 @@ private:
             int id = e->Int("Id");
             static const std::regex ticket(R"(\$(\d+) for the train)");
             std::smatch m;
-            if (const std::string* des = e->Find("Des"); des && std::regex_search(*des, m, ticket) && std::stoi(m[1]) != kTrainTicket)
+            if (const std::string* des = e->Find("Des");
+                des && des->find(" for the train") != std::string::npos && std::regex_search(*des, m, ticket) && std::stoi(m[1]) != kTrainTicket)
                 Report(file, e->line, "tutor", "step " + std::to_string(id) + " says \"" + m.str() + "\", but a train ticket costs $" +
                                                    std::to_string(kTrainTicket));
             if (const std::string* des = e->Find("Des")) StepText(file, e->line, id, *des);
@@ -959,6 +960,7 @@ private:
     void StarRules() {
         static const std::regex rule(R"((Shape|Glaze) stars: (\d+) [^,.]* give one, (\d+) two, (\d+) three)");
         auto check = [&](const std::string& file, int line, const std::string& what, const std::string& text) {
+            if (text.find(" stars: ") == std::string::npos) return;  // no saying of the rule
             for (auto it = std::sregex_iterator(text.begin(), text.end(), rule); it != std::sregex_iterator(); ++it) {
                 const bool shape = (*it)[1] == "Shape";
                 const int* scores = shape ? Quor::kShapeStarScores : mGlazeStarScores;
@@ -1045,7 +1047,8 @@ private:
         const std::map<std::string, int> counts{{"a", 1}, {"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6}, {"seven", 7}};
         std::set<std::string> named;
         const std::vector<std::string> help2 = lines(tickets);
-        for (size_t n = 0; n < help2.size(); ++n)
+        for (size_t n = 0; n < help2.size(); ++n) {
+            if (help2[n].find('$') == std::string::npos) continue;  // names no ticket
             for (auto it = std::sregex_iterator(help2[n].begin(), help2[n].end(), ticket); it != std::sregex_iterator(); ++it) {
                 const int mode = modes.at((*it)[2]);
                 named.insert((*it)[2]);
@@ -1056,6 +1059,7 @@ private:
                     Report(tickets, int(n + 1), "help", "says \"" + it->str() + "\", but the " + std::string((*it)[2]) + " takes " +
                                                           std::to_string(mode) + (mode == 1 ? " day" : " days"));
             }
+        }
         if (!help2.empty())
             for (const auto& [name, mode] : modes)
                 if (!named.count(name))
@@ -1065,7 +1069,8 @@ private:
         static const std::regex rule(R"((Refine Shaping|Glaze Selection): (\d+) [^,.]* give one star, (\d+) give two, (?:all )?(\d+) three)");
         std::set<std::string> stated;
         const std::vector<std::string> help3 = lines(stars);
-        for (size_t n = 0; n < help3.size(); ++n)
+        for (size_t n = 0; n < help3.size(); ++n) {
+            if (help3[n].find(" give one star, ") == std::string::npos) continue;  // states no scores
             for (auto it = std::sregex_iterator(help3[n].begin(), help3[n].end(), rule); it != std::sregex_iterator(); ++it) {
                 const bool shape = (*it)[1] == "Refine Shaping";
                 stated.insert((*it)[1]);
@@ -1078,6 +1083,7 @@ private:
                         break;
                     }
             }
+        }
         if (!help3.empty())
             for (const char* game : {"Refine Shaping", "Glaze Selection"})
                 if (!stated.count(game))
@@ -1099,7 +1105,8 @@ private:
             return text ? std::strtod(text->c_str(), nullptr) : 0.0;
         };
         struct Rule {
-            std::regex words;
+            const std::regex& words;
+            const char* word;  // every saying of the rule holds it: the texts without it are skipped
             const char* attribute;
             std::string says;              // what the data make of it, given the value
             std::vector<std::string> in;   // files that must state it
@@ -1110,13 +1117,15 @@ private:
             return out.str();
         };
         const double rows = value("m4LvUpQty"), show = value("m6Prepare"), chances = value("m6Chance");
+        static const std::regex kRows(R"(every (\w+(?:\.\d+)?) (?:rows )?(?:in order )?raises? the level)");
+        static const std::regex kShow(R"(shows? (?:its|their) glazes? for (\w+(?:\.\d+)?) seconds?)");
+        static const std::regex kChances(R"((\w+) chances)");
         const Rule rules[] = {
-            {std::regex(R"(every (\w+(?:\.\d+)?) (?:rows )?(?:in order )?raises? the level)"), "m4LvUpQty",
-             "the Production Machine raises the level after " + number(rows) + " rows in order", {"DataTutor.xml"}},
-            {std::regex(R"(shows? (?:its|their) glazes? for (\w+(?:\.\d+)?) seconds?)"), "m6Prepare",
-             "Glaze Selection's bowls show their glazes for " + number(show) + " s before the covers drop",
+            {kRows, " the level", "m4LvUpQty", "the Production Machine raises the level after " + number(rows) + " rows in order",
+             {"DataTutor.xml"}},
+            {kShow, " second", "m6Prepare", "Glaze Selection's bowls show their glazes for " + number(show) + " s before the covers drop",
              {"DataTutor.xml", "art/help1.txt"}},
-            {std::regex(R"((\w+) chances)"), "m6Chance", "Glaze Selection gives " + number(chances) + " chances", {"art/help3.txt"}},
+            {kChances, " chances", "m6Chance", "Glaze Selection gives " + number(chances) + " chances", {"art/help3.txt"}},
         };
         // The texts a player reads: file, line, what it is, the words.
         struct Text {
@@ -1155,7 +1164,8 @@ private:
         };
         for (const Rule& rule : rules) {
             std::set<std::string> stated;
-            for (const Text& t : texts)
+            for (const Text& t : texts) {
+                if (t.words.find(rule.word) == std::string::npos) continue;
                 for (auto it = std::sregex_iterator(t.words.begin(), t.words.end(), rule.words); it != std::sregex_iterator(); ++it) {
                     double said = 0.0;
                     if (!read((*it)[1], &said)) continue;  // "remaining chances": no number said
@@ -1164,6 +1174,7 @@ private:
                         Report(t.file, t.line, "lesson", t.what + " says \"" + it->str() + "\", but " + rule.says + " (" +
                                                              rule.attribute + " in DataMG.xml)");
                 }
+            }
             for (const std::string& file : rule.in)
                 if (!stated.count(file))
                     Report(file, 0, "lesson", "states nowhere that " + rule.says + " (" + rule.attribute + ")");

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace mkcontent {
 
@@ -16,6 +19,9 @@ const char* const kPlaceNames[] = {"Cellar", "Supplier", "Mission House"};
 // shape and glaze", "glaze 2 stars"; 0 when it names none.
 int StarsNamed(const std::string& text, bool shaping)
 {
+    // Each way of naming them has both words.
+    if (text.find(" star") == std::string::npos || text.find(shaping ? "shap" : "glaz") == std::string::npos)
+        return 0;
     static const std::regex after(R"((\d+) stars? (shap\w*)?(?: and )?(glaz\w*)?)");
     static const std::regex shapeBefore(R"(shap\w* (\d+) stars?)");
     static const std::regex glazeBefore(R"(glaz\w* (\d+) stars?)");
@@ -53,9 +59,29 @@ int CountOf(std::string word)
     return count;
 }
 
+// The text as a regex that matches it literally.
 std::string Escaped(const std::string& text)
 {
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    std::string out;
+    for (char c : text) {
+        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The regex of a pattern, compiled once: the patterns built from the goods' names recur in every
+// quest that names those goods, and compiling costs far more than searching a line.
+const std::regex& Compiled(const std::string& pattern, std::regex::flag_type flags = std::regex::ECMAScript)
+{
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::regex::flag_type>, std::regex> compiled;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto it = compiled.find({pattern, flags});
+    if (it == compiled.end())
+        it = compiled.emplace(std::pair{pattern, flags}, std::regex(pattern, flags)).first;
+    return it->second;
 }
 
 } // namespace
@@ -104,8 +130,9 @@ std::vector<std::string> QuestTexts::RewardFails(const CampaignProof::Quest& que
     if (talk.type != 5 || talk.props.size() < 4)
         return why;
     const std::string kind = goods.substr(goods.rfind(' ') == std::string::npos ? 0 : goods.rfind(' ') + 1);
-    const std::regex said("\\b([A-Za-z]+(?:-[A-Za-z]+)?|\\d+) (?:" + Escaped(goods) + "|" + Escaped(kind) + ")(?:e?s|ies)?\\b",
-                          std::regex::icase);
+    const std::regex& said = Compiled("\\b([A-Za-z]+(?:-[A-Za-z]+)?|\\d+) (?:" + Escaped(goods) + "|" + Escaped(kind) +
+                                          ")(?:e?s|ies)?\\b",
+                                      std::regex::icase);
     for (size_t p = 3; p < talk.props.size(); ++p) {
         auto words = mNames.words.find({talk.props[1], talk.props[p]});
         if (words == mNames.words.end())
@@ -137,10 +164,9 @@ std::string QuestTexts::StarsFail(const std::string& text, int shape, int glaze)
 std::string QuestTexts::GoodsFails(const std::string& text, const std::string& goods, int amount) const
 {
     // The goods named as the screens name them, or in the plural; the number before them is the
-    // amount.
-    const std::regex named("(\\d+) " + std::regex_replace(goods, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "(e?s|ies)?\\b");
+    // amount. A text without the name names no amount of them.
     std::smatch m;
-    if (!std::regex_search(text, m, named))
+    if (text.find(goods) == std::string::npos || !std::regex_search(text, m, Compiled("(\\d+) " + Escaped(goods) + "(e?s|ies)?\\b")))
         return "it names no amount of " + goods;
     if (std::stoi(m[1]) != amount)
         return "it says " + m[1].str() + " " + goods + ", the data ask " + std::to_string(amount);
