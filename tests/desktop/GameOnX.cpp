@@ -1,4 +1,5 @@
 #include "tests/desktop/GameOnX.h"
+#include "tests/desktop/KeptPixels.h"
 
 #include "game/shell/GameApp.h"
 #include "game/shell/GameDataLoader.h"
@@ -470,13 +471,10 @@ bool GameOnX::Settle(const std::vector<Mask>& given, std::chrono::milliseconds l
 
 bool GameOnX::Changed(std::chrono::milliseconds limit)
 {
-    std::vector<uint32_t>& px = mShots.px;
-    const bool changed = Eventually([&] {
-        if (!Desktop(px))
-            return false;
-        ApplyMasks(px, mLastMasks);
-        return px != mLast;
-    }, limit);
+    // mLast is masked by mLastMasks: the screenshot differs from it where those masks leave.
+    const KeptPixels kept(mLastMasks);
+    std::vector<uint32_t>& whole = mShots.whole;
+    const bool changed = Eventually([&] { return Desktop(whole) && !kept.Same(whole, mLast); }, limit, kScreenPause);
     if (changed) {
         mLast.clear();
         mLastWhole.clear();
@@ -545,35 +543,41 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         RowRuns({0, 0, 1024, 768}, [&](int x, int y) { return want[size_t(y) * 1024 + size_t(x)] >> 24 == 0; });
     masks.insert(masks.end(), notStored.begin(), notStored.end());
     ApplyMasks(want, masks);
-    // The screen the last wait ended on, as these masks see it: a screen that still shows it has
-    // not yet taken the last action in, and is waited for up to the limit.
-    std::vector<uint32_t>& before = mShots.before;
-    before = mLastWhole;
-    if (!before.empty())
-        ApplyMasks(before, masks);
-    std::vector<uint32_t>& px = mShots.px;
+    // Each screenshot is held against the stored picture and the screenshots before only where
+    // the masks leave it; one that shows there what the one before showed cannot change what
+    // those comparisons say, and only the time it stands counts.
+    const KeptPixels kept(masks);
+    // The screen the last wait ended on (compared as these masks see it): a screen that still
+    // shows it has not yet taken the last action in, and is waited for up to the limit.
+    const std::vector<uint32_t>& before = mLastWhole;
     std::vector<uint32_t>& whole = mShots.whole;
-    std::vector<uint32_t>& still = mShots.still;
     std::vector<uint32_t>& previous = mShots.previous;
-    px.clear();
-    still.clear();
+    std::vector<uint32_t>& still = mShots.still;  // the first screenshot of the still picture
+    whole.clear();
     previous.clear();
+    still.clear();
     auto stillSince = std::chrono::steady_clock::now();
-    int alike = 0;  // screenshots in a row that showed the still picture
+    int alike = 0;        // screenshots in a row that showed the still picture
+    bool within = false;  // whether the last screenshot came within the tolerance of the picture
     const bool matched = Eventually([&] {
-        if (!Desktop(whole))
+        // The screenshot before, and its storage taken again for this one; kept should this one
+        // fail.
+        previous.swap(whole);
+        if (!Desktop(whole)) {
+            whole.swap(previous);
             return false;
-        // The screenshot before, and its storage taken again for this one.
-        previous.swap(px);
-        px = whole;
-        ApplyMasks(px, masks);
+        }
+        const bool moved = !kept.Same(whole, previous);
+        if (moved)
+            within = kept.Compare(whole, want, mTolerance).Within(mTolerance);
         // A match counts once the screen stands still: a screen fading in comes within the
         // tolerance before it is done, and the program may not take input until it is.
-        if (CompareScreens(px, want, mTolerance).Within(mTolerance) && px == previous)
+        if (within && !moved)
             return true;
         const auto now = std::chrono::steady_clock::now();
-        if (px != still) {
-            still = px;
+        // The still picture is the one before unless this one moved.
+        if (moved && !kept.Same(whole, still)) {
+            still = whole;
             stillSince = now;
             alike = 1;
             return false;
@@ -583,10 +587,14 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         // out while the next loads ends the wait at once, once a wait has seen the program settle
         // (before that, at its start or after a change waited for, it may load a long while). Still means for the time given and in
         // enough screenshots that a blinking caret, taken by chance in one phase, shows itself.
-        return !before.empty() && now - stillSince >= settled && alike >= kStillShots && px != before && !Faded(whole);
-    }, limit);
-    if (px.empty())
+        return !before.empty() && now - stillSince >= settled && alike >= kStillShots && !kept.Same(whole, before) &&
+               !Faded(whole);
+    }, limit, kScreenPause);
+    if (whole.empty())
         return "no screenshot";
+    std::vector<uint32_t>& px = mShots.px;
+    px = whole;
+    ApplyMasks(px, masks);
     mLast = px;
     mLastWhole = whole;
     mLastMasks = masks;
@@ -816,7 +824,7 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
                         }
                 }
             return differ > kTurned;
-        }, kSettled);
+        }, kSettled, kScreenPause);
     });
 }
 

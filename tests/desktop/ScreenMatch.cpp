@@ -138,7 +138,14 @@ ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vec
         d.sizes = false;
         return d;
     }
-    for (size_t i = 0; i < got.size(); ++i) {
+    CompareRun(got, want, 0, got.size(), tolerance, d);
+    return d;
+}
+
+void CompareRun(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, size_t first, size_t end,
+                const Tolerance& tolerance, ScreenDifference& d)
+{
+    for (size_t i = first; i < end; ++i) {
         if (got[i] == want[i])
             continue;
         const int channel = ChannelDifference(got[i], want[i]);
@@ -146,7 +153,6 @@ ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vec
         if (channel > tolerance.channel && d.pixels++ == 0)
             d.first = i;
     }
-    return d;
 }
 
 std::vector<uint32_t> DifferencePicture(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,

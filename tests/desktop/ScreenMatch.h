@@ -33,6 +33,10 @@ struct ScreenDifference {
 // Compares two pictures of 0xFFRRGGBB pixels by the tolerance's channel difference.
 ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
                                 const Tolerance& tolerance);
+// Adds the pixels [first, end) of two pictures of the same size to a comparison, as
+// CompareScreens compares them (which is this over the whole picture).
+void CompareRun(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, size_t first, size_t end,
+                const Tolerance& tolerance, ScreenDifference& d);
 
 // The picture of the difference: the wanted picture dimmed to grey, with the pixels beyond the
 // tolerance in red and those within it but not equal in yellow.
