@@ -474,7 +474,7 @@ bool GameOnX::Changed(std::chrono::milliseconds limit)
     // mLast is masked by mLastMasks: the screenshot differs from it where those masks leave.
     const KeptPixels kept(mLastMasks);
     std::vector<uint32_t>& whole = mShots.whole;
-    const bool changed = Eventually([&] { return Desktop(whole) && !kept.Same(whole, mLast); }, limit, kScreenPause);
+    const bool changed = Eventually([&] { return Desktop(whole) && !kept.Same(whole, mLast); }, limit);
     if (changed) {
         mLast.clear();
         mLastWhole.clear();
@@ -589,7 +589,7 @@ std::string GameOnX::WaitFor(const std::string& golden, const std::vector<Mask>&
         // enough screenshots that a blinking caret, taken by chance in one phase, shows itself.
         return !before.empty() && now - stillSince >= settled && alike >= kStillShots && !kept.Same(whole, before) &&
                !Faded(whole);
-    }, limit, kScreenPause);
+    }, limit);
     if (whole.empty())
         return "no screenshot";
     std::vector<uint32_t>& px = mShots.px;
@@ -824,7 +824,7 @@ bool GameOnX::PressUntilTurned(const std::string& owner, int id, const Mask& are
                         }
                 }
             return differ > kTurned;
-        }, kSettled, kScreenPause);
+        }, kSettled);
     });
 }
 

@@ -27,10 +27,6 @@ constexpr int kStillShots = 12;
 constexpr std::chrono::milliseconds kSettledAfterATrip = 60s;
 // How long a screen stands unchanged before it is stored as a run's picture.
 constexpr std::chrono::milliseconds kStored = 3s;
-// The pause between the screenshots of a wait for a screen: each takes the whole screen from the
-// X server, and a wait takes them for seconds on end. In kSettled a still screen still shows in
-// some hundred of them, far more than kStillShots; a match, two alike in a row, comes a pause later.
-constexpr std::chrono::milliseconds kScreenPause = 40ms;
 
 // The head-up display's calendar: its animation shows the frame of its last redraw, and the
 // week's number the edges of its last drawing.

@@ -52,15 +52,15 @@ constexpr std::chrono::milliseconds kLimit = 180s;
 bool WaitFor(const std::string& path, const std::string& line, size_t from = 0,
              std::chrono::milliseconds limit = kLimit);
 
-// Retries the check every `pause` (20 ms unless given) until it holds or the limit passes.
+// Retries the check every 20 ms until it holds or the limit passes.
 template <typename Check>
-bool Eventually(Check check, std::chrono::milliseconds limit = kLimit, std::chrono::milliseconds pause = 20ms)
+bool Eventually(Check check, std::chrono::milliseconds limit = kLimit)
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!check()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(pause);
+        std::this_thread::sleep_for(20ms);
     }
     return true;
 }
