@@ -624,15 +624,19 @@ std::vector<uint32_t> GameOnX::Watch(std::chrono::milliseconds time)
 std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask>& given)
 {
     const std::vector<Mask> masks = WithPointer(given);
+    const KeptPixels kept(masks);
     const auto end = std::chrono::steady_clock::now() + time;
-    const std::vector<uint32_t> want = mLast;
-    std::vector<uint32_t> px;
+    std::vector<uint32_t>& px = mShots.px;
+    // At the pace of the waits' screenshots, as a change is looked for there: a part that moves
+    // shows in a few of them, and the X server is not kept busy for the whole time.
     while (std::chrono::steady_clock::now() < end) {
         if (!Desktop(px))
             return "no screenshot";
-        ApplyMasks(px, masks);
-        if (!CompareScreens(px, want, mTolerance).Within(mTolerance))
-            return Differs("held.png", px, want);
+        if (!kept.Compare(px, mLast, mTolerance).Within(mTolerance)) {
+            ApplyMasks(px, masks);
+            return Differs("held.png", px, mLast);
+        }
+        std::this_thread::sleep_for(20ms);
     }
     return "";
 }
