@@ -636,7 +636,7 @@ std::string GameOnX::Hold(std::chrono::milliseconds time, const std::vector<Mask
             ApplyMasks(px, masks);
             return Differs("held.png", px, mLast);
         }
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(kRetryPause);
     }
     return "";
 }

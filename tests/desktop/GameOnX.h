@@ -208,7 +208,7 @@ public:
     // ended on, which is then forgotten (a screen that comes back looking the same counts as new).
     bool Changed(std::chrono::milliseconds limit = kLimit);
 
-    // Screenshots for the time given, one every 20 ms or so, each compared, masked, with the
+    // Screenshots for the time given, one every kRetryPause or so, each compared, masked, with the
     // picture the last wait ended on: empty when all of them match it within the tolerance, else
     // what differs.
     std::string Hold(std::chrono::milliseconds time, const std::vector<Mask>& masks = {});

@@ -52,7 +52,10 @@ constexpr std::chrono::milliseconds kLimit = 180s;
 bool WaitFor(const std::string& path, const std::string& line, size_t from = 0,
              std::chrono::milliseconds limit = kLimit);
 
-// Retries the check every 20 ms until it holds or the limit passes.
+// The pause between two looks at what a wait waits for.
+constexpr std::chrono::milliseconds kRetryPause = 20ms;
+
+// Retries the check every kRetryPause until it holds or the limit passes.
 template <typename Check>
 bool Eventually(Check check, std::chrono::milliseconds limit = kLimit)
 {
@@ -60,7 +63,7 @@ bool Eventually(Check check, std::chrono::milliseconds limit = kLimit)
     while (!check()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(kRetryPause);
     }
     return true;
 }
