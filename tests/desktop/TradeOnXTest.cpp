@@ -126,12 +126,15 @@ void LeaveShop(GameOnX& game, const std::string& shop)
     ASSERT_TRUE(game.Find("CountryMap", Quor::CountryMap::PLACE_CELLAR, place));
 }
 
-// The production show: the screen changes as it dims, then the bar's menu button shows its own
-// colour again. (The dim is short: a screenshot may miss it, so it is not waited for itself.)
+// The production show: the whole screen dims to half for three seconds, the bar's menu button
+// with it, and then the button shows its own colour again. The dim itself is waited for: the
+// press's own looks (the button pressed, the pointer over it) change the screen before the click
+// is handled, and a click on the bar while the show still dims it goes unheard.
 bool SeesTheShow(GameOnX& game)
 {
     constexpr uint32_t kMenuButton = 0x8D5B38;
-    return game.Changed() && game.Shows(940, 686, kMenuButton);
+    constexpr uint32_t kMenuButtonDimmed = 0x462D1C;
+    return game.Shows(940, 686, kMenuButtonDimmed) && game.Shows(940, 686, kMenuButton);
 }
 
 } // namespace
