@@ -44,11 +44,13 @@ bool Faded(const std::vector<uint32_t>& px)
            }) <= 5000;
 }
 
-// Keeps the 5, 6 and 5 top bits of red, green and blue.
+// The 5, 6 and 5 top bits of red, green and blue.
+constexpr uint32_t kSixteenBits = 0xF8FCF8u;
+
 void ToSixteenBits(std::vector<uint32_t>& px)
 {
     for (uint32_t& p : px)
-        p &= 0xFFF8FCF8u;
+        p &= 0xFF000000u | kSixteenBits;
 }
 
 // The profile folder of a program whose data folder is `home`/data.
@@ -375,12 +377,11 @@ std::vector<uint32_t> GameOnX::Desktop()
 
 bool GameOnX::Desktop(std::vector<uint32_t>& px)
 {
-    if (!XInput::On(Display()).Screen(px) || px.size() != 1024u * 768u) {
+    if (!XInput::On(Display()).Screen(px, nullptr, nullptr, mSixteenBits ? kSixteenBits : 0xFFFFFFu) ||
+        px.size() != 1024u * 768u) {
         px.clear();
         return false;
     }
-    if (mSixteenBits)
-        ToSixteenBits(px);
     return true;
 }
 
@@ -886,11 +887,9 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
 {
     return Eventually([&] {
         // The one pixel looked at, not the whole screen.
-        std::vector<uint32_t> px = XInput::On(Display()).Area(x, y, 1, 1);
+        std::vector<uint32_t> px = XInput::On(Display()).Area(x, y, 1, 1, mSixteenBits ? kSixteenBits : 0xFFFFFFu);
         if (px.size() != 1)
             return false;
-        if (mSixteenBits)
-            ToSixteenBits(px);
         const uint32_t p = px[0];
         for (int shift : {0, 8, 16})
             if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance)

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -142,14 +143,28 @@ ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vec
     return d;
 }
 
-void CompareRun(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, size_t first, size_t end,
-                const Tolerance& tolerance, ScreenDifference& d)
+// The pixels of screens read many times a second while a test waits: the callers hold pictures of
+// one size, and the loop reads only within them, so it is left out of the sanitizers' checks
+// (which made it several times as slow). It calls nothing, so that nothing checked is called
+// per pixel.
+__attribute__((no_sanitize("address", "undefined"))) void CompareRun(const std::vector<uint32_t>& got,
+                                                                    const std::vector<uint32_t>& want, size_t first,
+                                                                    size_t end, const Tolerance& tolerance,
+                                                                    ScreenDifference& d)
 {
+    const uint32_t* g = got.data();
+    const uint32_t* w = want.data();
     for (size_t i = first; i < end; ++i) {
-        if (got[i] == want[i])
+        if (g[i] == w[i])
             continue;
-        const int channel = ChannelDifference(got[i], want[i]);
-        d.largest = std::max(d.largest, channel);
+        int channel = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int a = int((g[i] >> shift) & 0xFF), b = int((w[i] >> shift) & 0xFF);
+            const int difference = a > b ? a - b : b - a;
+            channel = difference > channel ? difference : channel;
+        }
+        if (channel > d.largest)
+            d.largest = channel;
         if (channel > tolerance.channel && d.pixels++ == 0)
             d.first = i;
     }

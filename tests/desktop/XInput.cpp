@@ -49,10 +49,13 @@ int Shift(unsigned long mask)
     return shift;
 }
 
-// The image's pixels into `px`, a row after another, as 0xFFRRGGBB. The screen is read back many
-// times a second while a test waits: the pixels are written in place, into storage kept from the
-// read before.
-void Convert(XImage* image, std::vector<uint32_t>& px)
+// The image's pixels into `px`, a row after another, as 0xFFRRGGBB with only the bits of
+// `channels` kept. The screen is read back many times a second while a test waits: the pixels
+// are written in place, into storage kept from the read before, and the loop, which reads only
+// within the image and writes only within `px` sized to it, is left out of the sanitizers'
+// checks (which made it several times as slow).
+__attribute__((no_sanitize("address", "undefined"))) void Convert(XImage* image, std::vector<uint32_t>& px,
+                                                                 uint32_t channels)
 {
     const int red = Shift(image->red_mask);
     const int green = Shift(image->green_mask);
@@ -65,18 +68,19 @@ void Convert(XImage* image, std::vector<uint32_t>& px)
     uint32_t* out = px.data();
     if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
         image->blue_mask == 0xFFu && image->byte_order == LSBFirst) {
-        // The usual 24-bit screen: the words are the colours already.
+        // The usual 24-bit screen: the words are the colours already, but for the byte on top.
         for (int row = 0; row < image->height; ++row) {
             const auto* in = reinterpret_cast<const uint32_t*>(image->data + size_t(row) * size_t(image->bytes_per_line));
             for (int column = 0; column < image->width; ++column)
-                *out++ = 0xFF000000u | (in[column] & 0xFFFFFFu);
+                *out++ = 0xFF000000u | (in[column] & channels);
         }
     } else {
         for (int row = 0; row < image->height; ++row)
             for (int column = 0; column < image->width; ++column) {
                 const unsigned long pixel = XGetPixel(image, column, row);
-                *out++ = 0xFF000000u | channel(pixel, image->red_mask, red) << 16 |
-                         channel(pixel, image->green_mask, green) << 8 | channel(pixel, image->blue_mask, blue);
+                *out++ = 0xFF000000u | ((channel(pixel, image->red_mask, red) << 16 | channel(pixel, image->green_mask, green) << 8 |
+                                         channel(pixel, image->blue_mask, blue)) &
+                                        channels);
             }
     }
 }
@@ -296,7 +300,7 @@ std::vector<uint32_t> XInput::Screen(int* width, int* height)
     return px;
 }
 
-bool XInput::Screen(std::vector<uint32_t>& px, int* width, int* height)
+bool XInput::Screen(std::vector<uint32_t>& px, int* width, int* height, uint32_t channels)
 {
     XWindowAttributes attributes;
     if (mConnection == nullptr || !XGetWindowAttributes(mConnection, DefaultRootWindow(mConnection), &attributes)) {
@@ -307,10 +311,10 @@ bool XInput::Screen(std::vector<uint32_t>& px, int* width, int* height)
     if (SharedImage* shared = Shared(attributes.width, attributes.height)) {
         read = XShmGetImage(mConnection, DefaultRootWindow(mConnection), shared->image, 0, 0, AllPlanes) != 0;
         if (read)
-            Convert(shared->image, px);
+            Convert(shared->image, px, channels);
     }
     if (!read) {
-        px = Area(0, 0, attributes.width, attributes.height);
+        px = Area(0, 0, attributes.width, attributes.height, channels);
         read = !px.empty();
     }
     if (read) {
@@ -322,7 +326,7 @@ bool XInput::Screen(std::vector<uint32_t>& px, int* width, int* height)
     return read;
 }
 
-std::vector<uint32_t> XInput::Area(int x, int y, int width, int height)
+std::vector<uint32_t> XInput::Area(int x, int y, int width, int height, uint32_t channels)
 {
     std::vector<uint32_t> px;
     if (mConnection == nullptr || width <= 0 || height <= 0)
@@ -331,7 +335,7 @@ std::vector<uint32_t> XInput::Area(int x, int y, int width, int height)
                               AllPlanes, ZPixmap);
     if (image == nullptr)
         return px;
-    Convert(image, px);
+    Convert(image, px, channels);
     XDestroyImage(image);
     return px;
 }

@@ -45,11 +45,13 @@ public:
     // The whole screen, a row after another, as 0xFFRRGGBB; empty when it cannot be read.
     std::vector<uint32_t> Screen(int* width = nullptr, int* height = nullptr);
     // The same into `px`, whose storage serves again: a test waiting for a screen reads it many
-    // times a second. False, and `px` empty, when it cannot be read.
-    bool Screen(std::vector<uint32_t>& px, int* width = nullptr, int* height = nullptr);
+    // times a second. False, and `px` empty, when it cannot be read. Only the bits of `channels`
+    // are kept of each colour (0xF8FCF8: the 5, 6 and 5 top bits of a 16-bit screen).
+    bool Screen(std::vector<uint32_t>& px, int* width = nullptr, int* height = nullptr,
+                uint32_t channels = 0xFFFFFFu);
     // The same for the rectangle of the screen at (x, y), `width` by `height` pixels: a test that
     // looks at a few pixels reads only those from the server.
-    std::vector<uint32_t> Area(int x, int y, int width, int height);
+    std::vector<uint32_t> Area(int x, int y, int width, int height, uint32_t channels = 0xFFFFFFu);
 
 private:
     struct SharedImage;
