@@ -1,5 +1,7 @@
 // The content tool: a fault in a table stops it with a message naming the row, a second run
-// makes byte-identical files, and its options decide what stays loose beside the archive.
+// makes byte-identical files, and its options decide what stays loose beside the archive. The
+// second run is this build's own tool; the other runs over the whole content, which show what the
+// options and the sound checks do, take the tool that made the build's content.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,11 +205,11 @@ TEST(ContentTool, DeveloperLayoutLeavesGameDataLoose) {
     quortest::WriteFile((source / "properties/DataTutor.xml").string(), "<?xml version=\"1.0\"?>\n<DataTutor/>\n");
     const std::string out = dir.File("out"), copy = dir.File("copy");
     quortest::ToolRun run = quortest::RunTool(
-        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --developer-copy '" + copy +
-                                 "' --loose-music --threads 2" + kCache);
+        CONTENT_MAKER_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --developer-copy '" + copy +
+                                     "' --loose-music --threads 2" + kCache);
     ASSERT_EQ(run.status, 0) << run.out;
-    run = quortest::RunTool(MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + dir.File("dev") +
-                                                     "' --developer --threads 2" + kCache);
+    run = quortest::RunTool(CONTENT_MAKER_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + dir.File("dev") +
+                                                         "' --developer --threads 2" + kCache);
     ASSERT_EQ(run.status, 0) << run.out;
 
     struct Layout {
@@ -285,7 +287,7 @@ TEST(ContentTool, AnInterfaceSoundOverTheMusicStopsTheBuild) {
     quortest::WriteFile(table, EditTable(EditTable(ReadText(table), "SE_UI_OVER", "lufs", "-"), "SE_UI_OVER", "top", "-"));
     const std::string out = dir.File("out");
     quortest::ToolRun run = quortest::RunTool(
-        MKCONTENT_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
+        CONTENT_MAKER_TOOL, dir, "build '" + source.string() + "' '" + kNames + "' '" + out + "' --threads 2" + kCache);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.out.find("(SE_UI_OVER): its loudest 400 ms stands over the country themes' music"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("8000 Hz by"), std::string::npos) << run.out;
