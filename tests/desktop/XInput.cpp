@@ -94,6 +94,12 @@ int NoteSharingRefused(Display*, XErrorEvent*)
     return 0;
 }
 
+// A window that goes while it is looked at is no error of the look.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 // A whole screen's image in a memory segment the server writes into: no copy of it through the
@@ -338,6 +344,56 @@ std::vector<uint32_t> XInput::Area(int x, int y, int width, int height, uint32_t
     Convert(image, px, channels);
     XDestroyImage(image);
     return px;
+}
+
+bool XInput::ShowsWindow(const std::string& title)
+{
+    if (mConnection == nullptr)
+        return false;
+    XSync(mConnection, False);
+    XErrorHandler before = XSetErrorHandler(IgnoreError);
+    const Atom utf8Name = XInternAtom(mConnection, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(mConnection, "UTF8_STRING", False);
+    auto name = [&](Window window) {
+        std::string text;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mConnection, window, utf8Name, 0, 1024, False, utf8, &type, &format, &items, &left, &data) ==
+                Success &&
+            data != nullptr && type == utf8 && format == 8)
+            text.assign(reinterpret_cast<const char*>(data), items);
+        if (data != nullptr)
+            XFree(data);
+        if (text.empty()) {
+            char* plain = nullptr;
+            if (XFetchName(mConnection, window, &plain) != 0 && plain != nullptr) {
+                text = plain;
+                XFree(plain);
+            }
+        }
+        return text;
+    };
+    const Window top = DefaultRootWindow(mConnection);
+    std::vector<Window> open{top};
+    bool found = false;
+    while (!open.empty() && !found) {
+        const Window window = open.back();
+        open.pop_back();
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(mConnection, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+            open.insert(open.end(), children, children + count);
+            XFree(children);
+        }
+        XWindowAttributes attributes;
+        found = window != top && XGetWindowAttributes(mConnection, window, &attributes) != 0 &&
+                attributes.map_state == IsViewable && name(window) == title;
+    }
+    XSync(mConnection, False);
+    XSetErrorHandler(before);
+    return found;
 }
 
 } // namespace xdesk

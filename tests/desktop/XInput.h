@@ -52,6 +52,9 @@ public:
     // The same for the rectangle of the screen at (x, y), `width` by `height` pixels: a test that
     // looks at a few pixels reads only those from the server.
     std::vector<uint32_t> Area(int x, int y, int width, int height, uint32_t channels = 0xFFFFFFu);
+    // Whether a window of exactly that title (its UTF-8 name, or its plain one) is viewable on
+    // the display: mapped, as every window above it is.
+    bool ShowsWindow(const std::string& title);
 
 private:
     struct SharedImage;

@@ -126,7 +126,9 @@ std::string XRun(const std::string& display, const std::string& command)
 
 bool WindowShows(const std::string& display, const std::string& title)
 {
-    return !XRun(display, "xdotool search --onlyvisible --name '^" + title + "$'").empty();
+    // Asked of the display itself: a wait asks fifty times a second, and a command for each
+    // question cost more than the program waited for.
+    return XInput::On(display).ShowsWindow(title);
 }
 
 std::string ReadText(const std::string& path)
