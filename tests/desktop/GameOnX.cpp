@@ -375,9 +375,14 @@ std::vector<uint32_t> GameOnX::Desktop()
     return px;
 }
 
+uint32_t GameOnX::Channels() const
+{
+    return mSixteenBits ? kSixteenBits : 0xFFFFFFu;
+}
+
 bool GameOnX::Desktop(std::vector<uint32_t>& px)
 {
-    if (!XInput::On(Display()).Screen(px, nullptr, nullptr, mSixteenBits ? kSixteenBits : 0xFFFFFFu) ||
+    if (!XInput::On(Display()).Screen(px, nullptr, nullptr, Channels()) ||
         px.size() != 1024u * 768u) {
         px.clear();
         return false;
@@ -887,7 +892,7 @@ bool GameOnX::Shows(int x, int y, uint32_t rgb, int tolerance, std::chrono::mill
 {
     return Eventually([&] {
         // The one pixel looked at, not the whole screen.
-        std::vector<uint32_t> px = XInput::On(Display()).Area(x, y, 1, 1, mSixteenBits ? kSixteenBits : 0xFFFFFFu);
+        std::vector<uint32_t> px = XInput::On(Display()).Area(x, y, 1, 1, Channels());
         if (px.size() != 1)
             return false;
         const uint32_t p = px[0];

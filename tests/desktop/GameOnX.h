@@ -290,6 +290,8 @@ public:
     int WaitForExit(std::chrono::milliseconds limit = kLimit);
 
 private:
+    // The bits of each colour a screenshot keeps: all, or those of a 16-bit screen.
+    uint32_t Channels() const;
     // Find's wait, for an enabled or a greyed control; `at` is where a press lands on it.
     bool Look(const std::string& owner, int id, const std::string& kind, bool greyed,
               Quor::WidgetWatch::Seen& found, Quor::Point& at, std::chrono::milliseconds limit,

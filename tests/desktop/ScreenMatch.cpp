@@ -20,11 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int ChannelDifference(uint32_t a, uint32_t b)
+// The largest difference of the two colours' red, green and blue. Like CompareRun, which calls it
+// for each pixel that differs, outside the sanitizers' checks: a checked call cannot be inlined
+// there, and it calls nothing checked itself.
+__attribute__((no_sanitize("address", "undefined"))) int ChannelDifference(uint32_t a, uint32_t b)
 {
     int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int x = int((a >> shift) & 0xFF), y = int((b >> shift) & 0xFF);
+        const int difference = x > y ? x - y : y - x;
+        largest = difference > largest ? difference : largest;
+    }
     return largest;
 }
 
@@ -145,8 +151,7 @@ ScreenDifference CompareScreens(const std::vector<uint32_t>& got, const std::vec
 
 // The pixels of screens read many times a second while a test waits: the callers hold pictures of
 // one size, and the loop reads only within them, so it is left out of the sanitizers' checks
-// (which made it several times as slow). It calls nothing, so that nothing checked is called
-// per pixel.
+// (which made it several times as slow), as is all it calls per pixel.
 __attribute__((no_sanitize("address", "undefined"))) void CompareRun(const std::vector<uint32_t>& got,
                                                                     const std::vector<uint32_t>& want, size_t first,
                                                                     size_t end, const Tolerance& tolerance,
@@ -157,12 +162,7 @@ __attribute__((no_sanitize("address", "undefined"))) void CompareRun(const std::
     for (size_t i = first; i < end; ++i) {
         if (g[i] == w[i])
             continue;
-        int channel = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const int a = int((g[i] >> shift) & 0xFF), b = int((w[i] >> shift) & 0xFF);
-            const int difference = a > b ? a - b : b - a;
-            channel = difference > channel ? difference : channel;
-        }
+        const int channel = ChannelDifference(g[i], w[i]);
         if (channel > d.largest)
             d.largest = channel;
         if (channel > tolerance.channel && d.pixels++ == 0)
